@@ -58,7 +58,6 @@ struct AddressBookWindow {
   HFONT dialogFont = nullptr;
   HBRUSH brush = nullptr;
   WNDPROC listProc = nullptr;
-  UINT clipFormat = 0;
   int rowHeight = 16;
   char findText[80] = "";
   bool changed = false;      // the store differs from the file
@@ -68,7 +67,20 @@ struct AddressBookWindow {
   int dragging = 0;         // the divider being dragged: 1 Email, 2 Notes
   uint32_t dragBefore = 0;  // its position before the drag, for Escape
 };
-AddressBookWindow g_ab;
+// The program's one address book window: the menus, the editors and the
+// browser reach the book through it. Its state is the record it holds.
+HWND s_bookWindow = nullptr;
+// The book's clipboard format, registered once for the process.
+UINT s_clipFormat = 0;
+
+// The open window's record; a blank one, which nothing keeps, while none is.
+AddressBookWindow& Book() {
+  if (s_bookWindow)
+    if (auto* book = reinterpret_cast<AddressBookWindow*>(GetWindowLongPtrA(s_bookWindow, 0))) return *book;
+  static AddressBookWindow closed;
+  closed = AddressBookWindow();
+  return closed;
+}
 
 const char* Text(int id) { return loadstr(id); }
 
@@ -82,33 +94,33 @@ bool FileTimeOf(const std::string& path, FILETIME* time) {
 void ApplySortRule() { SetAddressBookSorted(g_user.addressBookSort && AddressBookCanEdit()); }
 
 void Refill() {
-  if (!g_ab.list) return;
+  if (!Book().list) return;
   const int count = AddressBookStore().Count();
-  SendMessageA(g_ab.list, WM_SETREDRAW, FALSE, 0);
-  SendMessageA(g_ab.list, LB_RESETCONTENT, 0, 0);
-  SendMessageA(g_ab.list, LB_INITSTORAGE, count, 0);
-  for (int i = 0; i < count; ++i) SendMessageA(g_ab.list, LB_ADDSTRING, 0, i);
-  SendMessageA(g_ab.list, WM_SETREDRAW, TRUE, 0);
-  InvalidateRect(g_ab.list, nullptr, TRUE);
+  SendMessageA(Book().list, WM_SETREDRAW, FALSE, 0);
+  SendMessageA(Book().list, LB_RESETCONTENT, 0, 0);
+  SendMessageA(Book().list, LB_INITSTORAGE, count, 0);
+  for (int i = 0; i < count; ++i) SendMessageA(Book().list, LB_ADDSTRING, 0, i);
+  SendMessageA(Book().list, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(Book().list, nullptr, TRUE);
 }
 
 void LoadCurrentBook() {
   const std::string path = CurrentBookPath();
   LoadAddressBook(path.c_str());
-  g_ab.fileExisted = FileTimeOf(path, &g_ab.readTime);
-  g_ab.changed = false;
+  Book().fileExisted = FileTimeOf(path, &Book().readTime);
+  Book().changed = false;
   ApplySortRule();
   Refill();
-  SelectOnlyItem(g_ab.list, 0);
+  SelectOnlyItem(Book().list, 0);
 }
 
 std::vector<int> SelectedRows() {
   std::vector<int> rows;
-  if (!g_ab.list) return rows;
-  const int n = static_cast<int>(SendMessageA(g_ab.list, LB_GETSELCOUNT, 0, 0));
+  if (!Book().list) return rows;
+  const int n = static_cast<int>(SendMessageA(Book().list, LB_GETSELCOUNT, 0, 0));
   if (n <= 0) return rows;
   rows.resize(n);
-  n == static_cast<int>(SendMessageA(g_ab.list, LB_GETSELITEMS, n, reinterpret_cast<LPARAM>(rows.data())))
+  n == static_cast<int>(SendMessageA(Book().list, LB_GETSELITEMS, n, reinterpret_cast<LPARAM>(rows.data())))
       ? void()
       : rows.clear();
   std::sort(rows.begin(), rows.end());
@@ -119,7 +131,7 @@ void AfterCommand() { UpdateAddressBookMenu(nullptr); }
 
 void RemoveRows(const std::vector<int>& rows) {
   for (auto it = rows.rbegin(); it != rows.rend(); ++it) AddressBookStore().RemoveAt(*it);
-  g_ab.changed = true;
+  Book().changed = true;
   Refill();
 }
 
@@ -147,26 +159,26 @@ void MoveEntries(bool up) {
   const AddrBookEntry* e = AddressEntryAt(from);
   if (!e) return;
   moved = *e;
-  SendMessageA(g_ab.list, WM_SETREDRAW, FALSE, 0);
+  SendMessageA(Book().list, WM_SETREDRAW, FALSE, 0);
   store.RemoveAt(from);
   store.InsertAt(to, &moved);
   // The entries moved by hand: the book is no longer in sort order.
   SetAddressBookSorted(false);
-  g_ab.changed = true;
+  Book().changed = true;
   if (up) {
-    SendMessageA(g_ab.list, LB_SETSEL, TRUE, first - 1);
-    SendMessageA(g_ab.list, LB_SETSEL, FALSE, last);
+    SendMessageA(Book().list, LB_SETSEL, TRUE, first - 1);
+    SendMessageA(Book().list, LB_SETSEL, FALSE, last);
   } else {
-    SendMessageA(g_ab.list, LB_SETSEL, TRUE, last + 1);
-    SendMessageA(g_ab.list, LB_SETSEL, FALSE, first);
+    SendMessageA(Book().list, LB_SETSEL, TRUE, last + 1);
+    SendMessageA(Book().list, LB_SETSEL, FALSE, first);
     RECT client;
-    GetClientRect(g_ab.list, &client);
-    const int visible = std::max(1, static_cast<int>(client.bottom / g_ab.rowHeight));
-    const int top = static_cast<int>(SendMessageA(g_ab.list, LB_GETTOPINDEX, 0, 0));
-    if (last + 1 >= top + visible) SendMessageA(g_ab.list, LB_SETTOPINDEX, last + 2 - visible, 0);
+    GetClientRect(Book().list, &client);
+    const int visible = std::max(1, static_cast<int>(client.bottom / Book().rowHeight));
+    const int top = static_cast<int>(SendMessageA(Book().list, LB_GETTOPINDEX, 0, 0));
+    if (last + 1 >= top + visible) SendMessageA(Book().list, LB_SETTOPINDEX, last + 2 - visible, 0);
   }
-  SendMessageA(g_ab.list, WM_SETREDRAW, TRUE, 0);
-  InvalidateRect(g_ab.list, nullptr, TRUE);
+  SendMessageA(Book().list, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(Book().list, nullptr, TRUE);
 }
 
 std::string ExpandRows(const std::vector<int>& rows) {
@@ -189,14 +201,14 @@ bool PutOnClipboard(const std::string& text, const std::vector<AddrBookEntry>& r
   GlobalUnlock(block);
   memcpy(GlobalLock(plain), text.c_str(), text.size() + 1);
   GlobalUnlock(plain);
-  if (!OpenClipboard(g_ab.window)) {
+  if (!OpenClipboard(Book().window)) {
     GlobalFree(block);
     GlobalFree(plain);
     return false;
   }
   EmptyClipboard();
   SetClipboardData(CF_TEXT, plain);
-  SetClipboardData(g_ab.clipFormat, block);
+  SetClipboardData(s_clipFormat, block);
   CloseClipboard();
   return true;
 }
@@ -218,11 +230,11 @@ void CopyEntries(bool cut) {
 }
 
 void PasteEntries() {
-  if (!AddressBookCanEdit() || !g_ab.clipFormat) return;
-  int at = static_cast<int>(SendMessageA(g_ab.list, LB_GETCARETINDEX, 0, 0));
-  if (at < 0 || at >= AddressBookStore().Count() || SendMessageA(g_ab.list, LB_GETSELCOUNT, 0, 0) <= 0) at = -1;
-  if (!OpenClipboard(g_ab.window)) return;
-  HANDLE data = GetClipboardData(g_ab.clipFormat);
+  if (!AddressBookCanEdit() || !s_clipFormat) return;
+  int at = static_cast<int>(SendMessageA(Book().list, LB_GETCARETINDEX, 0, 0));
+  if (at < 0 || at >= AddressBookStore().Count() || SendMessageA(Book().list, LB_GETSELCOUNT, 0, 0) <= 0) at = -1;
+  if (!OpenClipboard(Book().window)) return;
+  HANDLE data = GetClipboardData(s_clipFormat);
   if (data) {
     // The block's own size bounds the walk: a block from elsewhere may lack
     // the end record.
@@ -242,7 +254,7 @@ void PasteEntries() {
         } else {
           AddAddressEntry(e);
         }
-        g_ab.changed = true;
+        Book().changed = true;
       }
       GlobalUnlock(data);
     }
@@ -254,17 +266,17 @@ void PasteEntries() {
 void FindEntry(bool again) {
   VirtualArray& store = AddressBookStore();
   if (store.Count() == 0) return;
-  if (!again || !g_ab.findText[0]) {
+  if (!again || !Book().findText[0]) {
     char text[80];
-    StrCopyN(text, g_ab.findText, sizeof text - 1);
+    StrCopyN(text, Book().findText, sizeof text - 1);
     if (!askstrwnd("Find", "Find What", text) || !text[0]) return;
-    StrCopyN(g_ab.findText, text, sizeof g_ab.findText - 1);
+    StrCopyN(Book().findText, text, sizeof Book().findText - 1);
   }
-  int caret = static_cast<int>(SendMessageA(g_ab.list, LB_GETCARETINDEX, 0, 0));
-  int start = SendMessageA(g_ab.list, LB_GETSELCOUNT, 0, 0) > 0 && caret >= 0 ? caret + 1 : 0;
-  const int found = FindAddressEntry(start, g_ab.findText);
+  int caret = static_cast<int>(SendMessageA(Book().list, LB_GETCARETINDEX, 0, 0));
+  int start = SendMessageA(Book().list, LB_GETSELCOUNT, 0, 0) > 0 && caret >= 0 ? caret + 1 : 0;
+  const int found = FindAddressEntry(start, Book().findText);
   if (found >= 0) {
-    SelectOnlyItem(g_ab.list, found);
+    SelectOnlyItem(Book().list, found);
     return;
   }
   setstatusid(IDS_AB_NOT_FOUND);
@@ -272,12 +284,12 @@ void FindEntry(bool again) {
 
 void TypeAhead() {
   char text[60] = "";
-  GetWindowTextA(g_ab.find, text, sizeof text);
+  GetWindowTextA(Book().find, text, sizeof text);
   if (!text[0]) return;
   for (int i = 0; i < AddressBookStore().Count(); ++i) {
     const AddrBookEntry* e = AddressEntryAt(i);
     if (e && StartsWithNoCase(e->name, text)) {
-      SelectOnlyItem(g_ab.list, i);
+      SelectOnlyItem(Book().list, i);
       return;
     }
   }
@@ -287,7 +299,7 @@ void TypeAhead() {
 void ExportAddressBookHtml() {
   char path[MAX_PATH];
   lstrcpynA(path, DataDirPath("*.htm").c_str(), sizeof path);
-  if (!PromptSaveFileName(g_ab.window, "Save As", path, "HTML File\0*.htm\0", "htm")) return;
+  if (!PromptSaveFileName(Book().window, "Save As", path, "HTML File\0*.htm\0", "htm")) return;
   const std::string page = FormatAddressBookHtml();
   WriteFileSafely(path, [&](FILE* f) { return fwrite(page.data(), 1, page.size(), f) == page.size(); });
 }
@@ -296,27 +308,27 @@ void ToggleSort() {
   g_user.addressBookSort = !g_user.addressBookSort;
   ApplySortRule();
   if (AddressBookSorted()) {
-    g_ab.changed = true;
+    Book().changed = true;
     Refill();
   }
-  CheckDlgButton(g_ab.window, IDC_AB_SORT, g_user.addressBookSort ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(Book().window, IDC_AB_SORT, g_user.addressBookSort ? BST_CHECKED : BST_UNCHECKED);
 }
 
 // Writes the book when it changed. False when it could not be written: the
 // caller keeps the store and the window.
 bool SaveIfChanged() {
-  if (!g_ab.changed) return true;
+  if (!Book().changed) return true;
   const std::string path = CurrentBookPath();
   FILETIME now;
   const bool exists = FileTimeOf(path, &now);
-  if (exists && (!g_ab.fileExisted || CompareFileTime(&now, &g_ab.readTime) != 0)) {
+  if (exists && (!Book().fileExisted || CompareFileTime(&now, &Book().readTime) != 0)) {
     char text[600];
     snprintf(text, sizeof text, Text(IDS_AB_CHANGED_ELSEWHERE), path.c_str());
     if (!askyesno(text)) return true;
   }
   if (!SaveAddressBook(path.c_str())) return false;
-  g_ab.changed = false;
-  g_ab.fileExisted = FileTimeOf(path, &g_ab.readTime);
+  Book().changed = false;
+  Book().fileExisted = FileTimeOf(path, &Book().readTime);
   return true;
 }
 
@@ -326,15 +338,15 @@ bool SaveOrDrop() {
   char text[600];
   snprintf(text, sizeof text, Text(IDS_AB_NOT_WRITTEN), CurrentBookPath().c_str());
   if (!askyesno(text)) return false;
-  g_ab.changed = false;
+  Book().changed = false;
   return true;
 }
 
 void SwitchBooks() {
-  const int personal = SendMessageA(g_ab.book, CB_GETCURSEL, 0, 0) == 0;
+  const int personal = SendMessageA(Book().book, CB_GETCURSEL, 0, 0) == 0;
   if (personal == static_cast<int>(g_user.addressBookPrivate != 0)) return;
   if (!SaveOrDrop()) {
-    SendMessageA(g_ab.book, CB_SETCURSEL, g_user.addressBookPrivate ? 0 : 1, 0);
+    SendMessageA(Book().book, CB_SETCURSEL, g_user.addressBookPrivate ? 0 : 1, 0);
     return;
   }
   AddressBookStore().SetSize(0, true);
@@ -369,12 +381,12 @@ void SendSelectionTo(int command) {
 }
 
 void PopupMenuAt(POINT screen) {
-  if (g_shell.mdiClient) SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(g_ab.window), 0);
+  if (g_shell.mdiClient) SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(Book().window), 0);
   HMENU menu = LoadMenuA(GetModuleHandleA(nullptr), "PopAddress");
   if (!menu) return;
   HMENU popup = GetSubMenu(menu, 0);
   UpdateAddressBookMenu(popup);
-  TrackPopupMenu(popup, TPM_RIGHTBUTTON, screen.x, screen.y, 0, g_ab.window, nullptr);
+  TrackPopupMenu(popup, TPM_RIGHTBUTTON, screen.x, screen.y, 0, Book().window, nullptr);
   DestroyMenu(menu);
 }
 
@@ -392,8 +404,8 @@ void TypeIntoFind(HWND list, WPARAM wParam, LPARAM lParam) {
 // A right click on an unselected row selects only that row; false leaves the
 // click to the list.
 bool OnListRightButtonDown(HWND list, LPARAM lParam) {
-  if (g_shell.mdiClient && GetParent(list) == g_ab.window)
-    SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(g_ab.window), 0);
+  if (g_shell.mdiClient && GetParent(list) == Book().window)
+    SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(Book().window), 0);
   SetFocus(list);
   const int height = std::max(1, static_cast<int>(SendMessageA(list, LB_GETITEMHEIGHT, 0, 0)));
   const int row =
@@ -416,7 +428,7 @@ LRESULT CALLBACK AddressListProc(HWND list, UINT message, WPARAM wParam, LPARAM 
   switch (message) {
     case WM_KEYDOWN:
       // Escape while a divider is dragged puts it back.
-      if (wParam != VK_ESCAPE || !g_ab.dragging) break;
+      if (wParam != VK_ESCAPE || !Book().dragging) break;
       EndDividerDrag(GetParent(list), true);
       return 0;
     case WM_CHAR:
@@ -427,12 +439,12 @@ LRESULT CALLBACK AddressListProc(HWND list, UINT message, WPARAM wParam, LPARAM 
       if (OnListRightButtonDown(list, lParam)) return 0;
       break;
     case WM_RBUTTONUP:
-      if (GetParent(list) != g_ab.window) break;
+      if (GetParent(list) != Book().window) break;
       PopupMenuAtClick(list, lParam);
       return 0;
     default: break;
   }
-  return CallWindowProcA(g_ab.listProc, list, message, wParam, lParam);
+  return CallWindowProcA(Book().listProc, list, message, wParam, lParam);
 }
 
 struct Metrics {
@@ -453,7 +465,7 @@ void Layout(HWND window) {
   int bw = 10 * bx;
   const int bh = 3 * h - 2;
   if (HDC dc = GetDC(window)) {
-    HGDIOBJ old = SelectObject(dc, g_ab.dialogFont ? static_cast<HGDIOBJ>(g_ab.dialogFont) : GetStockObject(DEFAULT_GUI_FONT));
+    HGDIOBJ old = SelectObject(dc, Book().dialogFont ? static_cast<HGDIOBJ>(Book().dialogFont) : GetStockObject(DEFAULT_GUI_FONT));
     for (HWND c = GetWindow(window, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
       char cls[16] = "", text[128] = "";
       GetClassNameA(c, cls, sizeof cls);
@@ -496,13 +508,13 @@ void Paint(HWND window) {
   GetClientRect(window, &client);
   FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
   const Metrics m = DialogMetrics();
-  HGDIOBJ oldFont = SelectObject(dc, g_ab.dialogFont);
+  HGDIOBJ oldFont = SelectObject(dc, Book().dialogFont);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
   RECT label = {m.bx, m.h + 1, 23 * m.h, 3 * m.h};
   DrawTextA(dc, Text(IDS_AB_TYPE_TO_FIND), -1, &label, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
   RECT listRect;
-  GetWindowRect(g_ab.list, &listRect);
+  GetWindowRect(Book().list, &listRect);
   MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&listRect), 2);
   const int top = 4 * m.h + 2, bottom = 7 * m.h + 1;
   const int email = listRect.left + static_cast<int>(g_user.addressBookEmail);
@@ -528,14 +540,14 @@ void Paint(HWND window) {
 
 int ListLeft(HWND window) {
   RECT r;
-  GetWindowRect(g_ab.list, &r);
+  GetWindowRect(Book().list, &r);
   MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
   return r.left;
 }
 
 // The divider within 2 pixels of x (window coordinates): 1 Email, 2 Notes, 0.
 int DividerAt(HWND window, int x) {
-  if (!g_ab.list) return 0;
+  if (!Book().list) return 0;
   const int left = ListLeft(window);
   if (std::abs(x - (left + static_cast<int>(g_user.addressBookEmail))) <= 2) return 1;
   if (std::abs(x - (left + static_cast<int>(g_user.addressBookNotes))) <= 2) return 2;
@@ -544,28 +556,28 @@ int DividerAt(HWND window, int x) {
 
 void RepaintColumns(HWND window) {
   InvalidateRect(window, nullptr, FALSE);
-  InvalidateRect(g_ab.list, nullptr, TRUE);
+  InvalidateRect(Book().list, nullptr, TRUE);
 }
 
 void DragDividerTo(HWND window, int x) {
   RECT list;
-  GetClientRect(g_ab.list, &list);
+  GetClientRect(Book().list, &list);
   const int bx = DialogMetrics().bx;
   const int at = x - ListLeft(window);
   const int email = static_cast<int>(g_user.addressBookEmail), notes = static_cast<int>(g_user.addressBookNotes);
-  const int low = g_ab.dragging == 1 ? bx : email + 2;
-  const int high = g_ab.dragging == 1 ? notes - 2 : list.right + bx;
+  const int low = Book().dragging == 1 ? bx : email + 2;
+  const int high = Book().dragging == 1 ? notes - 2 : list.right + bx;
   const int clamped = std::max(low, std::min(at, high));
-  (g_ab.dragging == 1 ? g_user.addressBookEmail : g_user.addressBookNotes) =
+  (Book().dragging == 1 ? g_user.addressBookEmail : g_user.addressBookNotes) =
       static_cast<uint32_t>(std::max(0, clamped));
   RepaintColumns(window);
 }
 
 void EndDividerDrag(HWND window, bool restore) {
-  if (!g_ab.dragging) return;
-  if (restore) (g_ab.dragging == 1 ? g_user.addressBookEmail : g_user.addressBookNotes) = g_ab.dragBefore;
+  if (!Book().dragging) return;
+  if (restore) (Book().dragging == 1 ? g_user.addressBookEmail : g_user.addressBookNotes) = Book().dragBefore;
   // Cleared first: giving up the capture reports back here.
-  g_ab.dragging = 0;
+  Book().dragging = 0;
   ClipCursor(nullptr);
   ReleaseCapture();
   SetCursor(LoadCursor(nullptr, IDC_ARROW));
@@ -576,8 +588,8 @@ void EndDividerDrag(HWND window, bool restore) {
 bool StartDividerDrag(HWND window, int x) {
   const int which = DividerAt(window, x);
   if (!which) return false;
-  g_ab.dragging = which;
-  g_ab.dragBefore = which == 1 ? g_user.addressBookEmail : g_user.addressBookNotes;
+  Book().dragging = which;
+  Book().dragBefore = which == 1 ? g_user.addressBookEmail : g_user.addressBookNotes;
   SetCapture(window);
   RECT bounds;
   GetWindowRect(window, &bounds);
@@ -600,20 +612,23 @@ std::string ShownAddresses(const char* addresses) {
 HWND CreateChild(HWND parent, const char* cls, const char* text, DWORD style, int id, DWORD exStyle = 0) {
   HWND c = CreateWindowExA(exStyle, cls, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 10, 10, parent,
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
-  if (c && g_ab.dialogFont) SendMessageA(c, WM_SETFONT, reinterpret_cast<WPARAM>(g_ab.dialogFont), 0);
+  if (c && Book().dialogFont) SendMessageA(c, WM_SETFONT, reinterpret_cast<WPARAM>(Book().dialogFont), 0);
   return c;
 }
 
 void OnCreate(HWND window) {
-  g_ab.window = window;
-  g_ab.brush = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
-  g_ab.dialogFont = CreateDialogFont();
-  g_ab.find = CreateChild(window, "EDIT", "", WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP, IDC_AB_FIND, WS_EX_CLIENTEDGE);
-  g_ab.book = CreateChild(window, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, IDC_AB_BOOK);
-  SendMessageA(g_ab.book, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Text(IDS_AB_PERSONAL)));
-  SendMessageA(g_ab.book, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Text(IDS_AB_PUBLIC)));
-  SendMessageA(g_ab.book, CB_SETCURSEL, g_user.addressBookPrivate ? 0 : 1, 0);
-  g_ab.list = CreateWindowExA(WS_EX_CLIENTEDGE, "LISTBOX", "",
+  auto* book = new AddressBookWindow;
+  book->window = window;
+  SetWindowLongPtrA(window, 0, reinterpret_cast<LONG_PTR>(book));
+  s_bookWindow = window;
+  Book().brush = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
+  Book().dialogFont = CreateDialogFont();
+  Book().find = CreateChild(window, "EDIT", "", WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP, IDC_AB_FIND, WS_EX_CLIENTEDGE);
+  Book().book = CreateChild(window, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, IDC_AB_BOOK);
+  SendMessageA(Book().book, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Text(IDS_AB_PERSONAL)));
+  SendMessageA(Book().book, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Text(IDS_AB_PUBLIC)));
+  SendMessageA(Book().book, CB_SETCURSEL, g_user.addressBookPrivate ? 0 : 1, 0);
+  Book().list = CreateWindowExA(WS_EX_CLIENTEDGE, "LISTBOX", "",
                               WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | LBS_OWNERDRAWFIXED | LBS_EXTENDEDSEL |
                                   LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_DISABLENOSCROLL,
                               0, 0, 10, 10, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_AB_LIST)),
@@ -641,8 +656,8 @@ void OnCreate(HWND window) {
     CreateChild(window, "BUTTON", Text(b.text), b.style | WS_TABSTOP, b.id);
   }
   CheckDlgButton(window, IDC_AB_SORT, g_user.addressBookSort ? BST_CHECKED : BST_UNCHECKED);
-  g_ab.listProc = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrA(g_ab.list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(AddressListProc)));
+  Book().listProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(Book().list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(AddressListProc)));
   if (!g_user.addressBookOpen) {
     g_user.addressBookOpen = 1;
     SaveSettings();
@@ -673,14 +688,14 @@ void EditSelectedEntry() {
   if (selected > 1) {
     msgwarnid(IDS_AB_EDIT_ONE);
   } else if (selected == 1) {
-    const int row = static_cast<int>(SendMessageA(g_ab.list, LB_GETCARETINDEX, 0, 0));
+    const int row = static_cast<int>(SendMessageA(Book().list, LB_GETCARETINDEX, 0, 0));
     const AddrBookEntry* e = AddressEntryAt(row);
-    if (e) EditAddressEntry(g_ab.list, row, IsAddressGroup(*e));
+    if (e) EditAddressEntry(Book().list, row, IsAddressGroup(*e));
   }
 }
 
 void NewEntry(bool group) {
-  if (AddressBookCanEdit()) EditAddressEntry(g_ab.list, -1, group);
+  if (AddressBookCanEdit()) EditAddressEntry(Book().list, -1, group);
 }
 
 // Enter presses the focused button; elsewhere it sends to the selection and closes.
@@ -703,7 +718,7 @@ void OnCommand(HWND window, int id, int code) {
     case IDM_COPY: CopyEntries(false); break;
     case IDM_CUT: CopyEntries(true); break;
     case IDM_PASTE: PasteEntries(); break;
-    case IDM_SELECT_ALL: SendMessageA(g_ab.list, LB_SETSEL, TRUE, -1); break;
+    case IDM_SELECT_ALL: SendMessageA(Book().list, LB_SETSEL, TRUE, -1); break;
     case IDM_FIND: FindEntry(false); break;
     case IDM_SAVE_AS: ExportAddressBookHtml(); break;
     case IDM_FIND_AGAIN: FindEntry(true); break;
@@ -753,7 +768,7 @@ bool OnSetCursor(HWND window, WPARAM wParam, LPARAM lParam) {
   POINT at;
   GetCursorPos(&at);
   ScreenToClient(window, &at);
-  if (!g_ab.dragging && !DividerAt(window, at.x)) return false;
+  if (!Book().dragging && !DividerAt(window, at.x)) return false;
   SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
   return true;
 }
@@ -770,15 +785,15 @@ void OnMeasureItem(HWND window, MEASUREITEMSTRUCT* mi) {
   GetTextMetricsA(dc, &tm);
   SelectObject(dc, old);
   ReleaseDC(window, dc);
-  g_ab.rowHeight = tm.tmHeight + tm.tmExternalLeading;
-  mi->itemHeight = g_ab.rowHeight;
+  Book().rowHeight = tm.tmHeight + tm.tmExternalLeading;
+  mi->itemHeight = Book().rowHeight;
 }
 
 // False keeps the window: its book could not be written and the user kept
 // the changes.
 bool OnClose() {
   if (!SaveOrDrop()) return false;
-  g_ab.closing = true;
+  Book().closing = true;
   // The user closed it (the program's end leaves it marked open, so the
   // next start opens it again).
   if (!g_app.fatalError && g_user.addressBookOpen) {
@@ -788,15 +803,14 @@ bool OnClose() {
   return true;
 }
 
-void OnDestroy() {
-  if (!g_ab.closing && g_ab.changed) SaveAddressBook(CurrentBookPath().c_str());
+void OnDestroy(HWND window) {
+  if (!Book().closing && Book().changed) SaveAddressBook(CurrentBookPath().c_str());
   AddressBookStore().SetSize(0, true);
   SetAddressBookSorted(false);
-  if (g_ab.brush) DeleteObject(g_ab.brush);
-  if (g_ab.dialogFont) DeleteObject(g_ab.dialogFont);
-  const UINT format = g_ab.clipFormat;
-  g_ab = AddressBookWindow();
-  g_ab.clipFormat = format;
+  if (Book().brush) DeleteObject(Book().brush);
+  if (Book().dialogFont) DeleteObject(Book().dialogFont);
+  delete reinterpret_cast<AddressBookWindow*>(SetWindowLongPtrA(window, 0, 0));
+  if (s_bookWindow == window) s_bookWindow = nullptr;
 }
 
 void OnSize(HWND window, WPARAM wParam) {
@@ -810,19 +824,19 @@ bool OnDividerDrag(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_LBUTTONDOWN: return StartDividerDrag(window, x);
     case WM_MOUSEMOVE:
-      if (g_ab.dragging) DragDividerTo(window, x);
+      if (Book().dragging) DragDividerTo(window, x);
       return false;
     case WM_LBUTTONUP:
-      if (!g_ab.dragging) return false;
+      if (!Book().dragging) return false;
       DropDividerAt(window, x);
       return true;
     case WM_KEYDOWN:
-      if (wParam != VK_ESCAPE || !g_ab.dragging) return false;
+      if (wParam != VK_ESCAPE || !Book().dragging) return false;
       EndDividerDrag(window, true);
       return true;
     case WM_CAPTURECHANGED:
       // Another window took the mouse: the drag ends where it was.
-      if (g_ab.dragging) EndDividerDrag(window, true);
+      if (Book().dragging) EndDividerDrag(window, true);
       return false;
     default: return false;
   }
@@ -849,27 +863,27 @@ LRESULT CALLBACK AddressBookWndProc(HWND window, UINT message, WPARAM wParam, LP
       if (OnDividerDrag(window, message, wParam, lParam)) return 0;
       break;
     case WM_SETFOCUS:
-      if (g_ab.list) SetFocus(g_ab.list);
+      if (Book().list) SetFocus(Book().list);
       return 0;
     case WM_MEASUREITEM: OnMeasureItem(window, reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)); return TRUE;
     case WM_DRAWITEM: OnDrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)); return TRUE;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
       SetBkColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_BTNFACE));
-      return reinterpret_cast<LRESULT>(g_ab.brush);
+      return reinterpret_cast<LRESULT>(Book().brush);
     case WM_INITMENUPOPUP: UpdateAddressBookMenu(reinterpret_cast<HMENU>(wParam)); break;
     case WM_COMMAND: OnCommand(window, LOWORD(wParam), HIWORD(wParam)); return 0;
     case WM_QUERYENDSESSION: return SaveOrDrop() ? TRUE : FALSE;
     case WM_CLOSE:
       if (!OnClose()) return 0;
       break;
-    case WM_DESTROY: OnDestroy(); break;
+    case WM_DESTROY: OnDestroy(window); break;
     default: break;
   }
   return DefChildProc(window, message, wParam, lParam);
 }
 
-HWND AddressBookWindowOfShell() { return g_ab.window; }
+HWND AddressBookWindowOfShell() { return Book().window; }
 
 }  // namespace
 
@@ -944,14 +958,14 @@ void DrawAddressItem(const DRAWITEMSTRUCT* d, bool nameOnly) {
 }
 
 void UpdateAddressBookMenu(HMENU menu) {
-  if (!g_ab.window) return;
+  if (!Book().window) return;
   const bool canEdit = AddressBookCanEdit();
   const int n = AddressBookStore().Count();
-  const bool sel = SendMessageA(g_ab.list, LB_GETSELCOUNT, 0, 0) > 0;
+  const bool sel = SendMessageA(Book().list, LB_GETSELCOUNT, 0, 0) > 0;
   const bool sorting = g_user.addressBookSort != 0;
   const bool haveBcc = HaveDvn() || HaveNet() || HaveLocal();
   if (menu && !haveBcc) DeleteMenu(menu, IDM_AB_SEND_BCC, MF_BYCOMMAND);
-  const bool clip = g_ab.clipFormat && IsClipboardFormatAvailable(g_ab.clipFormat);
+  const bool clip = s_clipFormat && IsClipboardFormatAvailable(s_clipFormat);
   struct Row {
     int id;
     bool on;
@@ -972,7 +986,7 @@ void UpdateAddressBookMenu(HMENU menu) {
       {IDM_PASTE, canEdit && clip},
   };
   for (const Row& r : rows) {
-    if (HWND c = GetDlgItem(g_ab.window, r.id)) EnableWindow(c, r.on);
+    if (HWND c = GetDlgItem(Book().window, r.id)) EnableWindow(c, r.on);
     if (menu) EnableMenuItem(menu, r.id, MF_BYCOMMAND | (r.on ? MF_ENABLED : MF_GRAYED));
     if (r.id == IDM_CUT || r.id == IDM_COPY || r.id == IDM_PASTE) g_shellOps.setToolbarState(r.id, r.on);
   }
@@ -980,14 +994,14 @@ void UpdateAddressBookMenu(HMENU menu) {
 }
 
 void OpenAddressBook() {
-  if (g_ab.window && IsWindow(g_ab.window)) {
-    FocusIfActive(g_ab.window);
-    if (g_shell.mdiClient) SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(g_ab.window), 0);
-    if (IsIconic(g_ab.window)) ShowWindow(g_ab.window, SW_RESTORE);
+  if (Book().window && IsWindow(Book().window)) {
+    FocusIfActive(Book().window);
+    if (g_shell.mdiClient) SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(Book().window), 0);
+    if (IsIconic(Book().window)) ShowWindow(Book().window, SW_RESTORE);
     return;
   }
   if (!g_shell.mdiClient) return;
-  g_ab.clipFormat = RegisterClipboardFormatA("402_ADDRESSBOOK");
+  s_clipFormat = RegisterClipboardFormatA("402_ADDRESSBOOK");
   const WindowPlacement& p = g_windowPlacements[kPlacementSlot];
   const bool saved = p.width > 0 && p.height > 0 && p.left != CW_USEDEFAULT;
   MDICREATESTRUCTA create = {"Brackle Stout",
@@ -1006,7 +1020,7 @@ void OpenAddressBook() {
   if (g_shell.frame) g_serviceConfigHooks.rebuildMainMenu();
 }
 
-HWND AddressBookList() { return g_ab.list; }
+HWND AddressBookList() { return Book().list; }
 
 int AddressPopupMenuSize(int screenHeight, int menuBarHeight) {
   const int rows = menuBarHeight > 0 ? 7 * screenHeight / menuBarHeight : 0;
@@ -1038,7 +1052,7 @@ HMENU BuildAddressPopupMenu() {
 }
 
 void AddressPopupMenu(HWND control, POINT client) {
-  if (!g_ab.window && !LoadAddressBook(CurrentBookPath().c_str())) return;
+  if (!Book().window && !LoadAddressBook(CurrentBookPath().c_str())) return;
   if (AddressBookStore().Count() == 0) return;
   HWND editor = ActiveEditor();
   HMENU menu = BuildAddressPopupMenu();
@@ -1071,7 +1085,7 @@ bool CompleteFieldNickname(HWND edit) {
   GetWindowTextA(edit, text, sizeof text);
   size_t typedAt = 0;
   if (strlen(text) < 2) return false;
-  if (!g_ab.window && AddressBookStore().Count() == 0 && !LoadAddressBook(CurrentBookPath().c_str())) return false;
+  if (!Book().window && AddressBookStore().Count() == 0 && !LoadAddressBook(CurrentBookPath().c_str())) return false;
   const int index = CompleteNickname(text, &typedAt);
   if (index < 0) return false;
   BeginAddressExpansion();
@@ -1094,7 +1108,7 @@ void ExpandFieldNicknames(HWND edit) {
   GetWindowTextA(edit, &text[0], length + 1);
   text.resize(strlen(text.c_str()));
   if (text.find('&') == std::string::npos) return;
-  if (!g_ab.window && AddressBookStore().Count() == 0 && !LoadAddressBook(CurrentBookPath().c_str())) return;
+  if (!Book().window && AddressBookStore().Count() == 0 && !LoadAddressBook(CurrentBookPath().c_str())) return;
   size_t limit = static_cast<size_t>(SendMessageA(edit, EM_GETLIMITTEXT, 0, 0));
   if (limit == 0) limit = 30000;
   const std::string before = text;
@@ -1104,7 +1118,7 @@ void ExpandFieldNicknames(HWND edit) {
 void AddressBookRefill() { Refill(); }
 
 void AddressBookChanged() {
-  if (g_ab.window) g_ab.changed = true;
+  if (Book().window) Book().changed = true;
 }
 
 WNDPROC AddressBookClassProcedure() { return AddressBookWndProc; }
@@ -1114,23 +1128,23 @@ void ImportVCard(const char* path) {
   std::string card;
   if (g_addrBookHooks.readFile(path, &card) < 0) return;
   const std::string book = CurrentBookPath();
-  if (!g_ab.window && !LoadAddressBook(book.c_str())) return;
+  if (!Book().window && !LoadAddressBook(book.c_str())) return;
   int stored = -1;
   if (ImportVCardText(card, &stored) == VCardImport::Added) {
-    if (g_ab.window) {
-      g_ab.changed = true;
+    if (Book().window) {
+      Book().changed = true;
       if (AddressBookSorted()) {
         Refill();
       } else {
-        SendMessageA(g_ab.list, LB_ADDSTRING, 0, stored);
+        SendMessageA(Book().list, LB_ADDSTRING, 0, stored);
       }
-      SelectOnlyItem(g_ab.list, stored);
+      SelectOnlyItem(Book().list, stored);
       AfterCommand();
     } else {
       SaveAddressBook(book.c_str());
     }
   }
-  if (!g_ab.window) AddressBookStore().SetSize(0, true);
+  if (!Book().window) AddressBookStore().SetSize(0, true);
 }
 
 void MessageSenders(long number, CAddrList* list) {
@@ -1166,8 +1180,8 @@ int AddSenderOfMessage(long number) {
   SetAddressEntry(&entry, name, "", first->address);
   const int at = AddAddressEntry(entry);
   if (at < 0) return 0;
-  g_ab.changed = true;
-  if (g_ab.window && !AddressBookSorted()) SendMessageA(g_ab.list, LB_ADDSTRING, 0, at);
+  Book().changed = true;
+  if (Book().window && !AddressBookSorted()) SendMessageA(Book().list, LB_ADDSTRING, 0, at);
   return 1;
 }
 
@@ -1232,7 +1246,7 @@ void ScanSelectedFolders() {
     }
     ScanSetProgress(++done, range);
   }
-  if (g_ab.window && AddressBookSorted()) Refill();
+  if (Book().window && AddressBookSorted()) Refill();
   if (openBefore[0]) OpenFolderTopic(openBefore);
   DestroyScanDialog();
   g_app.cancelTask = false;
@@ -1244,16 +1258,16 @@ void ScanSelectedFolders() {
 void AddToAddressBook() {
   if (!AddressBookCanEdit()) return;
   const std::string book = CurrentBookPath();
-  if (!g_ab.window && !LoadAddressBook(book.c_str())) return;
+  if (!Book().window && !LoadAddressBook(book.c_str())) return;
   HWND active =
       g_shell.mdiClient ? reinterpret_cast<HWND>(SendMessageA(g_shell.mdiClient, WM_MDIGETACTIVE, 0, 0)) : nullptr;
   HWND messageBase = g_browserOps.mbwWindow();
   if (!active || active != messageBase) {
-    if (EditAddressEntry(GetFocus(), -1, false) && g_ab.window) AddressBookChanged();
+    if (EditAddressEntry(GetFocus(), -1, false) && Book().window) AddressBookChanged();
   } else if (askyesnoid(IDS_AB_SCAN_QUESTION)) {
     ScanSelectedFolders();
   }
-  if (!g_ab.window) {
+  if (!Book().window) {
     SaveAddressBook(book.c_str());
     AddressBookStore().SetSize(0, true);
   }
@@ -1261,7 +1275,7 @@ void AddToAddressBook() {
 
 int FillAddressCombo(HWND combo, bool dvnOnly) {
   SendMessageA(combo, CB_RESETCONTENT, 0, 0);
-  if (!g_ab.window && !LoadAddressBook(CurrentBookPath().c_str())) return 0;
+  if (!Book().window && !LoadAddressBook(CurrentBookPath().c_str())) return 0;
   if (AddressBookStore().Count() == 0) return 0;
   char domain[128] = "", shortDomain[128] = "";
   g_addrListHooks.mailDomains("dvn", domain, shortDomain, sizeof domain);
@@ -1270,7 +1284,7 @@ int FillAddressCombo(HWND combo, bool dvnOnly) {
     const std::string item = e ? AddressComboItem(*e, domain, dvnOnly) : std::string();
     if (!item.empty()) SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
   }
-  if (!g_ab.window) AddressBookStore().SetSize(0, true);
+  if (!Book().window) AddressBookStore().SetSize(0, true);
   // The current message's sender is chosen when the box offers it.
   if (g_topic.log && g_browser.currentMessage > 0) {
     char service[32] = "";

@@ -77,6 +77,7 @@ HANDLES_KEPT = {
     ("compose/field_edit_win32.cpp", "g_completionField"): "the one field showing a suggested completion",
     ("msgbase/import_queue_dialogs_win32.cpp", "g_queueDialog"): "the program's one import queue dialog",
     ("shell/author_picture_win32.cpp", "g_portrait"): "the frame's one portrait of the author",
+    ("compose/addr_book_window_win32.cpp", "s_bookWindow"): "the program's one address book, which menus and editors reach",
 }
 FILE_SCOPE_HANDLE = re.compile(r"^[ \t]*(?:static\s+|inline\s+)*HWND\s+(\w+)\s*(?:=|;|\[|\{)", re.M)
 NOT_FUNCTIONS = {"if", "for", "while", "switch", "catch", "return", "sizeof", "decltype", "alignas"}
