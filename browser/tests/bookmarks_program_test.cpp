@@ -50,18 +50,9 @@ constexpr int kSaveAs = 1147;
 constexpr int kReadLock = 14509, kRemoveReadLock = 14513;
 constexpr int kPaste = 1317;
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-std::string Lower(std::string text) {
-  CharLowerBuffA(text.data(), static_cast<DWORD>(text.size()));
-  return text;
-}
-
-std::string TextOf(HWND window) {
-  char text[512] = "";
-  GetWindowTextA(window, text, sizeof text);
-  return text;
-}
+using testwin::Contains;
+using testwin::LowerText;
+using testwin::WindowText;
 
 std::string Printable(std::string text) {
   for (char& c : text)
@@ -77,7 +68,7 @@ struct BoxSearch {
 
 BOOL CALLBACK HasText(HWND child, LPARAM lParam) {
   auto* s = reinterpret_cast<BoxSearch*>(lParam);
-  if (TextOf(child).find(s->text) == std::string::npos) return TRUE;
+  if (WindowText(child).find(s->text) == std::string::npos) return TRUE;
   s->found = child;
   return FALSE;
 }
@@ -170,7 +161,7 @@ class BookmarksProgram : public ::testing::Test {
   // order: a service row, a conference row, then the topic rows.
   std::vector<std::string> MbwRows() { return testdemo::MessageBaseRows(data_); }
 
-  std::string InfoBar() { return TextOf(testwin::VisibleDescendant(Child("Lindle Cask"), "Cask Reserve")); }
+  std::string InfoBar() { return WindowText(testwin::VisibleDescendant(Child("Lindle Cask"), "Cask Reserve")); }
   // The number of the message the browser shows, from its information bar.
   long Shown() {
     std::string bar = InfoBar();
@@ -219,7 +210,7 @@ class BookmarksProgram : public ::testing::Test {
     // The rows whose folder the caption names go first: each row tried costs
     // an open and its wait. Separator rows open nothing.
     std::vector<size_t> order;
-    const std::string wanted = Lower(caption);
+    const std::string wanted = LowerText(caption);
     for (int pass = 0; pass < 2; ++pass)
       for (size_t row = 0; row < rows.size(); ++row) {
         if (rows[row].empty()) continue;
@@ -228,26 +219,26 @@ class BookmarksProgram : public ::testing::Test {
       }
     for (size_t row : order) {
       Open(static_cast<int>(row));  // a folder read to its end opens on no message
-      if (WaitFor([&] { return TextOf(Child("Lindle Cask")) == caption; }, 1500)) return true;
-      seen_ += TextOf(Child("Lindle Cask")) + "; ";
+      if (WaitFor([&] { return WindowText(Child("Lindle Cask")) == caption; }, 1500)) return true;
+      seen_ += WindowText(Child("Lindle Cask")) + "; ";
     }
     for (int step = 0; step < 10; ++step) {
       Command(kNextFolder);
-      if (WaitFor([&] { return TextOf(Child("Lindle Cask")) == caption; }, 1500)) return true;
-      seen_ += TextOf(Child("Lindle Cask")) + "; ";
+      if (WaitFor([&] { return WindowText(Child("Lindle Cask")) == caption; }, 1500)) return true;
+      seen_ += WindowText(Child("Lindle Cask")) + "; ";
     }
     return false;
   }
 
   // Opens the folder whose browser caption holds the text (any case).
   bool OpenFolderNamed(const std::string& part) {
-    auto there = [&] { return Contains(Lower(TextOf(Child("Lindle Cask"))), part); };
+    auto there = [&] { return Contains(LowerText(WindowText(Child("Lindle Cask"))), part); };
     std::vector<std::string> rows = MbwRows();
     for (size_t row = 0; row < rows.size(); ++row) {
       if (rows[row].find(part) == std::string::npos) continue;
       Open(static_cast<int>(row));
       if (WaitFor(there, 3000)) return true;
-      seen_ += TextOf(Child("Lindle Cask")) + "; ";
+      seen_ += WindowText(Child("Lindle Cask")) + "; ";
     }
     return false;
   }
@@ -396,7 +387,7 @@ class BookmarksProgram : public ::testing::Test {
   // The bookmark file's lines with a bit of the mask, lower-cased.
   std::vector<std::string> LinesWith(uint32_t bit) {
     std::vector<std::string> lines;
-    const std::string file = Lower(ReadWholeFile(data_ + "demo.bmk"));
+    const std::string file = LowerText(ReadWholeFile(data_ + "demo.bmk"));
     for (size_t at = 0; at < file.size();) {
       size_t end = file.find('\n', at);
       if (end == std::string::npos) end = file.size();
@@ -425,7 +416,7 @@ class BookmarksProgram : public ::testing::Test {
   struct Manager {
     HWND window = nullptr, list = nullptr, sets = nullptr;
     int Lines() const { return static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0)); }
-    std::string Total() const { return TextOf(GetDlgItem(window, 14520)); }
+    std::string Total() const { return WindowText(GetDlgItem(window, 14520)); }
   };
   // Opens it and waits until its list holds the lines (any number at -1).
   bool OpenManager(Manager* m, int lines = -1) {
@@ -467,7 +458,7 @@ TEST_F(BookmarksProgram, ABookmarkSurvivesAnExitAndANewStart) {
   std::string folder;
   ASSERT_TRUE(OpenSomeFolder(&folder)) << MbwRows().size() << " rows";
   const long number = Shown();
-  const std::string caption = TextOf(Child("Lindle Cask"));
+  const std::string caption = WindowText(Child("Lindle Cask"));
   Command(kMarkBookmark);
   Ready();
   Shot("bookmark_marked.png");
@@ -475,7 +466,7 @@ TEST_F(BookmarksProgram, ABookmarkSurvivesAnExitAndANewStart) {
   // The exit wrote the bookmark: folder, number and set 1's bit.
   const std::string line = " " + std::to_string(number) + " 2\n";
   std::string file = ReadWholeFile(bmk);
-  ASSERT_TRUE(Contains(Lower(file), line)) << file;
+  ASSERT_TRUE(Contains(LowerText(file), line)) << file;
 
   // A new start loads it: saving keeps it (an empty table would erase the file) ...
   ASSERT_TRUE(Start());
@@ -490,7 +481,7 @@ TEST_F(BookmarksProgram, ABookmarkSurvivesAnExitAndANewStart) {
   // Next Bookmarked from another message goes to it; from it, the set's end
   // asks to start again, and the walk from the start finds no other.
   const long other = number == 1 ? 2 : 1;
-  ASSERT_TRUE(MoveTo(other)) << Printable(InfoBar()) << " / " << TextOf(Child("Lindle Cask"));
+  ASSERT_TRUE(MoveTo(other)) << Printable(InfoBar()) << " / " << WindowText(Child("Lindle Cask"));
   Command(kNextBookmarked);
   EXPECT_TRUE(WaitFor([&] { return Shown() == number; }, 5000)) << Shown();
   Command(kNextBookmarked);
@@ -538,7 +529,7 @@ TEST_F(BookmarksProgram, ClearAllIgnoreFlagsKeepsTheBookmarksAndTheShownMessage)
   std::string folder;
   ASSERT_TRUE(OpenSomeFolder(&folder));
   const long number = Shown();
-  const std::string caption = TextOf(Child("Lindle Cask"));
+  const std::string caption = WindowText(Child("Lindle Cask"));
   Command(kClearAllIgnoreFlags);
   ASSERT_TRUE(AnswerBox("Remove all ignore flags ?", "&Yes"));
   // The file is written at once: the ignore bit is gone, the sets' bits stay.
@@ -546,8 +537,8 @@ TEST_F(BookmarksProgram, ClearAllIgnoreFlagsKeepsTheBookmarksAndTheShownMessage)
   ASSERT_TRUE(Contains(cleared, "quorl:chat/help 1 4\n")) << cleared;
   EXPECT_TRUE(WaitFor([&] { return ReadWholeFile(bmk) == cleared; }, 5000)) << ReadWholeFile(bmk);
   // The browser, built again, shows the same folder and message.
-  EXPECT_TRUE(WaitFor([&] { return Shown() == number && TextOf(Child("Lindle Cask")) == caption; }, 5000))
-      << Shown() << " " << TextOf(Child("Lindle Cask"));
+  EXPECT_TRUE(WaitFor([&] { return Shown() == number && WindowText(Child("Lindle Cask")) == caption; }, 5000))
+      << Shown() << " " << WindowText(Child("Lindle Cask"));
   Shot("bookmark_ignore_cleared.png");
   ASSERT_TRUE(Close());
   EXPECT_EQ(cleared, ReadWholeFile(bmk));
@@ -677,7 +668,7 @@ TEST_F(BookmarksProgram, FindCancelledFromItsProgressWindowStopsTheSearch) {
   ASSERT_TRUE(WaitFor([&] {
     return (scan = testwin::VisibleWindowOf(run_.id(), "#32770", "Searching MessageBase - needle")) != nullptr;
   }));
-  WaitFor([&] { return !TextOf(GetDlgItem(scan, 4067)).empty(); }, 3000);
+  WaitFor([&] { return !WindowText(GetDlgItem(scan, 4067)).empty(); }, 3000);
   Click(scan, IDCANCEL);
   // The picture while the question holds the search: a window that is busy
   // searching has not put its drawing on the screen yet.
@@ -756,8 +747,8 @@ TEST_F(BookmarksProgram, TheManagerListsViewsAndRemovesTheSetsMessages) {
   SendMessageA(list, LB_SETSEL, TRUE, 0);
   SendMessageA(list, LB_SETCARETINDEX, 0, 0);
   Click(manager, 14502);
-  EXPECT_TRUE(WaitFor([&] { return Shown() == 5 && Contains(Lower(TextOf(Child("Lindle Cask"))), "general"); }, 10000))
-      << Shown() << " " << TextOf(Child("Lindle Cask"));
+  EXPECT_TRUE(WaitFor([&] { return Shown() == 5 && Contains(LowerText(WindowText(Child("Lindle Cask"))), "general"); }, 10000))
+      << Shown() << " " << WindowText(Child("Lindle Cask"));
   // Remove both lines.
   SendMessageA(list, LB_SETSEL, TRUE, -1);
   Click(manager, 14503);
@@ -775,13 +766,13 @@ TEST_F(BookmarksProgram, PreviousMessageReturnsToTheFolderLeft) {
   ASSERT_TRUE(FrameTakesCommands());
   ASSERT_TRUE(OpenFolderNamed("lang.c")) << seen_;
   ASSERT_TRUE(MoveTo(2)) << Printable(InfoBar());
-  const std::string caption = TextOf(Child("Lindle Cask"));
+  const std::string caption = WindowText(Child("Lindle Cask"));
   Command(kNextFolder);
-  ASSERT_TRUE(WaitFor([&] { return TextOf(Child("Lindle Cask")) != caption && Shown() > 0; }, 10000));
-  const std::string next = TextOf(Child("Lindle Cask"));
+  ASSERT_TRUE(WaitFor([&] { return WindowText(Child("Lindle Cask")) != caption && Shown() > 0; }, 10000));
+  const std::string next = WindowText(Child("Lindle Cask"));
   Command(kPreviousMessage);
-  EXPECT_TRUE(WaitFor([&] { return TextOf(Child("Lindle Cask")) == caption && Shown() == 2; }, 10000))
-      << TextOf(Child("Lindle Cask")) << " " << Shown() << " after " << next;
+  EXPECT_TRUE(WaitFor([&] { return WindowText(Child("Lindle Cask")) == caption && Shown() == 2; }, 10000))
+      << WindowText(Child("Lindle Cask")) << " " << Shown() << " after " << next;
   Shot("back.png");
   ASSERT_TRUE(Close());
 }
@@ -795,7 +786,7 @@ TEST_F(BookmarksProgram, PreviousMessagePassesOverADeletedFolder) {
   ASSERT_TRUE(FrameTakesCommands());
   ASSERT_TRUE(OpenFolderNamed("lang.c")) << seen_;
   ASSERT_TRUE(MoveTo(2)) << Printable(InfoBar());
-  const std::string caption = TextOf(Child("Lindle Cask"));
+  const std::string caption = WindowText(Child("Lindle Cask"));
   ASSERT_TRUE(OpenFolderNamed("chat/help")) << seen_;
   ASSERT_TRUE(WaitFor([&] { return Shown() > 0; }, 5000));
   // Delete it from the MessageBase window, where it is the selected row.
@@ -811,8 +802,8 @@ TEST_F(BookmarksProgram, PreviousMessagePassesOverADeletedFolder) {
   ASSERT_TRUE(WaitFor([&] { return !Record(kGone).name[0]; }, 10000)) << "still in the folder list";
   for (long number : {2L, 1L}) {
     Command(kPreviousMessage);
-    EXPECT_TRUE(WaitFor([&] { return TextOf(Child("Lindle Cask")) == caption && Shown() == number; }, 10000))
-        << number << ": " << TextOf(Child("Lindle Cask")) << " " << Shown();
+    EXPECT_TRUE(WaitFor([&] { return WindowText(Child("Lindle Cask")) == caption && Shown() == number; }, 10000))
+        << number << ": " << WindowText(Child("Lindle Cask")) << " " << Shown();
     if (number == 2) Shot("back_over_deleted.png");
   }
   ASSERT_TRUE(Close());
@@ -912,8 +903,8 @@ TEST_F(BookmarksProgram, LocalEncryptMovesTheLogBothWaysAndAFailedCopyChangesNot
   HWND props = OpenProperties();
   ASSERT_TRUE(props);
   // A Quorl topic: its moderators and the moderate flag; no mailing list.
-  EXPECT_EQ("Local Mo&ds...", TextOf(GetDlgItem(props, 4335)));
-  EXPECT_EQ("M&oderate", TextOf(GetDlgItem(props, 4164)));
+  EXPECT_EQ("Local Mo&ds...", WindowText(GetDlgItem(props, 4335)));
+  EXPECT_EQ("M&oderate", WindowText(GetDlgItem(props, 4164)));
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(props, 4156)));
   EXPECT_FALSE(Checked(props, 4033));
   ShotOf(props, "folder_properties.png");
@@ -1006,7 +997,7 @@ TEST_F(BookmarksProgram, ModerateFlagsTheConferenceAndTheModeratorsListKeepsOne)
   EXPECT_EQ(users, count(list, 4188));
   ShotOf(list, "moderators_list.png");
   finish(list);
-  EXPECT_TRUE(WaitFor([&] { return Lower(ReadWholeFile(moderators)).find("demo") != std::string::npos; }, 5000))
+  EXPECT_TRUE(WaitFor([&] { return LowerText(ReadWholeFile(moderators)).find("demo") != std::string::npos; }, 5000))
       << ReadWholeFile(moderators);
 
   // All of them removed: the last one stays, and the user is told.
@@ -1098,7 +1089,7 @@ TEST_F(BookmarksProgram, TheManagerMakesASetTakesAPasteAndDeletesTheSet) {
   auto count = [&] { return m.Lines(); };
   auto setCount = [&] { return static_cast<int>(SendMessageA(sets, CB_GETCOUNT, 0, 0)); };
   const int named = setCount();
-  EXPECT_EQ("&Delete Set", TextOf(GetDlgItem(manager, 14501)));
+  EXPECT_EQ("&Delete Set", WindowText(GetDlgItem(manager, 14501)));
 
   // New Set: the first unnamed set (set 3) takes the name and is current.
   Click(manager, 14500);
@@ -1215,8 +1206,8 @@ TEST_F(BookmarksProgram, TheManagerImportsASetFileAndExportsTheSet) {
   ASSERT_TRUE(testwin::AnswerFileDialog(run_.id(), "Export Bookmark Set", (data_ + "out.bmk").c_str()));
   // The file is there before its lines are: its whole text is waited for.
   const std::string exported = "quorl:chat/general 1\nquorl:chat/help 3\nquorl:chat/help 4\n";
-  EXPECT_TRUE(WaitFor([&] { return Lower(ReadWholeFile(data_ + "out.bmk")) == exported; }, 5000));
-  EXPECT_EQ(exported, Lower(ReadWholeFile(data_ + "out.bmk")));
+  EXPECT_TRUE(WaitFor([&] { return LowerText(ReadWholeFile(data_ + "out.bmk")) == exported; }, 5000));
+  EXPECT_EQ(exported, LowerText(ReadWholeFile(data_ + "out.bmk")));
   ASSERT_TRUE(Close());
   EXPECT_TRUE(Contains(ReadWholeFile(data_ + "demo.ini"), "=work")) << ReadWholeFile(data_ + "demo.ini");
 }
@@ -1273,7 +1264,7 @@ TEST_F(BookmarksProgram, TheManagerFollowsTheSetCommandsAndMarksItsSetWithOnTop)
   PostMessageA(manager, WM_COMMAND, IDC_BMK_MARK_AS, 0);
   HWND markAs = testwin::WaitForProcessDialog(run_.id(), "Mark Bookmark Set As");
   ASSERT_TRUE(markAs);
-  EXPECT_EQ("Mark Bookmark Set As", TextOf(markAs));
+  EXPECT_EQ("Mark Bookmark Set As", WindowText(markAs));
   EXPECT_TRUE(Checked(markAs, 14504));  // Read first
   Click(markAs, kReadLock);
   Ready();
@@ -1331,7 +1322,7 @@ TEST_F(BookmarksProgram, TheManagerCopiesItsSelectionPrintsItsSetAndShowsItsHelp
   Command(kSelectSetFirst + 1);  // "To answer": general #5 and help #1
   ASSERT_TRUE(WaitFor([&] { return count() == 2; }, 10000));
   // The demo's browser shows its urgent mail: the walks give that back.
-  const std::string caption = TextOf(Child("Lindle Cask"));
+  const std::string caption = WindowText(Child("Lindle Cask"));
   const long shown = Shown();
 
   const UINT references = RegisterClipboardFormatA("500_MESSAGE");
@@ -1362,7 +1353,7 @@ TEST_F(BookmarksProgram, TheManagerCopiesItsSelectionPrintsItsSetAndShowsItsHelp
     for (const char* part : c.texts) EXPECT_TRUE(Contains(text, part)) << part << " in " << Printable(text);
     for (const char* part : c.absent) EXPECT_FALSE(Contains(text, part)) << part << " in " << Printable(text);
   }
-  EXPECT_EQ(caption, TextOf(Child("Lindle Cask")));
+  EXPECT_EQ(caption, WindowText(Child("Lindle Cask")));
   EXPECT_EQ(shown, Shown());
 
   if (!testpdf::PrintedDir().empty()) {
@@ -1407,7 +1398,7 @@ TEST_F(BookmarksProgram, NextBookmarkedAsksAtTheSetsEndAndStartsAgainOnYes) {
   ASSERT_TRUE(FrameTakesCommands());
   Command(kSelectSetFirst + 1);  // "To answer": general #5, then help #1
   auto at = [&](const char* folder, long number) {
-    return WaitFor([&] { return Shown() == number && Contains(Lower(TextOf(Child("Lindle Cask"))), folder); }, 10000);
+    return WaitFor([&] { return Shown() == number && Contains(LowerText(WindowText(Child("Lindle Cask"))), folder); }, 10000);
   };
   struct Step {
     const char* answer;  // to the question at the set's end, or none
@@ -1422,7 +1413,7 @@ TEST_F(BookmarksProgram, NextBookmarkedAsksAtTheSetsEndAndStartsAgainOnYes) {
       EXPECT_TRUE(AnswerBox("End of bookmark set.  Continue from start of list?", step.answer));
     }
     EXPECT_TRUE(at(step.folder, step.number))
-        << (step.answer ? step.answer : "") << ": " << TextOf(Child("Lindle Cask")) << " #" << Shown();
+        << (step.answer ? step.answer : "") << ": " << WindowText(Child("Lindle Cask")) << " #" << Shown();
   }
   ASSERT_TRUE(Close());
 }

@@ -34,18 +34,9 @@ using testfs::ReadWholeFile;
 using testfs::WriteWholeFile;
 using testwin::WindowsPath;
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-std::string Lower(std::string text) {
-  CharLowerBuffA(text.data(), static_cast<DWORD>(text.size()));
-  return text;
-}
-
-std::string TextOf(HWND window) {
-  char text[512] = "";
-  GetWindowTextA(window, text, sizeof text);
-  return text;
-}
+using testwin::Contains;
+using testwin::LowerText;
+using testwin::WindowText;
 
 BOOL CALLBACK MatchBoxWithOk(HWND window, LPARAM lParam) {
   auto* box = reinterpret_cast<std::pair<DWORD, HWND>*>(lParam);
@@ -232,7 +223,7 @@ class MainRoad : public ::testing::Test {
   bool BrowserShows(const std::string& folder) {
     HWND browser = Child("Lindle Cask");
     if (!browser) return false;
-    std::string caption = Lower(TextOf(browser)), dotted = folder;
+    std::string caption = LowerText(WindowText(browser)), dotted = folder;
     for (size_t i = dotted.find(':'); i != std::string::npos && i < dotted.size(); ++i)
       if (dotted[i] == '/') dotted[i] = '.';
     return Contains(caption, folder) || Contains(caption, dotted);
@@ -242,7 +233,7 @@ class MainRoad : public ::testing::Test {
   HWND View() { return Descendant(Child("Lindle Cask"), "Wrx32Class"); }
 
   // The browser's information bar: "message 1  from alice ...".
-  std::string InfoBar() { return TextOf(Descendant(Child("Lindle Cask"), "Cask Reserve")); }
+  std::string InfoBar() { return WindowText(Descendant(Child("Lindle Cask"), "Cask Reserve")); }
   long Shown() {
     std::string bar = InfoBar();
     // The values stand between marks of the bar's emphasis.
@@ -338,7 +329,7 @@ TEST_F(MainRoad, ANewUserReadsRepliesConnectsAndReindexes) {
   // ones too; the arrow keys and Space move through the list.
   for (const char* folder : {"quorl:chat/general", "net:comp/lang.c", "notes/demo"}) {
     SCOPED_TRACE(folder);
-    ASSERT_TRUE(OpenFromMbw(folder)) << "the browser shows \"" << TextOf(Child("Lindle Cask")) << "\"";
+    ASSERT_TRUE(OpenFromMbw(folder)) << "the browser shows \"" << WindowText(Child("Lindle Cask")) << "\"";
     EXPECT_TRUE(WaitFor([&] { return Shown() > 0; }, 5000)) << "a message shows: " << InfoBar();
   }
   HWND list = ThreadList();
@@ -354,7 +345,7 @@ TEST_F(MainRoad, ANewUserReadsRepliesConnectsAndReindexes) {
   // Previous Folder goes back to the folder before, a local one too.
   ASSERT_TRUE(OpenFromMbw("quorl:chat/general"));
   Command(1186);
-  EXPECT_TRUE(WaitFor([&] { return BrowserShows("notes/demo"); })) << TextOf(Child("Lindle Cask"));
+  EXPECT_TRUE(WaitFor([&] { return BrowserShows("notes/demo"); })) << WindowText(Child("Lindle Cask"));
 
   // 2. Mail: the attachment is a line of its own and the text decoded; the
   // HTML mail shows as text.
@@ -417,7 +408,7 @@ TEST_F(MainRoad, ANewUserReadsRepliesConnectsAndReindexes) {
   if (!closed) {
     testwin::Shot(GetDesktopWindow(), "road-3-ok.png");
     HWND box = Find("#32770");
-    ADD_FAILURE() << "a box: " << (box ? TextOf(box) : std::string("none"));
+    ADD_FAILURE() << "a box: " << (box ? WindowText(box) : std::string("none"));
   }
   ASSERT_TRUE(closed) << "OK closes the editor";
   std::string queued = ReadWholeFile(data_ + "quorl\\quorl.bsc") + ReadWholeFile(data_ + "quorl\\quorl.app");
@@ -450,7 +441,7 @@ TEST_F(MainRoad, ANewUserReadsRepliesConnectsAndReindexes) {
   EXPECT_TRUE(Contains(sent, "Walking the main road.")) << sent;
   EXPECT_FALSE(Contains(ReadWholeFile(data_ + "quorl\\quorl.bsc"), "Walking the main road."));
   EXPECT_TRUE(OpenFromMbw("net:rec/gardening"))
-      << "the new newsgroup opens from the MessageBase window: " << TextOf(Child("Lindle Cask")) << " / " << InfoBar();
+      << "the new newsgroup opens from the MessageBase window: " << WindowText(Child("Lindle Cask")) << " / " << InfoBar();
   ASSERT_TRUE(OpenFromMbw("quorl:chat/general"));
   // The reply to #7 came down as #8 and stands under it, at the end of its thread.
   Key(ThreadList(), VK_END);
@@ -474,7 +465,7 @@ TEST_F(MainRoad, ANewUserReadsRepliesConnectsAndReindexes) {
   if (WaitForSingleObject(run_.handle(), 0) != WAIT_OBJECT_0) {
     testwin::Shot(GetDesktopWindow(), "road-6-close.png");
     HWND box = Find("#32770");
-    FAIL() << "the program does not close; a box: " << (box ? TextOf(box) : std::string("none"));
+    FAIL() << "the program does not close; a box: " << (box ? WindowText(box) : std::string("none"));
   }
   Stop();
   ASSERT_TRUE(Start());
@@ -487,7 +478,7 @@ TEST_F(MainRoad, ANewUserReadsRepliesConnectsAndReindexes) {
     ASSERT_TRUE(again) << "lost from conf.ww";
     EXPECT_EQ(again->last, rec.last);
     EXPECT_EQ(again->readMark, rec.readMark) << "marks kept";
-    EXPECT_TRUE(OpenFromMbw(Lower(rec.name))) << "opens from the MessageBase window";
+    EXPECT_TRUE(OpenFromMbw(LowerText(rec.name))) << "opens from the MessageBase window";
   }
   EXPECT_EQ(after.size(), before.size());
   Shot("road-6-after-restart.png");

@@ -50,6 +50,12 @@ bool SaveWindowPng(HWND window, const std::string& path);
 
 // The window's title (the text of a window that has no title bar).
 std::string WindowTitle(HWND window);
+// The window's whole text, however long.
+std::string WindowText(HWND window);
+// Whether part stands anywhere in text, as it is.
+inline bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+// The text in lower case, as the system folds it.
+std::string LowerText(std::string text);
 
 // A path of the build tree as the program under Wine names it ("/x/y" is
 // "Z:\x\y").

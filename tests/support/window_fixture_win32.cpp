@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,17 @@ std::string WindowTitle(HWND window) {
   char title[256] = "";
   GetWindowTextA(window, title, sizeof title);
   return title;
+}
+
+std::string WindowText(HWND window) {
+  std::vector<char> text(static_cast<size_t>(std::max(0, GetWindowTextLengthA(window))) + 1);
+  GetWindowTextA(window, text.data(), static_cast<int>(text.size()));
+  return text.data();
+}
+
+std::string LowerText(std::string text) {
+  CharLowerBuffA(text.data(), static_cast<DWORD>(text.size()));
+  return text;
 }
 
 std::string WindowsPath(std::string path) {
