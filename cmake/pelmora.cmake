@@ -56,7 +56,8 @@ function(pelmora_test name)
     target_link_options(${name} PRIVATE -mconsole)
   endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-  set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+  # The label lets the Windows suite judge it by the framework's summary.
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS gtest)
   pelmora_win64_skips(${name})
   if(PELMORA_TEST_TIME_SCALE GREATER 1)
     # At the end of the directory, after any time limit of its own is set; a

@@ -1,22 +1,55 @@
 #!/usr/bin/env python3
 """Lists the failed tests of a ctest JUnit report, one a line.
 
-Usage: failed-tests.py REPORT loader|other
+Usage: failed-tests.py REPORT loader|other|unfinished [GTEST-NAMES]
 
 "loader" lists the tests that died in Wine's own loader before their code ran:
 the output shows an unhandled fault and not the line the test framework
 prints first, or the Linux loader stopped a process under the emulator.
 "other" lists every other failure.
+
+GTEST-NAMES is a file naming the GoogleTest programs, one a line. Such a
+program failed unless its output closes with the framework's summary of
+every case passed, whatever its exit code: a process that crashed may still
+end with 0 (under the user-mode emulator it often does). "unfinished" lists
+the ones ctest counted as passed for their exit code alone.
 """
+import re
 import sys
 import xml.etree.ElementTree as ElementTree
 
+# The framework's last lines: "[  PASSED  ] N tests." and, when any case
+# failed, "[  FAILED  ] ..." after it.
+PASSED = re.compile(r"^\[  PASSED  \] \d+ tests?\.$", re.MULTILINE)
+FAILED = re.compile(r"^\[  FAILED  \] ", re.MULTILINE)
 
-def main(report, kind):
+
+def output(case):
+    return "".join(node.text or "" for node in case.iter("system-out"))
+
+
+def unfinished(case, gtest):
+    if case.get("name") not in gtest or case.get("status") != "run" or case.find("failure") is not None:
+        return False
+    out = output(case)
+    return not PASSED.search(out) or bool(FAILED.search(out))
+
+
+def main(report, kind, gtest_names=None):
+    gtest = set()
+    if gtest_names:
+        with open(gtest_names) as names:
+            gtest = {line.strip() for line in names if line.strip()}
     for case in ElementTree.parse(report).getroot().iter("testcase"):
+        if unfinished(case, gtest):
+            if kind in ("unfinished", "other"):
+                print(case.get("name"))
+            continue
+        if kind == "unfinished":
+            continue
         if case.get("status") not in ("fail", "failed") and case.find("failure") is None:
             continue
-        out = "".join(node.text or "" for node in case.iter("system-out"))
+        out = output(case)
         loader = "Unhandled " in out and "Running main() from" not in out
         # Under the user-mode emulator the Linux loader's own check now and
         # then stops a 32-bit process as it loads a library.
@@ -26,4 +59,4 @@ def main(report, kind):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1], sys.argv[2])
+    main(*sys.argv[1:4])

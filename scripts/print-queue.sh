@@ -33,6 +33,10 @@ if [ -x /usr/sbin/cupsd ] && [ -x /usr/lib/cups/backend/cups-pdf ] && [ -w /etc/
     _pq_dir=$(dirname "$_pq_dir")
   done
   chown -R lp:lp "$_pq_root"/{spool,cache,state,tmp,printed} 2>/dev/null || true
+  # The tests write their readers' output beside the PDFs, also from the
+  # emulator's user namespace (scripts/emu32.sh), where lp is nobody and
+  # owns nothing: the directory is open to every user.
+  chmod 0777 "$_pq_root/printed"
   cat >"$_pq_root/cups-files.conf" <<EOF
 ServerRoot $_pq_root
 RequestRoot $_pq_root/spool

@@ -11,7 +11,8 @@ packages=(g++-mingw-w64-i686 mingw-w64-i686-dev wine wine32:i386 xvfb xauth
           fonts-liberation wamerican hunspell hunspell-en-us libhunspell-dev libxml2-dev pkg-config dpkg-dev ccache
           g++-mingw-w64-x86-64 mingw-w64-x86-64-dev wine64 sharutils
           libtiff-tools libjpeg-turbo-progs python3-pil libjpeg62-turbo-dev fonts-wine pandoc unrtf
-          cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils libcups2 libcups2:i386 valgrind)
+          cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils libcups2 libcups2:i386 valgrind
+          wine32-preloader:i386 gcc-multilib meson libglib2.0-dev zlib1g-dev)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -30,3 +31,9 @@ fi
 # libjpeg (IJG 6b API) from the distribution's own source package, cross-built once
 # and cached outside the tree so it is never committed.
 "$here/scripts/build-libjpeg.sh"
+
+# Where this machine cannot run 32-bit code, the i686 stage's emulator (the
+# distribution's, patched), built once and cached the same way.
+if [ "$(bash "$here/scripts/windows-arch.sh")" = win64 ]; then
+  "$here/scripts/build-qemu.sh" >/dev/null
+fi

@@ -9,6 +9,8 @@ cd "$root"
 # window procedure check each long handler and long case.
 python3 "$root/scripts/tests/check-helpers-test.py"
 python3 "$root/scripts/tests/check-wndprocs-test.py"
+# A crashed test program must never count as passed.
+python3 "$root/scripts/tests/failed-tests-test.py"
 cache=${PELMORA_CACHE:-$HOME/.cache/pelmora}
 log=$(mktemp -d)
 # A test that needs an outside tool the machine lacks skips and writes the
