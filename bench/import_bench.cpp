@@ -498,14 +498,15 @@ int Bench(const std::string& dir, long count, const std::string& program) {
               bare * 1000, (empty - bare) * 1000);
   PrintSplit(import);
   double syncs = import.Syncs();
-  // The import must sync what it wrote before it removes the batch; a copy
-  // that never flushes is not the same work, so it is the headline's baseline
-  // only with its flush.
-  std::printf("ratio import/(copy + flush): %.2f (goal within 3)\n",
+  // Like with like: the import hands the messages to the logs without
+  // syncing them (its syncs are of the journal, conf.ww and the queue, small
+  // files, and counted in its time), so the copy's baseline is its writes
+  // without a flush of its outputs, which would sync every byte.
+  std::printf("ratio import/copy: %.2f (goal within 3)\n", copy.copy > 0 ? import.seconds / copy.copy : 0.0);
+  std::printf("syncs the import pays (in its time): %.3f s; a flush of all the copy's outputs, not in its time: %.3f s\n",
+              syncs, copy.flush);
+  std::printf("ratio import/(copy + that flush) (information): %.2f\n",
               copy.copy + copy.flush > 0 ? import.seconds / (copy.copy + copy.flush) : 0.0);
-  std::printf("ratio import/copy without its flush (information): %.2f\n",
-              copy.copy > 0 ? import.seconds / copy.copy : 0.0);
-  std::printf("syncs the import must pay: %.3f s, beside one flush of the copy's outputs: %.3f s\n", syncs, copy.flush);
   std::printf("ratio (import - its syncs)/copy: %.2f\n", copy.copy > 0 ? (import.seconds - syncs) / copy.copy : 0.0);
   // The copy runs inside this process; the import pays a process's start
   // and exit, which a process that exits at once measures.

@@ -78,6 +78,39 @@ long long PlainRead(const std::string& dir) {
   return total;
 }
 
+// The least a reindex does, made plainly: each log read through in 64 KB
+// reads, and each file the reindex wrote beside it (the index, the thread
+// file and the id list, at the sizes it wrote) made, written in one call and
+// closed. The walk's reading of each message, the folder list and the
+// progress dialog are not in it. The files it writes are removed.
+double ReindexFloor(const std::string& dir, long long* read) {
+  std::vector<char> buffer(kBuffer);
+  static std::string bytes;
+  *read = 0;
+  auto start = Clock::now();
+  for (int t = 0; t < kTopics; ++t) {
+    HANDLE file =
+        CreateFileA(LogPath(dir, t).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    DWORD n = 0;
+    while (ReadFile(file, buffer.data(), kBuffer, &n, nullptr) && n) *read += n;
+    CloseHandle(file);
+    for (const char* extension : {".ind", ".thr", ".id"}) {
+      WIN32_FILE_ATTRIBUTE_DATA data;
+      if (!GetFileAttributesExA((LogPath(dir, t) + extension).c_str(), GetFileExInfoStandard, &data)) continue;
+      if (bytes.size() < data.nFileSizeLow) bytes.assign(data.nFileSizeLow, 'x');
+      HANDLE out = CreateFileA((LogPath(dir, t) + extension + "f").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
+                               nullptr);
+      DWORD written = 0;
+      WriteFile(out, bytes.data(), data.nFileSizeLow, &written, nullptr);
+      CloseHandle(out);
+    }
+  }
+  const double seconds = Seconds(start);
+  for (int t = 0; t < kTopics; ++t)
+    for (const char* extension : {".ind", ".thr", ".id"}) DeleteFileA((LogPath(dir, t) + extension + "f").c_str());
+  return seconds;
+}
+
 // The copy's share spent waiting for its flushes, printed as information:
 // on a busy disk it is most of the copy.
 double g_copyFlushSeconds = 0;
@@ -193,10 +226,12 @@ int main(int argc, char** argv) {
   long long read = PlainRead(dir);
   double readSeconds = Seconds(start);
   g_rebuildTotals = RebuildTimes{};
+  g_reindexTimes = ReindexTimes{};
   start = Clock::now();
   int rebuilt = RebuildMessageBase(false);
   double reindexSeconds = Seconds(start);
   const RebuildTimes reindexSplit = g_rebuildTotals;
+  const ReindexTimes reindexSteps = g_reindexTimes;
   const int reindexThreads = g_lastRebuildTimes.threads;
   long total = 0;
   for (int i = 0; i < Conferences.Count(); ++i) {
@@ -206,6 +241,8 @@ int main(int argc, char** argv) {
   if (BenchPlant()) --total;  // a message the reindex lost
   bool reindexOk = rebuilt == 1 && read == bytes && total == static_cast<long>(kTopics) * messages;
 
+  long long floorRead = 0;
+  const double floorSeconds = ReindexFloor(dir, &floorRead);
   start = Clock::now();
   long long copied = PlainCopy(dir);
   double copySeconds = Seconds(start);
@@ -231,15 +268,31 @@ int main(int argc, char** argv) {
               " ratio %.2f (goal 4)%s\n",
               kTopics, messages, bytes / 1048576.0, reindexWork, reindexSeconds, readSeconds,
               reindexWork / readSeconds, reindexOk ? "" : "  RESULTS WRONG");
-  std::printf("  of it: log walks %.3f s (%d threads when walked in place; %d workers walk the next logs ahead), thread files %.3f s, id lists %.3f s, indexes %.3f s, the rest %.3f s\n",
+  // Every second of the reindex, by where the command spent it: the
+  // rebuilds' own parts inside the folders' opens, the rest of each open and
+  // close and of each folder's turn, and the command's steps around them.
+  const double rebuilds = reindexSplit.walk + reindexSplit.threadFile + reindexSplit.idList + reindexSplit.index;
+  const double steps = reindexSteps.claim + reindexSteps.listRead + reindexSteps.findLogs + reindexSteps.folders +
+                       reindexSteps.listWrite + reindexSteps.dialog;
+  std::printf("  of it: log walks %.3f s (%d threads when walked in place; %d workers walk the next logs ahead), thread files %.3f s, id lists %.3f s, indexes %.3f s\n",
               reindexSplit.walk, reindexThreads, RebuildWalksAhead(), reindexSplit.threadFile, reindexSplit.idList,
-              reindexSplit.index,
-              reindexWork - reindexSplit.walk - reindexSplit.threadFile - reindexSplit.idList - reindexSplit.index);
+              reindexSplit.index);
+  std::printf("  the folders' opens beyond their rebuilds %.3f s, their closes %.3f s, the rest of their turns %.3f s\n",
+              reindexSteps.opens - rebuilds, reindexSteps.closes,
+              reindexSteps.folders - reindexSteps.opens - reindexSteps.closes);
+  std::printf("  the base claimed %.3f s, the folder list read and its names %.3f s, the logs found %.3f s, the list "
+              "written %.3f s, the dialog %.3f s; not in any of these %.3f s\n",
+              reindexSteps.claim, reindexSteps.listRead, reindexSteps.findLogs, reindexSteps.listWrite,
+              reindexSteps.dialog, reindexSeconds - steps);
+  std::printf("  the reindex's floor (each log read and its files written plainly, the walk's work not in it): %.3f s, "
+              "%.2f times the plain read; the reindex's work is %.2f times its floor\n",
+              floorSeconds, floorSeconds / readSeconds, reindexWork / floorSeconds);
   std::printf("prune of half the threads into an archive: %.3f s of work (%.3f s with the dialog); plain copy %.3f s;"
               " ratio %.2f (goal 3)%s\n",
               pruneWork, pruneSeconds, copySeconds, pruneWork / copySeconds, pruneOk ? "" : "  RESULTS WRONG");
   std::printf("prune: a log read again to index it: %s\n", pruneWalked ? "yes" : "no");
   std::printf("plain copy's flushes: %.3f s of its %.3f s\n", g_copyFlushSeconds, copySeconds);
+  BenchCheck(floorRead == bytes, "the reindex's floor read %lld bytes of %lld", floorRead, bytes);
   BenchCheck(reindexOk, "the reindex: %ld messages, %lld bytes read of %lld (%d topics of %d messages expected)",
              total, read, bytes, kTopics, messages);
   BenchCheck(pruneOk, "the prune: %lld bytes left and %lld archived of %lld", left, archived, bytes);

@@ -28,6 +28,7 @@
 #endif
 
 #include "bench/bench_check.h"
+#include "bench/bench_cpu.h"
 #include "core/small_text.h"
 #include "msgbase/msgid_list.h"
 #include "msgbase/topic_scan.h"
@@ -356,16 +357,23 @@ int main(int argc, char** argv) {
   double firstRaw = 0, firstRawLarge = 0, firstWalkIds = 0;
   long messages = 0, lines = 0, parallelMessages = 0;
   double walkParallel = 1e9;
+  // The same two by this thread's CPU time (the read's kernel copy with it),
+  // which a loaded machine moves far less than the wall clock.
+  double rawLargeCpu = 1e9, walkIdsCpu = 1e9;
   int threads = 1;
   for (int round = 0; round < 5; ++round) {
     double r = PlainRead(path, kLogBlockSize, &bytes);
     BenchPartBegin();
+    double cpu = BenchThreadCpu();
     double rl = PlainRead(path, 1 << 16, &bytes);
+    rawLargeCpu = std::min(rawLargeCpu, BenchThreadCpu() - cpu);
     BenchPartEnd("plain read in 64 KB reads");
     double l = ReadLines(path, &lines);
     double w = Walk(path, &messages, false);
     BenchPartBegin();
+    cpu = BenchThreadCpu();
     double wi = Walk(path, &messages, true);
+    walkIdsCpu = std::min(walkIdsCpu, BenchThreadCpu() - cpu);
     BenchPartEnd("walk with the message-id list", "plain read in 64 KB reads");
     double wp = Walk(path, &parallelMessages, true, false, nullptr, 0, &threads);
     if (wp < walkParallel) walkParallel = wp;
@@ -420,6 +428,8 @@ int main(int argc, char** argv) {
   // the reader's own 8 KB blocks cost more calls and are shown beside it.
   std::printf("ratio walk+ids/read in 64 KB reads (the walk's blocks): %.2f (goal within 3)  in 8 KB reads: %.2f\n",
               walkIds / rawLarge, walkIds / raw);
+  std::printf("by CPU time: walk+ids %.3f s, read in 64 KB reads %.3f s: ratio %.2f (goal within 3)\n", walkIdsCpu,
+              rawLargeCpu, rawLargeCpu > 0 ? walkIdsCpu / rawLargeCpu : 0.0);
   std::printf(
       "walk on %d threads with the message-id list filled and saved: %.3f s, ratio %.2f to the 64 KB read, %.2fx "
       "faster than on one thread; its result %s the plain path's\n",

@@ -6,7 +6,10 @@
 // The log's run reads both and writes the kept actions: its plain pass reads
 // the file line by line and writes every line to a new file. Prints the
 // ratios; checks its own results, the kept actions against the ones the
-// success log leaves unconfirmed.
+// success log leaves unconfirmed. The success log's goal is judged by CPU
+// time: its whole-file read and write are kernel copies, which an
+// instruction count leaves out and a loaded machine's wall clock swells.
+// Each run works in a directory of its own, so copies may run at once.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "bench/bench_check.h"
+#include "bench/bench_cpu.h"
 #include "bench/bench_files.h"
 #include "online/engine_script.h"
 
@@ -60,6 +64,18 @@ std::string KeptActions(const std::string& file) {
 }
 
 std::string g_dir;
+
+// A directory no other run holds: creating it is the claim.
+std::string OwnDirectory() {
+  std::random_device seed;
+  const std::filesystem::path temp = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::filesystem::path dir = temp / ("online_connect_bench_" + std::to_string(seed()));
+    std::error_code error;
+    if (std::filesystem::create_directory(dir, error)) return dir.string() + "/";
+  }
+  return "";
+}
 
 // One plain pass: the file read line by line and every line written out.
 size_t PlainPass(const std::string& from, const std::string& to) {
@@ -108,8 +124,15 @@ bool ReadFile(void*, const std::string&, std::string*) { return false; }
 // Usage: online_connect_bench [actions, a multiple of 10; 10,000 unless given]
 int main(int argc, char** argv) {
   const int kActions = argc > 1 && std::atoi(argv[1]) >= 10 ? std::atoi(argv[1]) / 10 * 10 : 10000;
-  g_dir = (std::filesystem::temp_directory_path() / "online_connect_bench").string() + "/";
-  std::filesystem::create_directories(g_dir);
+  g_dir = OwnDirectory();
+  if (g_dir.empty()) return std::printf("cannot make a directory of its own\n"), 1;
+  // Removed however the run ends, a failed check's early return as well.
+  struct RemoveDir {
+    ~RemoveDir() {
+      std::error_code error;
+      std::filesystem::remove_all(g_dir, error);
+    }
+  } removeDir;
   std::string file = MakeFile(kActions);
   std::string replyPath = g_dir + "reply.bsc", bscPath = g_dir + "svc.bsc";
   WriteAll(replyPath, file);
@@ -117,11 +140,13 @@ int main(int argc, char** argv) {
   std::string log;
   for (int i = 1; i <= kActions; i += 2) log += std::to_string(i) + "\n";
   WriteAll(g_dir + "success.log", log);
-  double plain = 1e9, plainBodies = 1e9, script = 1e9, apply = 1e9;
+  double plain = 1e9, plainBodies = 1e9, script = 1e9, apply = 1e9, plainCpu = 1e9, applyCpu = 1e9;
   for (int round = 0; round < 3; round++) {
     BenchPartBegin();
     auto t = Clock::now();
+    double cpu = BenchThreadCpu();
     PlainPass(replyPath, g_dir + "copy.bsc");
+    plainCpu = std::min(plainCpu, BenchThreadCpu() - cpu);
     plain = std::min(plain, Seconds(t));
     BenchPartEnd("plain pass, one file");
 
@@ -147,8 +172,10 @@ int main(int argc, char** argv) {
 
     BenchPartBegin();
     t = Clock::now();
+    cpu = BenchThreadCpu();
     AppliedLog applied = ApplySuccessNumbers(ReadAll(bscPath), ReadSuccessLog(ReadAll(g_dir + "success.log")));
     written = WriteAll(g_dir + "badcmds.bsc", applied.kept);
+    applyCpu = std::min(applyCpu, BenchThreadCpu() - cpu);
     apply = std::min(apply, Seconds(t));
     BenchPartEnd("success log applied", "plain pass, one file");
     if (!BenchCheck(written && applied.confirmed == kActions / 2 && applied.lastAction == kActions,
@@ -161,12 +188,12 @@ int main(int argc, char** argv) {
                                   applied.kept.size(), KeptActions(file).size()))
       return BenchExitCode();
   }
-  std::filesystem::remove_all(g_dir);
   std::printf("%d actions, %.1f MB\n", kActions, file.size() / 1048576.0);
-  std::printf("plain pass, one file written          %8.2f ms\n", plain * 1000);
+  std::printf("plain pass, one file written          %8.2f ms (CPU %.2f ms)\n", plain * 1000, plainCpu * 1000);
   std::printf("plain pass, the script's %d files   %8.2f ms\n", kActions / 10 + 1, plainBodies * 1000);
   std::printf("engine script       %8.2f ms  ratio %.2f to the plain pass writing the same files (goal: within 3)\n",
               script * 1000, script / plainBodies);
-  std::printf("success log applied %8.2f ms  ratio %.2f (goal: within 5)\n", apply * 1000, apply / plain);
+  std::printf("success log applied %8.2f ms (CPU %.2f ms)  ratio by CPU time %.2f (goal: within 5), by time %.2f\n",
+              apply * 1000, applyCpu * 1000, plainCpu > 0 ? applyCpu / plainCpu : 0.0, apply / plain);
   return BenchExitCode();
 }

@@ -38,6 +38,7 @@
 #include "core/paths.h"
 #include "core/appstate.h"
 #include "core/resstr.h"
+#include "core/safe_write.h"
 #include "core/settings.h"
 #include "core/ui_seams.h"
 #include "msgbase/conf_list.h"
@@ -147,6 +148,43 @@ double WalkAlone(const std::string& path, bool withIds, long* messages) {
   double s = Seconds(start);
   LogReaderClose(reader);
   CloseHandle(h);
+  return s;
+}
+
+long long FileBytes(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return -1;
+  return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+// The least a rebuild on the calling thread does, made plainly: the walk
+// through the same reader with the id list filled (WalkAlone), then each of
+// the files it writes (the thread file, the id list and the index, as many
+// bytes as the rebuild wrote) made beside its place, written in one call,
+// closed and moved over its place, through the program's own safe-rewrite
+// calls. The id list's sort, the records kept and the thread file's content
+// are the rebuild's own work and not in it. The files written are removed.
+double RebuildFloor(const std::string& dir, const long long (&sizes)[3], long* messages) {
+  static std::string bytes;
+  long long most = 0;
+  for (long long size : sizes) most = std::max(most, size);
+  if (bytes.size() < static_cast<size_t>(most)) bytes.assign(static_cast<size_t>(most), 'x');
+  auto start = std::chrono::steady_clock::now();
+  double walk = WalkAlone(dir + "topic_open_bench.log", true, messages);
+  if (walk < 0) return -1;
+  int k = 0;
+  for (const char* extension : {".flr.thr", ".flr.id", ".flr.ind"}) {
+    const std::string path = dir + "topic_open_bench" + extension, temp = path + "~";
+    const size_t size = sizes[k++] > 0 ? static_cast<size_t>(sizes[k - 1]) : 0;
+    FILE* f = CreateTempBeside(temp.c_str());
+    if (!f) return -1;
+    setvbuf(f, nullptr, _IONBF, 0);
+    const bool written = std::fwrite(bytes.data(), 1, size, f) == size;
+    if (!CloseTemp(f) || !written || !MoveOver(temp.c_str(), path.c_str())) return -1;
+  }
+  double s = Seconds(start);
+  for (const char* extension : {".flr.thr", ".flr.id", ".flr.ind"})
+    DeleteFileA((dir + "topic_open_bench" + extension).c_str());
   return s;
 }
 
@@ -397,7 +435,8 @@ int main(int argc, char** argv) {
 
   PlainRead(log);  // warm the file cache for both sides
   double raw = 1e9, rawLarge = 1e9, rebuild = 1e9, rawIndex = 1e9, open = 1e9, configuration = 1e9;
-  double walkAlone = 1e9, walkIds = 1e9, openFloor = 1e9;
+  double walkAlone = 1e9, walkIds = 1e9, openFloor = 1e9, rebuildFloor = 1e9;
+  long floorWalked = 0;
   long floorBytes = 0;
   double rebuildOneThread = 1e9;
   // The first round's rebuilds: the workers' blocks are fresh memory then.
@@ -418,6 +457,12 @@ int main(int argc, char** argv) {
       splitOneThread = g_lastRebuildTimes;
     }
     const std::string oneThreadFiles = IndexFiles(dir);
+    // The rebuild's floor at the sizes it wrote; the files it removes are
+    // the floor's own, beside the rebuild's.
+    const long long sizes[3] = {FileBytes(dir + "topic_open_bench.thr"), FileBytes(dir + "topic_open_bench.id"),
+                                FileBytes(ind)};
+    const double floorNow = RebuildFloor(dir, sizes, &floorWalked);
+    if (floorNow >= 0) rebuildFloor = std::min(rebuildFloor, floorNow);
     g_rebuildWalk.threads = 0;
     DeleteFileA(ind.c_str());
     double b = OpenAndClose(&rebuilt);
@@ -487,6 +532,13 @@ int main(int argc, char** argv) {
       "sort and save %.4f s, index %.4f s, the rest of logopen %.4f s\n",
       split.threads, split.walk, split.threadFile, split.idList, split.index,
       rebuild - split.walk - split.threadFile - split.idList - split.index);
+  std::printf(
+      "  the rebuild's floor (its walk with the id list, then its three files written plainly and moved into "
+      "place): %.3f s, %.2f times the read; the rebuild is %.2f times its floor%s\n",
+      rebuildFloor, rawLarge > 0 ? rebuildFloor / rawLarge : 0.0, rebuildFloor > 0 ? rebuild / rebuildFloor : 0.0,
+      split.threads > 1 ? " (the rebuild walked on several threads, the floor on one)" : "");
+  BenchCheck(rebuildFloor < 1e9 && floorWalked == count, "the rebuild's floor walked %ld messages of %ld",
+             floorWalked, count);
   std::printf(
       "rebuild with the walk on the calling thread alone %.3f s: ratio %.2f to the read; the walk on %d threads is "
       "%.2fx faster; the same files: %s\n",

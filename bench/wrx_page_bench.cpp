@@ -21,6 +21,8 @@
 // Then a page down is split: its rewrap (a page first seen against one seen
 // before), the caret (with the focus against without), its rows and the
 // rest; each figure the median of pages taken in turn, as the load moves.
+// What a page down drew is checked: every row of text on the page must show
+// ink in its place, the window emptied before the command.
 #include "wrx/wrx.h"
 #include "wrx/wrx_block.h"
 
@@ -47,6 +49,66 @@ double TimeCommand(HWND hwnd, int command) {
   SendMessageA(hwnd, WM_COMMAND, WPARAM(command), 0);
   ShowDrawn(hwnd);
   return Now() - t0;
+}
+
+// The window's pixels, 32 bits each, rows from the top.
+std::vector<uint32_t> Capture(HWND hwnd, int width, int height) {
+  std::vector<uint32_t> pixels;
+  HDC dc = GetDC(hwnd);
+  HDC memory = CreateCompatibleDC(dc);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (bitmap && bits) {
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, dc, 0, 0, SRCCOPY);
+    GdiFlush();
+    pixels.assign(static_cast<uint32_t*>(bits), static_cast<uint32_t*>(bits) + size_t(width) * size_t(height));
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+  }
+  DeleteDC(memory);
+  ReleaseDC(hwnd, dc);
+  return pixels;
+}
+
+// Whether a row of text shows in its place: a dark pixel between its top
+// and bottom (the text is black on white).
+bool InkBetween(const std::vector<uint32_t>& pixels, int width, int top, int bottom) {
+  for (int y = std::max(top, 0); y < bottom && size_t(y + 1) * size_t(width) <= pixels.size(); ++y)
+    for (int x = 0; x < width; ++x) {
+      const uint32_t p = pixels[size_t(y) * size_t(width) + size_t(x)];
+      if ((p & 0xFF) + ((p >> 8) & 0xFF) + ((p >> 16) & 0xFF) < 3 * 128) return true;
+    }
+  return false;
+}
+
+// The rows of the page shown that hold text but show no ink in their place;
+// *rows gets how many rows held text.
+int RowsWithoutInk(HWND hwnd, WrxWindow* w, int width, int height, int* rows) {
+  const std::vector<uint32_t> pixels = Capture(hwnd, width, height);
+  int missing = 0;
+  *rows = 0;
+  int32_t y = 0;
+  for (int32_t line = w->firstLine; line < w->lineCount && y < height; ++line) {
+    const int32_t rowHeight = GetLineHeight(w, line);
+    const WrxLine* l = w->lines[line];
+    bool text = false;
+    for (int32_t c = 0; c < l->length && !text; ++c) text = uint8_t(l->text[c]) > ' ';
+    // A row cut by the window's bottom may show only its blank top.
+    if (text && y + rowHeight <= height) {
+      ++*rows;
+      if (!InkBetween(pixels, width, y, y + rowHeight)) ++missing;
+    }
+    y += rowHeight;
+  }
+  return missing;
 }
 
 double Median(std::vector<double> v) {
@@ -118,9 +180,28 @@ int main(int argc, char** argv) {
   const long pageWraps = w->paintWraps;
   const bool focused = GetFocus() == hwnd && w->caretShown;
   std::vector<double> seen, bare;
+  long inkRows = 0, inkMissing = 0;
+  int firstMissingPage = 0;
   for (int p = 0; p < pages; ++p) {
     const int32_t before = w->firstLine;
+    // The window emptied first, so that only what the page down draws can
+    // show as ink in its rows' places (the rows drawn plainly before it
+    // stand there too).
+    if (HDC clear = GetDC(hwnd)) {
+      PatBlt(clear, 0, 0, 1000, 800, WHITENESS);
+      ReleaseDC(hwnd, clear);
+    }
     times.push_back(TimeCommand(hwnd, WRX_CMD_PAGEDOWN));
+    if (BenchPlant() && p == 0) {  // a control that draws no text: its rows left empty
+      HDC empty = GetDC(hwnd);
+      PatBlt(empty, 0, 0, 1000, 800, WHITENESS);
+      ReleaseDC(hwnd, empty);
+    }
+    int rows = 0;
+    const int missing = RowsWithoutInk(hwnd, w, 1000, 800, &rows);
+    inkRows += rows;
+    inkMissing += missing;
+    if (missing && !firstMissingPage) firstMissingPage = p + 1;
     if (w->firstLine <= before) {
       // Only the last page may stay: no more than a window of rows after it.
       BenchCheck(w->firstLine + 80 >= w->lineCount, "page %d: Page Down left the view at line %d of %d", p + 1,
@@ -244,13 +325,16 @@ int main(int argc, char** argv) {
   }
   ReleaseDC(hwnd, dc);
   BenchCheck(!times.empty() && checked > 0, "no page was paged to");
+  BenchCheck(inkMissing == 0 && inkRows > 0, "%ld of %ld rows of text showed no ink where a page down put them (first on page %d)",
+             inkMissing, inkRows, firstMissingPage);
   const size_t n = times.size();
   if (n == 0) return BenchExitCode();
   const size_t tenth = std::max<size_t>(1, n / 10);
   double first = 0, last = 0, total = 0;
   for (size_t k = 0; k < tenth; ++k) first += times[k], last += times[n - 1 - k];
   for (double t : times) total += t;
-  printf("lines %d, pages %zu, rows drawn plainly %ld\n", w->lineCount, n, checked);
+  printf("lines %d, pages %zu, rows drawn plainly %ld, rows of text seen inked after a page down %ld of %ld\n",
+         w->lineCount, n, checked, inkRows - inkMissing, inkRows);
   printf("page down: %.3f ms per page (first tenth %.3f ms, last tenth %.3f ms)\n", 1000 * total / double(n),
          1000 * first / double(tenth), 1000 * last / double(tenth));
   printf("plain ExtTextOut of the same rows in their own fonts: %.3f ms per page; all in the first font: %.3f ms\n",
@@ -289,6 +373,14 @@ int main(int argc, char** argv) {
   printf("ratio page down / plain in the rows' own fonts: %.2f (all in the first font: %.2f); last / first: %.2f\n",
          total / std::max(ownTotal, 1e-9), total / std::max(plainTotal, 1e-9), last / std::max(first, 1e-9));
   printf("ratio page down / the rows drawn alike: %.2f\n", total / std::max(alikeTotal, 1e-9));
+  // The least a page down does: its rows drawn as the control draws them,
+  // plainly, and with the focus the caret hidden while they are drawn, then
+  // placed and shown (three calls that Wine makes round trips each).
+  const double least = alike + caret, own = std::max(ownTotal / double(n), 1e-9);
+  printf("floor: the rows drawn alike%s %.3f ms a page, %.2f times the plain rows in their own fonts; page down is "
+         "%.2f times its floor\n",
+         focused ? " and the caret hidden, placed and shown:" : ":", 1000 * least, least / own,
+         total / double(n) / std::max(least, 1e-9));
   DestroyWindow(hwnd);
   return BenchExitCode();
 }

@@ -5,8 +5,9 @@
 // with word wrap. A second document has 200 sections, 50 styles, a header
 // and a footer with a page number in each section and a framed paragraph;
 // it is also saved as RTF beside writing as many bytes (the goal: 4x).
-// Each load must give the source's text, character for character; the
-// native load must give what the RTF load gave.
+// Each load must give the source's text, character for character, and each
+// word of the formatted document the font, size, bold and italic the file
+// gives it; the native load must give what the RTF load gave.
 // Usage: wrx_rtf_load_bench [megabytes] (5 unless given).
 // With "repeat N formatted|sectioned [save]" it only loads that document N
 // times (or loads it once and saves it as RTF N times), for a sampling
@@ -19,15 +20,25 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 #include "bench/bench_check.h"
 #include "bench/bench_clock.h"
 #include "bench/bench_dir.h"
 
 namespace {
 
+// A word of the formatted document as the file formats it: where it starts
+// in the document's text, its length, and its face, size and style.
+struct ExpectedRun {
+  size_t at, length;
+  const char* face;
+  int halfPoints;
+  bool bold, italic;
+};
+
 // `text` gets the document's characters as a reader must give them, in
 // order, without paragraph ends and marks.
-std::string MakeRtf(size_t size, std::string* text = nullptr) {
+std::string MakeRtf(size_t size, std::string* text = nullptr, std::vector<ExpectedRun>* runs = nullptr) {
   std::string t;
   std::string r =
       "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\fswiss Arial;}{\\f2\\fmodern Courier "
@@ -37,8 +48,17 @@ std::string MakeRtf(size_t size, std::string* text = nullptr) {
   r.reserve(size + 4096);
   const char* words[] = {"message", "conference", "topic", "reply", "the", "of", "offline", "reader", "caf\\'e9"};
   const char* wordTexts[] = {"message", "conference", "topic", "reply", "the", "of", "offline", "reader", "caf\xE9"};
+  // Each paragraph kind's face, size, bold and italic, as "\\plain" and the
+  // words after it set them; \\plain gives the document's default font.
+  static const ExpectedRun kParagraph[4] = {{0, 0, "Arial", 32, true, false},
+                                            {0, 0, "Times New Roman", 24, false, false},
+                                            {0, 0, "Times New Roman", 24, false, true},
+                                            {0, 0, "Times New Roman", 20, false, false}};
   for (unsigned p = 0; r.size() < size; ++p) {
-    if (p % 4 == 0) t += "Heading ";
+    if (p % 4 == 0) {
+      if (runs) runs->push_back({t.size(), 7, "Arial", 32, true, false});
+      t += "Heading ";
+    }
     switch (p % 4) {
       case 0: r += "\\pard\\plain\\s1\\sb240\\sa60\\f1\\fs32\\b Heading "; break;
       case 1: r += "\\pard\\plain\\tx1440\\tqr\\tx4320\\tqc\\tx6480\\fs24 "; break;
@@ -51,6 +71,15 @@ std::string MakeRtf(size_t size, std::string* text = nullptr) {
       if (n % 13 == 0) r += "{\\i\\cf1 ";
       if (n % 17 == 0) r += "{\\cs11\\f2\\fs20 ";
       r += words[n % 9];
+      if (runs) {
+        ExpectedRun run = kParagraph[p % 4];
+        run.at = t.size();
+        run.length = std::strlen(wordTexts[n % 9]);
+        if (n % 11 == 0) run.bold = true;
+        if (n % 13 == 0) run.italic = true;
+        if (n % 17 == 0) run.face = "Courier New", run.halfPoints = 20;
+        runs->push_back(run);
+      }
       t += wordTexts[n % 9];
       if (n % 17 == 0) r += "}";
       if (n % 13 == 0) r += "}";
@@ -143,6 +172,48 @@ bool SameText(const std::string& loaded, const std::string& source, const char* 
                     source.substr(at, 30).c_str());
 }
 
+// Whether each word was loaded in the face, size, bold and italic the file
+// gives it; says where the first differs and how many do. With `noBold`, the
+// loaded fonts are read as a reader that ignores bold would have made them.
+bool SameFormatting(HWND hwnd, const std::vector<ExpectedRun>& runs, bool noBold, const char* what) {
+  WrxWindow* w = GetWrxWindow(hwnd);
+  size_t at = 0, next = 0, wrong = 0, checked = 0;
+  std::string first;
+  for (int32_t line = 0; line < w->lineCount; ++line) {
+    const WrxLine* l = w->lines[line];
+    for (int32_t c = 0; c < l->length; ++c) {
+      const uint8_t b = uint8_t(l->text[c]);
+      if (b < 32 && b != '\t') continue;  // as LoadedText leaves them out
+      const size_t here = at++;
+      while (next < runs.size() && runs[next].at + runs[next].length <= here) ++next;
+      if (next == runs.size() || here < runs[next].at) continue;
+      const ExpectedRun& run = runs[next];
+      const WrxFont& f = w->fonts[GetCharFont(w, line, c)];
+      const DWORD style = noBold ? f.style & ~DWORD{2} : f.style;
+      ++checked;
+      if (std::strcmp(f.face, run.face) == 0 && f.pointSize * 2 == run.halfPoints && bool(style & 2) == run.bold &&
+          bool(style & 4) == run.italic)
+        continue;
+      if (wrong++ == 0) {
+        char note[300];
+        std::snprintf(note, sizeof note, "at %zu: %s %d pt%s%s where the file gives %s %d pt%s%s", here, f.face, int(f.pointSize),
+                      style & 2 ? " bold" : "", style & 4 ? " italic" : "", run.face, run.halfPoints / 2,
+                      run.bold ? " bold" : "", run.italic ? " italic" : "");
+        first = note;
+      }
+    }
+  }
+  const size_t expected = [&] {
+    size_t n = 0;
+    for (const ExpectedRun& run : runs) n += run.length;
+    return n;
+  }();
+  return BenchCheck(wrong == 0 && checked == expected,
+                    "%s: %zu of %zu formatted characters (%zu checked) loaded in another font than the file's; "
+                    "the first %s",
+                    what, wrong, expected, checked, first.c_str());
+}
+
 // A digest of the document as loaded: its text and font attributes.
 unsigned long long Digest(HWND hwnd) {
   WrxWindow* w = GetWrxWindow(hwnd);
@@ -154,6 +225,7 @@ unsigned long long Digest(HWND hwnd) {
       const WrxFont& f = w->fonts[GetCharFont(w, line, c)];
       mix(uint8_t(l->text[c]));
       mix(f.style * 131 + f.pointSize);
+      for (const char* face = f.face; *face; ++face) mix(uint8_t(*face));
     }
   }
   return h;
@@ -208,7 +280,8 @@ int main(int argc, char** argv) {
   const size_t size = argc > 1 ? size_t(std::max(0.05, atof(argv[1])) * (1 << 20)) : 5u << 20;
   for (const bool structured : {false, true}) {
     std::string sourceText;
-    const std::string rtf = structured ? MakeStructuredRtf(size, &sourceText) : MakeRtf(size, &sourceText);
+    std::vector<ExpectedRun> runs;
+    const std::string rtf = structured ? MakeStructuredRtf(size, &sourceText) : MakeRtf(size, &sourceText, &runs);
     if (!WriteAll(rtfPath, rtf)) return std::printf("cannot write %s\n", rtfPath.c_str()), 1;
     std::printf("%s RTF document: %zu bytes\n", structured ? "Sectioned" : "Formatted", rtf.size());
 
@@ -237,6 +310,10 @@ int main(int argc, char** argv) {
       std::string loadedText = LoadedText(hwnd);
       if (BenchPlant()) loadedText.erase(loadedText.size() / 2, 1);  // a character the load dropped
       SameText(loadedText, sourceText, wrap ? "with word wrap" : "without word wrap");
+      // The runs as the file gives them: the native round trip would repeat
+      // any the reader lost. The plant reads them as a reader that ignores
+      // bold would have made them.
+      if (!structured) SameFormatting(hwnd, runs, BenchPlant(), wrap ? "with word wrap" : "without word wrap");
       w->arg.saveType = 0;
       BenchCheck(WrxSave(w, nativePath.c_str()), "saving native failed");
       const double nativeTime = best([&] { ReadWrxFile(hwnd, nativePath.c_str()); });

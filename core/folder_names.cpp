@@ -76,17 +76,12 @@ void ServiceKey(const char* name, char* part) {
   FoldInternet(part);
 }
 
-}  // namespace
-
-bool sameservice(const char* a, const char* b) {
-  if (!a || !b) return false;
+// sameservice(a, b) with both names' parts worked out already: a's
+// ServiceKey, and b's service part with the Internet names folded (which
+// for the services named below is the name itself). A name held to several
+// services is taken apart once.
+bool SameServiceKeyed(const char* a, const char* partA, const char* b, const char* partB) {
   if (SameText1252(a, b)) return true;
-  char partA[kPartSize], partB[kPartSize];
-  ServicePart(a, partA);
-  ServicePart(b, partB);
-  ApplyAlias(partA);
-  FoldInternet(partA);
-  FoldInternet(partB);
   if (SameText1252(partA, partB)) return true;
   if (!SameText1252(partB, "net") || !partA[0]) return false;
   // Every service that is not one of the known non-Internet ones is an
@@ -96,6 +91,18 @@ bool sameservice(const char* a, const char* b) {
   for (const char* other : kNotInternet)
     if (SameText1252(partA, other)) return false;
   return true;
+}
+
+}  // namespace
+
+bool sameservice(const char* a, const char* b) {
+  if (!a || !b) return false;
+  if (SameText1252(a, b)) return true;
+  char partA[kPartSize], partB[kPartSize];
+  ServiceKey(a, partA);
+  ServicePart(b, partB);
+  FoldInternet(partB);
+  return SameServiceKeyed(a, partA, b, partB);
 }
 
 bool iscurservice(const char* key) {
@@ -130,7 +137,10 @@ bool isnewsfolder(const char* name) {
   if (len >= kPartSize) len = kPartSize - 1;
   std::memcpy(service, name, len);
   service[len] = 0;
-  if (sameservice(service, "quorlnews") || sameservice(service, "net") || sameservice(service, "delnews")) return true;
+  char key[kPartSize];
+  ServiceKey(service, key);
+  for (const char* news : {"quorlnews", "net", "delnews"})
+    if (SameServiceKeyed(service, key, news, news)) return true;
   for (const char* marker : {":usenet/", ":@senet/", ":usenet_", ":@senet_"})
     if (stristr(name, marker)) return true;
   return false;
@@ -166,12 +176,21 @@ char* droppart(char* name) {
 }
 
 char* FixNameCase(char* name) {
-  bool news = sameservice(name, "quorlnews") || sameservice(name, "delnews");
-  for (const char* country : {"us!", "uk!", "US!", "UK!"}) strrepl(name, country, "");
+  // The name's service worked out once: Options fixes the case of every
+  // folder's name.
+  char part[kPartSize];
+  ServiceKey(name, part);
+  const bool news =
+      SameServiceKeyed(name, part, "quorlnews", "quorlnews") || SameServiceKeyed(name, part, "delnews", "delnews");
+  // Most names hold neither a "!" nor a "_i": their searches are skipped.
+  if (std::strchr(name, '!'))
+    for (const char* country : {"us!", "uk!", "US!", "UK!"}) strrepl(name, country, "");
   // strrepl replaces with text of the same length here, so it never grows.
-  strrepl(name, "_iv", "_IV");
-  strrepl(name, "_iii", "_III");
-  strrepl(name, "_ii", "_II");
+  if (std::strstr(name, "_i")) {
+    strrepl(name, "_iv", "_IV");
+    strrepl(name, "_iii", "_III");
+    strrepl(name, "_ii", "_II");
+  }
   if (char* ff = std::strchr(name, '\xff')) std::memmove(ff, ff + 1, std::strlen(ff + 1) + 1);
   if (char* cut = std::strstr(name, "/.")) *cut = 0;
   bool wordStart = true;

@@ -54,6 +54,17 @@ int RebuildMessageBase(bool ask);
 // 1 when the import program is stopped and no other user is logged on; holds "usrlock".
 int ClaimMessageBase();
 void ReleaseMessageBase();
+// Where the last reindex spent its time, in seconds, beside its rebuilds'
+// own parts (g_rebuildTotals): claiming the base, the folder list read and
+// kept aside with the names the lists give, the logs found, each folder's
+// whole turn and within it the open (which holds the rebuild) and the close
+// (the index checked, the topic closed, the old index's marks carried over),
+// the list written and read again at the end, and the progress dialog's
+// open and close. The bench accounts with it; a caller zeroes it.
+struct ReindexTimes {
+  double claim = 0, listRead = 0, findLogs = 0, folders = 0, opens = 0, closes = 0, listWrite = 0, dialog = 0;
+};
+extern ReindexTimes g_reindexTimes;
 // Fills "Filenames" from the data directory.
 void ScanForLogs();
 // A file as the directory listed it.

@@ -10,6 +10,7 @@
 
 #include <io.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -41,8 +42,22 @@
 #include "resources/msgbase_ids.h"
 
 VirtualArray Filenames("Filenames", kFilenameSize);
+ReindexTimes g_reindexTimes;
 
 namespace {
+
+// Adds the seconds since it was made to `into` when it goes.
+class AddTime {
+ public:
+  explicit AddTime(double& into) : into_(into), start_(std::chrono::steady_clock::now()) {}
+  ~AddTime() { into_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count(); }
+  AddTime(const AddTime&) = delete;
+  AddTime& operator=(const AddTime&) = delete;
+
+ private:
+  double& into_;
+  std::chrono::steady_clock::time_point start_;
+};
 
 constexpr int kWalkDepth = 8;
 FILE* s_userLock = nullptr;
@@ -374,6 +389,7 @@ void WalkEntriesAhead(int slot, int& asked, const ListedNames& listed) {
 
 // One entry of "Filenames"; false when the rebuild stops.
 bool RebuildEntry(int& slot, DWORD started, int total, const ListedNames& listed, int& asked) {
+  AddTime turn(g_reindexTimes.folders);
   WalkEntriesAhead(slot, asked, listed);
   std::string entry = EntryAt(slot);
   std::string service = entry.substr(0, std::min(entry.find('\\'), static_cast<size_t>(8)));
@@ -415,7 +431,11 @@ bool RebuildEntry(int& slot, DWORD started, int total, const ListedNames& listed
   }
   Conferences.InsertSorted(&rec);
   g_noOldIndex = !oldIndex;
-  bool opened = OpenFolderTopic(rec.name) && g_topic.log;
+  bool opened;
+  {
+    AddTime open(g_reindexTimes.opens);
+    opened = OpenFolderTopic(rec.name) && g_topic.log;
+  }
   g_noOldIndex = false;
   if (!opened || LogCva.Count() == 0) {
     if (g_topic.log) logclose();
@@ -427,17 +447,21 @@ bool RebuildEntry(int& slot, DWORD started, int total, const ListedNames& listed
     RemoveFolder(rec.name);
     return true;
   }
-  ConfRec* live = CheckTopicIndex();
-  bool sound = live != nullptr;
-  if (sound && g_messageOpsHooks.canModerateTopic(rec.name)) live->flags |= 8;
-  // As opened: listed again when it cannot be rebuilt, rather than hidden.
+  bool sound;
   ConfRec asOpened = rec;
-  if (const ConfRec* listedNow = FindFolder(rec.name)) asOpened = *listedNow;
-  logclose();
-  // Without an old index, none was set aside to erase.
-  if (oldIndex) {
-    ConvertIndexFile(index.c_str(), older.c_str());
-    EraseFileOnce(older.c_str());
+  {
+    AddTime close(g_reindexTimes.closes);
+    ConfRec* live = CheckTopicIndex();
+    sound = live != nullptr;
+    if (sound && g_messageOpsHooks.canModerateTopic(rec.name)) live->flags |= 8;
+    // As opened: listed again when it cannot be rebuilt, rather than hidden.
+    if (const ConfRec* listedNow = FindFolder(rec.name)) asOpened = *listedNow;
+    logclose();
+    // Without an old index, none was set aside to erase.
+    if (oldIndex) {
+      ConvertIndexFile(index.c_str(), older.c_str());
+      EraseFileOnce(older.c_str());
+    }
   }
   DieAt("scan");
   if (!sound) {
@@ -675,6 +699,12 @@ int RebuildMessageBase(bool ask) {
   lstrcpynA(remembered, g_topic.openName, sizeof remembered);
   bool wasOpen = g_topic.log != nullptr;
   if (wasOpen) logclose();
+  auto mark = std::chrono::steady_clock::now();
+  auto lap = [&mark](double& into) {
+    const auto now = std::chrono::steady_clock::now();
+    into += std::chrono::duration<double>(now - mark).count();
+    mark = now;
+  };
   const bool listRead = rdconf(0) != 0;
   std::vector<std::string> marked;
   // A folder without messages has no log for the rebuild to find (New Folder
@@ -690,7 +720,10 @@ int RebuildMessageBase(bool ask) {
   auto reopen = [&] {
     if (wasOpen && remembered[0] && !(g_app.mainWindow && IsIconic(g_app.mainWindow))) SwitchTopic(remembered);
   };
-  if (!ClaimMessageBase()) {
+  lap(g_reindexTimes.listRead);
+  const int haveBase = ClaimMessageBase();
+  lap(g_reindexTimes.claim);
+  if (!haveBase) {
     job.failed = true;
     if (g_app.userName[0] && CheckUserFile(g_app.userName)) rduconf();
     reopen();
@@ -698,6 +731,7 @@ int RebuildMessageBase(bool ask) {
   }
   BeginWait();
   CreateScanDialog("Reindexing Message Base");
+  lap(g_reindexTimes.dialog);
   // Up while the list is read and the logs are found; started before the
   // dialog, they would hold up its creation.
   StartRebuildWalksAhead();
@@ -730,6 +764,7 @@ int RebuildMessageBase(bool ask) {
     listed.AddFromListFile(DataDirPath("confww.bak"));
     listed.AddFromUserFiles();
   }
+  lap(g_reindexTimes.listRead);
   if (!ok) {
     job.failed = true;
     DestroyScanDialog();
@@ -762,6 +797,7 @@ int RebuildMessageBase(bool ask) {
         RemoveFolder(name.c_str());
       }
     }
+    lap(g_reindexTimes.findLogs);
     s_notRebuilt = 0;
     const DWORD started = GetTickCount();
     const int total = Filenames.Count();
@@ -769,9 +805,11 @@ int RebuildMessageBase(bool ask) {
     int asked = 0;
     for (int slot = 0; slot < Filenames.Count(); ++slot)
       if (!RebuildEntry(slot, started, total, listed, asked)) break;
+    mark = std::chrono::steady_clock::now();  // the turns counted themselves
     EndRebuildWalksAhead();
     bool cancelled = g_app.cancelTask;
     DestroyScanDialog();
+    lap(g_reindexTimes.dialog);
     g_app.cancelTask = false;
     if (cancelled) {
       ReportCancelled();
@@ -796,6 +834,7 @@ int RebuildMessageBase(bool ask) {
   ReleaseMessageBase();
   g_messageBaseHooks.refreshFolders();
   EndWait();
+  lap(g_reindexTimes.listWrite);
   reopen();
   return result;
 }

@@ -4,6 +4,8 @@
 // it, so a kill at any moment leaves either the old or the new file.
 #include <windows.h>
 
+#include <io.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -31,6 +33,12 @@ bool ReadBytes(const std::string& path, std::string* bytes) {
   bytes->clear();
   FILE* file = fopen_rlock(path.c_str(), FO_BINARY | FO_QUIET);
   if (!file) return false;
+  // Room for the whole file at once: grown block by block, an outbasket of
+  // tens of megabytes is copied into fresh memory again at each doubling.
+  LARGE_INTEGER size;
+  if (GetFileSizeEx(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))), &size) && size.QuadPart > 0 &&
+      size.QuadPart < (1LL << 30))
+    bytes->reserve(static_cast<size_t>(size.QuadPart));
   char block[65536];
   size_t got;
   while ((got = fread(block, 1, sizeof block, file)) > 0) bytes->append(block, got);

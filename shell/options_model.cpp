@@ -371,6 +371,10 @@ std::vector<std::string> ReadOrderCandidates(const std::vector<OrderFolder>& fol
   std::vector<std::string> out;
   out.push_back("*:Mail/*");
   std::string lastService, lastConference;
+  // The same text before its case is fixed gives the same line, and most
+  // folders share their service and conference with the one before: their
+  // case is fixed once for the run.
+  std::string lastServiceText, lastConferenceText;
   std::vector<char> buffer;
   auto fixCase = [&buffer](std::string text) {
     buffer.assign(text.begin(), text.end());
@@ -395,8 +399,13 @@ std::vector<std::string> ReadOrderCandidates(const std::vector<OrderFolder>& fol
     } else {
       conference += "/*";
     }
-    const std::string service = fixCase(ServiceKeyOf(name) + ":*");
-    conference = fixCase(conference);
+    std::string serviceText = ServiceKeyOf(name) + ":*";
+    const bool sameService = serviceText == lastServiceText, sameConference = conference == lastConferenceText;
+    const std::string service = sameService ? lastService : fixCase(serviceText);
+    lastServiceText = std::move(serviceText);
+    lastConferenceText = conference;
+    if (!sameConference) conference = fixCase(conference);
+    else conference = lastConference;
     escaped = fixCase(escaped);
     if (!SameText1252(service, lastService)) out.push_back(service);
     if (!SameText1252(conference, lastConference)) out.push_back(conference);
