@@ -437,6 +437,7 @@ struct ReadContext {
   std::string text;
   std::vector<WrxTextRun> runs;
   bool failed = false;
+  WrxWindow* window = nullptr;  // the control's block, asked for once
 };
 
 constexpr size_t kRunBatchBytes = 32 * 1024;
@@ -457,7 +458,7 @@ bool FlushRuns(ReadContext& c) {
 // into lines and the reader forgets the others, and the control may free
 // the ids that no line shows. True when it did.
 bool MakeFontRoom(ReadContext& c) {
-  WrxWindow* w = GetWrxWindow(c.block->control);
+  WrxWindow* w = c.window;
   if (!w || !w->reclaimIds || !FontTableFull(w) || !FlushRuns(c)) return false;
   if (!CompactFontTable(w)) return false;
   c.block->fontCache.clear();
@@ -468,7 +469,7 @@ bool MakeFontRoom(ReadContext& c) {
 
 // A run's font: past a full table, the control's default font.
 int RunFont(ReadContext& c, const html::RunFormat& f) {
-  WrxWindow* w = GetWrxWindow(c.block->control);
+  WrxWindow* w = c.window;
   if (!w) return 0;
   // Whether a run before this one took the default font.
   const int32_t defaulted = w->fontTableFull;
@@ -878,7 +879,7 @@ int __stdcall HtmlRead(HWND control, int source, const char* fileName, HGLOBAL m
     }
     delete field;
     HCURSOR previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    ReadContext context{b, {}, {}, false};
+    ReadContext context{b, {}, {}, false, w};
     context.text.reserve(kRunBatchBytes + html::kMaxPendingText + 2048);
     const html::HtmlOutput out = {&context, OutText, OutHostText, OutPicture, OutBackground, OutField, OutResetField};
     g_htmlHooks.readStep(HTML_STEP_PASS_BEGINS);
