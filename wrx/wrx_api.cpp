@@ -113,10 +113,16 @@ DWORD SetWrxFlags(HWND hwnd, DWORD flags) {
 int CloseWrx(HWND hwnd, int save) {
   WrxWindow* w = GetWrxWindow(hwnd);
   if (!w) return 0;
+  return CloseWrxWindow(w, save, false);
+}
+
+int CloseWrxWindow(WrxWindow* w, int save, bool destroying) {
+  HWND hwnd = w->hwnd;
   const bool writable = !w->arg.readOnly;
   if (w->modified > 0 && writable) {
     if (save) {
-      if (!WrxSave(w, w->arg.fileName)) return 0;
+      // A window being destroyed goes even when its file cannot be written.
+      if (!WrxSave(w, w->arg.fileName) && !destroying) return 0;
     } else {
       int answer = WrxAsk(w, 127, "", MB_YESNOCANCEL);
       if (answer == IDCANCEL) return 0;
@@ -125,7 +131,7 @@ int CloseWrx(HWND hwnd, int save) {
     }
   }
   NotifyHost(w, WRXN_CLOSING, WPARAM(hwnd), 0);
-  TearDownWrx(w, false);
+  TearDownWrx(w, destroying);
   return 1;
 }
 

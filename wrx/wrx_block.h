@@ -437,10 +437,10 @@ struct WrxWindow {
   int32_t fontCapacity, fontCount, reservedFont, inputFont;
   int32_t matching;  // new requests may match existing entries
   int32_t reclaimIds;
-  // While a reader holds ids for lines it has not placed yet, the table is
-  // never compacted (no line shows those ids); a full table only sets
-  // `fontTableFull` and the reader says so once.
-  int32_t fontIdsHeld, fontTableFull;
+  // While a reader holds font or paragraph ids for lines it has not placed
+  // yet, neither table frees ids on its own (no line shows those ids); a
+  // full font table only sets `fontTableFull` and the reader says so once.
+  int32_t idsHeld, fontTableFull;
 
   // Formatting tables owned by later layers, carried as records.
   std::vector<wrxfmt::WrxParaRecord> paras;
@@ -647,6 +647,9 @@ int InitWrx(HWND hwnd, const CREATESTRUCTA* cs);
 int InitSection(WrxWindow* w, int section);
 void ResetWrxDocument(WrxWindow* w);
 void TearDownWrx(WrxWindow* w, bool destroying);
+// CloseWrx on a block; `destroying` when the window is already going (its
+// WM_DESTROY), which neither a question nor a failed save can stop.
+int CloseWrxWindow(WrxWindow* w, int save, bool destroying);
 void NotifyHost(WrxWindow* w, UINT code, WPARAM wp, LPARAM lp);
 void PaintWrx(WrxWindow* w);
 extern int g_wrxWindowCount;
@@ -694,6 +697,22 @@ int ExpandFontCodes(WrxWindow* w, int32_t line);
 int GetCharFont(WrxWindow* w, int32_t line, int32_t col);
 int AddFontEntry(WrxWindow* w);
 int CompactFontTable(WrxWindow* w);
+// Whether every id the font table can hand out is taken.
+bool FontTableFull(const WrxWindow* w);
+// A reader's span of holding ids outside the lines (see `idsHeld`); at its
+// end a read that found the font table full says once that runs took the
+// default font.
+class WrxIdsHeld {
+ public:
+  explicit WrxIdsHeld(WrxWindow* w);
+  ~WrxIdsHeld();
+  WrxIdsHeld(const WrxIdsHeld&) = delete;
+  WrxIdsHeld& operator=(const WrxIdsHeld&) = delete;
+
+ private:
+  WrxWindow* w_;
+  int32_t held_, full_;
+};
 int ExpandFontTable(WrxWindow* w, int32_t count);
 int FindOrAddFont(WrxWindow* w, HDC dc, int hint, const char* face, int size, DWORD style, COLORREF text, COLORREF back,
                   int kind, int extra, int attribute, int styleItem);
@@ -1204,6 +1223,9 @@ extern const char kWrxSaveFilter[];
 extern const char kWrxPictureFilter[];
 extern const char kWrxOpenFilter[];
 int WrxSave(WrxWindow* w, const char* fileName);
+// As WrxSave; `asTyped`: the name is one the user chose, and the file takes
+// it as written even where a file of another spelling stands.
+int WrxSaveNamed(WrxWindow* w, const char* fileName, bool asTyped);
 int AttachSectionData(WrxWindow* w);
 long GetDocSaveSize(WrxWindow* w);
 

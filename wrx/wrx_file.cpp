@@ -12,9 +12,9 @@
 #include <new>
 #include <string>
 
+#include "core/file_exists.h"
 #include "core/safe_write.h"
 #include "core/text1252.h"
-#include "core/file_exists.h"
 #include "wrx/wrx_docwrite.h"
 
 namespace {
@@ -183,11 +183,13 @@ void GatherFormatting(WrxWindow* w, wrxfmt::Formatting& fmt) {
   fmt.info = w->fileInfo;
 }
 
-std::string NormalisedName(const char* name) {
+std::string TrimmedName(const char* name) {
   std::string s = name ? name : "";
   while (!s.empty() && s.back() == ' ') s.pop_back();
-  return UpperText1252(s);
+  return s;
 }
+
+std::string NormalisedName(const char* name) { return UpperText1252(TrimmedName(name)); }
 
 // The name of an existing file as it stands in its directory: the window
 // keeps its document's name upper-cased, and a backup named from that would
@@ -229,14 +231,22 @@ const SafeWriteHooks kDocumentWriteHooks = {CreateTempBeside, CloseTemp, MoveKee
 // Writes the new document beside the old one and only then replaces it, so a
 // failed write never costs the old file; a copy of the old file becomes the
 // backup.
-bool WriteDocumentFile(WrxWindow* w, const std::string& name, const std::function<bool(FILE*)>& write) {
-  // A file that stands keeps its spelling; a new one is named as the
-  // program names the files it makes, in lower case, not in the window's
-  // capitals.
-  const std::string target =
-      !PathExists(name) ? LowerText1252(name) : NameOnDisk(name);
+bool WriteDocumentFile(WrxWindow* w, const std::string& name, bool asTyped,
+                       const std::function<bool(FILE*)>& write) {
+  // A name the user typed is the file's; a save under the window's own name
+  // (kept in capitals) leaves a file that stands as the directory spells it.
+  const std::string onDisk = PathExists(name) ? NameOnDisk(name) : name;
+  const std::string target = asTyped ? name : onDisk;
   if (!wrxdoc::WriteWithBackup(target, target + ".~WX", wrxdoc::BackupName(target), write, kDocumentWriteHooks))
     return WrxErrorBox(w, 31, "WrxSave") != 0;
+  // Written over a file of another spelling, which the file system kept:
+  // renamed by way of a name of its own, as a rename to the same file in
+  // another case may leave the name as it was.
+  if (asTyped && onDisk != name) {
+    const std::string via = name + ".~WN";
+    if (MoveToFreeName(onDisk.c_str(), via.c_str()) && !MoveToFreeName(via.c_str(), name.c_str()))
+      MoveToFreeName(via.c_str(), onDisk.c_str());
+  }
   return true;
 }
 
@@ -428,13 +438,15 @@ int WrxRead(WrxWindow* w, const char* fileName) {
   return attached;
 }
 
-int WrxSave(WrxWindow* w, const char* fileName) {
+int WrxSave(WrxWindow* w, const char* fileName) { return WrxSaveNamed(w, fileName, false); }
+
+int WrxSaveNamed(WrxWindow* w, const char* fileName, bool asTyped) {
   int t = w->arg.saveType;
   if (t == 4) t = w->plainText ? 1 : 0;
   const bool toFile = w->arg.inputKind != 'B';
   std::string name;
   if (toFile) {
-    name = NormalisedName(fileName);
+    name = TrimmedName(fileName);
     if (name.empty()) return 0;
   }
   std::string lineEnd = "\r\n";
@@ -497,7 +509,7 @@ int WrxSave(WrxWindow* w, const char* fileName) {
       if (!streamRtf) return WriteAll(h, out.data(), out.size());
       return RtfDocumentTo(w, 0, [h](const char* p, size_t n) { return WriteAll(h, p, n); }) != 0;
     };
-    if (!WriteDocumentFile(w, name, write)) return 0;
+    if (!WriteDocumentFile(w, name, asTyped, write)) return 0;
     SetWindowTextA(w->hwnd, name.c_str());
   } else {
     // A new block first: the old one is released only once the new one holds

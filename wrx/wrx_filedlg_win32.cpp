@@ -29,7 +29,7 @@ void TakeName(WrxWindow* w, const char* name) {
 }
 
 int SaveTo(WrxWindow* w, const char* name) {
-  if (!WrxSave(w, name)) return 0;
+  if (!WrxSaveNamed(w, name, true)) return 0;
   TakeName(w, name);
   return 1;
 }

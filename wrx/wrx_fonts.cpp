@@ -393,6 +393,12 @@ int CompactFontTable(WrxWindow* w) {
     w->inputFont = map[w->inputFont];
     used[w->inputFont] = true;
   }
+  // Text that undo may bring back keeps its fonts.
+  for (WrxUndoRecord& r : w->undo)
+    for (WrxIdRun& run : r.ids) {
+      run.id = run.id < w->fontCount ? map[run.id] : 0;
+      used[run.id] = true;
+    }
   bool freed = false;
   for (int id = 1; id < w->fontCount; ++id) {
     if (w->fonts[id].inUse && (map[id] != id || !used[id])) {
@@ -401,6 +407,23 @@ int CompactFontTable(WrxWindow* w) {
     }
   }
   return freed ? 1 : 0;
+}
+
+bool FontTableFull(const WrxWindow* w) {
+  return w->fontCount >= WRX_MAXFONTS &&
+         std::all_of(w->fonts, w->fonts + w->fontCount, [](const WrxFont& f) { return f.inUse != 0; });
+}
+
+WrxIdsHeld::WrxIdsHeld(WrxWindow* w) : w_(w), held_(w->idsHeld), full_(w->fontTableFull) {
+  w->idsHeld = 1;
+  w->fontTableFull = 0;
+}
+
+WrxIdsHeld::~WrxIdsHeld() {
+  const bool full = w_->fontTableFull != 0;
+  w_->idsHeld = held_;
+  w_->fontTableFull = full_;
+  if (full) WrxErrorBox(w_, 106, "Default Font Used");
 }
 
 int AddFontEntry(WrxWindow* w) {
@@ -426,9 +449,9 @@ int AddFontEntry(WrxWindow* w) {
       InitFontEntry(w, id);
       return id;
     }
-    if (pass > 0 || !w->reclaimIds || w->fontIdsHeld || !CompactFontTable(w)) break;
+    if (pass > 0 || !w->reclaimIds || w->idsHeld || !CompactFontTable(w)) break;
   }
-  if (w->fontIdsHeld) {
+  if (w->idsHeld) {
     w->fontTableFull = 1;
     return -1;
   }

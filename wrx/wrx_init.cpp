@@ -429,6 +429,14 @@ void TearDownWrx(WrxWindow* w, bool destroying) {
   }
 }
 
+// A window destroyed under its host closes as CloseWrx would, saving a
+// modified writable document without asking; the host hears of it.
+static void WrxDestroyed(WrxWindow* w) {
+  if (w->closing) return;
+  w->closing = 1;
+  CloseWrxWindow(w, 1, true);
+}
+
 static LRESULT CALLBACK WrxClassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_CREATE) return InitWrx(hwnd, reinterpret_cast<CREATESTRUCTA*>(lp)) ? 0 : -1;
   WrxWindow* w = reinterpret_cast<WrxWindow*>(GetWindowLongPtrA(hwnd, 0));
@@ -444,11 +452,7 @@ static LRESULT CALLBACK WrxClassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) 
     case WM_ENDSESSION:
       if (wp) CloseWrx(hwnd, 0);
       return 0;
-    case WM_DESTROY:
-      // Destroying a window never writes its file: saving belongs to the
-      // host's close path.
-      TearDownWrx(w, true);
-      return 0;
+    case WM_DESTROY: WrxDestroyed(w); return 0;
   }
   return WrxWndProc(w, hwnd, msg, wp, lp);
 }
@@ -486,7 +490,7 @@ LRESULT SetForeignNotifyProc(HWND hwnd, LPARAM lp) {
 void ForeignDestroyed(HWND hwnd) {
   for (int i = 0; i < g_wrxSlotsUsed; ++i)
     if (g_wrxSlots[i].inUse && g_wrxSlots[i].hwnd == hwnd) {
-      TearDownWrx(g_wrxSlots[i].block, true);
+      WrxDestroyed(g_wrxSlots[i].block);
       break;
     }
 }

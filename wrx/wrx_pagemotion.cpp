@@ -155,24 +155,47 @@ int32_t LineByPosition(WrxWindow* w, bool down) {
 
 }  // namespace
 
+namespace {
+
+// A line step: a line the window shows whole on the cursor's page takes
+// only the caret; past a page's edge, or out of view, the view puts the
+// line at half the window's height.
+int LineStepTo(WrxWindow* w, int32_t line) {
+  const int32_t top = CalcLineY(w, line), bottom = top + GetLineHeight(w, line);
+  const bool whole = top >= w->vScrollPos + w->textRect.top && bottom <= w->vScrollPos + w->textRect.bottom;
+  if (whole && PageOfLine(w, line) == PageOfLine(w, w->curLine)) return MoveToLine(w, line);
+  const int32_t x = RememberedX(w);
+  w->vScrollPos = std::clamp<int32_t>(top - (w->textRect.top + w->textHeight / 2), 0, ScrollLimit(w));
+  CreateFrames(w);
+  SyncWindowOrigin(w);
+  w->paintScope = 3;
+  w->curLine = line;
+  w->curCol = std::clamp(XToColumn(w, x, line), 0, std::max(0, w->lines[line]->length - 1));
+  w->currentPage = PageOfLine(w, line);
+  w->cursorOffset = std::max(0, CalcLineY(w, line) - w->vScrollPos);
+  return 1;
+}
+
+}  // namespace
+
 int PageLineDown(WrxWindow* w) {
   w->motion = 1;
   const int32_t below = LineByPosition(w, true);
-  if (below >= 0) return MoveToLine(w, below);
+  if (below >= 0) return LineStepTo(w, below);
   int32_t line = w->curLine + 1;
   while (line < w->lineCount && Skipped(w, line)) ++line;
   if (line >= w->lineCount) return 1;  // the last line stays
-  return MoveToLine(w, line);
+  return LineStepTo(w, line);
 }
 
 int PageLineUp(WrxWindow* w) {
   w->motion = 2;
   const int32_t above = LineByPosition(w, false);
-  if (above >= 0) return MoveToLine(w, above);
+  if (above >= 0) return LineStepTo(w, above);
   int32_t line = w->curLine - 1;
   while (line >= 0 && Skipped(w, line)) --line;
   if (line < 0) return 1;
-  return MoveToLine(w, line);
+  return LineStepTo(w, line);
 }
 
 int PageNextPage(WrxWindow* w, int command) {

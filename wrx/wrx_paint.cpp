@@ -203,6 +203,10 @@ void PaintWrx(WrxWindow* w) {
 int WrxRefreshWindow(HWND hwnd, int erase) {
   WrxWindow* w = GetWrxWindow(hwnd);
   if (!w) return 0;
+  // A host asks for a refresh when the screen may no longer show the page
+  // (it painted over the window without invalidating it): every row is
+  // drawn again.
+  ForgetDrawnPage(w);
   if (erase) EraseWrxClient(w);
   if (w->fontsStale) {
     RecreateFonts(w, w->dc);
@@ -217,6 +221,7 @@ int WrxRefreshWindow(HWND hwnd, int erase) {
   DrawStatusLine(w);
   PaintWrx(w);
   if (w->toolbar) InvalidateRect(w->toolbar, nullptr, TRUE);
+  if (w->previewBar) InvalidateRect(w->previewBar, nullptr, TRUE);
   return 1;
 }
 

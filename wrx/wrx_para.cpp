@@ -36,6 +36,10 @@ int32_t RecycledPara(WrxWindow* w) {
     const int32_t p = w->lines[i]->para;
     if (p >= 0 && size_t(p) < used.size()) used[size_t(p)] = 1;
   }
+  // Lines that undo may bring back keep their paragraphs.
+  for (const WrxUndoRecord& r : w->undo)
+    for (int32_t p : r.paras)
+      if (p >= 0 && size_t(p) < used.size()) used[size_t(p)] = 1;
   for (size_t id = 1; id < used.size(); ++id)
     if (!used[id]) return int32_t(id);
   return -1;
@@ -55,7 +59,7 @@ int FindOrAddPara(WrxWindow* w, int32_t hint, const wrxfmt::WrxParaRecord& wante
   }
   int32_t slot = -1;
   const int32_t count = int32_t(w->paras.size());
-  if (count >= Capacity(w) && Capacity(w) >= kRecycleFrom && w->reclaimIds) slot = RecycledPara(w);
+  if (count >= Capacity(w) && Capacity(w) >= kRecycleFrom && w->reclaimIds && !w->idsHeld) slot = RecycledPara(w);
   if (slot < 0 && count >= Capacity(w)) {
     const int32_t grown = std::min(kMaxParaCapacity, Capacity(w) + Capacity(w) / 2);
     if (grown > count) w->paraCapacity = grown;

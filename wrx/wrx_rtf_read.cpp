@@ -399,34 +399,6 @@ void Reader::Finish() {
     if (p.para < 0) p.para = 0;
 }
 
-namespace {
-
-// The paragraphs read hold font ids that no line shows until they are
-// placed: compacting the table meanwhile would free them and hand them to
-// other fonts. A run that finds the table full takes the default font, and
-// the read says so once.
-class FontIdsHeld {
- public:
-  explicit FontIdsHeld(WrxWindow* w) : w_(w), held_(w->fontIdsHeld), full_(w->fontTableFull) {
-    w->fontIdsHeld = 1;
-    w->fontTableFull = 0;
-  }
-  ~FontIdsHeld() {
-    const bool full = w_->fontTableFull != 0;
-    w_->fontIdsHeld = held_;
-    w_->fontTableFull = full_;
-    if (full) WrxErrorBox(w_, 106, "Default Font Used");
-  }
-  FontIdsHeld(const FontIdsHeld&) = delete;
-  FontIdsHeld& operator=(const FontIdsHeld&) = delete;
-
- private:
-  WrxWindow* w_;
-  int32_t held_, full_;
-};
-
-}  // namespace
-
 }  // namespace wrxrtfread
 
 int RtfRead(WrxWindow* w, int mode, const uint8_t* data, size_t size) {
@@ -441,10 +413,11 @@ int RtfRead(WrxWindow* w, int mode, const uint8_t* data, size_t size) {
   if (mode != 2) ResetWrxDocument(w);
   // Inserted text may need ids the document no longer uses: they are freed
   // now, while every id in use is in a line.
-  if (mode == 2 && w->reclaimIds && w->fontCount >= WRX_MAXFONTS &&
-      std::all_of(w->fonts, w->fonts + w->fontCount, [](const WrxFont& f) { return f.inUse != 0; }))
-    CompactFontTable(w);
-  const FontIdsHeld held(w);
+  if (mode == 2 && w->reclaimIds && FontTableFull(w)) CompactFontTable(w);
+  // The paragraphs read hold font ids that no line shows until they are
+  // placed: compacting the table meanwhile would free them and hand them to
+  // other fonts. A run that finds the table full takes the default font.
+  const WrxIdsHeld held(w);
   Reader reader(w, data, size, mode == 2);
   if (!reader.Read()) return 0;
   if (mode != 2) KeepSections(w, reader.sections);

@@ -16,6 +16,7 @@
 #include "wrx/html/jpeg_decode.h"
 #include "wrx/html/tiff_decode.h"
 #include "wrx/wrx.h"
+#include "wrx/wrx_block.h"
 #include "wrx/wrx_notify.h"
 
 namespace {
@@ -133,6 +134,9 @@ struct HtmlBlock {
   // before costs no search of the control's tables.
   FormatTable<FontKey> fontCache;
   FormatTable<html::ParaWords> paraCache;
+  // Once the control freed ids in the middle of a read, a style's font is
+  // made again where the table has room: its own id may hold another font.
+  bool styleIdsTaken = false;
 };
 
 struct ProcessState {
@@ -163,35 +167,43 @@ LRESULT HostMessage(HtmlBlock& b, UINT message, LPARAM lParam) {
   return b.host ? SendMessageA(b.host, message, WPARAM(b.control), lParam) : 0;
 }
 
-// Whether font id holds a plain font tagged n.
-bool TaggedFont(HWND control, int id, int n) {
-  DWORD flags = 0;
-  int aux = -1;
-  return GetWrxPictInfo(control, id, &flags, nullptr, nullptr, &aux) && !(flags & 0x80) && aux == n;
+// Whether font id still holds style n's plain font.
+bool HoldsStyleFont(HWND control, int id, int n, const HtmlStyle& s) {
+  DWORD flags = 0, style = 0;
+  int aux = -1, size = 0;
+  char face[64] = {};
+  COLORREF text = 0, back = 0;
+  return GetWrxPictInfo(control, id, &flags, nullptr, nullptr, &aux) && !(flags & 0x80) && aux == n &&
+         GetWrxFontInfo(control, id, face, &size, &style) && GetWrxFontColors(control, id, &text, &back) &&
+         SameTextN1252(face, s.typeface, 31) && size == s.pointSize && style == s.style && text == s.textColor &&
+         back == s.backColor;
 }
 
 // A host that empties its control between documents takes the styles'
-// fonts with it, and its own fonts may take their ids: each style's font is
-// made again on its first use after that.
+// fonts with it, its own fonts may take their ids, and the control frees
+// those no line shows when its table fills: each style's font is made again
+// on its first use after that.
 void ForgetLostStyleFonts(HtmlBlock& b) {
   for (int n = 0; n < 20; ++n)
-    if (b.styles[n].created && !TaggedFont(b.control, b.styles[n].fontId, n)) b.styles[n].created = 0;
+    if (b.styles[n].created && !HoldsStyleFont(b.control, b.styles[n].fontId, n, b.styles[n])) b.styles[n].created = 0;
 }
 
 // The font of style n with extra bits and a colour: the style's own font, or
-// one found or added, tagged n, n + 20 (a link font) or n + 40 (distinct).
+// one found or added, tagged n, n + 20 (a link font) or n + 40 (distinct);
+// -1 when the control has no id for it.
 int StyleFontUncached(HtmlBlock& b, int n, DWORD extra, COLORREF colour, bool distinct) {
   HtmlStyle& s = b.styles[n];
   if (!s.created) {
-    if (SetWrxFont(b.control, n, 0, s.typeface, s.pointSize, s.style, s.textColor, s.backColor, 0, n) < 0) return 0;
-    s.fontId = n;
+    const int id = SetWrxFont(b.control, b.styleIdsTaken ? -1 : n, 1, s.typeface, s.pointSize, s.style, s.textColor,
+                              s.backColor, 0, n);
+    if (id < 0) return -1;
+    s.fontId = id;
     s.created = 1;
   }
   if ((s.style & extra) == extra && colour == s.textColor && !distinct) return s.fontId;
   const DWORD bits = s.style | extra;
   const int tag = (bits & b.linkBits) == b.linkBits && colour == b.linkColour ? n + 20 : distinct ? n + 40 : n;
-  const int id = SetWrxFont(b.control, -1, 1, s.typeface, s.pointSize, bits, colour, s.backColor, 0, tag);
-  return id < 0 ? 0 : id;
+  return SetWrxFont(b.control, -1, 1, s.typeface, s.pointSize, bits, colour, s.backColor, 0, tag);
 }
 
 int StyleFont(HtmlBlock& b, int n, DWORD extra, COLORREF colour, bool distinct) {
@@ -218,8 +230,9 @@ int ParagraphFor(HtmlBlock& b, const html::ParaWords& p) {
 // The bytes of a named file (upper-cased and trimmed as the reader does) or
 // of a global block; false when it cannot be read.
 bool ReadInput(int fromMemory, const char* fileName, HGLOBAL memory, long size, std::vector<uint8_t>& bytes,
-               std::string* name) {
+               std::string* name, bool* readError = nullptr) {
   bytes.clear();
+  if (readError) *readError = false;
   if (fromMemory) {
     if (!memory || size < 0) return false;
     const void* p = GlobalLock(memory);
@@ -249,6 +262,8 @@ bool ReadInput(int fromMemory, const char* fileName, HGLOBAL memory, long size, 
   size_t got;
   while (bytes.size() < kMaxInputBytes && (got = std::fread(block, 1, sizeof block, f)) > 0)
     bytes.insert(bytes.end(), block, block + got);
+  // What was read before a failing read stands, as at the end of input.
+  if (readError && std::ferror(f)) *readError = true;
   std::fclose(f);
   if (name) *name = path;
   return true;
@@ -268,12 +283,14 @@ HGLOBAL DecodePicture(HWND control, bool tiff, int fromMemory, const char* fileN
   if (out) *out = nullptr;
   HtmlBlock* b = BlockOf(control);
   std::vector<uint8_t> bytes;
-  if (!ReadInput(fromMemory, fileName, memory, size, bytes, nullptr)) {
+  bool readError = false;
+  if (!ReadInput(fromMemory, fileName, memory, size, bytes, nullptr, &readError)) {
     if (fromMemory) return ErrorBox(b, "Error locking the input buffer", 1), nullptr;
     if (fileName && *fileName)
       ErrorBox(b, tiff ? "TIF file not found or file open error!" : "JPG file not found or file open error!", 6);
     return nullptr;
   }
+  if (readError) ErrorBox(b, "Error reading the HTML input file.", 5);
   const html::DecodedPicture p =
       tiff ? html::TifDecode(bytes.data(), bytes.size()) : html::JpgDecode(bytes.data(), bytes.size());
   if (p.errorCode)
@@ -420,6 +437,7 @@ struct ReadContext {
   std::string text;
   std::vector<WrxTextRun> runs;
   bool failed = false;
+  WrxWindow* window = nullptr;  // the control's block, asked for once
 };
 
 constexpr size_t kRunBatchBytes = 32 * 1024;
@@ -435,10 +453,38 @@ bool FlushRuns(ReadContext& c) {
   return !c.failed;
 }
 
+// The read holds font ids in its runs, its cache and its styles while the
+// control keeps its table as it is; once the table is full, the runs go
+// into lines and the reader forgets the others, and the control may free
+// the ids that no line shows. True when it did.
+bool MakeFontRoom(ReadContext& c) {
+  WrxWindow* w = c.window;
+  if (!w || !w->reclaimIds || !FontTableFull(w) || !FlushRuns(c)) return false;
+  if (!CompactFontTable(w)) return false;
+  c.block->fontCache.clear();
+  ForgetLostStyleFonts(*c.block);
+  c.block->styleIdsTaken = true;
+  return true;
+}
+
+// A run's font: past a full table, the control's default font.
+int RunFont(ReadContext& c, const html::RunFormat& f) {
+  WrxWindow* w = c.window;
+  if (!w) return 0;
+  // Whether a run before this one took the default font.
+  const int32_t defaulted = w->fontTableFull;
+  int font = StyleFont(*c.block, f.style, f.bits, f.colour, f.distinct);
+  if (font < 0 && MakeFontRoom(c)) {
+    w->fontTableFull = defaulted;
+    font = StyleFont(*c.block, f.style, f.bits, f.colour, f.distinct);
+  }
+  return font < 0 ? 0 : font;
+}
+
 bool OutText(void* cv, const std::string& run, const html::RunFormat& f) {
   ReadContext& c = *static_cast<ReadContext*>(cv);
   HtmlBlock& b = *c.block;
-  const int font = StyleFont(b, f.style, f.bits, f.colour, f.distinct);
+  const int font = RunFont(c, f);
   const int para = f.para.Any() ? ParagraphFor(b, f.para) : 0;
   if (run.empty()) return !c.failed;
   c.runs.push_back({int32_t(c.text.size()), int32_t(run.size()), font, para});
@@ -458,6 +504,7 @@ bool OutPicture(void* c, const html::PictureRequest& r, bool& placed) {
   HtmlBlock& b = *static_cast<ReadContext*>(c)->block;
   placed = false;
   if (!FlushRuns(*static_cast<ReadContext*>(c))) return false;
+  MakeFontRoom(*static_cast<ReadContext*>(c));
   if (r.fieldIndex >= 0 && !CreateField(b, r.fieldIndex)) return false;
   const int id = GetPicture(b, r.src, r.alignment);
   if (id == 0) return true;
@@ -475,6 +522,7 @@ bool OutPicture(void* c, const html::PictureRequest& r, bool& placed) {
 
 void OutBackground(void* c, const std::string& name) {
   FlushRuns(*static_cast<ReadContext*>(c));
+  MakeFontRoom(*static_cast<ReadContext*>(c));
   HtmlBlock& b = *static_cast<ReadContext*>(c)->block;
   const int id = GetPicture(b, name, 0);
   if (id > 0) SetWrxBackground(b.control, id, 2, 0);
@@ -482,6 +530,7 @@ void OutBackground(void* c, const std::string& name) {
 
 bool OutField(void* c, const html::FormTable&, int index) {
   if (!FlushRuns(*static_cast<ReadContext*>(c))) return false;
+  MakeFontRoom(*static_cast<ReadContext*>(c));
   return CreateField(*static_cast<ReadContext*>(c)->block, index);
 }
 
@@ -797,15 +846,19 @@ int __stdcall HtmlSetLinkColors(HWND control, DWORD linkStyle, COLORREF linkColo
 int __stdcall HtmlRead(HWND control, int source, const char* fileName, HGLOBAL memory, long size, const char* anchor) {
   try {
     HtmlBlock* b = BlockOf(control);
-    if (!b) return ErrorBox(nullptr, "Html Not initialized!", 2);
+    WrxWindow* w = GetWrxWindow(control);
+    if (!b || !w) return ErrorBox(nullptr, "Html Not initialized!", 2);
     std::vector<uint8_t> bytes;
     std::string name;
-    if (!ReadInput(source, fileName, memory, size, bytes, &name)) {
+    bool readError = false;
+    if (!ReadInput(source, fileName, memory, size, bytes, &name, &readError)) {
       if (source) ErrorBox(b, "Error locking the input buffer", 1);
       return 0;
     }
+    if (readError) ErrorBox(b, "Error reading the HTML input file.", 5);
     b->inputName = name;
     b->readComplete = false;
+    b->styleIdsTaken = false;
     ForgetLostStyleFonts(*b);
     b->fontCache.clear();
     b->paraCache.clear();
@@ -826,12 +879,16 @@ int __stdcall HtmlRead(HWND control, int source, const char* fileName, HGLOBAL m
     }
     delete field;
     HCURSOR previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    ReadContext context{b, {}, {}, false};
+    ReadContext context{b, {}, {}, false, w};
     context.text.reserve(kRunBatchBytes + html::kMaxPendingText + 2048);
     const html::HtmlOutput out = {&context, OutText, OutHostText, OutPicture, OutBackground, OutField, OutResetField};
     g_htmlHooks.readStep(HTML_STEP_PASS_BEGINS);
-    const html::ReadResult result = html::HtmlParse(bytes.data(), bytes.size(), out, settings, b->forms);
-    FlushRuns(context);
+    html::ReadResult result;
+    {
+      const WrxIdsHeld held(w);
+      result = html::HtmlParse(bytes.data(), bytes.size(), out, settings, b->forms);
+      FlushRuns(context);
+    }
     b->readComplete = true;
     g_htmlHooks.readStep(HTML_STEP_WRAP_BEGINS);
     WrxRepaginate(control, 0);
@@ -894,9 +951,13 @@ const char* HtmlBaseAddress(HWND control) {
 // The control goes: its block with it, and the host hears of it.
 LRESULT ControlClosing(HWND control, const HtmlBlock& b, WPARAM wParam, LPARAM lParam) {
   HWND host = b.host;
+  const WrxNotifyProc callback = b.callback;
   Unlist(control);
   FreeBlock(control);
-  if (host) SendMessageA(host, WRXN_CLOSING, wParam, lParam);
+  if (callback)
+    callback(control, WRXN_CLOSING, wParam, lParam);
+  else if (host)
+    SendMessageA(host, WRXN_CLOSING, wParam, lParam);
   return 0;
 }
 

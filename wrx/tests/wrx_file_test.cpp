@@ -144,15 +144,15 @@ TEST_F(WrxFileTest, TheBackupIsNamedAfterTheFileAsItStands) {
     CloseWrx(hwnd, 0);
     for (const std::string& n : names) DeleteFileA((dir + "\\" + n).c_str());
   }
-  // A document saved under a new name is made in lower case, as the program
-  // makes its files, not in the window's capitals; it has no backup.
+  // A document saved under a new name is made under that name as given; it
+  // has no backup.
   const std::string path = dir + "\\Old.txt";
   WriteFileBytes(path, "old\r\n");
   HWND hwnd = OpenFile(path);
   WrxWindow* w = GetWrxWindow(hwnd);
   ASSERT_EQ(WrxSave(w, (dir + "\\Fresh Letter.txt").c_str()), 1);
   const std::vector<std::string> names = NamesIn(dir);
-  EXPECT_EQ(names, (std::vector<std::string>{"Old.txt", "fresh letter.txt"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Fresh Letter.txt", "Old.txt"}));
   CloseWrx(hwnd, 0);
   for (const std::string& n : names) DeleteFileA((dir + "\\" + n).c_str());
   RemoveDirectoryA(dir.c_str());

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -235,3 +236,50 @@ TEST_F(WrxFileDialogTest, PictureCommandsAskForTheFileAndThePictureDialogSizesIt
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> FilesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found;
+  HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &found);
+  if (h == INVALID_HANDLE_VALUE) return names;
+  do
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !strstr(found.cFileName, ".png"))
+      names.push_back(found.cFileName);
+  while (FindNextFileA(h, &found));
+  FindClose(h);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+// Save As writes the file under the name as the user typed it, a new file
+// and one that stands under another spelling alike; a plain save then goes
+// to that same file.
+TEST_F(WrxFileDialogTest, SaveAsKeepsTheNameAsTyped) {
+  const std::string dir = TempDir();
+  const std::string first = dir + "\\first.txt";
+  WriteFileBytes(first, "A letter\r\n");
+  HWND hwnd = FileWindow(first);
+  ASSERT_NE(hwnd, nullptr);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  AnswerFileDialog(dir + "\\MyLetter0.txt", 2);
+  Send(hwnd, WRX_CMD_SAVEAS);
+  EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"MyLetter0.txt", "first.txt"}));
+  EXPECT_EQ(ReadFileBytes(dir + "\\MyLetter0.txt"), "A letter\r\n");
+
+  WriteFileBytes(dir + "\\myletter1.txt", "old\r\n");
+  AnswerFileDialog(dir + "\\MyLetter1.txt", 2);
+  testwin::DriveNextDialog([](HWND d) { PostMessageA(d, WM_COMMAND, IDYES, 0); });  // overwrite it
+  Send(hwnd, WRX_CMD_SAVEAS);
+  EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"MyLetter0.txt", "MyLetter1.BU", "MyLetter1.txt", "first.txt"}));
+  EXPECT_EQ(ReadFileBytes(dir + "\\MyLetter1.txt"), "A letter\r\n");
+
+  SetWrxLine(hwnd, 0, "Changed", nullptr);
+  w->modified = 1;
+  Send(hwnd, WRX_CMD_SAVE);
+  EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"MyLetter0.txt", "MyLetter1.BU", "MyLetter1.txt", "first.txt"}));
+  EXPECT_EQ(ReadFileBytes(dir + "\\MyLetter1.txt"), "Changed");
+}

@@ -316,3 +316,26 @@ TEST_F(WrxFontsTest, AFaceTooLongForItsEntryEndsBeforeThePitchByte) {
   EXPECT_EQ(SetWrxFont(hwnd, -1, 1, longFace.c_str(), 12, 0, 0, 0xFFFFFF, 0, 0), id) << "and the same request finds it";
   CloseWrx(hwnd, 0);
 }
+
+// Deleted text that undo may bring back keeps its font through a
+// compaction: the id it holds is neither freed nor handed to another font.
+TEST_F(WrxFontsTest, UndoBringsTextBackInItsFontAfterTheTableCompacted) {
+  HWND hwnd = CreateFromText("abc\r\n");
+  WrxWindow* w = GetWrxWindow(hwnd);
+  const int big = AddFont(hwnd, 30);
+  unsigned char ids[3] = {0, uint8_t(big), 0};
+  ASSERT_EQ(SetWrxLine(hwnd, 0, "abc", ids), 1);
+  ASSERT_EQ(SetWrxCursorPos(hwnd, 0, 1, 0), 1);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_DELETE, 0);
+  ASSERT_EQ(LineText(hwnd, 0), "ac");
+  // No line shows `big` now; the table fills and compacts.
+  for (int size = 100; w->fontCount < WRX_MAXFONTS; ++size) ASSERT_GE(AddFont(hwnd, size, 0, 0), 0);
+  ASSERT_GT(AddFont(hwnd, 400), 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_UNDO, 0);
+  ASSERT_EQ(LineText(hwnd, 0), "abc");
+  int size = 0;
+  ASSERT_EQ(GetWrxFontInfo(hwnd, GetWrxCharFont(hwnd, 0, 1), nullptr, &size, nullptr), 1);
+  EXPECT_EQ(size, 30);
+  SetWrxModify(hwnd, 0);
+  CloseWrx(hwnd, 0);
+}

@@ -1039,3 +1039,44 @@ TEST_F(WrxPaginateTest, AnEmbeddedControlScrollsWithThePictureOfThePages) {
   SelectObject(memory, old);
   DeleteDC(memory);
 }
+
+// Line down and up in page mode: within a page the caret moves while the
+// line shows whole; across a page's edge the cursor goes to the next or the
+// previous page and the view puts it at half the window's height.
+TEST_F(WrxPaginateTest, LineStepsAcrossAPageEdgeShowTheCursorAtHalfTheWindow) {
+  WrxWindow* w = PrintWindow(Numbered(200));
+  ASSERT_TRUE(PageModeOn(w));
+  ASSERT_GE(w->pageCount, 3);
+  const int32_t half = w->textRect.top + w->textHeight / 2;
+  auto windowY = [w] { return CalcLineY(w, w->curLine) - w->vScrollPos; };
+
+  // A step inside the page, the line on view: only the caret moves.
+  w->vScrollPos = 0;
+  CreateFrames(w);
+  w->curLine = 2, w->curCol = 0;
+  SendMessageA(w->hwnd, WM_COMMAND, WRX_CMD_DOWN, 0);
+  EXPECT_EQ(w->curLine, 3);
+  EXPECT_EQ(w->vScrollPos, 0);
+
+  const int32_t last = PageFirstLine(w, 2) - 1;  // the second page's last line
+  struct Step {
+    const char* name;
+    int32_t from, command, to, page;
+  } steps[] = {
+      {"down from a page's last line", last, WRX_CMD_DOWN, last + 1, 2},
+      {"up from a page's first line", last + 1, WRX_CMD_UP, last, 1},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.name);
+    // The line the cursor leaves on view near the window's bottom.
+    w->vScrollPos = std::max<int32_t>(0, CalcLineY(w, st.from) - w->textRect.bottom + 2 * kLine);
+    CreateFrames(w);
+    w->curLine = st.from, w->curCol = 0;
+    w->currentPage = PageOfLine(w, st.from);
+    SendMessageA(w->hwnd, WM_COMMAND, st.command, 0);
+    EXPECT_EQ(w->curLine, st.to);
+    EXPECT_EQ(w->currentPage, st.page);
+    EXPECT_EQ(windowY(), half);
+    EXPECT_EQ(w->cursorOffset, half);
+  }
+}

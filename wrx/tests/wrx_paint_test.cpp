@@ -695,3 +695,33 @@ TEST_F(WrxPaintTest, APageEndShowsTheSoftPageBreakLabel) {
   EXPECT_GT(shot.CountOther(RECT{w->textRect.left + 2, bottom, w->textRect.left + 40, bottom + 1}, kWhite), 0)
       << "the line runs to the window's left edge";
 }
+
+// A host that painted over the control without invalidating it gets the
+// page back from a refresh, though no row of it changed; with the erase
+// flag the same.
+TEST_F(WrxPaintTest, ARefreshRedrawsWhatTheHostPaintedOver) {
+  for (int erase : {0, 1}) {
+    HWND hwnd = Shown("Hello, world\r\nsecond line\r\n", WRX_WORDWRAP);
+    WrxWindow* w = GetWrxWindow(hwnd);
+    const Pixels before = CaptureClient(hwnd);
+    HDC dc = GetDC(hwnd);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(dc, &w->textRect, red);
+    DeleteObject(red);
+    ReleaseDC(hwnd, dc);
+    GdiFlush();
+    ASSERT_EQ(CaptureClient(hwnd).CountOther(w->textRect, 0xFF0000), 0) << "the host's paint is on the screen";
+    ASSERT_EQ(WrxRefreshWindow(hwnd, erase), 1);
+    GdiFlush();
+    // The rows reach the text area's last column but one.
+    const Pixels after = CaptureClient(hwnd);
+    const RECT rows{w->textRect.left, w->textRect.top, w->textRect.right - 1, w->textRect.bottom};
+    EXPECT_EQ(after.Count(rows, 0xFF0000), 0) << "erase " << erase;
+    int differing = 0;
+    for (int y = rows.top; y < rows.bottom; ++y)
+      for (int x = rows.left; x < rows.right; ++x) differing += after.At(x, y) != before.At(x, y);
+    EXPECT_EQ(differing, 0) << "erase " << erase;
+    SetWrxModify(hwnd, 0);
+    CloseWrx(hwnd, 0);
+  }
+}

@@ -426,7 +426,9 @@ TEST_F(WrxWindowTest, SelectedTextAndTheWordUnderAPoint) {
   CloseWrx(hwnd, 0);
 }
 
-TEST_F(WrxWindowTest, DestroyingOrEndingASessionNeverWritesTheFileBehindTheHostsBack) {
+// A session may still be cancelled after the question: the window and its
+// file stay as they are.
+TEST_F(WrxWindowTest, AQueryToEndTheSessionLeavesTheWindowAndItsFile) {
   char base[MAX_PATH];
   GetTempPathA(MAX_PATH, base);
   const std::string path = std::string(base) + "wrxdestroy" + std::to_string(GetCurrentProcessId()) + ".txt";
@@ -439,8 +441,52 @@ TEST_F(WrxWindowTest, DestroyingOrEndingASessionNeverWritesTheFileBehindTheHosts
   SetWrxLine(hwnd, 0, "changed", nullptr);
   EXPECT_EQ(SendMessageA(hwnd, WM_QUERYENDSESSION, 0, 0), TRUE);
   EXPECT_TRUE(IsWindow(hwnd)) << "the session may still be cancelled";
-  DestroyWindow(hwnd);
-  EXPECT_EQ(GetWrxWindow(hwnd), nullptr);
   EXPECT_EQ(ReadFileBytes(path), "original\r\n");
+  SetWrxModify(hwnd, 0);
+  CloseWrx(hwnd, 0);
   DeleteFileA(path.c_str());
+}
+
+// A window its host destroys closes as CloseWrx(window, 1) does: a modified
+// writable document goes to its file without a question, a read-only one is
+// left alone, and the host hears each close once.
+TEST_F(WrxWindowTest, DestroyingAWindowClosesItSavingAModifiedDocument) {
+  const std::string path = TempDir() + "\\destroyed.txt";
+  const struct {
+    const char* name;
+    bool readOnly, modified;
+    std::string file;  // what the file holds afterwards
+  } kCases[] = {
+      {"modified", false, true, "typed\r\n"},
+      {"unmodified", false, false, "before\r\n"},
+      {"read-only", true, true, "before\r\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ResetRecords();
+    WriteFileBytes(path, "before\r\n");
+    WrxArgList a = HiddenArgs(c.readOnly ? DWORD(WRX_READONLY) : DWORD(0));
+    a.readOnly = c.readOnly;
+    a.inputKind = 'F';
+    a.saveType = 1;
+    std::strncpy(a.fileName, path.c_str(), sizeof a.fileName - 1);
+    HWND hwnd = CreateHidden(a);
+    ASSERT_NE(hwnd, nullptr);
+    if (c.modified) {
+      SetWrxLine(hwnd, 0, "typed", nullptr);
+      GetWrxWindow(hwnd)->modified = 1;
+    }
+    ResetRecords();
+    DestroyWindow(hwnd);
+    EXPECT_EQ(GetWrxWindow(hwnd), nullptr);
+    EXPECT_EQ(ReadFileBytes(path), c.file);
+    EXPECT_TRUE(g_questions.empty());
+    int closing = 0;
+    for (const Notice& n : g_notices)
+      if (n.code == WRXN_CLOSING) {
+        ++closing;
+        EXPECT_EQ(n.wp, WPARAM(hwnd));
+      }
+    EXPECT_EQ(closing, 1);
+  }
 }

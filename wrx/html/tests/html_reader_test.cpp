@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,6 +25,7 @@ namespace {
 struct HostRecord {
   std::vector<std::pair<UINT, std::string>> texts;  // 3274, 3279, 3280, and 2726's code
   std::vector<LPARAM> submits, pictures;
+  std::vector<WPARAM> closings;  // 2724
   std::string pictureDirectory;
 };
 HostRecord g_record;
@@ -36,6 +41,7 @@ LRESULT CALLBACK HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       return 1;
     }
     case HTML_SUBMIT: g_record.submits.push_back(lParam); return 0;
+    case WRXN_CLOSING: g_record.closings.push_back(wParam); return 0;
     case HTML_PICTURE_IN: g_record.pictures.push_back(lParam); return 0;
     case HTML_PICTURE: {
       // Pictures come from files beside the page, by their extension.
@@ -522,4 +528,123 @@ TEST_F(HtmlReaderTest, AHorizontalRuleDrawsALine) {
     EXPECT_GE(widest, c.least) << "rows " << from << " to " << to;
     EXPECT_LE(widest, c.most) << "rows " << from << " to " << to;
   }
+}
+
+namespace {
+
+std::vector<std::pair<int, std::string>> g_controlErrors;
+
+// Words w0, w1, ... each in a colour of its own; before and after them a
+// heading and a bold word, which need fonts of their own too.
+std::string ManyColours(int count) {
+  std::string page = "<h1>First</h1><p><b>strong</b> plain ";
+  for (int i = 0; i < count; ++i) {
+    char word[64];
+    std::snprintf(word, sizeof word, "<font color=\"#%02X%02X%02X\">w%d</font> ", i % 256, 16 + i / 256, 200, i);
+    page += word;
+  }
+  return page + "<h1>Last</h1><p><b>again</b>";
+}
+
+COLORREF ColourOf(int i) { return RGB(i % 256, 16 + i / 256, 200); }
+
+}  // namespace
+
+// A page of more formats than the control's font table holds at once: the
+// table is made room in (the style fonts no line uses go), every word keeps
+// its own colour until the table is truly full, and after that takes the
+// control's default font, never another word's; the control says so once.
+TEST_F(HtmlReaderTest, EveryRunKeepsItsOwnFontOrTheDefaultPastAFullTable) {
+  g_wrxHooks.errorObserver = [](int code, const char* routine) {
+    g_controlErrors.push_back({code, routine ? routine : ""});
+  };
+  g_wrxHooks.messageBox = [](HWND, const char*, const char*, UINT) { return IDOK; };
+  struct Restore {
+    ~Restore() { g_wrxHooks = kDefaultWrxHooks; }
+  } restore;
+  for (int count : {240, 300, 400}) {
+    SCOPED_TRACE(count);
+    g_controlErrors.clear();
+    g_boxes.clear();
+    if (control_) {
+      SetWrxModify(control_, 0);
+      CloseWrx(control_, 0);
+      DestroyWindow(control_);
+    }
+    Control();
+    ASSERT_EQ(Read(ManyColours(count)), 1);
+    WrxFieldRec* f = new WrxFieldRec();
+    f->size = sizeof *f;
+    ASSERT_TRUE(GetWrxField(control_, f));
+    const long lines = f->lineCount;
+    delete f;
+    int kept = 0, defaulted = 0, seen = 0;
+    std::map<std::string, int> named;  // the heading and bold words' fonts
+    for (long line = 0; line < lines; ++line) {
+      char text[4096] = {};
+      unsigned char ids[4096] = {};
+      const int n = GetWrxLine(control_, line, text, sizeof text, ids, sizeof ids);
+      for (int c = 0; c < n;) {
+        int e = c;
+        while (e < n && text[e] != ' ' && text[e] != 21 && text[e] != 0) ++e;
+        const std::string word(text + c, size_t(e - c));
+        if (!word.empty()) {
+          for (int k = c + 1; k < e; ++k) EXPECT_EQ(ids[k], ids[c]) << word;
+          COLORREF colour = 0, back = 0;
+          ASSERT_TRUE(GetWrxFontColors(control_, ids[c], &colour, &back)) << word;
+          if (word[0] == 'w' && word.size() > 1 && std::isdigit(static_cast<unsigned char>(word[1]))) {
+            ++seen;
+            if (colour == ColourOf(std::atoi(word.c_str() + 1)))
+              ++kept;
+            else if (ids[c] == 0)
+              ++defaulted;
+            else
+              ADD_FAILURE() << word << " shows in another word's font " << int(ids[c]);
+          } else {
+            named[word] = ids[c];
+          }
+        }
+        c = e + 1;
+      }
+    }
+    EXPECT_EQ(seen, count);
+    if (count == 240) {
+      EXPECT_EQ(kept, count);
+    } else {
+      // Three ids go to the page's other fonts.
+      EXPECT_EQ(kept, 253 - 3);
+      EXPECT_EQ(defaulted, count - kept);
+    }
+    for (const char* word : {"First", "Last"}) {
+      char face[64] = {};
+      int size = 0;
+      DWORD style = 0;
+      ASSERT_TRUE(GetWrxFontInfo(control_, named[word], face, &size, &style)) << word;
+      EXPECT_EQ(size, 28) << word;
+    }
+    for (const char* word : {"strong", "again"}) {
+      char face[64] = {};
+      int size = 0;
+      DWORD style = 0;
+      ASSERT_TRUE(GetWrxFontInfo(control_, named[word], face, &size, &style)) << word;
+      EXPECT_EQ(size, 11) << word;
+      EXPECT_TRUE(style & 2) << word;
+    }
+    const int told = int(std::count_if(g_controlErrors.begin(), g_controlErrors.end(),
+                                       [](const std::pair<int, std::string>& e) { return e.first == 106; }));
+    EXPECT_EQ(told, count == 240 ? 0 : 1);
+    EXPECT_TRUE(g_boxes.empty());
+  }
+}
+
+// A viewer its host destroys closes: the host hears it once, and the
+// reader's block goes with the window.
+TEST_F(HtmlReaderTest, ADestroyedViewerClosesAndTellsItsHost) {
+  HWND control = Control();
+  ASSERT_EQ(Read(kPage), 1);
+  g_record.closings.clear();
+  control_ = nullptr;
+  DestroyWindow(control);
+  EXPECT_EQ(g_record.closings, std::vector<WPARAM>{WPARAM(control)});
+  EXPECT_FALSE(HtmlIsAttached(control));
 }
