@@ -27,7 +27,7 @@
 
 namespace {
 constexpr char kClassName[] = "Old Thistle";
-constexpr int kPlacementSlot = 21;  // the list windows among the remembered window places
+constexpr int kPlacementSlot = 8;  // "Viewer" among the remembered window places: the file and library lists
 constexpr int kSlots = 8;
 constexpr int kButtonTop = 4;
 constexpr int kButtonHeight = 23;

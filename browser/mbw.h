@@ -54,6 +54,8 @@ void MbwSelectFolder(const char* name);
 int RefreshMbw();
 const char* MbwSelectedFolders();
 void MbwDrawItem(const DRAWITEMSTRUCT* item, HWND window);
+// One of the window's named pictures ("wunreadm", "nfolder", ...), as its rows show it.
+void MbwDrawPicture(HDC dc, const char* name, int x, int y);
 void MbwDrawFolderIcon(HDC dc, int x, int y, bool collapsed, const char* name, bool special);
 void MbwTreeLine(HDC dc, int x1, int y1, int x2, int y2);
 void MbwRepaintList();

@@ -198,6 +198,8 @@ unsigned long RowCount(int level, int index, const std::string& full) {
 
 }  // namespace
 
+void MbwDrawPicture(HDC dc, const char* name, int x, int y) { DrawPicture(dc, name, x, y); }
+
 void MbwDrawFolderIcon(HDC dc, int x, int y, bool collapsed, const char*, bool) {
   HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
   HGDIOBJ oldPen = SelectObject(dc, pen);

@@ -156,18 +156,15 @@ void AddCollections(const char* service) {
       char* second = blank ? strchr(blank + 1, ' ') : nullptr;
       if (!second) continue;
       *blank = 0;
-      *second = 0;
-      const char* pointer = blank + 1;
       const char* rest = second + 1;
       if (rest[0] == 'd') continue;
-      // The pointer tells the engine where the group's collection starts
-      // (a negative one: the last so many); it follows the mode so that the
-      // group and the mode keep their places.
+      // The word between the group and the rest is the engine's to read in
+      // confs.sel itself.
       char entry[2400];
       snprintf(entry, sizeof entry,
-               ";-; id:\t%s type:\tscript script:\tCollect newsgroup priority:\t90 #:\t%s #:\t%s #:\t%s\n"
-               "GetGroupArticles\n%s\n%s\n%s\n",
-               g_app.userName, text, rest, pointer, text, rest, pointer);
+               ";-; id:\t%s type:\tscript script:\tCollect newsgroup priority:\t90 #:\t%s #:\t%s\n"
+               "GetGroupArticles\n%s\n%s\n",
+               g_app.userName, text, rest, text, rest);
       AppendLine(out, entry);
     }
     if (in) fclose(in);
@@ -392,8 +389,14 @@ bool RunServiceFiles(int mode, const char* service, long number, HANDLE& engineL
   MergeAppendedActions(service);
   BackupGeneration(bsc.c_str());
   if (mode != ConnectManual) {
+    DebugLogF("Connect(): Add show + scheduled commands - %s #1\n", service);
+    rdhconf(service, 0);
+    DebugLogF("Connect(): Add show + scheduled commands - %s #2\n", service);
     g_connectHooks.addShow(service);
+    DebugLogF("Connect(): Add show + scheduled commands - %s #3\n", service);
     g_connectHooks.runDueJobs(service);
+    DebugLogF("Connect(): Add show + scheduled commands - %s #4\n", service);
+    DebugLogF("Connect(): Add show + scheduled commands - %s #5\n", service);
   }
   if (mode == ConnectInteractive && (strcmp(service, "dvn") == 0 || strcmp(service, "net") == 0))
     AddCollections(service);

@@ -32,6 +32,7 @@
 #include "online/comms_settings.h"
 #include "online/connect.h"
 #include "online/connect_choice.h"
+#include "online/window_place.h"
 #include "resources/command_ids.h"
 #include "resources/online_ids.h"
 
@@ -60,8 +61,6 @@ struct ConnectWindow {
 };
 
 ConnectWindow* g_connect;
-RECT g_lastPosition;  // where the window was when it last closed
-bool g_havePosition;
 
 std::string MainIni() {
   char ini[MAX_PATH];
@@ -386,14 +385,7 @@ LRESULT OnEraseBackground(HWND window, HDC dc) {
   return 1;
 }
 
-// The next window opens where this one was.
-void OnDestroy(HWND window, ConnectWindow* c) {
-  WINDOWPLACEMENT placement = {};
-  placement.length = sizeof placement;
-  if (GetWindowPlacement(window, &placement)) {
-    g_lastPosition = placement.rcNormalPosition;
-    g_havePosition = true;
-  }
+void OnDestroy(ConnectWindow* c) {
   if (c->font && c->font != GetStockObject(DEFAULT_GUI_FONT)) DeleteObject(c->font);
   delete c;
   g_connect = nullptr;
@@ -432,8 +424,10 @@ LRESULT CALLBACK ConnectWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_CTLCOLORBTN:
       SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
       return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    case WM_MOVE:
+    case WM_SIZE: KeepPlaceByKind(window, message, wParam, kConnectWindowKind); break;
     case WM_DESTROY:
-      if (c) OnDestroy(window, c);
+      if (c) OnDestroy(c);
       break;
     default: break;
   }
@@ -464,16 +458,10 @@ void OpenConnectWindow(int) {
   LONG units = GetDialogBaseUnits();
   int width = MulDiv(276, LOWORD(units), 4) + 2 * GetSystemMetrics(SM_CXSIZEFRAME);
   int height = MulDiv(136, HIWORD(units), 8) + GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYSIZEFRAME);
-  int x = CW_USEDEFAULT, y = CW_USEDEFAULT;
-  if (g_havePosition) {
-    x = g_lastPosition.left;
-    y = g_lastPosition.top;
-    width = g_lastPosition.right - g_lastPosition.left;
-    height = g_lastPosition.bottom - g_lastPosition.top;
-  }
   auto* state = new ConnectWindow;
-  MDICREATESTRUCTA create = {kClassName, "Connect", GetModuleHandleA(nullptr), x, y, width, height,
+  MDICREATESTRUCTA create = {kClassName, "Connect", GetModuleHandleA(nullptr), CW_USEDEFAULT, CW_USEDEFAULT, width, height,
                              WS_CLIPCHILDREN, reinterpret_cast<LPARAM>(state)};
+  PlaceByKind(&create, kConnectWindowKind, width, height);
   HWND window = reinterpret_cast<HWND>(SendMessageA(client, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
   if (!window && g_connect != state) delete state;
 }

@@ -38,6 +38,10 @@ struct OutbasketWindowHooks {
   HWND (*mdiClient)();
   // The folder selected in the message-base window; "" when none.
   const char* (*selectedFolder)();
+  // Draws one of the program's named pictures ("wunreadm", "wunreadn",
+  // "wscript") with its top left corner at x, y: the program's are the ones
+  // the MessageBase window draws; by default the window's own small ones.
+  void (*drawPicture)(HDC dc, const char* name, int x, int y);
 };
 extern OutbasketWindowHooks g_outbasketWindowHooks;
 extern const OutbasketWindowHooks kDefaultOutbasketWindowHooks;

@@ -34,6 +34,7 @@
 #include "online/outbasket_window.h"
 #include "online/reconstruct_service.h"
 #include "online/scheduler.h"
+#include "online/window_place.h"
 #include "online/script_cmd.h"
 #include "online/script_template.h"
 #include "resources/online_ids.h"
@@ -55,6 +56,35 @@ HWND NoEditor(HWND, OutbasketAction*) {
 }
 HWND FrameMdiClient() { return g_shell.mdiClient; }
 const char* NoSelection() { return ""; }
+
+// Small pictures of the window's own, by name: an envelope, a page of text,
+// a script scroll.
+void OwnPicture(HDC dc, const char* name, int x, int y) {
+  HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_WINDOWTEXT));
+  HGDIOBJ oldPen = SelectObject(dc, pen);
+  HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(WHITE_BRUSH));
+  if (!strcmp(name, "wunreadm")) {
+    Rectangle(dc, x, y + 3, x + 15, y + 13);
+    MoveToEx(dc, x, y + 3, nullptr);
+    LineTo(dc, x + 7, y + 9);
+    LineTo(dc, x + 15, y + 2);
+  } else if (!strcmp(name, "wunreadn")) {
+    Rectangle(dc, x + 2, y + 1, x + 13, y + 15);
+    for (int line = 4; line <= 11; line += 3) {
+      MoveToEx(dc, x + 4, y + line, nullptr);
+      LineTo(dc, x + 11, y + line);
+    }
+  } else {
+    Rectangle(dc, x + 3, y + 2, x + 13, y + 14);
+    Ellipse(dc, x + 1, y + 1, x + 6, y + 5);
+    Ellipse(dc, x + 10, y + 11, x + 15, y + 15);
+    MoveToEx(dc, x + 6, y + 7, nullptr);
+    LineTo(dc, x + 11, y + 7);
+  }
+  SelectObject(dc, oldBrush);
+  SelectObject(dc, oldPen);
+  DeleteObject(pen);
+}
 
 struct ButtonSpec {
   int id;
@@ -268,45 +298,12 @@ void MergeNewActions(ReviewState* s) {
 
 // --- Drawing ------------------------------------------------------------------
 
-enum class Icon { Mail, Message, Script };
-
-Icon IconOf(const OutbasketAction& a) {
+// The picture a row shows for its action.
+const char* PictureOf(const OutbasketAction& a) {
   const char* t = a.title;
-  if (!strcmp(t, "Post New Mail") || !strcmp(t, "Reply By Mail") || !strcmp(t, "Faxing")) return Icon::Mail;
-  if (!strcmp(t, "Reply To Message") || !strcmp(t, "Post New Message")) return Icon::Message;
-  return Icon::Script;
-}
-
-// Our own small pictures: an envelope, a page of text, a script scroll.
-void DrawIcon(HDC dc, Icon icon, int x, int y, COLORREF ink) {
-  HPEN pen = CreatePen(PS_SOLID, 1, ink);
-  HGDIOBJ oldPen = SelectObject(dc, pen);
-  HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(WHITE_BRUSH));
-  switch (icon) {
-    case Icon::Mail:
-      Rectangle(dc, x, y + 3, x + 15, y + 13);
-      MoveToEx(dc, x, y + 3, nullptr);
-      LineTo(dc, x + 7, y + 9);
-      LineTo(dc, x + 15, y + 2);
-      break;
-    case Icon::Message:
-      Rectangle(dc, x + 2, y + 1, x + 13, y + 15);
-      for (int line = 4; line <= 11; line += 3) {
-        MoveToEx(dc, x + 4, y + line, nullptr);
-        LineTo(dc, x + 11, y + line);
-      }
-      break;
-    case Icon::Script:
-      Rectangle(dc, x + 3, y + 2, x + 13, y + 14);
-      Ellipse(dc, x + 1, y + 1, x + 6, y + 5);
-      Ellipse(dc, x + 10, y + 11, x + 15, y + 15);
-      MoveToEx(dc, x + 6, y + 7, nullptr);
-      LineTo(dc, x + 11, y + 7);
-      break;
-  }
-  SelectObject(dc, oldBrush);
-  SelectObject(dc, oldPen);
-  DeleteObject(pen);
+  if (!strcmp(t, "Post New Mail") || !strcmp(t, "Reply By Mail") || !strcmp(t, "Faxing")) return "wunreadm";
+  if (!strcmp(t, "Reply To Message") || !strcmp(t, "Post New Message")) return "wunreadn";
+  return "wscript";
 }
 
 void DrawHeadingBox(HDC dc, const RECT& r, bool expanded, COLORREF ink) {
@@ -361,7 +358,7 @@ void OnDrawItem(ReviewState* s, const DRAWITEMSTRUCT* item) {
     LineTo(dc, 19, mid);
     SelectObject(dc, old);
     DeleteObject(pen);
-    DrawIcon(dc, IconOf(*a), 20, mid - 8, a->held ? ink : GetSysColor(COLOR_WINDOWTEXT));
+    g_outbasketWindowHooks.drawPicture(dc, PictureOf(*a), 20, mid - 8);
     text = a->description;
     std::replace(text.begin(), text.end(), ',', ' ');
     textRect.left = 40;
@@ -841,7 +838,7 @@ void OnDestroy(HWND window) {
 
 }  // namespace
 
-const OutbasketWindowHooks kDefaultOutbasketWindowHooks = {NoEditor, FrameMdiClient, NoSelection};
+const OutbasketWindowHooks kDefaultOutbasketWindowHooks = {NoEditor, FrameMdiClient, NoSelection, OwnPicture};
 OutbasketWindowHooks g_outbasketWindowHooks = kDefaultOutbasketWindowHooks;
 
 LRESULT CALLBACK OutbasketWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -850,7 +847,9 @@ LRESULT CALLBACK OutbasketWndProc(HWND window, UINT message, WPARAM wParam, LPAR
     case WM_CREATE: return OnCreate(window, &RequestOf(lParam)) ? 0 : -1;
     case WM_SIZE:
       if (s) Layout(s, LOWORD(lParam), HIWORD(lParam));
+      KeepPlaceByKind(window, message, wParam, kReviewWindowKind);
       break;
+    case WM_MOVE: KeepPlaceByKind(window, message, wParam, kReviewWindowKind); break;
     case WM_MEASUREITEM:
       reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = static_cast<UINT>(RowHeight(window));
       return TRUE;
@@ -942,6 +941,7 @@ bool Review(const char* service, const char* fixedFile, int preview) {
   MDICREATESTRUCTA create = {kClassName,    title,           GetModuleHandleA(nullptr),
                              CW_USEDEFAULT, CW_USEDEFAULT,   480,
                              300,           WS_CLIPCHILDREN, reinterpret_cast<LPARAM>(&request)};
+  PlaceByKind(&create, kReviewWindowKind, 480, 300);
   HWND window = reinterpret_cast<HWND>(SendMessageA(client, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
   if (!window) {
     ReleaseConnectLock();

@@ -23,6 +23,7 @@
 #include "online/schedule.h"
 #include "online/scheduler.h"
 #include "online/script_cmd.h"
+#include "online/window_place.h"
 #include "resources/online_ids.h"
 
 namespace {
@@ -331,6 +332,8 @@ LRESULT CALLBACK SchedulerWndProc(HWND window, UINT message, WPARAM wParam, LPAR
     case WM_CTLCOLORBTN:
       SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
       return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    case WM_MOVE:
+    case WM_SIZE: KeepPlaceByKind(window, message, wParam, kSchedulerWindowKind); break;
     case WM_DESTROY:
       if (s) OnDestroy(s);
       break;
@@ -409,9 +412,7 @@ void OpenSchedulerWindow() {
   auto routine = [](const std::string& name) { return name == "quorl" || name == "dvn" || name == "net"; };
   std::string service =
       LowerText1252(current && *current ? std::string(current).substr(0, std::string(current).find(':')) : "");
-  // A folder of a service without routine jobs (a local one) is as none: the
-  // user is asked, rather than the command doing nothing.
-  if (!routine(service)) service = LowerText1252(g_schedulerHooks.selectService("Set Routine Events"));
+  if (service.empty()) service = LowerText1252(g_schedulerHooks.selectService("Set Routine Events"));
   if (!routine(service)) return;
   HWND client = g_outbasketWindowHooks.mdiClient();
   if (!client) return;
@@ -428,6 +429,7 @@ void OpenSchedulerWindow() {
   MDICREATESTRUCTA create = {"Kestle Gold", title,           GetModuleHandleA(nullptr),
                              CW_USEDEFAULT, CW_USEDEFAULT,   400,
                              300,           style,           reinterpret_cast<LPARAM>(state)};
+  PlaceByKind(&create, kSchedulerWindowKind, 400, 300);
   g_createReached = false;
   if (!SendMessageA(client, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)) && !g_createReached) delete state;
 }

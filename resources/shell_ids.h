@@ -46,7 +46,9 @@
 #define IDC_TIPS_AT_STARTUP 4476
 // The default client question "DefMailNews".
 #define IDC_DEFMAILNEWS_CHECK 4457
-#define IDC_DEFMAILNEWS_TEXT 4459
+#define IDC_DEFMAILNEWS_TEXT 4024
+#define IDC_DEFMAILNEWS_YES 1
+#define IDC_DEFMAILNEWS_NO 2
 // Status window.
 #define IDC_STATUS_EDIT 4060
 #define IDC_STATUS_COPY 1137

@@ -11,7 +11,7 @@
 struct RegistryHooks {
   void (*writeValue)(const RegistryValue& value);
   std::string (*readDefault)(RegistryRoot root, const char* key);
-  INT_PTR (*askDefault)(HWND owner);  // the DefMailNews dialog: IDYES or IDNO
+  INT_PTR (*askDefault)(HWND owner);  // the DefMailNews dialog: 1 for Yes, 0 for No
 };
 extern RegistryHooks g_registryHooks;
 extern const RegistryHooks kDefaultRegistryHooks;

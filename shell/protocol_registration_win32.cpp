@@ -57,21 +57,19 @@ void OnDefMailNewsInitDialog(HWND dialog) {
                      " is not currently your default mail and news reader.\nWould you like to make it your "
                      "default mail and news reader?";
   SetDlgItemTextA(dialog, IDC_DEFMAILNEWS_TEXT, text.c_str());
-  CheckDlgButton(dialog, IDC_DEFMAILNEWS_CHECK, g_user.checkDefaultMailAndNews ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(dialog, IDC_DEFMAILNEWS_CHECK, BST_CHECKED);
 }
 
+// Yes is 1; No, which is also the Escape key's cancel, 2. Either stores the check.
 INT_PTR OnDefMailNewsCommand(HWND dialog, int id) {
-  if (id != IDYES && id != IDNO && id != IDCANCEL) return 0;
-  const uint32_t check = IsDlgButtonChecked(dialog, IDC_DEFMAILNEWS_CHECK) == BST_CHECKED ? 1 : 0;
-  if (check != g_user.checkDefaultMailAndNews) {
-    g_user.checkDefaultMailAndNews = check;
-    WriteSettings(true);
-  }
-  EndDialog(dialog, id == IDYES ? IDYES : IDNO);
+  if (id != IDC_DEFMAILNEWS_YES && id != IDC_DEFMAILNEWS_NO) return 0;
+  g_user.checkDefaultMailAndNews = IsDlgButtonChecked(dialog, IDC_DEFMAILNEWS_CHECK) == BST_CHECKED ? 1 : 0;
+  WriteSettings(true);
+  EndDialog(dialog, id == IDC_DEFMAILNEWS_YES ? 1 : 0);
   return 1;
 }
 
-INT_PTR CALLBACK DefMailNewsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR CALLBACK DefaultClientPrompt(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   DlgInitHook(dialog, message, wParam, lParam);
   switch (message) {
     case WM_INITDIALOG: OnDefMailNewsInitDialog(dialog); return 1;
@@ -86,7 +84,7 @@ const RegistryHooks kDefaultRegistryHooks = {WriteRegistryValue, ReadRegistryDef
 RegistryHooks g_registryHooks = kDefaultRegistryHooks;
 
 INT_PTR CALLBACK DefMailNewsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  return GuardedDialogCall(DefMailNewsProc, dialog, message, wParam, lParam);
+  return GuardedDialogCall(DefaultClientPrompt, dialog, message, wParam, lParam);
 }
 
 void RegisterProtocols() {
@@ -102,7 +100,7 @@ void RegisterProtocols() {
   const std::string mail = g_registryHooks.readDefault(RegistryRoot::LocalMachine, "SOFTWARE\\Clients\\mail");
   const std::string news = g_registryHooks.readDefault(RegistryRoot::LocalMachine, "SOFTWARE\\Clients\\news");
   if (!DefaultClientQuestionNeeded(mail, news, g_app.programName)) return;
-  if (g_registryHooks.askDefault(g_shell.frame) != IDYES) return;
+  if (g_registryHooks.askDefault(g_shell.frame) != 1) return;
   for (const RegistryValue& value : DefaultClientRegistrations(g_app.programName, quoted, words))
     g_registryHooks.writeValue(value);
 }

@@ -764,6 +764,7 @@ void InstallProgramHooks() {
   g_ghostHooks = ProgramGhostHooks();
   g_connectHooks = ProgramConnectHooks();
   g_outbasketWindowHooks = ProgramOutbasketWindowHooks();
+  g_outbasketWindowHooks.drawPicture = MbwDrawPicture;
   g_connectWindowHooks = ProgramConnectWindowHooks();
   g_scriptCmdHooks = ProgramScriptCmdHooks();
   g_schedulerHooks = ProgramSchedulerHooks();

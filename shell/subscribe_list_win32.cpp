@@ -43,6 +43,7 @@ void SetCaret(HWND list, int row) { VlbCommand(list, kVlbSetCaretRow, 0, row); }
 int TopRow(HWND list) { return static_cast<int>(VlbCommand(list, kVlbTopRow, 0, 0)); }
 void SetTopRow(HWND list, int row) { VlbCommand(list, kVlbSetTopRow, 0, row); }
 int RowsPerPage(HWND list) { return static_cast<int>(VlbCommand(list, kVlbRowsPerPage, 0, 0)); }
+void SelectRow(HWND list, int row) { VlbCommand(list, kVlbSelectRow, 0, row); }
 }  // namespace
 
 SubscribeListHooks ProgramSubscribeListHooks() {
@@ -60,6 +61,7 @@ SubscribeListHooks ProgramSubscribeListHooks() {
           TopRow,
           SetTopRow,
           RowsPerPage,
+          SelectRow,
           kVlbNotifyDoubleClick,
           kVlbNotifySelChange};
 }

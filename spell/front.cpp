@@ -218,55 +218,10 @@ std::vector<std::string> ListedSuggestions(const char* words, const int16_t* sco
   return all;
 }
 
-namespace {
-
-// Whether the session's lexicons take the word as it is written: a block
-// over it checks out to its end.
-bool IsKnownWord(int16_t session, const std::string& word) {
-  char text[SORN_WORD_SIZE] = "";
-  const uint32_t length = static_cast<uint32_t>(word.copy(text, sizeof text - 1));
-  const int16_t block = SORN_OpenBlock(session, text, length, sizeof text, 1);
-  if (block < 0) return false;
-  char found[SORN_WORD_SIZE], replacement[SORN_WORD_SIZE];
-  const int16_t result = SORN_CheckBlock(session, block, SORN_OPT_LOOKUP, found, replacement);
-  SORN_CloseBlock(session, block);
-  return result == SORN_END_OF_BLOCK;
-}
-
-// The word with the letters at i and i + 1 exchanged, or "" when they are
-// not two different letters.
-std::string Swapped(const char* word, size_t i) {
-  const unsigned char a = static_cast<unsigned char>(word[i]), b = static_cast<unsigned char>(word[i + 1]);
-  if (!(CharClass(0, a) & kClassLetter) || !(CharClass(0, b) & kClassLetter) || ToSmall(0, a) == ToSmall(0, b))
-    return std::string();
-  std::string swapped(word);
-  std::swap(swapped[i], swapped[i + 1]);
-  return swapped;
-}
-
-}  // namespace
-
 std::vector<std::string> SuggestionsFor(int16_t session, const char* word) {
   char buffer[1025];
   int16_t scores[16];
   const int16_t count = SORN_Suggest(session, word, 0xFFFF, buffer, sizeof buffer, scores, 16);
   if (count < 0) return {};
-  std::vector<std::string> listed = ListedSuggestions(buffer, scores, count);
-  // A swap already listed, in whatever case, is offered; else the first one
-  // the lexicons hold goes last, the engine's order left as it is.
-  const size_t n = std::strlen(word);
-  for (size_t i = 0; i + 1 < n; ++i) {
-    const std::string swapped = Swapped(word, i);
-    if (swapped.empty()) continue;
-    for (const std::string& s : listed)
-      if (lexstricmp(s.c_str(), swapped.c_str(), 0) == 0) return listed;
-  }
-  for (size_t i = 0; i + 1 < n; ++i) {
-    const std::string swapped = Swapped(word, i);
-    if (!swapped.empty() && IsKnownWord(session, swapped)) {
-      listed.push_back(swapped);
-      break;
-    }
-  }
-  return listed;
+  return ListedSuggestions(buffer, scores, count);
 }

@@ -88,8 +88,5 @@ int SelectSuggestions(const int16_t* scores, int count);
 // those SelectSuggestions keeps, in the engine's order.
 std::vector<std::string> ListedSuggestions(const char* words, const int16_t* scores, int count);
 // What the check dialog lists for a word in the session: the engine's
-// suggestions (level 0xFFFF, at most 16) as ListedSuggestions keeps them,
-// and after them the word with two neighbouring letters exchanged when the
-// lexicons hold it and nothing listed is such a word: the engine's scores
-// put a short word's swap ("to" for "ot") below the cut or out of its 16.
+// suggestions (level 0xFFFF, at most 16) as ListedSuggestions keeps them.
 std::vector<std::string> SuggestionsFor(int16_t session, const char* word);

@@ -46,7 +46,7 @@
 
 namespace {
 constexpr char kClassName[] = "Tandry Ale";
-constexpr int kPlacementSlot = 19;  // the file window among the remembered window places
+constexpr int kPlacementSlot = 18;  // "Moderate Flist" among the remembered window places
 constexpr char kFilter[] =
     "All Files (*.*)\0*.*\0Archive Files\0*.zip;*.lzh;*.arj\0Image Files\0*.gif;*.bmp;*.dib;*.pcx;*.jpg;*.png\0"
     "Executable Files\0*.exe;*.com;*.bat\0Text Files\0*.txt;*.log\0Document Files\0*.wri;*.doc\0";
@@ -281,9 +281,11 @@ bool SameLibrary(const std::string& row, const std::string& chosen) {
 }
 
 INT_PTR OnDvnFulInit(HWND dialog) {
+  DebugLog("DvnFulProc: WM_INITDIALOG #1\n");
   HWND section = GetDlgItem(dialog, IDC_DVNFUL_SECTION);
   const std::string library = g_chosenLibrary;
   LoadListBox(section, ("dvn:" + library).c_str(), "Libraries Available");
+  DebugLog("DvnFulProc: WM_INITDIALOG #2\n");
   const size_t slash = library.find('/');
   const std::string mine = slash == std::string::npos ? "" : library.substr(slash + 1);
   const int count = static_cast<int>(SendMessageA(section, CB_GETCOUNT, 0, 0));
@@ -295,14 +297,18 @@ INT_PTR OnDvnFulInit(HWND dialog) {
     if (SameLibrary(text.substr(0, text.find('_')), mine)) SendMessageA(section, CB_SETCURSEL, i, 0);
   }
   if (SendMessageA(section, CB_GETCURSEL, 0, 0) < 0) SendMessageA(section, CB_SETCURSEL, 0, 0);
+  DebugLog("DvnFulProc: WM_INITDIALOG #3\n");
   HWND type = GetDlgItem(dialog, IDC_DVNFUL_TYPE);
   for (const char* name : kUploadTypes) SendMessageA(type, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
   SendMessageA(type, CB_SETCURSEL, 1, 0);
+  DebugLog("DvnFulProc: WM_INITDIALOG #4\n");
   SendDlgItemMessageA(dialog, IDC_DVNFUL_FILE, EM_LIMITTEXT, 259, 0);
   SendDlgItemMessageA(dialog, IDC_DVNFUL_KEYWORDS, EM_LIMITTEXT, 199, 0);
   SendDlgItemMessageA(dialog, IDC_DVNFUL_TITLE, EM_LIMITTEXT, 199, 0);
   SendDlgItemMessageA(dialog, IDC_DVNFUL_DESCRIPTION, EM_LIMITTEXT, 1000, 0);
+  DebugLog("DvnFulProc: WM_INITDIALOG #5\n");
   SetDlgItemTextA(dialog, IDC_DVNFUL_FILE, g_suggestedFile.c_str());
+  DebugLog("DvnFulProc: WM_INITDIALOG #6\n");
   return TRUE;
 }
 
@@ -914,6 +920,15 @@ int QueueFileFinderDownload(const char* service) {
   return 1;
 }
 
+// Asked before a request without its file name on the open folder (the frame
+// names the current folder itself) when its record does not say it has files;
+// the Dravenet service says so itself. False when the user said No.
+bool MayHaveFiles(const char* folder, const std::string& name) {
+  const bool current = Clean(folder).empty() || SameText1252(name.c_str(), OpenFolderName().c_str());
+  if (!current || sameservice(name.c_str(), "dvn") || OpenFolderHasFiles()) return true;
+  return askyesno("Folder may not have files. Continue ?");
+}
+
 int QueueFileDownload(const char* folder, const char* file) {
   std::string name = FolderOrCurrent(folder);
   if (name.empty()) return 0;
@@ -921,11 +936,7 @@ int QueueFileDownload(const char* folder, const char* file) {
   std::string fileName = file ? file : "";
   const std::string service = ServiceOfFolder(name);
   if (fileName.empty()) {
-    // The frame names the current folder itself; only its record is known here.
-    const bool current = Clean(folder).empty() || SameText1252(name.c_str(), OpenFolderName().c_str());
-    if (current && service == "quorl" && !ismailfolder(name.c_str()) && !OpenFolderHasFiles() &&
-        !askyesno("Folder may not have files. Continue ?"))
-      return 0;
+    if (service == "quorl" && !ismailfolder(name.c_str()) && !MayHaveFiles(folder, name)) return 0;
     if (service == "dvn") {
       // The service's own command downloads the message's file; the
       // suggestion names it for the marks.
@@ -977,6 +988,7 @@ int QueueFileUpload(const char* folder, const char* file) {
   std::string name = FolderOrCurrent(folder);
   if (name.empty()) return 0;
   std::string path = file ? file : "";
+  if (path.empty() && !MayHaveFiles(folder, name)) return 0;
   if (sameservice(name.c_str(), "dvn")) {
     DebugLog("dvnful: #1\n");
     if (!g_chosenLibrary[0]) {
@@ -1048,6 +1060,7 @@ int QueueFileErase(const char* folder, const char* fileName) {
   std::string name = FolderOrCurrent(folder);
   if (name.empty()) return 0;
   std::string file = fileName ? fileName : "";
+  if (file.empty() && !MayHaveFiles(folder, name)) return 0;
   if (file.empty() && !SuggestFileName(&file, true, "Erase file")) return 0;
   if (file.empty() || !CheckedName(file)) return 0;
   if (IsLocal(name)) {
@@ -1068,6 +1081,7 @@ int QueueFileRename(const char* folder, const char* oldName, const char* newName
   std::string name = FolderOrCurrent(folder);
   if (name.empty()) return 0;
   std::string from = oldName ? oldName : "", to = newName ? newName : "";
+  if (from.empty() && !MayHaveFiles(folder, name)) return 0;
   if (from.empty()) from = Ask("Rename file", "Filename: ", g_suggestedFile);
   if (from.empty()) return 0;
   if (to.empty()) to = Ask("Rename file", "Filename: ", "");

@@ -1,6 +1,7 @@
 #include "subscribe/folder_info.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "core/folder_names.h"
@@ -110,25 +111,38 @@ bool SameService(const std::string& folder, const char* service) {
 }  // namespace
 
 int AddShow(const char* dataDir, const char* service, const std::vector<InfoFolder>& folders,
-            const std::function<bool(const InfoFolder& folder, const std::string& command)>& queue) {
+            const std::function<bool(const InfoFolder& folder, const std::string& command)>& queue,
+            const std::function<void(const std::string& line)>& trace) {
   if (!IsQuorlType(service)) return 0;
+  char line[600];
+  auto log = [&] {
+    if (trace) trace(line);
+  };
   int queued = 0;
   std::string previous;
-  for (const InfoFolder& folder : folders) {
+  for (size_t i = 0; i < folders.size(); ++i) {
+    const InfoFolder& folder = folders[i];
     if (!SameService(folder.name, service) || isnewsfolder(folder.name.c_str()) || ismailfolder(folder.name.c_str()))
       continue;
     const std::string conference = FolderConference(folder.name.c_str());
     if (SameText1252(conference, previous)) continue;
     previous = conference;
+    std::snprintf(line, sizeof line, "addshow: before gfn(%d)\n", static_cast<int>(i));
+    log();
     const std::string info = FolderInfoPath(dataDir, folder.name.c_str(), folder.baseName.c_str());
     const std::string pending = PendingInfoPath(info);
-    if (FileExists(info) || FileExists(pending) || (folder.flags & kFolderNoInfo)) continue;
-    if (!queue(folder, FolderInfoCommand(service, conference, pending))) continue;
-    ++queued;
-    if (FILE* out = fopen(pending.c_str(), "wb")) {
-      fputs(kInfoPendingText, out);
-      fclose(out);
+    std::snprintf(line, sizeof line, "addshow: before fmtime(%s)\n", info.c_str());
+    log();
+    if (!FileExists(info) && !FileExists(pending) && !(folder.flags & kFolderNoInfo) &&
+        queue(folder, FolderInfoCommand(service, conference, pending))) {
+      ++queued;
+      if (FILE* out = fopen(pending.c_str(), "wb")) {
+        fputs(kInfoPendingText, out);
+        fclose(out);
+      }
     }
+    std::snprintf(line, sizeof line, "addshow: after fmtime(%s)\n", info.c_str());
+    log();
   }
   return queued;
 }

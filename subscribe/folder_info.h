@@ -50,9 +50,11 @@ constexpr uint32_t kFolderNoInfo = 0x0800;
 // every conference that has neither file. queue hands one command to the
 // outbasket for a folder and says whether it was queued; only then is the
 // pending file written, so a failed request is asked again next time.
-// Returns the requests queued.
+// Returns the requests queued. trace takes the lines of each conference's
+// steps (its index and its information file) for the debug log.
 int AddShow(const char* dataDir, const char* service, const std::vector<InfoFolder>& folders,
-            const std::function<bool(const InfoFolder& folder, const std::string& command)>& queue);
+            const std::function<bool(const InfoFolder& folder, const std::string& command)>& queue,
+            const std::function<void(const std::string& line)>& trace = nullptr);
 
 // After a connection: takes the answers in and returns the indexes of the
 // folders (every topic of a moderated conference) to flag as moderated.

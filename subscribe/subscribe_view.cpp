@@ -40,8 +40,10 @@ SubscribeRows PlainViewRows(int tab, const char* filter) {
   return result;
 }
 
-SubscribeRows SectionHeadingRows(const char* filter) {
+SubscribeRows SectionHeadingRows(const char* filter, const char* service, const char* openFolder) {
   SubscribeRows result;
+  const std::string open = openFolder ? openFolder : "";
+  const std::string servicePrefix = std::string(service ? service : "") + ":";
   std::string lastCounted, lastShown;
   for (int i = 0; i < g_subscribeSelConf.Count(); ++i) {
     const SectionEntry* s = SectionAt(i);
@@ -55,8 +57,18 @@ SubscribeRows SectionHeadingRows(const char* filter) {
     if (!SubscribeFilterMatches(filter, name.c_str(), nullptr)) continue;
     if (!lastShown.empty() && SameText1252(forum.c_str(), lastShown.c_str())) continue;
     lastShown = forum;
+    const int heading = static_cast<int>(result.rows.size());
     result.rows.push_back(static_cast<uint32_t>(i) | RowForumHeading);
     ++result.shown;
+    if (open.empty() || result.top >= 0 || !StartsWithNoCase(open.c_str(), (servicePrefix + forum + "/").c_str()))
+      continue;
+    result.top = heading;
+    for (uint32_t row : ForumRows(static_cast<uint32_t>(i), filter)) {
+      const SectionEntry* section = (row & (RowWaiting | RowFromYou)) ? nullptr : SectionAt(static_cast<int>(row));
+      if (section && SameText1252((servicePrefix + Bounded(section->name, sizeof section->name)).c_str(), open.c_str()))
+        result.selected = static_cast<int>(result.rows.size());
+      result.rows.push_back(row);
+    }
   }
   return result;
 }

@@ -13,13 +13,17 @@ struct SubscribeRows {
   std::vector<uint32_t> rows;
   long shown = 0;
   long total = 0;
+  int selected = -1;  // the row to select, or -1
+  int top = -1;       // the row to scroll to the top, or -1
 };
 // Tab 0 every entry, tab 1 the entries with a choice; the filter only hides
 // rows, so the total counts the hidden ones too.
 SubscribeRows PlainViewRows(int tab, const char* filter);
-// The sections view, collapsed: one heading row per forum that has a
-// matching section; every forum counts in the total.
-SubscribeRows SectionHeadingRows(const char* filter);
+// The sections view: one heading row per forum that has a matching section;
+// every forum counts in the total. The forum of the open folder (a name of
+// the service's, "" for none) stands expanded at the top, the open folder's
+// section selected.
+SubscribeRows SectionHeadingRows(const char* filter, const char* service = "", const char* openFolder = "");
 // The rows under a forum's heading (its index in g_subscribeSelConf): the
 // two special rows, then its sections that match the filter.
 std::vector<uint32_t> ForumRows(uint32_t headingIndex, const char* filter);

@@ -43,6 +43,8 @@ struct SubscribeListHooks {
   int (*topRow)(HWND list);
   void (*setTopRow)(HWND list, int row);
   int (*rowsPerPage)(HWND list);
+  // Adds a row to the selection.
+  void (*selectRow)(HWND list, int row);
   // The notification codes of a double click and of a selection change.
   int doubleClick;
   int selectionChange;

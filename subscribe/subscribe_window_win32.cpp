@@ -31,6 +31,7 @@
 #include "msgbase/conf_list.h"
 #include "msgbase/maintenance.h"
 #include "msgbase/service_config.h"
+#include "msgbase/topic_open.h"
 #include "online/connect.h"
 #include "resources/command_ids.h"
 #include "resources/subscribe_ids.h"
@@ -126,7 +127,7 @@ void Layout(SubscribeWindow* w, int width, int height);
 // created and hidden, IsWindowVisible says no for every child.
 bool Shown(HWND child) { return (GetWindowLongPtrA(child, GWL_STYLE) & WS_VISIBLE) != 0; }
 
-void UpdateCommands(SubscribeWindow* w) {
+void UpdateSubscribeCommands(SubscribeWindow* w) {
   const bool sections = SectionsView(w);
   const bool selection = !SelectedRows(w).empty();
   const SubscribeKind& kind = w->context.kind;
@@ -151,22 +152,31 @@ void InvalidateStatus(SubscribeWindow* w) {
   InvalidateRect(w->window, &r, TRUE);
 }
 
-void FillList(SubscribeWindow* w) {
+void FillSubscribeList(SubscribeWindow* w) {
   SendMessageA(w->list, WM_SETREDRAW, FALSE, 0);
   g_subscribeListHooks.reset(w->list);
   const std::string filter = FilterText(w);
   SubscribeRows rows;
   if (SectionsView(w)) {
     SetWindowTextA(w->window, (std::string(kTitle) + " - [" + w->context.selectionPath + "]").c_str());
-    rows = SectionHeadingRows(filter.c_str());
+    rows = SectionHeadingRows(filter.c_str(), LowerText1252(w->context.kind.key).c_str(), g_topic.openName);
   } else {
     SetWindowTextA(w->window, kTitle);
     DebugLogF("start\n");
+    for (int i = 0; i < g_subscribeList.Count(); ++i)
+      if (const auto* e = static_cast<const SubscribeEntry*>(g_subscribeList.At(i)))
+        DebugLogF("%d %.*s\n", i, static_cast<int>(sizeof e->name), e->name);
     rows = PlainViewRows(w->tab, filter.c_str());
     DebugLogF("start\n");
   }
   g_subscribeListHooks.append(w->list, reinterpret_cast<const int32_t*>(rows.rows.data()),
                               static_cast<int>(rows.rows.size()));
+  // The open folder's forum at the top, its section selected.
+  if (rows.top >= 0) g_subscribeListHooks.setTopRow(w->list, rows.top);
+  if (rows.selected >= 0) {
+    g_subscribeListHooks.setCaret(w->list, rows.selected);
+    if (g_subscribeListHooks.selectRow) g_subscribeListHooks.selectRow(w->list, rows.selected);
+  }
   w->shown = rows.shown;
   w->total = rows.total;
   EnableWindow(w->list, !rows.rows.empty() && w->context.listEnabled);
@@ -215,8 +225,8 @@ void ChooseService(SubscribeWindow* w) {
   w->context = ContextFor(text);
   SetWindowTextA(w->filter, "");
   LoadLists(w);
-  FillList(w);
-  UpdateCommands(w);
+  FillSubscribeList(w);
+  UpdateSubscribeCommands(w);
 }
 
 // Moves a child only when its place changes: the layout runs on every
@@ -606,11 +616,11 @@ bool JoinUnlistedName(HWND dialog, JoinDialogState* state) {
   s_lastUnlisted = DialogChooserText(dialog);
   if (onService && kind.isDravenet) {
     LoadLists(w);
-    FillList(w);
-    UpdateCommands(w);
+    FillSubscribeList(w);
+    UpdateSubscribeCommands(w);
   } else if (onService && listChanged) {
-    FillList(w);
-    UpdateCommands(w);
+    FillSubscribeList(w);
+    UpdateSubscribeCommands(w);
   } else if (onService) {
     InvalidateRect(w->list, nullptr, TRUE);
   }
@@ -728,7 +738,7 @@ void JoinCommand(SubscribeWindow* w) {
   if (state.indices.empty()) return;
   if (DialogBoxParamA(StringModule(), "Subscribe", w->window, JoinDialogProc, reinterpret_cast<LPARAM>(&state)) == IDOK)
     InvalidateRect(w->list, nullptr, TRUE);
-  UpdateCommands(w);
+  UpdateSubscribeCommands(w);
 }
 
 // The Dravenet selection file the sections view shows and saves.
@@ -750,8 +760,8 @@ void OpenSelectionCommand(SubscribeWindow* w) {
   if (!PromptOpenFileName(w->window, "Open", path, kSelectionFilter, false)) return;
   UseSelectionFile(w, path);
   LoadSectionSelection(w->context.selectionPath.c_str(), w->context.serviceDir.c_str());
-  FillList(w);
-  UpdateCommands(w);
+  FillSubscribeList(w);
+  UpdateSubscribeCommands(w);
 }
 
 // Save As: the sections' choices go to a file of the user's naming, which
@@ -765,8 +775,8 @@ void SaveSelectionAsCommand(SubscribeWindow* w) {
   const size_t slash = chosen.find_last_of("\\/:");
   if (chosen.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos) chosen += ".sel";
   UseSelectionFile(w, chosen.c_str());
-  FillList(w);
-  UpdateCommands(w);
+  FillSubscribeList(w);
+  UpdateSubscribeCommands(w);
   switch (WriteCollectFile(w->context.serviceDir.c_str(), chosen.c_str(), w->context.userId.c_str())) {
     case CollectWriteResult::CollectFailed: msgwarn("Can't create CONFS.DVN"); break;
     case CollectWriteResult::SelectionFailed: msgwarn("Can't create CONFS.SEL"); break;
@@ -790,12 +800,12 @@ bool CloseWindow(SubscribeWindow* w) {
 void PopMenu(SubscribeWindow* w, POINT screen);
 
 void RefillList(SubscribeWindow* w) {
-  FillList(w);
-  UpdateCommands(w);
+  FillSubscribeList(w);
+  UpdateSubscribeCommands(w);
 }
 
 void OnListNotice(SubscribeWindow* w, int code) {
-  if (code == g_subscribeListHooks.selectionChange) UpdateCommands(w);
+  if (code == g_subscribeListHooks.selectionChange) UpdateSubscribeCommands(w);
   if (code != g_subscribeListHooks.doubleClick) return;
   if (SectionsView(w))
     ToggleForum(w, 2, -1);
@@ -805,7 +815,7 @@ void OnListNotice(SubscribeWindow* w, int code) {
 
 void ResignSelected(SubscribeWindow* w) {
   if (RemoveSelectedChoices(SelectedRows(w), SectionsView(w))) InvalidateRect(w->list, nullptr, TRUE);
-  UpdateCommands(w);
+  UpdateSubscribeCommands(w);
 }
 
 void SetSelectedSectionMode(SubscribeWindow* w, int mode) {
@@ -820,7 +830,7 @@ void ReloadLists(SubscribeWindow* w) {
 
 void SelectAllRows(SubscribeWindow* w) {
   g_subscribeListHooks.selectAll(w->list);
-  UpdateCommands(w);
+  UpdateSubscribeCommands(w);
 }
 
 // Enter presses the focused button; elsewhere it closes.
@@ -878,7 +888,7 @@ void PopMenu(SubscribeWindow* w, POINT screen) {
   HMENU menu = LoadMenuA(StringModule(), name);
   if (!menu) return;
   HMENU popup = GetSubMenu(menu, 0);
-  UpdateCommands(w);
+  UpdateSubscribeCommands(w);
   for (int i = GetMenuItemCount(popup) - 1; i >= 0; --i) {
     const UINT id = GetMenuItemID(popup, i);
     HWND button = GetDlgItem(w->window, static_cast<int>(id));
@@ -1029,8 +1039,8 @@ void OnTabClick(SubscribeWindow* w, HWND window, LPARAM lParam) {
   for (int tab = 0; tab < 2; ++tab) {
     if (!PtInRect(&w->tabs[tab], p) || tab == w->tab) continue;
     w->tab = tab;
-    FillList(w);
-    UpdateCommands(w);
+    FillSubscribeList(w);
+    UpdateSubscribeCommands(w);
     InvalidateRect(window, nullptr, TRUE);
   }
 }
@@ -1095,7 +1105,7 @@ LRESULT CALLBACK SubscribeWndProc(HWND window, UINT message, WPARAM wParam, LPAR
 
 const SubscribeListHooks kDefaultSubscribeListHooks = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                                        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                                       nullptr, nullptr, 0,       0};
+                                                       nullptr, nullptr, nullptr, 0,      0};
 SubscribeListHooks g_subscribeListHooks = kDefaultSubscribeListHooks;
 
 HWND SubscribeWindowHandle() { return FindMdiChild(kClassName); }

@@ -304,6 +304,29 @@ TEST_F(ConnectTest, AnUnreadableAttachmentLeavesItsActionQueuedWithoutABox) {
   }
 }
 
+// The run's steps that add the folder information requests and the due jobs
+// leave their five trace lines, in order, for each mode that takes them.
+TEST_F(ConnectTest, AddingRequestsAndJobsIsTracedInFiveSteps) {
+  const bool traced = g_app.debugLog;
+  g_app.debugLog = true;
+  DebugLog("start of the run\n");
+  const std::string trace = DebugLogPath();
+  for (int mode : {ConnectInteractive, ConnectActionsOnly, ConnectManual}) {
+    SCOPED_TRACE(mode);
+    const size_t before = ReadWholeFile(trace).size();
+    Connect(mode, "quorl", 1);
+    const std::string log = ReadWholeFile(trace).substr(before);
+    size_t at = 0;
+    for (int step = 1; step <= 5; ++step) {
+      const std::string line = "Connect(): Add show + scheduled commands - quorl #" + std::to_string(step) + "\n";
+      at = log.find(line, at);
+      EXPECT_EQ(at == std::string::npos, mode == ConnectManual) << line << log;
+      if (at == std::string::npos) at = 0;
+    }
+  }
+  g_app.debugLog = traced;
+}
+
 // Each failure of the engine or of the files: whatever happened, the next
 // good run leaves every action sent exactly once.
 TEST_F(ConnectTest, FailuresNeitherLoseNorRepeatActions) {
@@ -429,22 +452,31 @@ TEST_F(ConnectTest, AMissingEngineIsNamedAndTheActionsWait) {
   EXPECT_EQ(Count(Outbasket("quorl"), "scheduled"), 1);
 }
 
-// Subscribed newsgroups become collections that carry where each starts:
-// everything, or the last so many messages.
-TEST_F(ConnectTest, SubscribedNewsgroupsAreCollectedFromTheirPointers) {
+// Subscribed newsgroups become collections of the group and its mode (the
+// word between them in confs.sel is not carried); a mode beginning "d" and a
+// line without two blanks add none. Unconfirmed, they wait in the outbasket.
+TEST_F(ConnectTest, SubscribedNewsgroupsAreCollectedByGroupAndMode) {
   WriteWholeFile(Path("fenwold.ini"), ReadWholeFile(Path("fenwold.ini")) + "[Service net]\r\nNntp Enabled=1\r\n");
   WriteWholeFile(Path("net\\confs.sel"),
-                 "comp.lang.c -000000050 f\nalt.every 0000000000 h\nalt.dropped 0000000000 d\nno.pointer\n");
+                 "  comp.lang.c -000000050 f\nalt.every 0000000000 h all\nalt.dropped 0000000000 d\nno.pointer\n"
+                 "one.blank 0\n");
+  Steer("net", "confirm=none\n");
 
   Connect(ConnectInteractive, "net", 1);
 
   const std::string sent = Sent("net");
   // The actions are sorted before they leave, so their numbers are not fixed.
-  EXPECT_EQ(Count(sent, "\", \"comp.lang.c\", \"f\", \"-000000050\"\r\n"), 1) << sent;
-  EXPECT_EQ(Count(sent, "\", \"alt.every\", \"h\", \"0000000000\"\r\n"), 1) << sent;
+  EXPECT_EQ(Count(sent, "\", \"comp.lang.c\", \"f\"\r\n"), 1) << sent;
+  EXPECT_EQ(Count(sent, "\", \"alt.every\", \"h all\"\r\n"), 1) << sent;
   EXPECT_EQ(Count(sent, "GetGroupArticles"), 2) << sent;
-  EXPECT_EQ(Count(sent, "alt.dropped"), 0) << sent;
-  EXPECT_EQ(Count(sent, "no.pointer"), 0) << sent;
+  for (const char* absent : {"alt.dropped", "no.pointer", "one.blank", "-000000050"})
+    EXPECT_EQ(Count(sent, absent), 0) << absent << sent;
+  const std::string waiting = Outbasket("net");
+  EXPECT_EQ(Count(waiting, "script:\tCollect newsgroup priority:\t90 #:\tcomp.lang.c #:\tf\r\n"
+                           "GetGroupArticles\r\ncomp.lang.c\r\nf\r\n"),
+            1)
+      << waiting;
+  EXPECT_EQ(Count(waiting, "script:\tCollect newsgroup priority:\t90 #:\talt.every #:\th all\r\n"), 1) << waiting;
 }
 
 std::string Script(const char* title, const std::vector<std::string>& lines) {

@@ -318,6 +318,7 @@ const HookMember kMembers[] = {
     HOOK(g_outbasketWindowHooks, kDefaultOutbasketWindowHooks, editMessage),
     HOOK(g_outbasketWindowHooks, kDefaultOutbasketWindowHooks, mdiClient),
     HOOK(g_outbasketWindowHooks, kDefaultOutbasketWindowHooks, selectedFolder),
+    HOOK(g_outbasketWindowHooks, kDefaultOutbasketWindowHooks, drawPicture),
     // online/connect_window.h
     HOOK(g_connectWindowHooks, kDefaultConnectWindowHooks, selectMessageSections),
     HOOK(g_connectWindowHooks, kDefaultConnectWindowHooks, promptSelectionFile),
@@ -349,6 +350,7 @@ const HookMember kMembers[] = {
     HOOK(g_subscribeListHooks, kDefaultSubscribeListHooks, topRow),
     HOOK(g_subscribeListHooks, kDefaultSubscribeListHooks, setTopRow),
     HOOK(g_subscribeListHooks, kDefaultSubscribeListHooks, rowsPerPage),
+    HOOK(g_subscribeListHooks, kDefaultSubscribeListHooks, selectRow),
     HOOK(g_subscribeListHooks, kDefaultSubscribeListHooks, doubleClick),
     HOOK(g_subscribeListHooks, kDefaultSubscribeListHooks, selectionChange),
     // subscribe/subscribe_changes.h
@@ -466,13 +468,13 @@ static_assert(sizeof(SafeWriteHooks) == 4 * sizeof(void*), "every member of Safe
 static_assert(sizeof(GhostHooks) == 5 * sizeof(void*), "every member of GhostHooks is listed");
 static_assert(sizeof(ScriptParamsHooks) == 7 * sizeof(void*), "every member of ScriptParamsHooks is listed");
 static_assert(sizeof(ConnectHooks) == 8 * sizeof(void*), "every member of ConnectHooks is listed");
-static_assert(sizeof(OutbasketWindowHooks) == 3 * sizeof(void*), "every member of OutbasketWindowHooks is listed");
+static_assert(sizeof(OutbasketWindowHooks) == 4 * sizeof(void*), "every member of OutbasketWindowHooks is listed");
 static_assert(sizeof(ConnectWindowHooks) == 2 * sizeof(void*), "every member of ConnectWindowHooks is listed");
 static_assert(sizeof(ScriptCmdHooks) == 3 * sizeof(void*), "every member of ScriptCmdHooks is listed");
 static_assert(sizeof(SchedulerHooks) == 2 * sizeof(void*), "every member of SchedulerHooks is listed");
 static_assert(sizeof(CopyFileHooks) == 1 * sizeof(void*), "every member of CopyFileHooks is listed");
 static_assert(sizeof(FileListHooks) == 3 * sizeof(void*), "every member of FileListHooks is listed");
-static_assert(sizeof(SubscribeListHooks) == 14 * sizeof(void*) + 2 * sizeof(int),
+static_assert(sizeof(SubscribeListHooks) == 15 * sizeof(void*) + 2 * sizeof(int),
               "every member of SubscribeListHooks is listed");
 static_assert(sizeof(SubscribeChangeHooks) == 7 * sizeof(void*), "every member of SubscribeChangeHooks is listed");
 static_assert(sizeof(ModeratorListHooks) == 9 * sizeof(void*), "every member of ModeratorListHooks is listed");

@@ -538,9 +538,11 @@ void RecordValue(const RegistryValue& value) {
 std::string g_otherClient = "Other Mail";
 std::string OtherDefault(RegistryRoot, const char*) { return g_otherClient; }
 int g_questions = 0;
+INT_PTR g_answer = -1;  // what the question's dialog ended with
 INT_PTR CountedQuestion(HWND owner) {
   ++g_questions;
-  return kDefaultRegistryHooks.askDefault(owner);
+  g_answer = kDefaultRegistryHooks.askDefault(owner);
+  return g_answer;
 }
 
 // The registration runs from the program's own loop, as at start-up, so the
@@ -577,12 +579,13 @@ void RegistrationScript() {
   HWND question = WaitForDialog("Pelmora");
   ASSERT_TRUE(question) << "DefMailNews";
   EXPECT_EQ(IsDlgButtonChecked(question, 4457), BST_CHECKED);
-  EXPECT_EQ(TextOf(GetDlgItem(question, 4459)),
+  EXPECT_EQ(TextOf(GetDlgItem(question, 4024)),
             "Pelmora is not currently your default mail and news reader.\nWould you like to make it your default mail "
             "and news reader?");
   Shot(question, "def_mail_news.png");
-  Press(question, IDNO);
+  Press(question, 2);  // No
   ASSERT_TRUE(TurnUntil([] { return g_registered; }));
+  EXPECT_EQ(g_answer, 0);
   EXPECT_EQ(g_written.size(), 29u) << "the client keys only";
   char module[MAX_PATH];
   GetModuleFileNameA(nullptr, module, sizeof module);
@@ -596,8 +599,9 @@ void RegistrationScript() {
   question = WaitForDialog("Pelmora");
   ASSERT_TRUE(question);
   SendMessageA(GetDlgItem(question, 4457), BM_CLICK, 0, 0);
-  Press(question, IDYES);
+  Press(question, 1);  // Yes
   ASSERT_TRUE(TurnUntil([] { return g_registered; }));
+  EXPECT_EQ(g_answer, 1);
   EXPECT_EQ(g_written.size(), 29u + 17u);
   EXPECT_EQ(ReadBack(HKEY_CLASSES_ROOT, "mailto\\shell\\open\\command"),
             "\"" + std::string(module) + "\" demo /mailto=%1");

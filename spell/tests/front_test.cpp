@@ -272,9 +272,8 @@ TEST_F(SpellWalk, AddingFromTheCheckGoesToTheChosenDictionary) {
 // What the check dialog lists for a misspelling, against a lexicon of the
 // test's own in a session opened as the program opens it: the engine's
 // suggestions in its order while they score at least 50 and at most 20
-// below the first; then, when nothing listed is the word with two
-// neighbouring letters exchanged and the lexicon holds that word, it alone.
-TEST(SpellSuggestions, TheEnginesOrderCutAtFiftyAndTwentyBelowTheFirstThenAMissingSwap) {
+// below the first, and nothing after them.
+TEST(SpellSuggestions, TheEnginesOrderCutAtFiftyAndTwentyBelowTheFirst) {
   ScratchDir dir;
   PackLexicon({"a",   "an",   "and", "at",   "be",  "begin", "began", "Beijing", "beginning", "beguiling", "betiding",
                "do",  "dot",  "eh",  "is",   "it",  "of",    "on",    "oft",     "opt",       "oat",       "out",
@@ -296,10 +295,8 @@ TEST(SpellSuggestions, TheEnginesOrderCutAtFiftyAndTwentyBelowTheFirstThenAMissi
       {"tset", {"test", "Ted", "ten", "the", "Si", "be", "tech"}},
       // First 66: down to 50, not "Ted" (49), though within 20.
       {"txt", {"tot", "OT", "at", "it", "Ti", "to", "test", "dot", "ten", "the", "tin", "tip"}},
-      // The swap scores 75, more than 20 below "OT" and "Si" (99): it comes last.
-      {"ot", {"OT", "oat", "oft", "opt", "out", "to"}},
-      {"si", {"Si", "sin", "sit", "six", "is"}},
-      // A swap the lexicon does not hold is not offered.
+      // "to", the letters put back in order, scores 75: more than 20 below "OT" (99), not listed.
+      {"ot", {"OT", "oat", "oft", "opt", "out"}},
       {"ofx", {"of", "oft", "on", "OT", "opt"}},
       {"qqq", {}},
   };

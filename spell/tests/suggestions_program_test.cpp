@@ -127,12 +127,11 @@ void Script() {
   EXPECT_EQ(g_questions[0].suggestions,
             (std::vector<std::string>{"Beijing", "beginning", "beguiling", "betiding", "begin", "began"}));
   EXPECT_EQ(g_questions[0].changeTo, "Beijing");
-  // "to" scores 75, more than 20 below "OT": it is not among the engine's
-  // list as cut, and comes after it as the letters put back in order.
+  // "to" scores 75, more than 20 below "OT": the list as cut ends without it.
   EXPECT_EQ(g_questions[1].word, "ot");
-  EXPECT_EQ(g_questions[1].suggestions, (std::vector<std::string>{"OT", "oat", "oft", "opt", "out", "to"}));
-  EXPECT_EQ(g_questions[1].changeTo, "to") << "the clicked suggestion fills Change To";
-  EXPECT_EQ(Text(state->bodyEdit), "at the begining to");
+  EXPECT_EQ(g_questions[1].suggestions, (std::vector<std::string>{"OT", "oat", "oft", "opt", "out"}));
+  EXPECT_EQ(g_questions[1].changeTo, "out") << "the clicked suggestion fills Change To";
+  EXPECT_EQ(Text(state->bodyEdit), "at the begining out");
   ASSERT_FALSE(boxes.empty());
   EXPECT_EQ(boxes.back(), "Spell check complete");
 
@@ -152,7 +151,7 @@ class SpellSuggestionsProgram : public framescript::DemoTest {
   }
 };
 
-TEST_F(SpellSuggestionsProgram, CheckSpellingListsTheEnginesOrderAndASwapAfterIt) {
+TEST_F(SpellSuggestionsProgram, CheckSpellingListsTheEnginesOrderCutByItsScores) {
   EXPECT_TRUE(framescript::RunScripted("demo secret /NOBMP", Script)) << "the program ended before the script did";
 }
 

@@ -24,8 +24,9 @@
 //   JoinForum "n", forum, handle, count, days  the same, and H info\<forum>.nam
 //                                               to the forum's .nam
 //   ResignConf, ResignNewsgroup "n", name      the name leaves H member.lis
-//   GetGroupArticles "n", group, mode, pointer H folders\<group>\*.txt, by name;
-//                                               a pointer -N: the last N only
+//   GetGroupArticles "n", group, mode          H folders\<group>\*.txt, by name; the
+//                                               group's pointer in the service's
+//                                               confs.sel -N: the last N only
 //   DownMessages, DownHeaders, DownRoots       H folders\<forum>\*.txt
 //     "n", forum, sections
 //   ShowConf "n", <conference and a path>      H info\<conference>.nam to the path
@@ -381,6 +382,25 @@ bool IsLibraryWord(const std::string& word) {
   return false;
 }
 
+// The pointer the subscription gives a newsgroup: the word after its name on
+// its line of the service's confs.sel; 0 (all) when it has none.
+long GroupPointer(const std::string& serviceDir, const std::string& group) {
+  FILE* in = std::fopen((serviceDir + "confs.sel").c_str(), "r");
+  if (!in) return 0;
+  char line[1025];
+  long pointer = 0;
+  while (std::fgets(line, sizeof line, in)) {
+    char name[1025] = "";
+    long value = 0;
+    if (std::sscanf(line, " %1024s %ld", name, &value) == 2 && group == name) {
+      pointer = value;
+      break;
+    }
+  }
+  std::fclose(in);
+  return pointer;
+}
+
 void Answer(const std::string& word, const std::vector<std::string>& args, const std::string& serviceDir,
             const std::string& hostDir, bool net, Delivery* delivery) {
   auto arg = [&](size_t i) { return i < args.size() ? args[i] : std::string(); };
@@ -408,7 +428,7 @@ void Answer(const std::string& word, const std::vector<std::string>& args, const
   } else if (word == "GetGroupArticles") {
     const std::string folder = hostDir + "folders\\" + arg(1) + "\\";
     std::vector<std::string> names = FolderFiles(folder);
-    const long pointer = atol(arg(3).c_str());
+    const long pointer = GroupPointer(serviceDir, arg(1));
     if (pointer < 0 && names.size() > static_cast<size_t>(-pointer))
       names.erase(names.begin(), names.end() - static_cast<ptrdiff_t>(-pointer));
     delivery->Add(folder, names);

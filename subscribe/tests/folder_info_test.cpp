@@ -82,7 +82,19 @@ TEST(FolderInfoTest, AddShowAsksOncePerConferenceAndWritesPendingOnlyWhenQueued)
   EXPECT_FALSE(testfs::FileExists(path("quorl/alpha.nat")));  // asked again next time
   works = true;
   commands.clear();
-  EXPECT_EQ(AddShow(dir.path().c_str(), "quorl", folders, queue), 2);
+  std::vector<std::string> trace;
+  EXPECT_EQ(AddShow(dir.path().c_str(), "quorl", folders, queue,
+                    [&](const std::string& line) { trace.push_back(line); }),
+            2);
+  // Each conference's steps with its index in the folder list; mail and news are passed over.
+  std::vector<std::string> expected;
+  for (const auto& [index, stem] : std::vector<std::pair<int, std::string>>{{0, "alpha"}, {2, "beta"}, {3, "gamma"}}) {
+    const std::string info = path(("quorl/" + stem + ".nam").c_str());
+    expected.push_back("addshow: before gfn(" + std::to_string(index) + ")\n");
+    expected.push_back("addshow: before fmtime(" + info + ")\n");
+    expected.push_back("addshow: after fmtime(" + info + ")\n");
+  }
+  EXPECT_EQ(trace, expected);
   ASSERT_EQ(commands.size(), 2u);
   EXPECT_EQ(commands[0], "showconf alpha " + path("quorl/alpha.nat"));
   EXPECT_EQ(testfs::ReadWholeFile(path("quorl/alpha.nat")), kInfoPendingText);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -297,37 +298,64 @@ void ListWindowScript() {
     EXPECT_NE(testfs::ReadWholeFile(g_data + "quorl\\quorl.bsc").find("Join and set recent"), std::string::npos);
   }
 
-  // Download File (1140) on a topic not known to hold files asks first; No
-  // queues nothing. A topic that holds files goes straight to the name.
+  // Download, upload, erase and rename without a file name on a topic not
+  // known to hold files ask first; No queues nothing. A topic that holds files
+  // goes straight to the name (the upload to its file prompt, cancelled here).
   SmartPointer topic;
   ASSERT_TRUE(findconf(topic, "quorl:chat/general"));
   auto* record = static_cast<ConfRec*>(topic.element);
   const uint32_t savedFlags = record->flags;
   const std::string bsc = g_data + "quorl\\quorl.bsc";
-  struct DownloadCase {
-    uint32_t flags;
-    bool asked;
+  static bool s_asked;
+  static bool s_named;
+  g_ui.messageBox = [](HWND, const char* text, const char*, UINT) {
+    if (std::string(text) == "Folder may not have files. Continue ?") s_asked = true;
+    // The file window of a topic the user does not moderate opens on Yes.
+    return std::string(text) == "You are not the moderator. Continue ?" ? IDYES : IDNO;
   };
-  for (const DownloadCase& d : {DownloadCase{savedFlags & ~0x100u, true}, DownloadCase{savedFlags | 0x100u, false}}) {
-    record->flags = d.flags;
-    const std::string before = testfs::ReadWholeFile(bsc);
-    static bool s_asked;
-    static bool s_named;
-    s_asked = s_named = false;
-    g_ui.messageBox = [](HWND, const char* text, const char*, UINT) {
-      if (std::string(text) == "Folder may not have files. Continue ?") s_asked = true;
-      return IDNO;
-    };
-    g_prompt.answer = [](const char*, const char*, char*, size_t, bool) {
-      s_named = true;
-      return false;
-    };
-    PostMessageA(g_shell.frame, WM_COMMAND, IDM_DOWNLOAD_FILE, 0);
-    ASSERT_TRUE(TurnUntil([] { return s_asked || s_named; })) << d.flags;
-    Turns(3);
-    EXPECT_EQ(s_asked, d.asked) << d.flags;
-    EXPECT_EQ(s_named, !d.asked) << "No ends the command before the name";
-    EXPECT_EQ(testfs::ReadWholeFile(bsc), before) << "nothing queued";
+  g_prompt.answer = [](const char*, const char*, char*, size_t, bool) {
+    s_named = true;
+    return false;
+  };
+  auto renameInFileWindow = [] {
+    PostMessageA(g_shell.frame, WM_COMMAND, IDM_MODIFY_MODERATORS_FLIST, 0);
+    ASSERT_TRUE(TurnUntil([] { return Window() != nullptr; })) << "the file window";
+    SendMessageA(List(), LB_SETCURSEL, 0, 0);
+    Press(IDC_FILES_RENAME);
+  };
+  struct Request {
+    const char* name;
+    std::function<void()> start;
+  };
+  const Request requests[] = {
+      {"download", [] { PostMessageA(g_shell.frame, WM_COMMAND, IDM_DOWNLOAD_FILE, 0); }},
+      {"upload", [] { PostMessageA(g_shell.frame, WM_COMMAND, IDM_UPLOAD_FILE, 0); }},
+      {"erase", [] { PostMessageA(g_shell.frame, WM_COMMAND, IDM_ERASE_FILE, 0); }},
+      {"rename", renameInFileWindow},
+  };
+  for (const Request& r : requests) {
+    for (const bool hasFiles : {false, true}) {
+      SCOPED_TRACE(std::string(r.name) + (hasFiles ? " with files" : " without files"));
+      record->flags = hasFiles ? savedFlags | 0x100u : savedFlags & ~0x100u;
+      const std::string before = testfs::ReadWholeFile(bsc);
+      s_asked = s_named = false;
+      ASSERT_NO_FATAL_FAILURE(r.start());
+      auto uploadPrompt = [] { return testwin::FindThreadDialog("Upload file"); };
+      ASSERT_TRUE(TurnUntil([&] { return s_asked || s_named || uploadPrompt(); }));
+      if (HWND prompt = uploadPrompt()) {
+        s_named = true;
+        PostMessageA(prompt, WM_COMMAND, IDCANCEL, 0);
+        ASSERT_TRUE(TurnUntil([&] { return !uploadPrompt(); }));
+      }
+      Turns(3);
+      EXPECT_EQ(s_asked, !hasFiles);
+      EXPECT_EQ(s_named, hasFiles) << "No ends the request before the name";
+      EXPECT_EQ(testfs::ReadWholeFile(bsc), before) << "nothing queued";
+    }
+  }
+  if (Window()) {
+    PostMessageA(Window(), WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(TurnUntil([] { return Window() == nullptr; }));
   }
   record->flags = savedFlags;
   g_prompt.answer = KeepSuggestion;

@@ -93,4 +93,35 @@ TEST_F(SubscribeViewTest, SectionsViewHasOneHeadingPerForumAndItsRowsUnderIt) {
   EXPECT_EQ(SectionForum("alpha/S1_General"), "alpha");
 }
 
+// The open folder's forum stands expanded, its heading at the top and the
+// open section selected; a folder of another service or forum expands nothing.
+TEST_F(SubscribeViewTest, SectionsViewOpensTheOpenFoldersForum) {
+  AddSection("alpha/S1_General");
+  AddSection("beta/S1_General");
+  AddSection("beta/S2_Help");
+  AddSection("gamma/S1_News");
+  const uint32_t beta = 1 | RowForumHeading, gamma = 3 | RowForumHeading;
+  struct Case {
+    const char* open;
+    const char* filter;
+    std::vector<uint32_t> rows;
+    int selected, top;
+  } cases[] = {
+      {"dvn:BETA/s2_help", "", {0 | RowForumHeading, beta, 1 | RowWaiting, 1 | RowFromYou, 1, 2, gamma}, 5, 1},
+      {"dvn:beta/S9_Gone", "", {0 | RowForumHeading, beta, 1 | RowWaiting, 1 | RowFromYou, 1, 2, gamma}, -1, 1},
+      {"dvn:beta/S2_Help", "help", {2 | RowForumHeading, 2 | RowWaiting, 2 | RowFromYou, 2}, 3, 0},
+      {"quorl:beta/S2_Help", "", {0 | RowForumHeading, beta, gamma}, -1, -1},
+      {"dvn:betamax/S1_General", "", {0 | RowForumHeading, beta, gamma}, -1, -1},
+      {"", "", {0 | RowForumHeading, beta, gamma}, -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.open);
+    const SubscribeRows view = SectionHeadingRows(c.filter, "dvn", c.open);
+    EXPECT_EQ(view.rows, c.rows);
+    EXPECT_EQ(view.selected, c.selected);
+    EXPECT_EQ(view.top, c.top);
+    EXPECT_EQ(view.total, 3);
+  }
+}
+
 }  // namespace

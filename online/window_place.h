@@ -1,0 +1,35 @@
+// Where the online windows open and what they remember of where the user left
+// them: each under its own row of the window settings (Windows/<kind>).
+#pragma once
+#include <windows.h>
+
+#include "app/status_bar.h"
+#include "core/user_settings.h"
+
+enum : int {
+  kViewerWindowKind = 8,          // "Viewer": the file and library list windows
+  kReviewWindowKind = 9,          // "Review": the outbasket window
+  kSchedulerWindowKind = 13,      // "Scheduler"
+  kModerateFlistWindowKind = 18,  // "Moderate Flist": the file window
+  kConnectWindowKind = 21,        // "Connect"
+};
+
+// The create record's place: where the user left a window of this kind, else
+// the system's default position at the given first size.
+inline void PlaceByKind(MDICREATESTRUCTA* create, int kind, int width, int height) {
+  const WindowPlacement& p = g_windowPlacements[kind];
+  const bool kept = p.width > 0 && p.height > 0 && p.left != CW_USEDEFAULT;
+  create->x = kept ? p.left : CW_USEDEFAULT;
+  create->y = kept ? p.top : CW_USEDEFAULT;
+  create->cx = kept ? p.width : width;
+  create->cy = kept ? p.height : height;
+  if (kept && p.show == 3) create->style |= WS_MAXIMIZE;
+}
+
+// Records the window's place under its kind on WM_MOVE and WM_SIZE; a
+// minimised window keeps the place it had.
+inline void KeepPlaceByKind(HWND window, UINT message, WPARAM wParam, int kind) {
+  if (message == WM_SIZE && wParam == SIZE_MINIMIZED) return;
+  if (IsIconic(window)) return;
+  SaveWindowState(window, IsZoomed(window) ? 3 : 1, kind, false);
+}
