@@ -77,17 +77,30 @@ void ShellFailed(const std::string& path, INT_PTR result) {
   WarnBoxF("Error! WinExec(%s) returned %u", path.c_str(), static_cast<unsigned>(result));
 }
 
-// Print runs nothing: a program, or a file with no print command, is not
-// handed to the shell, which starts a program whatever verb it is asked for;
-// the user hears what the shell says of a file it cannot print.
+void CannotPrint(const std::string& what) { WarnBoxF("'%s' cannot be printed.", what.c_str()); }
+
+// Print never opens or runs anything: a program, or a file with no print
+// command, is not handed to the shell, which would start a program or open
+// the file whatever verb it is asked for.
 void PrintFile(const std::string& path) {
   if (IsProgramFile(path.c_str()) || !HasPrintCommand(path)) {
-    ShellFailed(path, SE_ERR_NOASSOC);
+    CannotPrint(path);
     return;
   }
   const INT_PTR result =
       reinterpret_cast<INT_PTR>(ShellExecuteA(g_shell.frame, "print", path.c_str(), nullptr, "", SW_SHOWNORMAL));
-  if (result <= 32) ShellFailed(path, result);
+  if (result <= 32) {
+    DebugLogF("ShellExecute() - %d\n", static_cast<int>(result));
+    CannotPrint(path);
+  }
+}
+
+// A web address prints only through its scheme's own print command; the
+// browser's open command is never a stand-in for it.
+void PrintAddress(const std::string& address) {
+  if (RegistryDefault(AddressScheme(address.c_str()) + "\\shell\\print\\command").empty() ||
+      LaunchUrl(address.c_str(), true) < 32)
+    CannotPrint(address);
 }
 
 void FollowFile(const std::string& path, bool run, bool print) {
@@ -384,6 +397,7 @@ int LaunchUrl(const char* address, bool print) {
       ShellExecuteA(g_shell.frame, print ? "print" : "open", address, nullptr, "", SW_SHOWNORMAL));
   if (shell >= 32) return static_cast<int>(shell);
   DebugLogF("ShellExecute() - %d\n", static_cast<int>(shell));
+  if (print) return static_cast<int>(shell);  // the open command below would open, not print
   const std::string key = AddressScheme(address) + "\\shell\\open\\command";
   std::string command = RegistryDefault(key);
   DebugLogF("hkey_classes_root\\%s=%s\n", key.c_str(), command.c_str());
@@ -420,7 +434,11 @@ void FollowLinkWith(const char* link, bool run, bool print) {
     case LinkKind::File: FollowFile(action.rest, run, print); return;
     case LinkKind::Program: FollowProgramLink(action.rest); return;
     case LinkKind::Web: {
-      const int result = LaunchUrl(action.rest.c_str(), print);
+      if (print) {
+        PrintAddress(action.rest);
+        return;
+      }
+      const int result = LaunchUrl(action.rest.c_str(), false);
       if (result < 32)
         WarnBoxF("Error! WinExec(%s) returned %u", "default browser", static_cast<unsigned>(result));
       return;

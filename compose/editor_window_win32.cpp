@@ -768,9 +768,11 @@ bool CreateContents(EditorState* s, const char* subject, const char* parameters,
   }
 
   if (flag && !stristr(s->szCustomHeaders, "Reply-To:")) {
-    std::string key = std::string(s->szService) + ":" + s->szFolders;
-    const char* list = MailingListsName(key.c_str());
-    if (list && list[0] && std::strcmp(list, "*") != 0) {
+    // Folder Properties keeps the list under the folder's stored name, which
+    // for a local folder carries no service.
+    const char* list = MailingListsName(folderName.c_str());
+    // A list stored with a leading '*' is addressed without setting Reply-To.
+    if (list && list[0] && list[0] != '*') {
       size_t used = std::strlen(s->szCustomHeaders);
       std::snprintf(s->szCustomHeaders + used, sizeof s->szCustomHeaders - used, "Reply-To: %s\r\n", list);
     }

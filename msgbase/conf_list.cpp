@@ -1,7 +1,8 @@
 #include "msgbase/conf_list.h"
 
 #include <cstring>
-#include <set>
+#include <map>
+#include <vector>
 #include <string>
 
 #include "core/folder_lookup.h"
@@ -161,8 +162,11 @@ ConfFileResult ReadOldConfRecords(FILE* stream, VirtualArray& list, int64_t coun
   return CONFFILE_OK;
 }
 
+// A list left by an older release may hold a local folder under its keyed
+// name and bare beside it: both name one folder, which keeps one row. Of the
+// two, the record that has seen more messages stays, the bare one on a tie.
 bool BareLocalNames(VirtualArray& list) {
-  std::set<std::string> bare;
+  std::map<std::string, int> bare;  // lower-cased bare name -> its row
   bool any = false;
   for (int i = 0; i < list.Count(); ++i) {
     const ConfRec* rec = static_cast<const ConfRec*>(list.At(i));
@@ -170,20 +174,31 @@ bool BareLocalNames(VirtualArray& list) {
     if (BareLocalName(rec->name) != rec->name)
       any = true;
     else if (!std::strchr(rec->name, ':'))
-      bare.insert(LowerText1252(rec->name));
+      bare.emplace(LowerText1252(rec->name), i);
   }
   if (!any) return false;
   bool changed = false;
+  std::vector<int> twins;
   for (int i = 0; i < list.Count(); ++i) {
     ConfRec* rec = static_cast<ConfRec*>(list.At(i));
     if (!rec) break;
     const char* name = BareLocalName(rec->name);
-    if (name == rec->name || !bare.insert(LowerText1252(name)).second) continue;
+    if (name == rec->name) continue;
     char kept[sizeof rec->name] = {};
     std::memcpy(kept, name, std::strlen(name));
-    std::memcpy(rec->name, kept, sizeof rec->name);
     changed = true;
+    const auto [at, added] = bare.emplace(LowerText1252(kept), i);
+    if (!added) {
+      twins.push_back(i);
+      ConfRec* other = static_cast<ConfRec*>(list.At(at->second));
+      if (!other || rec->last <= other->last) continue;
+      std::memcpy(rec->name, other->name, sizeof rec->name);
+      *other = *rec;
+      continue;
+    }
+    std::memcpy(rec->name, kept, sizeof rec->name);
   }
+  for (auto twin = twins.rbegin(); twin != twins.rend(); ++twin) list.RemoveAt(*twin);
   if (changed) SortConfList(list);
   return changed;
 }

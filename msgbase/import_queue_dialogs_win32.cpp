@@ -38,17 +38,26 @@ char g_preselectedService[10] = "";
 void RefreshList(HWND dialog) {
   HWND list = GetDlgItem(dialog, IDC_QUEUE_LIST);
   DebugLog("RefreshList Before IMReadDoList()\n");
-  const bool ok = LockImportQueue(false);
-  DebugLog(ok ? "RefreshList After IMReadDoList() #2\n" : "RefreshList After IMReadDoList() #1\n");
-  std::vector<std::string> lines = ImportQueueLines(ImportQueue, ok);
+  if (!LockImportQueue(false)) {
+    // The lines shown before stay, the error under them.
+    DebugLog("RefreshList After IMReadDoList() #1\n");
+    const std::string error = ImportQueueLines(ImportQueue, false)[0];
+    SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(error.c_str()));
+    SendMessageA(list, LB_SETCURSEL, 0, 0);
+    return;
+  }
+  DebugLog("RefreshList After IMReadDoList() #2\n");
+  std::vector<std::string> lines = ImportQueueLines(ImportQueue, true);
   SendMessageA(list, WM_SETREDRAW, FALSE, 0);
   SendMessageA(list, LB_RESETCONTENT, 0, 0);
   DebugLog("RefreshList After LB_RESETCONTENT\n");
-  if (ok && ImportQueue.Count() > 0) DebugLogF("RefreshList IMQueueSize > 0; IMQueueSize=%u\n", ImportQueue.Count());
+  const bool entries = ImportQueue.Count() > 0;
+  if (entries) DebugLogF("RefreshList IMQueueSize > 0; IMQueueSize=%u\n", ImportQueue.Count());
   for (std::string& line : lines) {
+    if (entries) DebugLog("RefreshList for(i++)\n");
     // A file of the data directory is stored relative to it; the user sees
     // where it lies.
-    if (ok && !line.empty() && line[0] == '~') {
+    if (!line.empty() && line[0] == '~') {
       const std::string file = QueueLinePath(line);
       line = ImportQueueFilePath(file.c_str()) + line.substr(file.size());
     }

@@ -373,6 +373,12 @@ void DropOldest(Rebuild& b) {
   if (LogCva.Count() > 0) b.first = NumberAt(0);
 }
 
+void TraceInvolvement(long number, const char* who, const char* realName, const char* messageEmail,
+                      const char* email) {
+  DebugLogF("Involvement: msg=%ld, who='%s', realname='%s', msgemail='%s', email='%s'\n", number, who, realName,
+            messageEmail, email);
+}
+
 void AddScanned(void* context, const ScanRecord& m) {
   Rebuild& b = *static_cast<Rebuild*>(context);
   IndexRec index = {m.logOffset, 0, static_cast<int32_t>(m.date)};
@@ -603,6 +609,8 @@ int ReindexOpenTopic() {
 
   RebuildOptions prepared;
   PrepareRebuildOptions(g_topic.openName, prepared);
+  // The trace names each message in log order: one walking thread, no walk ahead.
+  if (g_app.debugLog) prepared.scan.involvement = TraceInvolvement;
   const ScanOptions& options = prepared.scan;
 
   Rebuild build;
@@ -628,6 +636,10 @@ int ReindexOpenTopic() {
   walk.logSize = OpenLogSize();
   walk.logStamp = OpenLogStamp();
   walk.threads = g_rebuildWalk.threads;
+  if (options.involvement) {
+    walk.threads = 1;
+    walk.aheadKey = nullptr;
+  }
   walk.pieceBytes = g_rebuildWalk.pieceBytes;
   times.threads = ParallelScanThreads(walk);
   ScanTopicLogParallel(g_logReader, options, walk, AddScanned, &build);

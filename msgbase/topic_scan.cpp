@@ -284,11 +284,14 @@ void SenderParts(const char (&sender)[100], char (&name)[100], char (&address)[1
 }
 
 uint16_t InvolvementFlags(const ScanOptions& o, const NameMatcher& names, const ScannedMessage& m) {
-  // Nothing to match against: the sender need not be parsed.
-  if (!(o.nameList && o.nameList[0]) && !(o.identity && o.identity[0]) && !(o.personalAddress && o.personalAddress[0]))
-    return 0;
+  // Nothing to match against and nobody told: the sender need not be parsed.
+  const bool matching =
+      (o.nameList && o.nameList[0]) || (o.identity && o.identity[0]) || (o.personalAddress && o.personalAddress[0]);
+  if (!matching && !o.involvement) return 0;
   char senderName[100], senderAddress[100];
   SenderParts(m.fields.sender, senderName, senderAddress);
+  if (o.involvement) o.involvement(m.number, m.header.author, senderName, senderAddress, o.identity ? o.identity : "");
+  if (!matching) return 0;
   uint16_t flags = 0;
   const char* author = m.header.author;
   if (!names.Empty() && (names.Matches(m.header.author) || (senderName[0] && names.Matches(senderName)) ||

@@ -26,6 +26,11 @@ struct ScanOptions {
   const char* quorlMailDomains[2] = {"", ""};
   // Turns the date text into seconds since 1970; null leaves dates 0.
   time_t (*parseDate)(const char* text) = ParseDate;
+  // Told, for each message, what its involvement is judged on: the header's
+  // author, the sender's name and address, and the user's identity. For the
+  // debug log; null tells nothing. Called on the walking thread.
+  void (*involvement)(long number, const char* who, const char* realName, const char* messageEmail,
+                      const char* email) = nullptr;
 };
 
 struct ScannedMessage {

@@ -305,7 +305,11 @@ void OnCommand(ConnectWindow* c, int id, int code) {
     case IDC_CONNECT_ACTIONS_ONLY: StartConnection(c, ConnectActionsOnly); return;
     case IDC_CONNECT_MANUAL: StartConnection(c, ConnectManual); return;
     case IDC_CONNECT_SETUP: SetUpChosenService(c); return;
-    case IDCANCEL: SendMessageA(GetParent(c->window), WM_MDIDESTROY, reinterpret_cast<WPARAM>(c->window), 0); return;
+    case IDCANCEL:
+      // Escape arrives here too: it is the button, so it rests while the button does.
+      if (!IsWindowEnabled(GetDlgItem(c->window, IDCANCEL))) return;
+      SendMessageA(GetParent(c->window), WM_MDIDESTROY, reinterpret_cast<WPARAM>(c->window), 0);
+      return;
     case IDC_CONNECT_HELP: ShowHelp(IDC_CONNECT_HELP, nullptr); return;
     case IDC_CONNECT_CLOSE:
       g_user.autoCloseConnect = IsDlgButtonChecked(c->window, IDC_CONNECT_CLOSE) == BST_CHECKED ? 1 : 0;

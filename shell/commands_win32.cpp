@@ -390,7 +390,7 @@ const CommandRow kRows[] = {
      OP(BROWSER_OP_SET(ReThreadMessages))},
     {IDM_FIND_NEW_MESSAGES_TO_ME, IDM_FIND_NEW_MESSAGES_TO_ME, 0, DO(g_browserOps.FindMessagesToMe()),
      OP(BROWSER_OP_SET(FindMessagesToMe))},
-    {IDM_USER_SCRIPT, IDM_USER_SCRIPT, RIGHT_ADMINISTRATOR, DO(UserScript(id, lParam)),
+    {IDM_USER_SCRIPT, IDM_USER_SCRIPT, 0, DO(UserScript(id, lParam)),
      OP(SCRIPT_COMMANDS_SET)},
     {IDM_JOIN_BY_NAME, IDM_JOIN_BY_NAME, 0, DO(JoinByName(id, lParam)), nullptr},
     {IDM_SPELL_CHECK, IDM_SPELL_CHECK, 0, DO(ToEditor(id, lParam)), nullptr},

@@ -23,6 +23,7 @@
 #include "resources/options_ids.h"
 #include "shell/options.h"
 #include "shell/service_select.h"
+#include "subscribe/moderators.h"
 
 namespace {
 
@@ -79,6 +80,17 @@ void FillServices(HWND dialog) {
                   colon == std::string::npos ? g_preselected.c_str() : g_preselected.substr(colon + 1).c_str());
 }
 
+// The maker of a folder moderates its group, so that a reindex keeps the
+// moderator's marks on it and the maker may erase others' messages there.
+void ModerateNewGroup(const std::string& folder) {
+  if (!LoadModeratedList(1)) {
+    msgwarn("Cannot lock MODERATE.WW");
+    return;
+  }
+  AddModeratedTopic(g_app.userName, folder.c_str());
+  if (!SaveModeratedList()) msgwarn("Could not write MODERATE.WW; the moderators are unchanged");
+}
+
 void Create(HWND dialog) {
   const std::string service = SelectedService(dialog);
   std::string name, line;
@@ -103,6 +115,7 @@ void Create(HWND dialog) {
     return;
   }
   RunImportProgram();
+  ModerateNewGroup(name);
   SetDlgItemTextA(dialog, IDC_NEWFOLDER_FOLDER, "");
   UpdateCreate(dialog);
   SetFocus(GetDlgItem(dialog, IDC_NEWFOLDER_FOLDER));

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/folder_names.h"
 #include "core/text1252.h"
 
 bool OutbasketLineIsItem(const char* line) {
@@ -32,10 +33,14 @@ void JoinOutbasketServices(const char* const* names, int count, char* out, size_
       break;
     }
     StrCatN(out, i == 0 ? " for " : ", ", size - 1 - std::strlen(out));
-    StrCatN(out, names[i], size - 1 - std::strlen(out));
+    // Each service as the folder names show it; the joining words stay.
+    char name[64];
+    StrCopyN(name, names[i], sizeof name - 1);
+    StrLower1252(name);
+    FixNameCase(name);
+    StrCatN(out, name, size - 1 - std::strlen(out));
   }
   if (!out[0]) return;
-  StrLower1252(out);
   size_t length = std::strlen(out);
   if (out[length - 1] == '.') return;
   char* comma = std::strrchr(out, ',');

@@ -88,7 +88,8 @@ void OnWhoInitDialog(HWND dialog) {
   EndWait();
 }
 
-INT_PTR CALLBACK WhoProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK WhoProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  DlgInitHook(dialog, message, wParam, lParam);
   switch (message) {
     case WM_INITDIALOG: OnWhoInitDialog(dialog); return TRUE;
     case WM_COMMAND:

@@ -145,13 +145,14 @@ using testwin::ThreadPopupMenu;
 
 // Where in the view the pointer stands on the word, as the view measures it,
 // looking from the point from on (after it in its row, then in the rows below).
-bool PointOnWord(const char* word, POINT* at, POINT from = {0, 0}) {
+// With prefix, a word that begins so will do.
+bool PointOnWord(const char* word, POINT* at, POINT from = {0, 0}, bool prefix = false) {
   RECT client;
   GetClientRect(View(), &client);
   for (int y = std::max(2, static_cast<int>(from.y)); y < client.bottom; y += 3)
     for (int x = y == from.y ? from.x + 3 : 2; x < client.right; x += 3) {
       const char* under = GetWrxWordAt(View(), MAKELONG(x, y));
-      if (under && std::strcmp(under, word) == 0) {
+      if (under && (prefix ? std::strncmp(under, word, std::strlen(word)) : std::strcmp(under, word)) == 0) {
         *at = {x, y};
         return true;
       }
@@ -159,11 +160,12 @@ bool PointOnWord(const char* word, POINT* at, POINT from = {0, 0}) {
   return false;
 }
 
-// A right click on the link after the label's word opens the link's pop-up
-// menu, whose "&Print" is chosen by its key.
-void PrintByPopup(const char* label) {
+// A right click on the link after the label's word (the link's first word
+// begins with link) opens the link's pop-up menu, whose "&Print" is chosen
+// by its key.
+void PrintByPopup(const char* label, const char* link = "FILE") {
   POINT labelAt, at;
-  ASSERT_TRUE(PointOnWord(label, &labelAt) && PointOnWord("FILE", &at, labelAt))
+  ASSERT_TRUE(PointOnWord(label, &labelAt) && PointOnWord(link, &at, labelAt, true))
       << label << "'s link is not on show:\n" << framescript::ViewText();
   PostMessageA(View(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(at.x, at.y));
   PostMessageA(View(), WM_RBUTTONUP, 0, MAKELPARAM(at.x, at.y));
@@ -183,7 +185,7 @@ void PrintByPopup(const char* label) {
 
 // Print on a document's link hands it to the shell's print verb; on a
 // program's link it runs nothing and asks nothing, not even when the user
-// would say Yes.
+// would say Yes, and says the file cannot be printed.
 void PrintLinksScript() {
   g_boxes.clear();
   g_boxAnswer = IDYES;
@@ -197,7 +199,7 @@ void PrintLinksScript() {
     PrintByPopup(label);
     const std::string file =
         testwin::WindowsPath(g_data) + (std::strcmp(label, "tool") == 0 ? "launcher.exe" : "replay.kbd");
-    EXPECT_TRUE(TurnUntil([&] { return BoxSaid("Error! WinExec(" + file + ") returned 31"); }, 10000))
+    EXPECT_TRUE(TurnUntil([&] { return BoxSaid("'" + file + "' cannot be printed."); }, 10000))
         << (g_boxes.empty() ? "no box" : g_boxes.back());
     EXPECT_FALSE(BoxSaid("Do you want to run this file ?")) << label;
   }
@@ -367,6 +369,18 @@ void LinksScript() {
   // A web address reaches the browser with "http://" before it, quoted.
   DoubleClick("www.example.org/club");
   EXPECT_TRUE(TurnUntil([] { return Contains(BrowserLog(), "http://www.example.org/club"); }, 20000)) << BrowserLog();
+
+  // Print on it opens nothing: no print command is set up for web pages,
+  // and the user is told so.
+  Turns(10);
+  const size_t browsed = BrowserLog().size();
+  g_boxes.clear();
+  PrintByPopup("pages", "www");
+  EXPECT_TRUE(TurnUntil([] { return BoxSaid("'http://www.example.org/club' cannot be printed."); }, 10000))
+      << (g_boxes.empty() ? "no box" : g_boxes.back());
+  Turns(20);
+  EXPECT_EQ(BrowserLog().size(), browsed) << "the page opened: " << BrowserLog();
+  SetFocus(g_browser.list);
 
   // A file that is not there.
   g_boxes.clear();

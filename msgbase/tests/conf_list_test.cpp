@@ -110,13 +110,16 @@ TEST(ConfListFile, UnterminatedStoredNamesStayInsideTheirFields) {
 }
 
 // Local folders are stored bare; a list of the release that wrote
-// "local:group/folder" reads as the same folders, in folder order, and a
-// bare twin beside a keyed one keeps both apart (each has its own log).
+// "local:group/folder" reads as the same folders, in folder order. A keyed
+// name beside its bare twin is one folder and keeps one row: the record that
+// has seen more messages, the bare one on a tie.
 TEST(ConfListFile, StoredLocalKeysReadAsTheBareFolders) {
   const std::vector<ConfRec> stored = {
-      MakeConf("dvn:forum/S1_Chat", "dvn\\f\\s1"),   MakeConf("notes/twin", "local\\notes\\twin1"),
-      MakeConf("LOCAL:mail/demo", "local\\mail\\demo"), MakeConf("local:notes/demo", "local\\notes\\demo"),
-      MakeConf("local:notes/twin", "local\\notes\\twin"), MakeConf("quorl:chat/general", "quorl\\chat\\gen")};
+      MakeConf("dvn:forum/S1_Chat", "dvn\\f\\s1"),          MakeConf("notes/twin", "local\\notes\\twin1"),
+      MakeConf("LOCAL:mail/demo", "local\\mail\\demo"),     MakeConf("local:notes/demo", "local\\notes\\demo"),
+      MakeConf("local:notes/twin", "local\\notes\\twin"),   MakeConf("quorl:chat/general", "quorl\\chat\\gen"),
+      MakeConf("local:mail/demo", "local\\mail\\demo"),     MakeConf("notes/grown", "local\\notes\\grown1", 1, 3),
+      MakeConf("local:notes/grown", "local\\notes\\grown", 1, 20)};
   FILE* f = StreamOf(CurrentConfFile(stored));
   VirtualArray list("t", sizeof(ConfRec), CompareConfEntries);
   ASSERT_EQ(ReadConfList(f, list, nullptr), CONFFILE_OK);
@@ -126,12 +129,13 @@ TEST(ConfListFile, StoredLocalKeysReadAsTheBareFolders) {
     names.push_back(rec.name);
     bases.push_back(rec.baseName);
   }
-  const std::vector<std::string> want = {"mail/demo",         "notes/demo",        "notes/twin",
-                                         "dvn:forum/S1_Chat", "local:notes/twin", "quorl:chat/general"};
-  EXPECT_EQ(names, want);
+  const std::vector<std::string> want = {"mail/demo", "notes/demo", "notes/grown", "notes/twin", "dvn:forum/S1_Chat",
+                                         "quorl:chat/general"};
+  ASSERT_EQ(names, want);
   EXPECT_EQ(bases[0], "local\\mail\\demo");
-  EXPECT_EQ(bases[2], "local\\notes\\twin1");
-  EXPECT_EQ(bases[4], "local\\notes\\twin");
+  EXPECT_EQ(bases[2], "local\\notes\\grown") << "the twin that saw more messages";
+  EXPECT_EQ(list.Count() > 2 ? static_cast<const ConfRec*>(list.At(2))->last : 0, 20);
+  EXPECT_EQ(bases[3], "local\\notes\\twin1") << "on a tie the bare one";
   EXPECT_FALSE(BareLocalNames(list)) << "read once, nothing is left to change";
   for (int i = 0; i < list.Count(); ++i) {
     ConfRec key = MakeConf(want[static_cast<size_t>(i)].c_str(), "x");

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/appstate.h"
+#include "core/debuglog.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/import_queue.h"
 #include "msgbase/service_config.h"
@@ -775,7 +777,20 @@ TEST_F(TopicOpenTest, RebuildMarksInvolvementFromTheServiceSettings) {
   ASSERT_TRUE(WriteIniString("Service net", "Group Names", "carol_jones;*zed*"));
   g_service = ServiceSettings{};  // settings of an earlier test are not this directory's
   WriteWholeFile(Path("clc.log"), NewsLog());
+  // With the debug log on, each message's grounds are traced.
+  const bool traced = g_app.debugLog;
+  g_app.debugLog = true;
+  DebugLog("the topic opens\n");
+  const size_t before = ReadWholeFile(DebugLogPath()).size();
   ASSERT_EQ(Open(kNews), 1);
+  g_app.debugLog = traced;
+  const std::string trace = ReadWholeFile(DebugLogPath()).substr(before);
+  for (const char* line :
+       {"Involvement: msg=10, who='bob@example.com', realname='Bob', msgemail='bob@example.com', "
+        "email='me@home.example'",
+        "Involvement: msg=12, who='zed@x.org', realname='Zed', msgemail='zed@x.org', email='me@home.example'"})
+    EXPECT_NE(trace.find(line), std::string::npos) << line << trace;
+  EXPECT_LT(trace.find("msg=10,"), trace.find("msg=11,")) << "in log order";
   std::vector<Listed> expected = kNewsListing;
   expected[0].flags |= kMsgByUser;        // the personal address
   expected[2].flags |= kMsgConcernsUser;  // a group name

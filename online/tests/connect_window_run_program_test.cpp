@@ -1,7 +1,7 @@
 // The Connect window while its connection runs, in the whole program (see
 // frame_script.h) with our engine beside it, held half-way: the window's
-// controls rest while the engine works and come back, set for the services
-// chosen by then, when the run ends.
+// controls rest while the engine works (Escape, its Cancel, with them) and
+// come back, set for the services chosen by then, when the run ends.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -78,6 +78,13 @@ void ConnectWindowScript() {
   for (const auto& c : controls) EXPECT_FALSE(IsWindowEnabled(GetDlgItem(connect, c.id))) << c.name << " during the run";
   SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(connect), 0);
   EXPECT_TRUE(testwin::SaveWindowPng(g_shell.frame, testwin::ScreenshotDirectory() + "connect-window-during-run.png"));
+  // Escape is the window's Cancel, which rests while the run goes.
+  SetFocus(connect);
+  ASSERT_EQ(GetFocus(), connect);
+  PostMessageA(connect, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+  PostMessageA(connect, WM_KEYUP, VK_ESCAPE, 0xC0010001);
+  Turns(5);
+  ASSERT_TRUE(IsWindow(connect)) << "Escape closed the window during the run";
 
   // Another service joins the choice while the run goes: the window hears of
   // it when the run ends, and two services go neither by hand nor by method.
@@ -92,6 +99,11 @@ void ConnectWindowScript() {
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(connect, kSetup))) << "Setup is for one service";
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(connect, kMethods)));
   EXPECT_EQ(SendMessageA(GetDlgItem(connect, kMethods), LB_GETCOUNT, 0, 0), 0) << "no methods for two services";
+  // After the run Escape cancels, as the button does.
+  SetFocus(connect);
+  PostMessageA(connect, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+  PostMessageA(connect, WM_KEYUP, VK_ESCAPE, 0xC0010001);
+  EXPECT_TRUE(TurnUntil([&] { return !IsWindow(connect); }, 10000)) << "Escape leaves the window open after the run";
   CloseHandle(paused);
   CloseHandle(resume);
   framescript::CloseAnsweringNo();

@@ -259,13 +259,19 @@ TEST_F(ShellCommands, PostedCommandsNeedTheirRights) {
     std::snprintf(answer, 8, "kill");
     return true;
   };
-  for (int id : {1117, 1446, 1859, 1223}) PostMessageA(g_shell.frame, WM_COMMAND, id, 0);
+  for (int id : {1117, 1859, 1223}) PostMessageA(g_shell.frame, WM_COMMAND, id, 0);
   PumpTestMessages();
-  g_prompt.answer = nullptr;
   EXPECT_TRUE(OperationsRun().empty());
-  ASSERT_EQ(Recorded().status.size(), 4u);
+  ASSERT_EQ(Recorded().status.size(), 3u);
   EXPECT_EQ(Recorded().status[0], "Reindex Folders: you lack the right for it");
   EXPECT_EQ(GetFileAttributesA((dir_ + "usrlock").c_str()), INVALID_FILE_ATTRIBUTES);
+
+  // A user script is the user's own line for the outbasket: no right needed.
+  PostMessageA(g_shell.frame, WM_COMMAND, 1446, 0);
+  PumpTestMessages();
+  g_prompt.answer = nullptr;
+  EXPECT_EQ(OperationsRun(), std::vector<std::string>{"MakeScriptCmd"});
+  OperationsRun().clear();
 
   g_userRights.word |= RIGHT_REINDEX;
   PostMessageA(g_shell.frame, WM_COMMAND, 1117, 0);
@@ -639,6 +645,8 @@ TEST_F(ShellCommands, ServiceScriptItemsRunByTheirText) {
     return 2;
   };
   LoadMainMenu();
+  EXPECT_EQ(TextOf(g_shell.mainMenu, 1200), "&Resumes...\tCtrl+R");
+  EXPECT_EQ(TextOf(g_shell.mainMenu, 1487), "My &Resume...");
   EXPECT_EQ(TextOf(g_shell.mainMenu, 1489), "R&ead Resumes");  // D, U and R belong to the fixed items
   EXPECT_EQ(TextOf(g_shell.mainMenu, 1491), "D&ownload Digest");
   FrameCommand(1491, 0);

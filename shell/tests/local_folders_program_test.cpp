@@ -5,7 +5,8 @@
 // data directory whose lists name local folders "local:group/folder" (as the
 // release before stored them) opens with the same folders, each once, takes
 // the messages that waited for import under those names, and a Reindex
-// stores the names bare.
+// stores the names bare. A local mail folder's mailing list reaches the
+// replies written in it.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -32,10 +33,12 @@
 #include "msgbase/maintenance_internal.h"
 #include "msgbase/topic_open.h"
 #include "msgbase/user_folders.h"
+#include "resources/browser_ids.h"
 #include "resources/command_ids.h"
 #include "resources/msgbase_ids.h"
 #include "resources/options_ids.h"
 #include "shell/frame.h"
+#include "subscribe/moderators.h"
 #include "tests/support/connect_script.h"
 #include "tests/support/files.h"
 #include "tests/support/frame_script.h"
@@ -180,6 +183,10 @@ void MakeFolderAndMailScript() {
   PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
   ASSERT_TRUE(TurnUntil([&] { return GetWindowTextLengthA(GetDlgItem(dialog, IDC_NEWFOLDER_FOLDER)) == 0; }, 20000))
       << "the folder field empties for the next one; boxes: " << g_boxes;
+  // Its maker moderates the new folder's group, in the list and on disk.
+  EXPECT_TRUE(IsModeratedTopic("notes/plans"));
+  EXPECT_TRUE(Contains(testfs::ReadWholeFile(g_data + "moderate.ww"), "notes demo\n"))
+      << testfs::ReadWholeFile(g_data + "moderate.ww");
   PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
   ASSERT_TRUE(TurnUntil([&] { return !IsWindow(dialog); }));
   EXPECT_TRUE(TurnUntil([] { return ImportQueueEmpty() && Folder("notes/plans") != nullptr; }, 60000))
@@ -321,6 +328,74 @@ void StoredLocalKeysScript() {
   framescript::CloseAnsweringNo();
 }
 
+// ---- A local mail folder that keeps a mailing list -------------------------
+
+// Folder Properties of the folder's row in the MessageBase window: the list
+// typed, Set Reply-To left on.
+void GiveMailingList(const char* folder, const char* list) {
+  PostMessageA(g_shell.frame, WM_COMMAND, IDM_MESSAGEBASE, 0);
+  ASSERT_TRUE(TurnUntil([] { return g_mbw.list && SendMessageA(g_mbw.list, LB_GETCOUNT, 0, 0) > 0; }, 20000));
+  Turns(5);
+  MbwSelectFolder(folder);
+  Turns(3);
+  ASSERT_STRCASEEQ(MbwSelectedFolders(), folder);
+  PostMessageA(g_mbw.window, WM_COMMAND, IDM_MBW_PROPERTIES, 0);
+  HWND properties = nullptr;
+  ASSERT_TRUE(TurnUntil([&] { return (properties = VisibleDialog("Folder Properties")) != nullptr; }, 20000))
+      << "boxes: " << g_boxes;
+  ASSERT_TRUE(IsWindowEnabled(GetDlgItem(properties, IDC_PROP_LIST))) << "a mail folder takes a list";
+  SetDlgItemTextA(properties, IDC_PROP_LIST, list);
+  CheckDlgButton(properties, IDC_PROP_REPLY_TO, BST_CHECKED);
+  PostMessageA(properties, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  ASSERT_TRUE(TurnUntil([&] { return !IsWindow(properties); }, 20000));
+  Turns(5);
+}
+
+void MailingListReplyScript() {
+  RecordBoxes();
+  ASSERT_TRUE(TurnUntil([] { return g_shell.frame && g_frame.idle; }));
+  framescript::AnswerStartupBox();
+  ASSERT_NO_FATAL_FAILURE(GiveMailingList("mail/demo", "gardeners@example.org"));
+
+  // Reply on a mail of the folder: the editor addresses the list and sets
+  // Reply-To to it; sent on a service that mails, it waits in its outbasket.
+  OpenFolder("mail/demo");
+  const ConfRec* mail = Folder("mail/demo");
+  ASSERT_TRUE(mail) << Names();
+  ASSERT_GE(SelectMessage(mail->last, g_browser.folder, 1), 0);
+  ASSERT_TRUE(TurnUntil([&] { return g_browser.currentMessage == mail->last; }, 10000));
+  Turns(3);
+  PostMessageA(g_shell.frame, WM_COMMAND, IDM_REPLY_TO_MESSAGE, 0);
+  ASSERT_TRUE(TurnUntil([] { return EditorWindow() != nullptr; }, 20000)) << "no editor opened; boxes: " << g_boxes;
+  HWND editor = EditorWindow();
+  Turns(3);
+  char to[200] = "";
+  GetWindowTextA(GetDlgItem(editor, ID_EDITOR_TO), to, sizeof to);
+  EXPECT_TRUE(Contains(to, "gardeners@example.org")) << to;
+  // The reply goes out on a service that mails, the first the editor offers.
+  HWND services = GetDlgItem(editor, ID_EDITOR_SERVICE);
+  std::string service;
+  const int offered = static_cast<int>(SendMessageA(services, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < offered && service.empty(); ++i) {
+    char text[32] = "";
+    if (SendMessageA(services, CB_GETLBTEXTLEN, i, 0) >= static_cast<LRESULT>(sizeof text)) continue;
+    SendMessageA(services, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+    if (lstrcmpiA(text, "local") == 0) continue;
+    service = text;
+    CharLowerA(&service[0]);
+    SendMessageA(services, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+  }
+  ASSERT_FALSE(service.empty()) << "the editor offers a service that mails";
+  SendMessageA(editor, WM_COMMAND, MAKEWPARAM(ID_EDITOR_SERVICE, CBN_SELCHANGE), reinterpret_cast<LPARAM>(services));
+  SetWindowTextA(GetDlgItem(editor, ID_EDITOR_TO), "gardeners@example.org");
+  Turns(2);
+  PostMessageA(editor, WM_COMMAND, MAKEWPARAM(ID_EDITOR_OK, BN_CLICKED), 0);
+  ASSERT_TRUE(TurnUntil([] { return EditorWindow() == nullptr; }, 20000)) << "the editor stayed open; " << g_boxes;
+  const std::string outbasket = testfs::ReadWholeFile(g_data + service + "\\" + service + ".bsc");
+  EXPECT_TRUE(Contains(outbasket, "Reply-To: gardeners@example.org")) << service << ":\n" << outbasket;
+  framescript::CloseAnsweringNo();
+}
+
 class LocalFoldersProgram : public framescript::DemoTest {
  protected:
   void SetUp() override {
@@ -363,6 +438,11 @@ TEST(LocalFoldersRestart, AfterRestart) {
       << "the program ended before the script did";
   g_ui = kDefaultUiSeams;
   if (!HasFailure()) testfs::WriteWholeFile(g_data + "restart.ok", "");
+}
+
+TEST_F(LocalFoldersProgram, AReplyInAMailingListFolderSetsTheListAsReplyTo) {
+  EXPECT_TRUE(framescript::RunScripted("demo secret /NOBMP", MailingListReplyScript))
+      << "the program ended before the script did";
 }
 
 TEST_F(LocalFoldersProgram, StoredLocalKeysOpenAsTheSameFoldersAndReindexBare) {

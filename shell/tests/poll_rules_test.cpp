@@ -47,11 +47,12 @@ TEST(OutbasketServices, JoinedAsTheQuestionSaysThem) {
     const char* text;
   };
   const Case cases[] = {
-      {{"quorl", "dvn"}, " for quorl and dvn"},
-      {{"quorl"}, " for quorl"},
-      {{"Quorl", "dvn", "net"}, " for quorl, dvn and net"},
+      {{"quorl", "dvn"}, " for Quorl and Dvn"},
+      {{"QUORL"}, " for Quorl"},
+      {{"Quorl", "dvn", "net2"}, " for Quorl, Dvn and Net2"},
+      {{"quorl_ii", "quorlnews"}, " for Quorl II and Quorlnews"},
       {{"aaaaaaaaaa", "bbbbbbbbbb", "cccccccccc", "dddddddddd", "eeeee"},
-       " for aaaaaaaaaa, bbbbbbbbbb, cccccccccc, dddddddddd.."},
+       " for Aaaaaaaaaa, Bbbbbbbbbb, Cccccccccc, Dddddddddd.."},
       {{}, ""},
   };
   for (const Case& c : cases) {

@@ -21,6 +21,7 @@
 #include "browser/browser_state.h"
 #include "browser/mbw.h"
 #include "core/appstate.h"
+#include "core/debuglog.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
 #include "core/virtual_array.h"
@@ -482,8 +483,21 @@ void QueueScript() {
     ASSERT_TRUE(WriteWholeFile(g_data + name, "text"));
     ASSERT_TRUE(QueueImport("local", (g_data + name).c_str(), "messages", 0));
   }
+  // With the debug log on, the refresh traces each entry it lists.
+  const bool traced = g_app.debugLog;
+  g_app.debugLog = true;
+  DebugLog("the queue refreshes\n");
+  const size_t traceBefore = ReadWholeFile(DebugLogPath()).size();
   PostMessageA(g_shell.frame, 33171, 0, 0);
   Turns(4);
+  g_app.debugLog = traced;
+  const std::string trace = ReadWholeFile(DebugLogPath()).substr(traceBefore);
+  size_t entriesTraced = 0;
+  for (size_t at = trace.find("RefreshList for(i++)"); at != std::string::npos;
+       at = trace.find("RefreshList for(i++)", at + 1))
+    ++entriesTraced;
+  EXPECT_EQ(entriesTraced, 2u) << trace;
+  EXPECT_NE(trace.find("RefreshList IMQueueSize > 0; IMQueueSize=2"), std::string::npos) << trace;
   std::vector<std::string> two = ListLines(list);
   ASSERT_EQ(two.size(), 2u);
   EXPECT_TRUE(EndsWith(two[0], "\\one.txt\t[local]")) << two[0];
@@ -496,7 +510,7 @@ void QueueScript() {
   EXPECT_EQ(ListLines(list), std::vector<std::string>{two[0]});
   EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 0);
 
-  // A queue that cannot be read shows only that, with nothing to delete.
+  // A queue that cannot be read says so under the lines shown before.
   // Here another program holds it and the user gives up waiting for it.
   HANDLE held = CreateFileA((g_data + "import.dat").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -504,9 +518,9 @@ void QueueScript() {
   g_boxes.clear();
   g_app.cancelTask = true;
   PostMessageA(g_shell.frame, 33171, 0, 0);
-  EXPECT_TRUE(TurnUntil([&] { return ListLines(list) == std::vector<std::string>{"* Queue Error! *"}; }, 10000))
-      << ListLines(list).size() << " lines";
-  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(queue, 4054)));
+  const std::vector<std::string> withError = {two[0], "* Queue Error! *"};
+  EXPECT_TRUE(TurnUntil([&] { return ListLines(list) == withError; }, 10000)) << ListLines(list).size() << " lines";
+  EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 0);
   g_app.cancelTask = false;
   CloseHandle(held);
 

@@ -640,10 +640,11 @@ TEST_F(ProgramTest, CurrentlyUsingListsTheHoldersOfUserLocks) {
   ASSERT_NE(bobLock, INVALID_HANDLE_VALUE);
   ASSERT_NE(importLock, INVALID_HANDLE_VALUE);
 
-  PROCESS_INFORMATION first = Start("demo secret /nowin /NOBMP");
-  HWND frame = WaitForFrame(first, "Pelmora:demo");
+  // Started under another name, which the list's caption takes.
+  PROCESS_INFORMATION first = Start("demo secret /nowin /NOBMP /name=Tansy");
+  HWND frame = WaitForFrame(first, "Tansy:demo");
   ASSERT_TRUE(frame) << NewLog();
-  HWND dialog = OpenDialog(first, frame, 1235, "List of Pelmora Users");
+  HWND dialog = OpenDialog(first, frame, 1235, "List of Tansy Users");
   ASSERT_TRUE(dialog) << NewLog();
   HWND list = GetDlgItem(dialog, 4159);
   std::vector<std::string> names;

@@ -274,7 +274,7 @@ TEST_F(ShellWindows, ClosingAsksAboutTheOutbasketAndYesConnects) {
   g_boxAnswer = IDCANCEL;
   SendMessageA(g_shell.frame, WM_CLOSE, 0, 0);
   ASSERT_EQ(g_boxes.size(), 1u);
-  EXPECT_NE(g_boxes[0].find("There are items in your outbasket for dvn and quorl."), std::string::npos) << g_boxes[0];
+  EXPECT_NE(g_boxes[0].find("There are items in your outbasket for Dvn and Quorl."), std::string::npos) << g_boxes[0];
   EXPECT_TRUE(IsWindow(g_shell.frame)) << "Cancel keeps the program";
 
   g_boxes.clear();
