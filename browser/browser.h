@@ -45,6 +45,8 @@ bool BrowsingVirtualFolder();
 // Zoom modes: 0 list and view, 1 list only, 2 view only; the commands
 // IDM_MIXED_VIEW, IDM_ZOOM_THREAD_VIEW and IDM_ZOOM_MESSAGE_VIEW choose them.
 void SetZoomMode(int mode);
+// The zoom mode before the last change (Left leaves the message-only mode for it).
+int PreviousZoomMode();
 int ZoomModeOfCommand(int command);  // -1 for another command
 bool ViewHasFocus();
 // Whether the message view has highlighted text; that text, cut to size - 1
@@ -230,6 +232,10 @@ void ShowFolderInformation(const char* line);
 
 // The pane bar's text (tests read it).
 const char* PaneBarText();
+// The information bar's font (the "Infobar" appearance entry) and the bar's
+// height: "Wg" in that font and 7 pixels, 28 in a composite folder.
+HFONT InfoBarFont();
+int InfoBarHeight();
 
 // The message view until the reading subsystem provides it: creating it in
 // the browser and showing a message in it.

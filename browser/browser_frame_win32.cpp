@@ -93,6 +93,10 @@ void OnPaint(HWND window) {
   RECT client;
   GetClientRect(window, &client);
   if (g_browser.open) {
+    // The margins around the panes are the window's own to paint (the
+    // background is not erased): a size change leaves nothing of the old
+    // panes in them. The panes themselves are clipped out.
+    FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
     const int header = BrowserHeaderHeight();
     if (header > 0 && g_browser.zoomMode != 2) {
       RECT strip = {0, 0, client.right, header};

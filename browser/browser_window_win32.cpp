@@ -17,9 +17,12 @@
 #include "browser/thread_row_text.h"
 #include "browser/vlb.h"
 #include "compose/message_view.h"
+#include "core/appstate.h"
 #include "core/debuglog.h"
+#include "core/fileio.h"
 #include "core/folder_names.h"
 #include "core/resstr.h"
+#include "core/settings.h"
 #include "core/user_settings.h"
 #include "core/text1252.h"
 #include "msgbase/conf_list.h"
@@ -32,12 +35,14 @@ namespace {
 
 const char kBrowserClass[] = "Lindle Cask";
 const char kPaneBarClass[] = "Cask Reserve";
-constexpr int kBarHeight = 24;
+int g_barHeight = 24;  // the pane bar's, measured from its font when the panes are made
 
 HWND NoView(HWND) { return nullptr; }
 void NoShowMessage(HWND, long) {}
 
 long g_lastEmptyNotice = -2;  // the message for which "This folder is empty" was last set
+char g_dravenetDomain[256] = "";  // read when a folder opens, for the rows of news folders
+long g_browserBuilds = 0;      // counts the panes taken down: a show that outlived its panes stops
 int g_previousZoomMode = 0;
 
 // Where the reader was when the browser last closed: the message, the view's
@@ -100,6 +105,9 @@ void BrowserTitle(char* out, size_t size) {
     for (char* p = name; *p; ++p)
       if (*p == '/') *p = '.';
   }
+  // The name's capitals, as the main title gives them: the browser is made
+  // again (Options, a new order) without that title being set anew.
+  FixNameCase(name);
   lstrcpynA(out, name, static_cast<int>(size));
 }
 
@@ -208,7 +216,7 @@ void LayoutBrowser(LPARAM size) {
   VlbState* s = g_browser.list ? VlbStateOf(g_browser.list) : nullptr;
   BrowserLayoutInput in = {client.right,        client.bottom,         g_browser.zoomMode,
                            g_browser.composite, g_splitRatio,          s ? s->rowHeight : 16,
-                           kBarHeight,          BrowserHeaderHeight(), IsZoomed(g_browser.window) != 0};
+                           g_barHeight,         BrowserHeaderHeight(), IsZoomed(g_browser.window) != 0};
   BrowserLayout l = ComputeBrowserLayout(in);
   g_splitRatio = l.ratio;
   g_browser.listRows = l.halfPage * 2;
@@ -228,6 +236,11 @@ void browse() {
   g_browser.mailFolder = ismailfolder(g_topic.openName);
   g_browser.newsFolder = isnewsfolder(g_topic.openName);
   g_browser.libraryFolder = IsDvnLibraryFolder(g_topic.openName);
+  g_dravenetDomain[0] = 0;
+  if (g_browser.newsFolder) {
+    char unused[256];
+    ServiceMailDomains("dvn", g_dravenetDomain, unused, sizeof g_dravenetDomain);
+  }
   g_browser.numberColumn = true;
   g_browser.zoomMode = g_user.zoomMode <= 2 ? static_cast<int>(g_user.zoomMode) : 0;
   if (!g_browser.window || !IsWindow(g_browser.window)) {
@@ -242,7 +255,10 @@ void browse() {
   char title[120];
   BrowserTitle(title, sizeof title);
   SetWindowTextA(g_browser.window, title);
-  g_browser.threadFont = g_fonts[0].font ? g_fonts[0].font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  // A composite folder's rows line up their columns in the fixed-pitch font.
+  const FontTableEntry& threadEntry = g_fonts[g_browser.composite ? 10 : 0];
+  g_browser.threadFont =
+      threadEntry.font ? threadEntry.font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   char digits[16];
   g_browser.numberDigits = 1 + snprintf(digits, sizeof digits, "%ld", g_topic.last);
   RECT client;
@@ -258,7 +274,8 @@ void browse() {
   VlbCommand(g_browser.list, kVlbSetDrawCallback, 0, reinterpret_cast<LPARAM>(PaintThreadRow));
   SendMessageA(g_browser.list, WM_SETFONT, reinterpret_cast<WPARAM>(g_browser.threadFont), 0);
   SubclassThreadList(g_browser.list);
-  g_browser.paneBar = CreateWindowA("Cask Reserve", "", WS_CHILD, 0, 0, 10, kBarHeight, g_browser.window,
+  g_barHeight = InfoBarHeight();
+  g_browser.paneBar = CreateWindowA("Cask Reserve", "", WS_CHILD, 0, 0, 10, g_barHeight, g_browser.window,
                                     reinterpret_cast<HMENU>(kPaneBarId), instance, nullptr);
   if (!g_browser.paneBar) {
     DestroyPanes();
@@ -287,6 +304,7 @@ void browse() {
   const LRESULT rows = VlbCommand(g_browser.list, kVlbRowCount, 0, 0);
   if (rows > 0) {
     int node = g_browser.composite ? 0 : FirstUnreadNode();
+    if (!g_browser.composite) DebugLog("browse() after found unread\n");
     SendMessageA(g_browser.list, WM_SETREDRAW, FALSE, 0);
     int row = -1;
     if (node >= 0) {
@@ -305,6 +323,7 @@ void browse() {
   } else {
     g_browser.currentMessage = 0;
   }
+  DebugLog("browse() before StoreHistory()\n");
   g_browserHooks.pushHistory(g_browser.folder, g_browser.currentMessage);
   g_browser.refreshPending = true;
   g_browser.lastShown = -1;
@@ -314,7 +333,10 @@ void browse() {
   // Switching redraw back on made the list visible before it was shown, so
   // showing it painted nothing: paint it whole now.
   RedrawWindow(g_browser.list, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
-  SetFocus(g_browser.list);
+  // The keys go to the list when they went to the browser; a window that has
+  // the focus elsewhere (a dialog that opened the folder) keeps it.
+  const HWND focus = GetFocus();
+  if (!focus || focus == g_browser.window) SetFocus(g_browser.list);
   UpdateFolderView();
   if (rows == 0) ShowCurrentMessage();
   InvalidateRect(g_browser.window, nullptr, TRUE);
@@ -323,6 +345,10 @@ void browse() {
 
 void CloseBrowser() {
   if (!g_browser.open && !g_browser.list) return;
+  // A path that closes the folder during the view's wait for a converter
+  // ends that build here: its view goes, and its reader moves to another topic.
+  AbandonMessageViewBuild();
+  ++g_browserBuilds;
   // Back returns to the message the reader leaves, whichever way the folder
   // is left (the MessageBase window, a delete, a search).
   if (g_browser.open) g_browserHooks.pushHistory(g_browser.folder, g_browser.currentMessage);
@@ -345,6 +371,15 @@ int ZoomModeOfCommand(int command) {
   }
 }
 
+int PreviousZoomMode() { return g_previousZoomMode; }
+
+AuthorShowRules OpenFolderAuthorRules() {
+  AuthorShowRules rules =
+      AuthorRulesOf(g_topic.openName, g_browser.libraryFolder, g_browser.mailFolder, g_browser.newsFolder);
+  rules.dravenetDomain = g_dravenetDomain;
+  return rules;
+}
+
 void SetZoomMode(int mode) {
   if (mode < 0 || mode > 2 || mode == g_browser.zoomMode || g_browser.composite) return;
   g_previousZoomMode = g_browser.zoomMode;
@@ -353,12 +388,18 @@ void SetZoomMode(int mode) {
   LayoutBrowser(0);
   for (HWND pane : {g_browser.window, g_browser.list, g_browser.paneBar, g_browser.view})
     if (pane) RedrawWindow(pane, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  // What the new layout set off (sizes, paints) is dealt with before the
+  // settings are written.
+  MSG waiting;
+  for (int i = 0; i < 200 && !g_app.quitSeen && PeekMessageA(&waiting, nullptr, 0, 0, PM_NOREMOVE); ++i) PumpMessages();
   // The toolbar's zoom buttons show the mode.
   g_topicOpenHooks.updateCommandStates();
   SaveSettings();
 }
 
 void RecreateMessageView() {
+  // The view being built stays until its build ends.
+  if (RunAfterViewBuild(RecreateMessageView)) return;
   g_user.fixedFont = !g_user.fixedFont;
   if (!g_browser.open || !g_browser.window) return;
   BeginWait();
@@ -439,8 +480,7 @@ void BuildInfoBar(char* out, size_t size, long number, unsigned fields) {
                  : snprintf(out + used, size - used, format, mark, value, mark);
     if (n > 0) used += static_cast<size_t>(n) < size - used ? n : size - used - 1;
   };
-  const AuthorShowRules rules =
-      AuthorRulesOf(g_topic.openName, g_browser.libraryFolder, g_browser.mailFolder, g_browser.newsFolder);
+  const AuthorShowRules rules = OpenFolderAuthorRules();
   int node = findsynnode(static_cast<int32_t>(number));
   ThreadRecord record = {};
   if (node >= 0) BuildThreadRow(reinterpret_cast<char*>(&record), node);
@@ -483,6 +523,11 @@ void ShowCurrentMessage() {
     g_browser.refreshPending = false;
     return;
   }
+  // A command abandoned through the fatal-error guard shows nothing more.
+  if (g_app.fatalError) {
+    g_browser.refreshPending = false;
+    return;
+  }
   if (g_browser.currentMessage != g_browser.lastShown) {
     // Holding a key moves through the list without reading every message.
     if (GetQueueStatus(QS_KEY | QS_MOUSEBUTTON) & (QS_KEY | QS_MOUSEBUTTON)) return;
@@ -502,7 +547,11 @@ void ShowCurrentMessage() {
     SetPaneText(text);
     // The status bar counts the open folder's messages from the first shown.
     UpdateFolderView();
+    const long builds = g_browserBuilds;
     g_browserViewHooks.show(g_browser.view, number);
+    // The folder closed during the build's wait: this message is no longer
+    // the current folder's, and the new folder's is shown by its own refresh.
+    if (builds != g_browserBuilds) return;
     g_browser.lastShown = number;
     RestorePlace(number);
     // Every message shown goes into the back-history, however the reader

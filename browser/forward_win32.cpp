@@ -54,6 +54,9 @@ std::string EditLines(const char* text) {
 }  // namespace
 
 int ForwardSelected() {
+  // The hidden document is built as the view is: during the view's build it
+  // would stay empty, so the command waits for that build to end.
+  if (RunAfterViewBuild([] { ForwardSelected(); })) return 0;
   if (!g_browser.open || !g_topic.log) return 0;
   g_forwardNumbers.clear();
   ApplyToSelection(CollectForForward, GetKeyState(VK_CONTROL) < 0);

@@ -19,6 +19,7 @@
 #include "app/window_classes.h"
 #include "browser/browser.h"
 #include "browser/mbw.h"
+#include "compose/message_view.h"
 #include "browser/mbw_filter.h"
 #include "browser/message_ops.h"
 #include "core/appstate.h"
@@ -592,6 +593,8 @@ bool MbwSelectFilterSet(const char* name) {
 }
 
 void MbwOpenFolder(const char* name, bool gotoFolder) {
+  // Closing the folder would take it from under the view's build.
+  if (RunAfterViewBuild([folder = std::string(name), gotoFolder] { MbwOpenFolder(folder.c_str(), gotoFolder); })) return;
   if (gotoFolder)
     GotoFolder(name);
   else

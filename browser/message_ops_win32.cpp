@@ -515,8 +515,7 @@ void CreatePaneBarButtons(HWND bar) {
     if (!ismailfolder(g_topic.openName)) buttons.push_back({"M&odify", 1177});
   }
   const int du = LOWORD(GetDialogBaseUnits());
-  HFONT font = reinterpret_cast<HFONT>(SendMessageA(bar, WM_GETFONT, 0, 0));
-  if (!font) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  HFONT font = InfoBarFont();
   for (size_t i = 0; i < buttons.size(); ++i) {
     HWND button =
         CreateWindowA("BUTTON", buttons[i].caption, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON,

@@ -9,6 +9,7 @@
 #include "app/subscribe_ops.h"
 #include "browser/browser.h"
 #include "browser/next_new.h"
+#include "compose/message_view.h"
 #include "browser/thread_list.h"
 #include "core/appstate.h"
 #include "core/folder_names.h"
@@ -84,6 +85,8 @@ long NextReply() {
 }
 
 void NextNewMessage() {
+  // Leaving the folder would take it from under the view's build.
+  if (RunAfterViewBuild(NextNewMessage)) return;
   if (Conferences.Count() == 0) return;
   g_browserHooks.pushHistory(g_browser.folder, g_browser.currentMessage);
   int left = -1;
@@ -128,6 +131,10 @@ void NextNewMessage() {
 }
 
 void GotoFolder(const char* name) {
+  if (RunAfterViewBuild([given = name != nullptr, folder = std::string(name ? name : "")] {
+        GotoFolder(given ? folder.c_str() : nullptr);
+      }))
+    return;
   char folder[120];
   if (name && name[0])
     lstrcpynA(folder, name, sizeof folder);

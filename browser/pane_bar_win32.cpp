@@ -14,14 +14,18 @@ namespace {
 
 char g_paneText[600];
 HFONT g_boldFont;
+HFONT g_boldOf;  // the font g_boldFont was made from: Options makes the fonts anew
 
+// The values' font: the bar's font made bold, remade when the bar's changes.
 HFONT BoldFont(HFONT normal) {
-  if (g_boldFont) return g_boldFont;
+  if (g_boldFont && g_boldOf == normal) return g_boldFont;
+  if (g_boldFont) DeleteObject(g_boldFont);
   LOGFONTA lf;
   GetObjectA(normal, sizeof lf, &lf);
   lf.lfWeight = FW_BOLD;
   g_boldFont = CreateFontIndirectA(&lf);
-  return g_boldFont;
+  g_boldOf = normal;
+  return g_boldFont ? g_boldFont : normal;
 }
 
 void OnPaint(HWND window) {
@@ -31,7 +35,7 @@ void OnPaint(HWND window) {
   GetClientRect(window, &client);
   FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
   DrawEdge(dc, &client, EDGE_ETCHED, BF_TOP | BF_BOTTOM);
-  HFONT normal = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  HFONT normal = InfoBarFont();
   HGDIOBJ old = SelectObject(dc, normal);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
@@ -65,6 +69,19 @@ bool SetSplitCursor(LPARAM lParam) {
 }  // namespace
 
 const char* PaneBarText() { return g_paneText; }
+
+HFONT InfoBarFont() { return g_fonts[8].font ? g_fonts[8].font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
+
+int InfoBarHeight() {
+  if (g_browser.composite) return 28;
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, InfoBarFont());
+  SIZE size = {};
+  GetTextExtentPoint32A(dc, "Wg", 2, &size);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return size.cy + 7;
+}
 
 LRESULT CALLBACK PaneBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {

@@ -149,7 +149,7 @@ int LeftArrowKey(bool ctrl) {
   if (ctrl)
     ShiftTree(-1);
   else if (g_browser.zoomMode == 2)
-    SetZoomMode(0);
+    SetZoomMode(PreviousZoomMode());
   else
     LeftKey();
   return 0;
@@ -227,6 +227,13 @@ LRESULT OnRightButtonUp(HWND window, WPARAM wParam, LPARAM lParam) {
   return result;
 }
 
+// A new font changes every row: the whole list is painted again.
+LRESULT RepaintAfter(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = CallListProc(window, message, wParam, lParam);
+  InvalidateRect(window, nullptr, TRUE);
+  return result;
+}
+
 }  // namespace
 
 LRESULT CALLBACK ThreadListSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -240,6 +247,7 @@ LRESULT CALLBACK ThreadListSubclassProc(HWND window, UINT message, WPARAM wParam
     case WM_MOUSEWHEEL: OnWheel(static_cast<short>(HIWORD(wParam))); return 0;
     case WM_LBUTTONUP: return OnLeftButtonUp(window, wParam, lParam);
     case WM_RBUTTONUP: return OnRightButtonUp(window, wParam, lParam);
+    case WM_SETFONT: return RepaintAfter(window, message, wParam, lParam);
     default: break;
   }
   return CallListProc(window, message, wParam, lParam);

@@ -313,6 +313,8 @@ void PrintSetMessage(bool, int indexSlot, int) {
 }
 
 void PrintActive() {
+  // The print document is built as the view is: not while the view's build waits.
+  if (RunAfterViewBuild(PrintActive)) return;
   if (g_browser.open && g_browser.composite && g_shellOps.ActiveChildKind() != ActiveChild::BookmarkManager) {
     PrintOrSaveFolder(true);
     return;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "browser/browser_state.h"
+#include "browser/thread_row_text.h"
 #include "msgbase/records.h"
 
 // Thread order of the open folder.
@@ -113,3 +114,6 @@ void LoadDownloadedFiles();
 void LoadQueuedDownloads();
 bool IsFileDownloaded(long number);
 bool IsDownloadQueued(long number);
+
+// How the open folder shows its authors (thread rows, information bar).
+AuthorShowRules OpenFolderAuthorRules();

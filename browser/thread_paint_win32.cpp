@@ -325,9 +325,7 @@ void PaintThreadRow(HWND list, int id, int row, int32_t node, HDC target, const 
   ThreadRecord record;
   BuildThreadRow(reinterpret_cast<char*>(&record), node);
   char author[kShownAuthorSize], subjectText[kShownSubjectSize];
-  ShownAuthor(record, AuthorRulesOf(g_topic.openName, g_browser.libraryFolder, g_browser.mailFolder,
-                                    g_browser.newsFolder),
-              author, sizeof author);
+  ShownAuthor(record, OpenFolderAuthorRules(), author, sizeof author);
   ShownSubject(record, subjectText, sizeof subjectText);
   RECT from = {left + fromX, top, left + subjectX - 4, rect->bottom};
   TextInBox(dc, from, author, tm.tmHeight);

@@ -17,6 +17,25 @@ void BlanksForUnderscores(char* from) {
     if (*p == '_') *p = ' ';
 }
 
+// "digits.digits@domain" becomes "digits,digits".
+void NumericMemberId(char* name, const char* domain) {
+  if (!domain || !domain[0]) return;
+  char* at = std::strchr(name, '@');
+  if (!at || !SameText1252(at + 1, domain)) return;
+  const char* p = name;
+  auto digits = [&p] {
+    const char* from = p;
+    while (*p >= '0' && *p <= '9') ++p;
+    return p > from;
+  };
+  if (!digits() || *p != '.') return;
+  char* dot = name + (p - name);
+  ++p;
+  if (!digits() || p != at) return;
+  *dot = ',';
+  *at = 0;
+}
+
 }  // namespace
 
 AuthorShowRules AuthorRulesOf(const char* folderName, bool library, bool mail, bool news) {
@@ -42,6 +61,7 @@ void ShowUnderscores(char* name, const AuthorShowRules& rules) {
     BlanksForUnderscores(name);
   } else if (rules.blanksAfterAt) {
     if (char* at = std::strchr(name, '@')) BlanksForUnderscores(at);
+    NumericMemberId(name, rules.dravenetDomain);
   }
 }
 

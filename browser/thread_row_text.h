@@ -16,6 +16,9 @@ struct AuthorShowRules {
   bool asStored = false;          // a Dravenet library shows names as stored
   bool blanksEverywhere = false;  // every "_" is a blank
   bool blanksAfterAt = false;     // news: only those after the "@"
+  // News: the Dravenet service's mail domain, at which a numeric member id
+  // "digits.digits" shows as "digits,digits" (empty: none).
+  const char* dravenetDomain = "";
 };
 // The rules of the folder: every underscore a blank in mail folders and the
 // dvn, caucus, msmail and ccmail services; after the "@" in news folders;
@@ -23,7 +26,8 @@ struct AuthorShowRules {
 AuthorShowRules AuthorRulesOf(const char* folderName, bool library, bool mail, bool news);
 
 // Underscores in a name shown as blanks by the rules (the thread list's
-// and the information bar's).
+// and the information bar's); in news, a Dravenet member's numeric address
+// shown as the member id.
 void ShowUnderscores(char* name, const AuthorShowRules& rules);
 
 // A scrambled folder's record turned back: every byte of both fields has

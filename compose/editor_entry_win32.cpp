@@ -9,6 +9,7 @@
 #include "compose/addr_book_window.h"
 #include "compose/compose.h"
 #include "compose/mapi.h"
+#include "compose/message_view.h"
 #include "compose/pgp.h"
 #include "core/appstate.h"
 #include "core/folder_names.h"
@@ -83,7 +84,17 @@ HWND OpenEditorOnBlock(FILE* file) {
   return OpenEditor(EDITOR_REOPEN, reinterpret_cast<const char*>(file), nullptr, 0);
 }
 
+// A reply quotes the message as the view shows it: one asked for while the
+// view is being built is opened once the build has ended.
+bool ReplyAfterViewBuild(HWND (*reply)(const char*), const char* parameters) {
+  const bool given = parameters != nullptr;
+  return RunAfterViewBuild([reply, given, text = std::string(given ? parameters : "")] {
+    reply(given ? text.c_str() : nullptr);
+  });
+}
+
 HWND ReplyToMessage(const char* parameters) {
+  if (ReplyAfterViewBuild(ReplyToMessage, parameters)) return nullptr;
   std::string list = MailingList();
   if (!list.empty()) return OpenEditor(EDITOR_REPLY_BY_MAIL, nullptr, list.c_str(), 1);
   return OpenEditor(InMailFolder() ? EDITOR_REPLY_BY_MAIL : EDITOR_REPLY, nullptr, parameters, 0);
@@ -99,6 +110,7 @@ HWND NewMessage(const char* parameters) {
 HWND NewMailTo(const char* subject, const char* parameters) { return OpenEditor(EDITOR_MAIL, subject, parameters, 0); }
 
 HWND ReplyByMail(const char* parameters) {
+  if (ReplyAfterViewBuild(ReplyByMail, parameters)) return nullptr;
   return OpenEditor(EDITOR_REPLY_BY_MAIL, nullptr, parameters, MailingList().empty() ? 0 : 1);
 }
 

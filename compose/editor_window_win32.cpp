@@ -116,8 +116,10 @@ void SetEditorTitle(EditorState* s) {
     std::snprintf(title, sizeof title, "Faxing");
   else if (s->bMailing)
     std::snprintf(title, sizeof title, "Post New Mail");
-  else if (s->bComment)
+  else if (s->bComment && s->szReferences[0])
     std::snprintf(title, sizeof title, "Replying to %s, %.80s", folders, s->szReferences);
+  else if (s->bComment)  // an article with neither references nor an id: no dangling comma
+    std::snprintf(title, sizeof title, "Replying to %s", folders);
   else if (s->bSay)
     std::snprintf(title, sizeof title, "Post New Message - %s", folders);
   else
@@ -405,6 +407,15 @@ void InsertText(EditorState* s, const std::string& text, bool atStart) {
   SendMessageA(s->bodyEdit, WM_SETREDRAW, TRUE, 0);
   SendMessageA(s->bodyEdit, EM_SCROLLCARET, 0, 0);
   InvalidateRect(s->bodyEdit, nullptr, TRUE);
+}
+
+void QuoteCurrentMessage(EditorState* s, long number);
+
+// Quoting reads the message as the view shows it: asked for while the view
+// is being built, it is done once the build has ended.
+void QuoteWhenShown(HWND editor) {
+  if (RunAfterViewBuild([editor] { QuoteWhenShown(editor); })) return;
+  if (EditorState* s = IsWindow(editor) ? EditorStateOf(editor) : nullptr) QuoteCurrentMessage(s, g_browser.currentMessage);
 }
 
 // The attribution and the quoted text of the message replied to.
@@ -1079,7 +1090,7 @@ LRESULT OnCommand(HWND window, EditorState* s, WPARAM wParam, LPARAM lParam) {
     case ID_EDITOR_OK: Send(s, false); return 0;
     case ID_EDITOR_HOLD: Send(s, true); return 0;
     case ID_EDITOR_CANCEL: CancelEditor(s); return 0;
-    case ID_EDITOR_QUOTE: QuoteCurrentMessage(s, g_browser.currentMessage); return 0;
+    case ID_EDITOR_QUOTE: QuoteWhenShown(s->window); return 0;
     case ID_EDITOR_ORIGINATOR: InsertOriginator(s); return 0;
     case IDM_REFRESH_FOLDERS: ReloadAutoCorrect(); return 0;
     case IDM_EDITOR_INSERT_MODE: ToggleInsertMode(s); return 0;

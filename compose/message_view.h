@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "compose/mime_walker.h"
@@ -44,10 +45,20 @@ extern bool g_viewSource;
 // Counts the displays built, so what carries from line to line starts afresh.
 extern long g_viewBuildCount;
 
-void BuildMessageDisplay(HWND control, bool noColonQuotes, bool ownHeader, long number, bool append, bool copy);
+// False when the display was not built whole: asked for while another build
+// waits (it is made after that one), or abandoned.
+bool BuildMessageDisplay(HWND control, bool noColonQuotes, bool ownHeader, long number, bool append, bool copy);
 // True while a display is being built (an outside converter's wait lets
 // other work run meanwhile).
 bool MessageViewBuilding();
+// While a display is being built, keeps the action to run from the main loop
+// once the build has ended and returns true; otherwise false (the caller
+// goes on at once). Commands that read a built display, or that would take
+// the open folder from under the build, wait this way.
+bool RunAfterViewBuild(std::function<void()> action);
+// The view or the folder that the running build works on is going away: the
+// build ends at once, touching neither its control nor the reader again.
+void AbandonMessageViewBuild();
 // A message of the open topic as the reader sees it, for quoting: its
 // decoded text without header lines, each attachment as its notice line
 // (nothing is saved), in CR LF lines. Empty when it cannot be built now.

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/appstate.h"
@@ -66,7 +68,15 @@ struct ViewBuild {
 
 ViewBuild& Of(void* context) { return *static_cast<ViewBuild*>(context); }
 
+// Set when the folder or the view a build works on went away during one of
+// its waits: the build ends without touching its control or reader again.
+bool g_buildAbandoned = false;
+
 void Flush(ViewBuild& b) {
+  if (g_buildAbandoned) {
+    b.pending.clear();
+    return;
+  }
   for (const std::string& line : b.pending)
     g_messageViewHooks.markupMessageText(b.control, line.c_str(), b.noColonQuotes);
   b.flushed += static_cast<long>(b.pending.size());
@@ -74,7 +84,7 @@ void Flush(ViewBuild& b) {
 }
 void ShowText(void* c, const char* line, bool) { Of(c).pending.emplace_back(line); }
 void PlaceWaitingPicture(ViewBuild& b) {
-  if (b.picture.empty()) return;
+  if (b.picture.empty() || g_buildAbandoned) return;
   Flush(b);
   std::string path;
   path.swap(b.picture);
@@ -108,14 +118,14 @@ ViewBuild::Place ControlEnd(HWND control) {
 long Position(void* c) {
   ViewBuild& b = Of(c);
   Flush(b);
-  b.places.push_back(ControlEnd(b.control));
+  b.places.push_back(g_buildAbandoned ? ViewBuild::Place{0, 0} : ControlEnd(b.control));
   return static_cast<long>(b.places.size()) - 1;
 }
 void ClearFrom(void* c, long position) {
   ViewBuild& b = Of(c);
   b.pending.clear();
   b.picture.clear();
-  if (position < 0 || position >= static_cast<long>(b.places.size())) return;
+  if (g_buildAbandoned || position < 0 || position >= static_cast<long>(b.places.size())) return;
   ViewBuild::Place from = b.places[position];
   b.places.resize(position + 1);
   ViewBuild::Place end = ControlEnd(b.control);
@@ -127,14 +137,15 @@ void ClearFrom(void* c, long position) {
 }
 bool RenderHtml(void* c, const char* path) {
   Flush(Of(c));
-  return g_messageViewHooks.htmlRead(Of(c).control, path);
+  return !g_buildAbandoned && g_messageViewHooks.htmlRead(Of(c).control, path);
 }
 void InsertRtf(void* c, const char* text, size_t size) {
   Flush(Of(c));
-  g_messageViewHooks.insertWrxRtf(Of(c).control, text, size);
+  if (!g_buildAbandoned) g_messageViewHooks.insertWrxRtf(Of(c).control, text, size);
 }
 bool PlacePicture(void* c, const char* path) {
   ViewBuild& b = Of(c);
+  if (g_buildAbandoned) return false;
   PlaceWaitingPicture(b);
   Flush(b);
   // A shortcut stands in place of its notice; a picture waits for the notice.
@@ -166,7 +177,7 @@ void Progress(void*, int percent) {
   std::snprintf(text, sizeof text, "%d%%", percent);
   g_ui.setStatusText(text);
 }
-bool Cancelled(void*) { return g_viewCancel; }
+bool Cancelled(void*) { return g_viewCancel || g_buildAbandoned; }
 
 // The walk reads the open topic's reader; looking at another message puts it back.
 struct ReaderPlace {
@@ -303,15 +314,39 @@ HWND ResetMessageView(HWND parent) {
 namespace {
 void BuildOnce(HWND control, bool noColonQuotes, bool ownHeader, long number, bool append, bool copy);
 bool g_building = false;
+
+// Work that asked for the view while a build waited, run from the main loop
+// once the build has ended.
+std::vector<std::function<void()>> g_afterBuild;
+UINT_PTR g_afterBuildTimer = 0;
+
+void CALLBACK RunAfterBuild(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  g_afterBuildTimer = 0;
+  if (g_building) return;  // the next build's end runs them
+  std::vector<std::function<void()>> actions;
+  actions.swap(g_afterBuild);
+  for (auto& action : actions) action();
 }
+}  // namespace
 
 bool MessageViewBuilding() { return g_building; }
+
+bool RunAfterViewBuild(std::function<void()> action) {
+  if (!g_building) return false;
+  g_afterBuild.push_back(std::move(action));
+  return true;
+}
+
+void AbandonMessageViewBuild() {
+  if (g_building) g_buildAbandoned = true;
+}
 
 // An outside converter's wait lets messages through, and with them another
 // build: a second walk over the same reader and control would corrupt the
 // first. A request for another message is made once the running build ends;
 // one for the message being built is already met by it.
-void BuildMessageDisplay(HWND control, bool noColonQuotes, bool ownHeader, long number, bool append, bool copy) {
+bool BuildMessageDisplay(HWND control, bool noColonQuotes, bool ownHeader, long number, bool append, bool copy) {
   struct Request {
     HWND control;
     bool noColonQuotes, ownHeader;
@@ -327,17 +362,23 @@ void BuildMessageDisplay(HWND control, bool noColonQuotes, bool ownHeader, long 
       waiting = asked;
       anotherWaits = true;
     }
-    return;
+    return false;
   }
   building = true;
+  bool whole = true;
   for (Request r = asked;;) {
     current = r;
+    g_buildAbandoned = false;
     BuildOnce(r.control, r.noColonQuotes, r.ownHeader, r.number, r.append, r.copy);
+    if (g_buildAbandoned && r.control == control) whole = false;
+    g_buildAbandoned = false;
     if (!anotherWaits) break;
     anotherWaits = false;
     r = waiting;
   }
   building = false;
+  if (!g_afterBuild.empty() && !g_afterBuildTimer) g_afterBuildTimer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, RunAfterBuild);
+  return whole;
 }
 
 namespace {
@@ -411,6 +452,10 @@ void BuildOnce(HWND control, bool noColonQuotes, bool ownHeader, long number, bo
   walk.out = out;
   walk.remaining = number > 0 ? g_logReader.remaining : walk.remaining;
   long result = WalkMessage(walk);
+  if (g_buildAbandoned) {
+    if (!quiet) EndWait();
+    return;
+  }
   if (result > 0 && scanmsg(result)) {
     // Part 1 of a split posting lies in another message: show from there, once.
     ClearFrom(&build, start);

@@ -192,7 +192,8 @@ bool Walker::Next() {
     pushed_ = false;
     return true;
   }
-  if (w_.remaining <= 0 || !w_.reader->open) return false;
+  // A cancelled walk reads no further: its reader may point elsewhere now.
+  if (w_.remaining <= 0 || !w_.reader->open || Cancelled()) return false;
   lineStart_ = msgtell(*w_.reader);
   long n = readmsgline(*w_.reader);
   if (n <= 0) return false;

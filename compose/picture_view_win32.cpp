@@ -65,8 +65,8 @@ void ShowGifPicture(HWND control, const char* path) {
   const std::string bitmap = TemporaryBitmap();
   if (bitmap.empty()) return;
   if (RunAndWait(Gif2BmpCommand(g_user.gif2Bmp, path, bitmap.c_str()).c_str(), SW_SHOWMINNOACTIVE) &&
-      LooksLikeBitmap(bitmap)) {
-    // The wait let the view rewrap: the end is found again.
+      LooksLikeBitmap(bitmap) && IsWindow(control)) {
+    // The wait let the view rewrap (or close): the end is found again.
     MoveToEnd(control);
     WrxPictureFromFile(control, bitmap.c_str(), 0, 1);
   }

@@ -182,6 +182,44 @@ void ZoomScript() {
   EXPECT_EQ(IniValue("ZoomMode"), "1");
   Command(IDM_MIXED_VIEW);
   EXPECT_EQ(IniValue("ZoomMode"), "0");
+  // Left in the message view alone goes back to the mode it came from.
+  for (int from : {IDM_ZOOM_THREAD_VIEW, IDM_MIXED_VIEW}) {
+    Command(from);
+    const int mode = g_browser.zoomMode;
+    Command(IDM_ZOOM_MESSAGE_VIEW);
+    ASSERT_EQ(g_browser.zoomMode, 2);
+    Key(g_browser.list, VK_LEFT);
+    EXPECT_EQ(g_browser.zoomMode, mode) << "Left from the message view";
+  }
+}
+
+// The bar is as high as its own font's "Wg" and 7 pixels, and writes in that
+// font: the demo's settings give "Infobar" a large face.
+void BarFontScript() {
+  ASSERT_TRUE(g_fonts[8].font) << "the Infobar font";
+  HDC screen = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(screen, g_fonts[8].font);
+  SIZE wg = {};
+  GetTextExtentPoint32A(screen, "Wg", 2, &wg);
+  SelectObject(screen, old);
+  ReleaseDC(nullptr, screen);
+  RECT bar = {};
+  GetClientRect(g_browser.paneBar, &bar);
+  EXPECT_EQ(bar.bottom, wg.cy + 7);
+  // The text's ink stands as high as the large face's letters.
+  RedrawWindow(g_browser.paneBar, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  HDC dc = GetDC(g_browser.paneBar);
+  const COLORREF back = GetSysColor(COLOR_BTNFACE);
+  int top = -1, bottom = -1;
+  for (int y = 3; y < bar.bottom - 3; ++y)
+    for (int x = 4; x < bar.right - 4 && x < 400; ++x)
+      if (GetPixel(dc, x, y) != back) {
+        if (top < 0) top = y;
+        bottom = y;
+        break;
+      }
+  ReleaseDC(g_browser.paneBar, dc);
+  EXPECT_GE(bottom - top + 1, wg.cy / 2) << "letters of the Infobar face; the bar is " << bar.bottom << " high";
 }
 
 // With "Old MVW" the view never takes the keys: the focus toggle goes to it
@@ -224,8 +262,12 @@ void InfoBarScript() {
       SendMessageA(GetDlgItem(d, id), BM_CLICK, 0, 0);
     SendMessageA(d, WM_COMMAND, IDOK, 0);
   });
+  const std::string caption = TextOf(g_browser.window);
+  EXPECT_EQ(caption, "Mail/Demo");
   Command(IDM_OPTIONS);
   ASSERT_TRUE(TurnUntil([&] { return before.size() == boxes.size() && g_browser.open && g_browser.list; }, 20000));
+  Turns(3);
+  EXPECT_EQ(TextOf(g_browser.window), caption) << "the browser made again keeps its caption";
   EXPECT_EQ(before, (std::vector<bool>{true, true, false, false, true, true, true, false}))
       << "the boxes show the default set";
   EXPECT_EQ(IniValue("Information Bar Flags"), "175");
@@ -347,6 +389,37 @@ void FillThreadRecord() {
   ASSERT_TRUE(testfs::WriteWholeFile(path, thr));
 }
 
+// After Window > Tile the margins around the panes show the window's face,
+// nothing of what stood there before.
+void TileScript() {
+  Command(IDM_TILE);
+  Turns(10);
+  ASSERT_TRUE(g_browser.view && g_browser.paneBar);
+  RECT client = {}, view = {};
+  GetClientRect(g_browser.window, &client);
+  GetWindowRect(g_browser.view, &view);
+  MapWindowPoints(nullptr, g_browser.window, reinterpret_cast<POINT*>(&view), 2);
+  HDC dc = GetDC(g_browser.window);
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  int stray = 0;
+  std::string first;
+  auto look = [&](int x, int y) {
+    const COLORREF c = GetPixel(dc, x, y);
+    if (c == face || c == CLR_INVALID) return;
+    if (!stray++) first = std::to_string(x) + "," + std::to_string(y);
+  };
+  // Below the bar's raised edge, whose two lines run on into the margins.
+  for (int y = view.top + 2; y < client.bottom; ++y) {
+    for (int x = 0; x < view.left; ++x) look(x, y);
+    for (int x = view.right; x < client.right; ++x) look(x, y);
+  }
+  for (int y = view.bottom; y < client.bottom; ++y)
+    for (int x = 0; x < client.right; ++x) look(x, y);
+  ReleaseDC(g_browser.window, dc);
+  EXPECT_EQ(stray, 0) << "pixels beside the view that are not the window's face, the first at " << first;
+  EXPECT_TRUE(testwin::SaveWindowPng(g_browser.window, testwin::ScreenshotDirectory() + "tiled_browser.png"));
+}
+
 void Script() {
   g_ui.messageBox = testwin::BoxRecorder(IDOK);
   g_ui.dialogBox = testwin::DrivenDialogBox;
@@ -359,9 +432,12 @@ void Script() {
   ASSERT_TRUE(TurnUntil([] { return g_browser.open && lstrcmpiA(g_topic.openName, "notes/demo") == 0; }, 30000));
   FillThreadRecord();
   OpenFromMbw(kFolder);
+  ClickRow(kLongMail);
+  BarFontScript();
   InfoBarScript();
   FullFieldsRowScript();
   PlaceScript();
+  TileScript();
   PostMessageA(g_shell.frame, WM_CLOSE, 0, 0);
 }
 
@@ -395,6 +471,9 @@ class InfoBarProgram : public framescript::DemoTest {
     // The user's settings: the thread list alone, and the old view.
     ASSERT_TRUE(WritePrivateProfileStringA("Main", "ZoomMode", "1", (data_ + "demo.ini").c_str()));
     ASSERT_TRUE(WritePrivateProfileStringA("Main", "Old MVW", "YES", (data_ + "demo.ini").c_str()));
+    // A large information bar face.
+    ASSERT_TRUE(WritePrivateProfileStringA("Appearance", "Infobar", "<Arial> 20 1 0 12632256",
+                                           (data_ + "demo.ini").c_str()));
   }
   void TearDown() override {
     testwin::ClearDialogDrivers();

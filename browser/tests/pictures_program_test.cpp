@@ -19,6 +19,8 @@
 #include "app/child_process.h"
 #include "app/shell_state.h"
 #include "browser/browser.h"
+#include "browser/mbw.h"
+#include "compose/editor_state.h"
 #include "compose/message_view.h"
 #include "compose/picture_view.h"
 #include "core/appstate.h"
@@ -27,6 +29,7 @@
 #include "core/user_settings.h"
 #include "msgbase/import_queue.h"
 #include "msgbase/topic_open.h"
+#include "resources/command_ids.h"
 #include "tests/support/connect_script.h"
 #include "tests/support/files.h"
 #include "tests/support/frame_script.h"
@@ -236,6 +239,8 @@ void MoveDuringTheConverter() {
   EXPECT_TRUE(testfs::FileExists(g_data + "empty.url")) << "the interrupted build went on to its last part";
 }
 
+void CommandsDuringTheWait();
+
 void PicturesScript() {
   Turns(3);
   g_user.autoDecode = 1;
@@ -280,7 +285,125 @@ void PicturesScript() {
   MoveDuringTheConverter();
   EXPECT_EQ(TempPictures(), tempsBefore);
 
+  CommandsDuringTheWait();
   PostMessageA(g_shell.frame, WM_CLOSE, 0, 0);
+}
+
+// Commands that arrive while the view waits for a slow GIF converter (one
+// that starts only once the script opens its gate): Forward and a reply's
+// quote read the message once the view is whole, and a folder opened from
+// the MessageBase window is opened after the build has ended.
+std::string g_gate;
+void OpenGate() { testfs::WriteWholeFile(g_gate, "go"); }
+void CloseGate() { DeleteFileA(g_gate.c_str()); }
+
+HWND EditorWindow() { return FindWindowExA(g_shell.mdiClient, nullptr, "Bramblewick", nullptr); }
+std::string BodyOf(HWND editor) {
+  HWND body = GetDlgItem(editor, ID_EDITOR_BODY);
+  std::string text(static_cast<size_t>(GetWindowTextLengthA(body)) + 1, '\0');
+  GetWindowTextA(body, text.data(), static_cast<int>(text.size()));
+  text.resize(std::strlen(text.c_str()));
+  return text;
+}
+
+// Message 4 is selected afresh and its build waits for the converter.
+void ShowPicturesWaiting() {
+  ForgetSavedFiles();
+  CloseGate();
+  PostMessageA(g_browser.list, WM_KEYDOWN, VK_UP, 0);
+  ASSERT_TRUE(TurnUntil([] { return g_browser.lastShown == 3 && !MessageViewBuilding(); }, 20000));
+  PostMessageA(g_browser.list, WM_KEYDOWN, VK_DOWN, 0);
+  ASSERT_TRUE(TurnUntil([] { return g_browser.currentMessage == 4 && MessageViewBuilding(); }, 20000))
+      << "the view waits for the converter";
+}
+
+// A command during the wait: nothing shows before the view is whole, then
+// the editor holds the message as the view reads it.
+void EditorDuringTheWait(int command, const char* what) {
+  ASSERT_NO_FATAL_FAILURE(ShowPicturesWaiting());
+  const long builds = g_viewBuildCount;
+  PostMessageA(g_shell.frame, WM_COMMAND, command, 0);
+  Turns(10);
+  EXPECT_EQ(g_viewBuildCount, builds) << what;
+  EXPECT_TRUE(MessageViewBuilding()) << what << ": the converter still waits";
+  const bool early = EditorWindow() != nullptr;
+  const std::string earlyBody = early ? BodyOf(EditorWindow()) : "";
+  OpenGate();
+  ASSERT_TRUE(TurnUntil([] { return !MessageViewBuilding() && EditorWindow() != nullptr; }, 30000))
+      << what << ": building " << MessageViewBuilding() << " (" << g_viewBuildCount << " builds), #"
+      << g_browser.currentMessage << " current, #" << g_browser.lastShown << " shown, gate "
+      << testfs::FileExists(g_gate) << ", boxes: " << testwin::RecordedBoxes().size()
+      << (testwin::RecordedBoxes().empty() ? "" : testwin::RecordedBoxes().back());
+  HWND editor = EditorWindow();
+  std::string body;
+  const bool whole = TurnUntil([&] { return (body = BodyOf(editor)).find("The pictures of the walk.") != std::string::npos; }, 10000);
+  EXPECT_TRUE(whole) << what << " holds the message's text; opened during the wait: " << early << " [" << earlyBody
+                     << "]\n" << body;
+  EXPECT_EQ(body.find("R0lGODlh"), std::string::npos) << what << ": the message as read, not its encoded parts\n"
+                                                        << body;
+  SendMessageA(g_shell.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(editor), 0);
+  Turns(5);
+}
+
+// The folder's row of the MessageBase window clicked, and Enter.
+void OpenFolderRow(const char* folder) {
+  int row = -1;
+  const int rows = static_cast<int>(SendMessageA(g_mbw.list, LB_GETCOUNT, 0, 0));
+  for (int i = 0; i < rows && row < 0; ++i)
+    if (lstrcmpiA(MbwRowFolder(i).c_str(), folder) == 0) row = i;
+  ASSERT_GE(row, 0) << folder;
+  SendMessageA(g_mbw.list, LB_SETTOPINDEX, row, 0);
+  RECT r = {};
+  SendMessageA(g_mbw.list, LB_GETITEMRECT, row, reinterpret_cast<LPARAM>(&r));
+  const LPARAM at = MAKELPARAM(r.left + 40, (r.top + r.bottom) / 2);
+  PostMessageA(g_mbw.list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageA(g_mbw.list, WM_LBUTTONUP, 0, at);
+  Turns(3);
+  PostMessageA(g_mbw.list, WM_KEYDOWN, VK_RETURN, 0);
+  PostMessageA(g_mbw.list, WM_KEYUP, VK_RETURN, 0);
+}
+
+void CommandsDuringTheWait() {
+  g_ui.messageBox = testwin::BoxRecorder(IDOK);
+  Turns(3);
+  g_user.autoDecode = 1;
+  g_user.viewInline = 1;
+  g_user.warnBeforeOverwrite = 1;  // Forward saves the view's attachments again
+  const std::string converter = "\"" + framescript::TestProgramDirectory() + "gif2bmp.exe\" -gate \"" + g_gate + "\"";
+  lstrcpynA(g_user.gif2Bmp, (converter + " %1 %2").c_str(), sizeof g_user.gif2Bmp);
+  OpenGate();
+  SwitchTopic("mail/demo");
+  ASSERT_TRUE(TurnUntil([] { return g_browser.open && g_browser.list != nullptr; }, 30000)) << "the folder opens";
+  PostMessageA(g_browser.list, WM_KEYDOWN, VK_END, 0);
+  ASSERT_TRUE(TurnUntil([] { return g_browser.lastShown == 4 && !MessageViewBuilding(); }, 30000));
+
+  EditorDuringTheWait(IDM_FORWARD_BY_MAIL, "Forward");
+  EditorDuringTheWait(IDM_REPLY_TO_MESSAGE, "the reply's quote");
+
+  // The MessageBase window opens another folder during the wait.
+  PostMessageA(g_shell.frame, WM_COMMAND, IDM_MESSAGEBASE, 0);
+  ASSERT_TRUE(TurnUntil([] { return g_mbw.window && g_mbw.list; }, 10000));
+  Turns(3);
+  ASSERT_NO_FATAL_FAILURE(ShowPicturesWaiting());
+  ASSERT_NO_FATAL_FAILURE(OpenFolderRow("notes/demo"));
+  Turns(10);
+  EXPECT_TRUE(MessageViewBuilding());
+  EXPECT_TRUE(lstrcmpiA(g_topic.openName, "mail/demo") == 0) << "the folder stays while its message is built: "
+                                                              << g_topic.openName;
+  OpenGate();
+  ASSERT_TRUE(TurnUntil(
+      [] {
+        return lstrcmpiA(g_topic.openName, "notes/demo") == 0 && g_browser.open && !MessageViewBuilding() &&
+               g_browser.lastShown > 0 && !g_browser.refreshPending;
+      },
+      30000))
+      << "the folder opens once the build has ended: " << g_topic.openName;
+  Turns(5);
+  EXPECT_TRUE(testfs::FileExists(g_data + "empty.url")) << "the mail's build read its own parts to the last";
+  const std::string shown = Look().text;
+  EXPECT_EQ(shown.find("Pictures of the walk"), std::string::npos) << shown;
+  EXPECT_NE(std::string(PaneBarText()).find("\xFE" + std::to_string(g_browser.lastShown) + "\xFE"), std::string::npos)
+      << PaneBarText();
 }
 
 class PicturesProgram : public framescript::DemoTest {
@@ -288,6 +411,7 @@ class PicturesProgram : public framescript::DemoTest {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(MakeDemo(MKDEMO_EXE, IMPORT32_EXE));
     g_data = data_;
+    g_gate = data_ + "converter.go";
     ASSERT_TRUE(CopyFileA(testwin::WindowsPath(GIF2BMP_EXE).c_str(),
                           (framescript::TestProgramDirectory() + "gif2bmp.exe").c_str(), FALSE));
     // The mail of pictures joins the demo's mail as its fourth message.
@@ -299,6 +423,8 @@ class PicturesProgram : public framescript::DemoTest {
   }
 };
 
+// With the converter made slow, Forward, a reply and the MessageBase window
+// are used while the view waits for it.
 TEST_F(PicturesProgram, PicturesConvertersAndShortcutsInTheView) {
   EXPECT_TRUE(framescript::RunScripted("demo secret /NOBMP", PicturesScript))
       << "the program ended before the script did";

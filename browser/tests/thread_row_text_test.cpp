@@ -96,6 +96,28 @@ TEST(ThreadRowText, UnderscoresFollowTheFolder) {
     auto r = Record(c.author, "");
     EXPECT_EQ(c.shown, Author(*r, AuthorRulesOf(c.folder, c.library, c.mail, c.news))) << c.folder << " " << c.author;
   }
+  // In news, a Dravenet member's numeric address is the member id.
+  const struct {
+    const char* author;
+    const char* shown;
+  } numeric[] = {
+      {"71234.567@dvn.example", "71234,567"},
+      {"71234.567@dvn.EXAMPLE", "71234.567@dvn.EXAMPLE"},  // a capital: every underscore a blank instead
+      {"71234.567@other.example", "71234.567@other.example"},
+      {"71a34.567@dvn.example", "71a34.567@dvn.example"},
+      {"71234.@dvn.example", "71234.@dvn.example"},
+      {".567@dvn.example", ".567@dvn.example"},
+      {"7.5.6@dvn.example", "7.5.6@dvn.example"},
+      {"71234567@dvn.example", "71234567@dvn.example"},
+  };
+  for (const auto& c : numeric) {
+    AuthorShowRules news = AuthorRulesOf("net:comp.lang.c/all", false, false, true);
+    news.dravenetDomain = "dvn.example";
+    EXPECT_EQ(c.shown, Author(*Record(c.author, ""), news)) << c.author;
+    AuthorShowRules mail = AuthorRulesOf("net:mail/in", false, true, false);
+    mail.dravenetDomain = "dvn.example";
+    EXPECT_EQ(c.author, Author(*Record(c.author, ""), mail)) << "only in news: " << c.author;
+  }
   auto full = Record(std::string(24, 'a') + "_", "");
   EXPECT_EQ(std::string(24, 'a') + " ", Author(*full, AuthorRulesOf("dvn:x/y", false, false, false)))
       << "the 25th character counts too";

@@ -1,6 +1,8 @@
-// A GIF converter of our own: "gif2bmp [-nothing|-fail] in.gif out.bmp"
-// writes the first image of the GIF as an 8-bit bitmap. Told so, it writes
-// nothing and ends well (-nothing) or ends with code 3 (-fail). Exit code 1
+// A GIF converter of our own: "gif2bmp [-nothing|-fail|-gate FILE] in.gif
+// out.bmp" writes the first image of the GIF as an 8-bit bitmap. Told so, it
+// writes nothing and ends well (-nothing) or ends with code 3 (-fail); with
+// -gate it is a slow converter that starts only once FILE exists (at most a
+// minute), so a test can act while the program waits for it. Exit code 1
 // for a file it cannot read or decode, 2 for one it cannot write.
 #include <windows.h>
 
@@ -202,6 +204,11 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   int at = 1;
   if (at < argc && strcmp(argv[at], "-nothing") == 0) return 0;
   if (at < argc && strcmp(argv[at], "-fail") == 0) return 3;
+  if (at + 1 < argc && strcmp(argv[at], "-gate") == 0) {
+    for (int waited = 0; waited < 60000 && GetFileAttributesA(argv[at + 1]) == INVALID_FILE_ATTRIBUTES; waited += 50)
+      Sleep(50);
+    at += 2;
+  }
   if (argc - at != 2) return 1;
   FILE* f = fopen(argv[at], "rb");
   if (!f) return 1;
