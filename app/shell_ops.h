@@ -37,7 +37,7 @@
   X(bool, StartupMacroSet, (), false)                           \
   X(bool, StartupFinished, (), true)                            \
   X(HBITMAP, GetToolBitmap, (const char* tool), nullptr)        \
-  X(int, ToolMenuItems, (HMENU menu), 0)                        \
+  X(int, BuildToolsMenu, (HMENU menu), 0)                        \
   X(void, loadForumNames, (const char* service), void())        \
   /* add-on tools: true when a tool took the command */         \
   X(bool, checkTrap, (int command, LPARAM lParam), false)       \

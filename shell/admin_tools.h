@@ -22,6 +22,9 @@ void AddMacroOperations(ShellOps& ops);
 // The user chooser: the buffer (20 bytes) receives the chosen name, empty when
 // none was chosen or the choice was cancelled.
 void SelectUser(char* buffer);
+// The logged-on Windows user's name into buffer (empty when it cannot be
+// had); its length.
+size_t GetWindowsUserName(char* buffer, size_t size);
 
 // The journal hooks' procedures as the system calls them while a macro records
 // or plays.

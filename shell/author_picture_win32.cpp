@@ -37,7 +37,7 @@ std::string g_author;  // of the current message, as the browser last gave it
 
 BOOL PlaySoundFile(const char* path, UINT flags) { return sndPlaySoundA(path, flags); }
 
-bool ReadDibPath(const char* path, wrxdib::Dib& out) {
+bool ReadDibFile(const char* path, wrxdib::Dib& out) {
   FILE* file = path && *path ? std::fopen(path, "rb") : nullptr;
   if (!file) return false;
   std::vector<uint8_t> data;
@@ -183,7 +183,7 @@ bool CreateImageView(ImageView& view, HINSTANCE instance, HWND parent, const REC
 bool LoadImageFile(ImageView& view, const char* path, bool repaint) {
   FreeImage(view);
   wrxdib::Dib dib;
-  const bool ok = ReadDibPath(path, dib);
+  const bool ok = ReadDibFile(path, dib);
   if (ok) {
     view.info = std::move(dib.info);
     view.bits = std::move(dib.bits);
@@ -225,7 +225,7 @@ int GetImageHeight(const ImageView& view) {
 
 HGLOBAL LoadDib(const char* path) {
   wrxdib::Dib dib;
-  if (!ReadDibPath(path, dib)) return nullptr;
+  if (!ReadDibFile(path, dib)) return nullptr;
   const std::vector<uint8_t> packed = wrxdib::PackDib(dib);
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, packed.size());
   if (!block) return nullptr;

@@ -25,6 +25,7 @@
 #include "msgbase/user_folders.h"
 #include "online/login_script.h"
 #include "resources/shell_ids.h"
+#include "shell/admin_tools.h"
 #include "shell/login.h"
 #include "shell/postits.h"
 #include "shell/startup.h"
@@ -374,8 +375,7 @@ void LoginUser(const char* userName, const char* password) {
 
   if (g_main.networkNames && !SameText1252(name, "sched")) {
     char windowsName[41] = "";
-    DWORD size = sizeof windowsName;
-    if (!GetUserNameA(windowsName, &size)) windowsName[0] = 0;
+    GetWindowsUserName(windowsName, sizeof windowsName);
     strlwr_ascii(windowsName);
     if (windowsName[0])
       LoginNamedUser(windowsName, windowsName, 0);

@@ -365,9 +365,9 @@ INT_PTR CALLBACK MoreMacrosProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 
 void MoreMacros() { DialogBoxParamA(g_app.instance, "MOREMACROS", g_shell.frame, MoreMacrosProc, 0); }
 
-bool Playing() { return s_playing; }
+bool IsPlaying() { return s_playing; }
 bool Recording() { return s_recording; }
-bool Loaded() { return !s_events.empty() && s_events[0].message != 0; }
+bool IsMacroLoaded() { return !s_events.empty() && s_events[0].message != 0; }
 
 }  // namespace
 
@@ -383,7 +383,7 @@ void AddMacroOperations(ShellOps& ops) {
   ops.MacroSave = MacroSave;
   ops.MacroStartup = MacroStartup;
   ops.MoreMacros = MoreMacros;
-  ops.macroPlaying = Playing;
+  ops.macroPlaying = IsPlaying;
   ops.macroRecording = Recording;
-  ops.macroLoaded = Loaded;
+  ops.macroLoaded = IsMacroLoaded;
 }

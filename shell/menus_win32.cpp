@@ -234,7 +234,7 @@ int ExpandMenuPlaceholders(HMENU menu) {
     switch (id) {
       case IDM_PLACE_SCRIPTS: append = AppendServiceScripts; break;
       case IDM_PLACE_MACROS: append = AppendMacroMenu; break;
-      case IDM_PLACE_TOOLS: append = [](HMENU m) { g_shellOps.ToolMenuItems(m); }; break;
+      case IDM_PLACE_TOOLS: append = [](HMENU m) { g_shellOps.BuildToolsMenu(m); }; break;
       case IDM_PLACE_FAVOURITES: append = AppendFavourites; break;
       case IDM_PLACE_SEND_TO: append = AppendSendTo; break;
       case IDM_PLACE_SCHEDULED_JOBS: append = AppendSchedulerJobs; break;

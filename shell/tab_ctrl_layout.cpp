@@ -1,6 +1,6 @@
 #include "shell/tab_ctrl_layout.h"
 
-int LayoutTabRows(int controlWidth, int tabWidth, int tabHeight, int count, TabRect* tabs) {
+int LayoutTabs(int controlWidth, int tabWidth, int tabHeight, int count, TabRect* tabs) {
   if (count <= 0) return 0;
   if (tabWidth < 1) tabWidth = 1;
   int row = 0, inRow = 0;

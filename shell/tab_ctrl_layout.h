@@ -7,4 +7,4 @@ struct TabRect {
 };
 // Places count tabs of width w and height h in a control w pixels wide;
 // returns the number of rows (the strip is rows * h high, from y = 0).
-int LayoutTabRows(int controlWidth, int tabWidth, int tabHeight, int count, TabRect* tabs);
+int LayoutTabs(int controlWidth, int tabWidth, int tabHeight, int count, TabRect* tabs);

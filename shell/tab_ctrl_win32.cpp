@@ -122,7 +122,7 @@ void Layout(TabCtrlState* s) {
   RECT client;
   GetClientRect(s->window, &client);
   TabRect rects[TAB_MAX_PAGES];
-  s->rows = LayoutTabRows(client.right, s->tabWidth, s->tabHeight, s->pageCount, rects);
+  s->rows = LayoutTabs(client.right, s->tabWidth, s->tabHeight, s->pageCount, rects);
   s->stripHeight = s->rows * s->tabHeight;
   for (int i = 0; i < s->pageCount; ++i) {
     RECT& tab = s->pages[i]->tab;

@@ -190,7 +190,7 @@ int CheckHotkey(int value) {
   return 0;
 }
 
-int ToolMenuItems(HMENU menu) {
+int BuildToolsMenu(HMENU menu) {
   std::vector<ToolInfo> tools = InstalledTools();
   std::vector<const ToolInfo*> items = MenuTools(tools);
   if (items.empty()) return 0;
@@ -387,6 +387,6 @@ void AddToolOperations(ShellOps& ops) {
   ops.rebuildAddonBitmaps = RebuildBitmaps;
   ops.ShowToolManager = ShowToolManager;
   ops.CheckHotkey = CheckHotkey;
-  ops.ToolMenuItems = ToolMenuItems;
+  ops.BuildToolsMenu = BuildToolsMenu;
   ops.GetToolBitmap = GetToolBitmap;
 }

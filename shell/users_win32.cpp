@@ -418,6 +418,15 @@ bool SelectUserInto(char* out, size_t size) {
 
 void SelectUser(char* buffer) { SelectUserInto(buffer, USER_FIELD_SIZE); }
 
+size_t GetWindowsUserName(char* buffer, size_t size) {
+  if (!size) return 0;
+  char name[40] = "";
+  DWORD length = sizeof name;
+  if (!GetUserNameA(name, &length)) name[0] = 0;
+  StrCopyN(buffer, name, size - 1);
+  return std::strlen(buffer);
+}
+
 ModeratorListHooks ProgramModeratorListHooks() {
   ModeratorListHooks hooks = kDefaultModeratorListHooks;
   hooks.selectUser = SelectUserInto;

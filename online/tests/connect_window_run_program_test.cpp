@@ -84,7 +84,15 @@ void ConnectWindowScript() {
   PostMessageA(connect, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
   PostMessageA(connect, WM_KEYUP, VK_ESCAPE, 0xC0010001);
   Turns(5);
-  ASSERT_TRUE(IsWindow(connect)) << "Escape closed the window during the run";
+  if (!IsWindow(connect)) {
+    ADD_FAILURE() << "Escape closed the window during the run";
+    SetEvent(resume);  // the engine ends its run, so the program can close
+    TurnUntil([] { return !g_connectionRunning && g_frame.idle; }, 60000);
+    CloseHandle(paused);
+    CloseHandle(resume);
+    framescript::CloseAnsweringNo();
+    return;
+  }
 
   // Another service joins the choice while the run goes: the window hears of
   // it when the run ends, and two services go neither by hand nor by method.

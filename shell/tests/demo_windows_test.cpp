@@ -119,7 +119,7 @@ POINT TabCentre(HWND tabs, int page) {
   GetClientRect(tabs, &client);
   const int count = static_cast<int>(SendMessageA(tabs, kTabPageCount, 0, 0));
   std::vector<TabRect> rects(count > 0 ? count : 1);
-  LayoutTabRows(client.right, static_cast<int>(SendMessageA(tabs, kTabWidth, 0, 0)),
+  LayoutTabs(client.right, static_cast<int>(SendMessageA(tabs, kTabWidth, 0, 0)),
                 static_cast<int>(SendMessageA(tabs, kTabHeight, 0, 0)), count, rects.data());
   POINT at = {(rects[page].left + rects[page].right) / 2, (rects[page].top + rects[page].bottom) / 2};
   ClientToScreen(tabs, &at);
