@@ -22,6 +22,7 @@
 #include "browser/thread_list.h"
 #include "compose/editor_state.h"
 #include "core/appstate.h"
+#include "core/debuglog.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
 #include "msgbase/conf_list.h"
@@ -251,6 +252,12 @@ void UploadAFile() {
   const std::string seeds = g_data + "seeds.txt";
   ASSERT_TRUE(testfs::WriteWholeFile(seeds, "Sow in spring, thin in summer.\r\n"));
   Open(Folder("dvn:garden/L3_Garden_Tools"));
+  // The upload's steps are traced, the dialog's set-up among them.
+  const bool traced = g_app.debugLog;
+  g_app.debugLog = true;
+  DebugLog("upload\n");
+  const std::string trace = DebugLogPath();
+  const size_t traceBefore = testfs::ReadWholeFile(trace).size();
   // Upload (1230): the service, then the library, then the file's details.
   PostMessageA(g_shell.frame, WM_COMMAND, IDM_UPLOAD_FILE, 0);
   ASSERT_TRUE(TurnUntil([] { return Dialog("Library List") != nullptr; })) << "the service";
@@ -266,6 +273,16 @@ void UploadAFile() {
   PostMessageA(choose, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(TurnUntil([] { return Dialog("Upload File") != nullptr; })) << "DVNFUL";
   HWND upload = Dialog("Upload File");
+  {
+    const std::string lines = testfs::ReadWholeFile(trace).substr(traceBefore);
+    size_t at = 0;
+    for (int step = 1; step <= 6; ++step) {
+      at = lines.find("DvnFulProc: WM_INITDIALOG #" + std::to_string(step) + "\r\n", at);
+      EXPECT_NE(at, std::string::npos) << step << lines;
+      if (at == std::string::npos) at = 0;
+    }
+  }
+  g_app.debugLog = traced;
   char row[100] = "";
   GetDlgItemTextA(upload, IDC_DVNFUL_SECTION, row, sizeof row);
   EXPECT_STREQ(row, "L3_Garden_Tools");
