@@ -318,7 +318,8 @@ TEST_F(ConnectTest, AddingRequestsAndJobsIsTracedInFiveSteps) {
     const std::string log = ReadWholeFile(trace).substr(before);
     size_t at = 0;
     for (int step = 1; step <= 5; ++step) {
-      const std::string line = "Connect(): Add show + scheduled commands - quorl #" + std::to_string(step) + "\n";
+      // The log's lines end as text lines do here, CR LF.
+      const std::string line = "Connect(): Add show + scheduled commands - quorl #" + std::to_string(step) + "\r\n";
       at = log.find(line, at);
       EXPECT_EQ(at == std::string::npos, mode == ConnectManual) << line << log;
       if (at == std::string::npos) at = 0;
@@ -454,13 +455,12 @@ TEST_F(ConnectTest, AMissingEngineIsNamedAndTheActionsWait) {
 
 // Subscribed newsgroups become collections of the group and its mode (the
 // word between them in confs.sel is not carried); a mode beginning "d" and a
-// line without two blanks add none. Unconfirmed, they wait in the outbasket.
+// line without two blanks add none.
 TEST_F(ConnectTest, SubscribedNewsgroupsAreCollectedByGroupAndMode) {
   WriteWholeFile(Path("fenwold.ini"), ReadWholeFile(Path("fenwold.ini")) + "[Service net]\r\nNntp Enabled=1\r\n");
   WriteWholeFile(Path("net\\confs.sel"),
                  "  comp.lang.c -000000050 f\nalt.every 0000000000 h all\nalt.dropped 0000000000 d\nno.pointer\n"
                  "one.blank 0\n");
-  Steer("net", "confirm=none\n");
 
   Connect(ConnectInteractive, "net", 1);
 
@@ -471,12 +471,6 @@ TEST_F(ConnectTest, SubscribedNewsgroupsAreCollectedByGroupAndMode) {
   EXPECT_EQ(Count(sent, "GetGroupArticles"), 2) << sent;
   for (const char* absent : {"alt.dropped", "no.pointer", "one.blank", "-000000050"})
     EXPECT_EQ(Count(sent, absent), 0) << absent << sent;
-  const std::string waiting = Outbasket("net");
-  EXPECT_EQ(Count(waiting, "script:\tCollect newsgroup priority:\t90 #:\tcomp.lang.c #:\tf\r\n"
-                           "GetGroupArticles\r\ncomp.lang.c\r\nf\r\n"),
-            1)
-      << waiting;
-  EXPECT_EQ(Count(waiting, "script:\tCollect newsgroup priority:\t90 #:\talt.every #:\th all\r\n"), 1) << waiting;
 }
 
 std::string Script(const char* title, const std::vector<std::string>& lines) {

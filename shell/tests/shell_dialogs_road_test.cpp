@@ -552,11 +552,11 @@ void RecordValue(const RegistryValue& value) {
 std::string g_otherClient = "Other Mail";
 std::string OtherDefault(RegistryRoot, const char*) { return g_otherClient; }
 int g_questions = 0;
-INT_PTR g_answer = -1;  // what the question's dialog ended with
+INT_PTR g_questionResult = -1;  // what the question's dialog ended with
 INT_PTR CountedQuestion(HWND owner) {
   ++g_questions;
-  g_answer = kDefaultRegistryHooks.askDefault(owner);
-  return g_answer;
+  g_questionResult = kDefaultRegistryHooks.askDefault(owner);
+  return g_questionResult;
 }
 
 // The registration runs from the program's own loop, as at start-up, so the
@@ -599,7 +599,7 @@ void RegistrationScript() {
   Shot(question, "def_mail_news.png");
   Press(question, 2);  // No
   ASSERT_TRUE(TurnUntil([] { return g_registered; }));
-  EXPECT_EQ(g_answer, 0);
+  EXPECT_EQ(g_questionResult, 0);
   EXPECT_EQ(g_written.size(), 29u) << "the client keys only";
   char module[MAX_PATH];
   GetModuleFileNameA(nullptr, module, sizeof module);
@@ -615,7 +615,7 @@ void RegistrationScript() {
   SendMessageA(GetDlgItem(question, 4457), BM_CLICK, 0, 0);
   Press(question, 1);  // Yes
   ASSERT_TRUE(TurnUntil([] { return g_registered; }));
-  EXPECT_EQ(g_answer, 1);
+  EXPECT_EQ(g_questionResult, 1);
   EXPECT_EQ(g_written.size(), 29u + 17u);
   EXPECT_EQ(ReadBack(HKEY_CLASSES_ROOT, "mailto\\shell\\open\\command"),
             "\"" + std::string(module) + "\" demo /mailto=%1");

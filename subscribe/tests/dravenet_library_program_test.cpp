@@ -22,6 +22,7 @@
 #include "browser/thread_list.h"
 #include "compose/editor_state.h"
 #include "core/appstate.h"
+#include "core/debuglog.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
 #include "msgbase/conf_list.h"
@@ -31,6 +32,9 @@
 #include "resources/command_ids.h"
 #include "resources/subscribe_ids.h"
 #include "shell/frame.h"
+#include "subscribe/subscribe_changes.h"
+#include "subscribe/subscribe_lists.h"
+#include "subscribe/subscribe_window.h"
 #include "subscribe/tests/file_window_script.h"
 #include "tests/support/connect_script.h"
 #include "tests/support/files.h"
@@ -248,6 +252,12 @@ void UploadAFile() {
   const std::string seeds = g_data + "seeds.txt";
   ASSERT_TRUE(testfs::WriteWholeFile(seeds, "Sow in spring, thin in summer.\r\n"));
   Open(Folder("dvn:garden/L3_Garden_Tools"));
+  // The upload's steps are traced, the dialog's set-up among them.
+  const bool traced = g_app.debugLog;
+  g_app.debugLog = true;
+  DebugLog("upload\n");
+  const std::string trace = DebugLogPath();
+  const size_t traceBefore = testfs::ReadWholeFile(trace).size();
   // Upload (1230): the service, then the library, then the file's details.
   PostMessageA(g_shell.frame, WM_COMMAND, IDM_UPLOAD_FILE, 0);
   ASSERT_TRUE(TurnUntil([] { return Dialog("Library List") != nullptr; })) << "the service";
@@ -263,6 +273,16 @@ void UploadAFile() {
   PostMessageA(choose, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(TurnUntil([] { return Dialog("Upload File") != nullptr; })) << "DVNFUL";
   HWND upload = Dialog("Upload File");
+  {
+    const std::string lines = testfs::ReadWholeFile(trace).substr(traceBefore);
+    size_t at = 0;
+    for (int step = 1; step <= 6; ++step) {
+      at = lines.find("DvnFulProc: WM_INITDIALOG #" + std::to_string(step) + "\r\n", at);
+      EXPECT_NE(at, std::string::npos) << step << lines;
+      if (at == std::string::npos) at = 0;
+    }
+  }
+  g_app.debugLog = traced;
   char row[100] = "";
   GetDlgItemTextA(upload, IDC_DVNFUL_SECTION, row, sizeof row);
   EXPECT_STREQ(row, "L3_Garden_Tools");
@@ -381,6 +401,52 @@ void Resumes() {
   EXPECT_EQ(QuorlOutbasket().find("resume"), std::string::npos) << QuorlOutbasket();
 }
 
+// With a forum's section open, the subscribe window's sections view shows
+// that forum expanded at the top: its two special rows and its sections,
+// the open one selected.
+void SectionsViewOpensOnTheOpenForum() {
+  ASSERT_NO_FATAL_FAILURE(Open(Folder("dvn:garden/S1_General_Help")));
+  g_ui.messageBox = [](HWND, const char*, const char*, UINT) { return IDNO; };
+  PostMessageA(g_shell.frame, WM_COMMAND, IDM_SUBSCRIBE, 0);
+  auto window = [] { return FindWindowExA(g_shell.mdiClient, nullptr, "Harrow Mild", nullptr); };
+  ASSERT_TRUE(TurnUntil([&] { return window() != nullptr; })) << "the subscribe window";
+  HWND chooser = GetDlgItem(window(), 4138);
+  const LRESULT at = SendMessageA(chooser, CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Dvn"));
+  ASSERT_NE(at, CB_ERR);
+  SendMessageA(chooser, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+  SendMessageA(window(), WM_COMMAND, MAKEWPARAM(4138, CBN_SELCHANGE), reinterpret_cast<LPARAM>(chooser));
+  // The second tab, clicked where the window draws it.
+  HWND list = GetDlgItem(window(), 4084);
+  RECT r;
+  GetWindowRect(list, &r);
+  MapWindowPoints(nullptr, window(), reinterpret_cast<POINT*>(&r), 2);
+  const int x = r.left + 70 * LOWORD(GetDialogBaseUnits()) / 4 + 8;
+  SendMessageA(window(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, r.top - 4));
+  SendMessageA(window(), WM_LBUTTONUP, 0, MAKELPARAM(x, r.top - 4));
+  Turns(3);
+  ASSERT_NE(testwin::WindowTitle(window()).find("Subscribe/Unsubscribe - ["), std::string::npos) << "the sections view";
+  const SubscribeListHooks& h = g_subscribeListHooks;
+  int heading = -1;
+  for (int row = 0; row < h.rowCount(list); ++row) {
+    const uint32_t value = h.rowValue(list, row);
+    const auto* s = static_cast<const SectionEntry*>(g_subscribeSelConf.At(static_cast<int>(value & RowIndexMask)));
+    if ((value & RowForumHeading) && s && std::strncmp(s->name, "garden/", 7) == 0) heading = row;
+  }
+  ASSERT_GE(heading, 0) << "the forum's heading";
+  ASSERT_GE(h.rowCount(list), heading + 4);
+  EXPECT_EQ(h.topRow(list), heading) << "its heading at the top";
+  EXPECT_TRUE(h.rowValue(list, heading + 1) & RowWaiting);
+  EXPECT_TRUE(h.rowValue(list, heading + 2) & RowFromYou);
+  const uint32_t section = h.rowValue(list, heading + 3);
+  const auto* s = static_cast<const SectionEntry*>(g_subscribeSelConf.At(static_cast<int>(section & RowIndexMask)));
+  ASSERT_TRUE(s);
+  EXPECT_STREQ(s->name, "garden/S1_General_Help");
+  EXPECT_EQ(h.selectedValues(list), std::vector<uint32_t>{section}) << "the open section selected";
+  PostMessageA(window(), WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(TurnUntil([&] { return window() == nullptr; }));
+  g_ui.messageBox = AnswerYes;
+}
+
 void Script() {
   ASSERT_TRUE(TurnUntil([] { return g_shell.frame && g_frame.idle; }));
   g_ui.messageBox = AnswerYes;
@@ -389,6 +455,7 @@ void Script() {
   g_prompt.answer = KeepSuggestion;
   g_user.showPostIts = 0;
   SearchLibraries();
+  if (!::testing::Test::HasFatalFailure()) SectionsViewOpensOnTheOpenForum();
   if (!::testing::Test::HasFatalFailure()) FollowAForumLink();
   if (!::testing::Test::HasFatalFailure()) UpdateALibrary();
   if (!::testing::Test::HasFatalFailure()) DownloadAnEntry();
