@@ -381,6 +381,10 @@ int main(int argc, char** argv) {
          "%.2f times its floor\n",
          focused ? " and the caret hidden, placed and shown:" : ":", 1000 * least, least / own,
          total / double(n) / std::max(least, 1e-9));
+  // By medians as well: a loaded machine's spikes move the means.
+  const double leastMedian = Median(alikeTimes) + caret;
+  printf("floor by medians: %.3f ms a page; page down's median %.3f ms is %.2f times it\n", 1000 * leastMedian,
+         1000 * Median(times), Median(times) / std::max(leastMedian, 1e-9));
   DestroyWindow(hwnd);
   return BenchExitCode();
 }
