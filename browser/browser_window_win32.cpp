@@ -22,7 +22,6 @@
 #include "core/fileio.h"
 #include "core/folder_names.h"
 #include "core/resstr.h"
-#include "core/settings.h"
 #include "core/user_settings.h"
 #include "core/text1252.h"
 #include "msgbase/conf_list.h"
@@ -41,7 +40,6 @@ HWND NoView(HWND) { return nullptr; }
 void NoShowMessage(HWND, long) {}
 
 long g_lastEmptyNotice = -2;  // the message for which "This folder is empty" was last set
-char g_dravenetDomain[256] = "";  // read when a folder opens, for the rows of news folders
 long g_browserBuilds = 0;      // counts the panes taken down: a show that outlived its panes stops
 int g_previousZoomMode = 0;
 
@@ -236,11 +234,7 @@ void browse() {
   g_browser.mailFolder = ismailfolder(g_topic.openName);
   g_browser.newsFolder = isnewsfolder(g_topic.openName);
   g_browser.libraryFolder = IsDvnLibraryFolder(g_topic.openName);
-  g_dravenetDomain[0] = 0;
-  if (g_browser.newsFolder) {
-    char unused[256];
-    ServiceMailDomains("dvn", g_dravenetDomain, unused, sizeof g_dravenetDomain);
-  }
+  ReadAuthorRules();
   g_browser.numberColumn = true;
   g_browser.zoomMode = g_user.zoomMode <= 2 ? static_cast<int>(g_user.zoomMode) : 0;
   if (!g_browser.window || !IsWindow(g_browser.window)) {
@@ -333,10 +327,7 @@ void browse() {
   // Switching redraw back on made the list visible before it was shown, so
   // showing it painted nothing: paint it whole now.
   RedrawWindow(g_browser.list, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
-  // The keys go to the list when they went to the browser; a window that has
-  // the focus elsewhere (a dialog that opened the folder) keeps it.
-  const HWND focus = GetFocus();
-  if (!focus || focus == g_browser.window) SetFocus(g_browser.list);
+  SetFocus(g_browser.list);
   UpdateFolderView();
   if (rows == 0) ShowCurrentMessage();
   InvalidateRect(g_browser.window, nullptr, TRUE);
@@ -373,12 +364,7 @@ int ZoomModeOfCommand(int command) {
 
 int PreviousZoomMode() { return g_previousZoomMode; }
 
-AuthorShowRules OpenFolderAuthorRules() {
-  AuthorShowRules rules =
-      AuthorRulesOf(g_topic.openName, g_browser.libraryFolder, g_browser.mailFolder, g_browser.newsFolder);
-  rules.dravenetDomain = g_dravenetDomain;
-  return rules;
-}
+
 
 void SetZoomMode(int mode) {
   if (mode < 0 || mode > 2 || mode == g_browser.zoomMode || g_browser.composite) return;
@@ -523,8 +509,8 @@ void ShowCurrentMessage() {
     g_browser.refreshPending = false;
     return;
   }
-  // A command abandoned through the fatal-error guard shows nothing more.
-  if (g_app.fatalError) {
+  // A command being abandoned through the fatal-error guard shows nothing more.
+  if (g_app.abortPending) {
     g_browser.refreshPending = false;
     return;
   }

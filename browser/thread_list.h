@@ -115,5 +115,7 @@ void LoadQueuedDownloads();
 bool IsFileDownloaded(long number);
 bool IsDownloadQueued(long number);
 
-// How the open folder shows its authors (thread rows, information bar).
+// How the open folder shows its authors (thread rows, information bar);
+// ReadAuthorRules takes the service settings they need when a folder opens.
+void ReadAuthorRules();
 AuthorShowRules OpenFolderAuthorRules();

@@ -10,6 +10,7 @@
 #include "browser/thread_order.h"
 #include "browser/thread_row_text.h"
 #include "browser/vlb.h"
+#include "core/settings.h"
 #include "core/user_settings.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/topic_open.h"
@@ -337,4 +338,22 @@ void PaintThreadRow(HWND list, int id, int row, int32_t node, HDC target, const 
   SetBkMode(dc, oldMode);
   SetBkColor(dc, oldBack);
   if (oldFont) SelectObject(dc, oldFont);
+}
+
+namespace {
+char g_dravenetDomain[256] = "";  // read when a folder opens, for the rows of news folders
+}
+
+void ReadAuthorRules() {
+  g_dravenetDomain[0] = 0;
+  if (!g_browser.newsFolder) return;
+  char unused[256];
+  ServiceMailDomains("dvn", g_dravenetDomain, unused, sizeof g_dravenetDomain);
+}
+
+AuthorShowRules OpenFolderAuthorRules() {
+  AuthorShowRules rules =
+      AuthorRulesOf(g_topic.openName, g_browser.libraryFolder, g_browser.mailFolder, g_browser.newsFolder);
+  rules.dravenetDomain = g_dravenetDomain;
+  return rules;
 }

@@ -126,7 +126,7 @@ TEST_F(BrowserWindowTest, OpeningSelectsTheFirstUnreadMessageOfTheFirstThreadTha
   ASSERT_TRUE(IsWindow(g_browser.window));
   char title[100];
   GetWindowTextA(g_browser.window, title, sizeof title);
-  EXPECT_STREQ("net:comp.test.all", title);
+  EXPECT_STREQ("Net:Comp.Test.All", title) << "the name with its capitals";
   EXPECT_EQ(4, g_browser.currentMessage) << "thread 3 has the first unread message, 4";
   EXPECT_EQ((std::vector<long>{1, 2, 3, 4, 5, 6}), Rows());
   ShowCurrentMessage();
