@@ -1,5 +1,8 @@
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -79,6 +82,26 @@ void ShowCantOpen(const char* path) {
 
 bool g_waitingForThreadFile;
 
+// Shared for deleting too: the list keeps the file open while the folder
+// is, and another instance that rebuilds the folder then sets this file
+// aside and puts its new one in the name's place (a file open without that
+// share could not be replaced at all). This list goes on reading the file
+// its index was made with.
+FILE* OpenSharedForReading(const char* path, DWORD* error) {
+  HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  *error = h == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+  if (h == INVALID_HANDLE_VALUE) return nullptr;
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(h);
+    return nullptr;
+  }
+  FILE* f = _fdopen(fd, "rb");
+  if (!f) _close(fd);
+  return f;
+}
+
 // The thread file opened for reading. Another instance rewriting it holds it
 // for a moment: waited for as the folder's open waits, with no box unless it
 // stays held as long as the file layer would wait. A read that comes while
@@ -87,12 +110,16 @@ bool g_waitingForThreadFile;
 FILE* OpenThreadFile(const char* path) {
   unsigned attempt = 1;
   for (;;) {
-    errno = 0;
-    if (FILE* f = std::fopen(path, "rb")) {
+    DWORD error = 0;
+    if (FILE* f = OpenSharedForReading(path, &error)) {
       if (attempt > 1 && g_browser.list) InvalidateRect(g_browser.list, nullptr, FALSE);
       return f;
     }
-    if (errno != EACCES) break;
+    // Gone for the moment another instance puts its new file in the name's
+    // place; a file that stays gone is missing.
+    const bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
+                      error == ERROR_LOCK_VIOLATION || (error == ERROR_FILE_NOT_FOUND && attempt < 3);
+    if (!held) break;
     if (g_waitingForThreadFile) return nullptr;
     if (attempt == 1) DebugLogF("thread list: %s is held, waiting\n", path);
     g_waitingForThreadFile = true;

@@ -44,6 +44,13 @@ bool CloseTemp(FILE* file);
 bool MoveOver(const char* from, const char* to);
 // Gives `from` the name `to`, which no file may hold: never replaces one.
 bool MoveToFreeName(const char* from, const char* to);
+// MoveOver for a file other programs read: one that keeps `to` open shared
+// for deleting (a thread list keeps its folder's thread file) goes on
+// reading the old file, which is moved aside under a name of its own and
+// deleted, to go when that reader lets it go. A file held without that share
+// is waited for as fileopen waits (WaitForHeldFile: bounded, the status line
+// naming it); false once that wait gives up or the move fails otherwise.
+bool ReplaceReadFile(const char* from, const char* to);
 
 // Writes `path` anew through its temporary file: `write` gives the contents
 // and returns false when it could not. True once the new file is in place;

@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include <cstdio>
+
+#include "core/debuglog.h"
 #include "core/fileio.h"
 #include "core/safe_write.h"
 
@@ -40,6 +43,29 @@ bool MoveOver(const char* from, const char* to) {
     Sleep(100);
   }
   return false;
+}
+
+bool ReplaceReadFile(const char* from, const char* to) {
+  char source[MAX_PATH], target[MAX_PATH];
+  if (NormalisePath(from, source, sizeof source) || NormalisePath(to, target, sizeof target)) return false;
+  unsigned attempt = 1;
+  for (;;) {
+    if (MoveFileExA(source, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    const DWORD error = GetLastError();
+    if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED && error != ERROR_LOCK_VIOLATION) return false;
+    // "~" and digits after the extension: never a name a reindex takes for a log.
+    char aside[MAX_PATH];
+    const int length = std::snprintf(aside, sizeof aside, "%s~%lx%lx", target, GetCurrentProcessId(), GetTickCount());
+    if (length > 0 && static_cast<size_t>(length) < sizeof aside && MoveFileExA(target, aside, 0)) {
+      if (MoveFileExA(source, target, MOVEFILE_WRITE_THROUGH)) {
+        DeleteFileA(aside);
+        DebugLogF("replaced %s while another program read it\n", target);
+        return true;
+      }
+      MoveFileExA(aside, target, 0);
+    }
+    if (!WaitForHeldFile(to, &attempt)) return false;
+  }
 }
 
 namespace {

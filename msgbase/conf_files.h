@@ -9,7 +9,7 @@
 
 // Writes the list to a temporary file beside `path`, then replaces `path` by it.
 bool ReplaceConfList(const char* path, VirtualArray& list, uint32_t header);
-// Rewrites a held (exclusively open) list file in place without giving up the
-// hold: a complete copy is written and checked beside it first, and the held
-// file is grown to its new length before any record is overwritten.
+// Rewrites a held (exclusively open) list file, ending the hold: the new list
+// is written whole beside it while the hold lasts, then the held file is
+// closed (in every case) and replaced by it.
 bool RewriteHeldConfList(FILE* held, const char* path, VirtualArray& list, uint32_t header);

@@ -30,20 +30,12 @@ bool ReplaceConfList(const char* path, VirtualArray& list, uint32_t header) {
 bool RewriteHeldConfList(FILE* held, const char* path, VirtualArray& list, uint32_t header) {
   char temp[MAX_PATH];
   TempPathBeside(path, temp, sizeof temp);
-  if (!WriteTemp(temp, list, header)) return false;
-  // Room first: once the file has its new length, overwriting cannot run out
-  // of disk. The old tail past the new end stays; the count bounds the records.
-  const long long needed = 10 + static_cast<long long>(list.Count()) * sizeof(ConfRec);
-  int fd = _fileno(held);
-  std::fflush(held);
-  long long length = _filelengthi64(fd);
-  if (length < 0 || (needed > length && _chsize_s(fd, needed) != 0)) {
-    EraseFileOnce(temp);
-    return false;
-  }
-  std::rewind(held);
-  bool ok = WriteConfList(held, list, header) && std::ferror(held) == 0;
-  // A failed overwrite leaves the complete list in the temporary file.
-  if (ok) EraseFileOnce(temp);
-  return ok;
+  const bool written = WriteTemp(temp, list, header);
+  // Given up only once the new list is whole, which then takes the old
+  // one's place: stopped at any moment, the file is the old list or the new.
+  fileclose(held);
+  if (!written) return false;
+  if (MoveOver(temp, path)) return true;
+  EraseFileOnce(temp);
+  return false;
 }

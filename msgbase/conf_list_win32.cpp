@@ -175,8 +175,9 @@ int wtconf() {
   }
   SortConfList(Conferences);
   ConferencesBusy = 1;
-  bool ok = s_conferences.file ? RewriteHeldConfList(s_conferences.file, path, Conferences, s_header)
-                               : ReplaceConfList(path, Conferences, s_header);
+  FILE* held = s_conferences.file;
+  s_conferences.file = nullptr;  // the rewrite closes it
+  bool ok = held ? RewriteHeldConfList(held, path, Conferences, s_header) : ReplaceConfList(path, Conferences, s_header);
   ReleaseHold(s_conferences);
   ConferencesBusy = 0;
   if (!ok) {
@@ -246,8 +247,9 @@ int wtconfpuva() {
     return 0;
   }
   SortConfList(ConfPuva);
-  bool ok = s_puva.file ? RewriteHeldConfList(s_puva.file, path, ConfPuva, s_header)
-                        : ReplaceConfList(path, ConfPuva, s_header);
+  FILE* held = s_puva.file;
+  s_puva.file = nullptr;  // the rewrite closes it
+  bool ok = held ? RewriteHeldConfList(held, path, ConfPuva, s_header) : ReplaceConfList(path, ConfPuva, s_header);
   ReleaseHold(s_puva);
   if (!ok) {
     WarnBoxF("Unable to write '%s'", path);

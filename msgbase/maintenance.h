@@ -67,6 +67,9 @@ struct ReindexTimes {
 extern ReindexTimes g_reindexTimes;
 // Fills "Filenames" from the data directory.
 void ScanForLogs();
+// True when the data directory holds a log that ScanForLogs would take (or
+// one handed to the import program).
+bool LogsOnDisk();
 // A file as the directory listed it.
 struct ListedFile {
   long long size = 0;

@@ -64,6 +64,16 @@ FILE* s_userLock = nullptr;
 bool s_fullWarned = false;
 int s_notRebuilt = 0;  // topics of this run left as they were: an unattended run fails
 
+// A topic whose index failed the check, handed to the import program once
+// the list naming every other folder is on disk: stopped before, the list
+// on disk is the old one or none, never one that names only the folders
+// rebuilt so far.
+struct HandOver {
+  int slot;
+  ConfRec asOpened;  // listed again when it cannot be rebuilt, rather than hidden
+};
+std::vector<HandOver> s_handOvers;
+
 
 std::string EntryAt(int slot) {
   char entry[kFilenameSize + 1] = {};
@@ -466,10 +476,7 @@ bool RebuildEntry(int& slot, DWORD started, int total, const ListedNames& listed
   DieAt("scan");
   if (!sound) {
     RemoveFolder(rec.name);
-    if (!g_app.cancelTask && !RebuildTopic(slot)) {
-      ++s_notRebuilt;
-      if (!FindFolder(asOpened.name)) Conferences.InsertSorted(&asOpened);
-    }
+    s_handOvers.push_back({slot, asOpened});
   }
   if (g_app.cancelTask) return false;
   ScanHoldElapsed(started);
@@ -549,6 +556,21 @@ void WalkDataDirectory(const char* dir, bool (*enter)(void* context, const char*
                        void (*file)(void* context, const char* relativeDir, const char* name, const ListedFile& entry),
                        void* context) {
   WalkLevel(dir, "", 0, enter, file, context);
+}
+
+namespace {
+void NoteLog(void* found, const char* relativeDir, const char* name, const ListedFile&) {
+  const char* dot = std::strrchr(name, '.');
+  // A log handed to the import program counts: it comes back in its place.
+  const bool handed = dot && SameText1252(dot, ".tmp") && LogKindOf(relativeDir, "x") != kNotALog;
+  if (handed || LogKindOf(relativeDir, name) != kNotALog) *static_cast<bool*>(found) = true;
+}
+}  // namespace
+
+bool LogsOnDisk() {
+  bool found = false;
+  WalkDataDirectory(g_app.dataDir, EnterForLogs, NoteLog, &found);
+  return found;
 }
 
 void ScanForLogs() {
@@ -688,6 +710,19 @@ void RestoreFolderFlags() {
   }
 }
 
+namespace {
+void HandOverTopics() {
+  for (const HandOver& handOver : s_handOvers) {
+    if (g_app.cancelTask) break;
+    if (!RebuildTopic(handOver.slot)) {
+      ++s_notRebuilt;
+      if (!FindFolder(handOver.asOpened.name)) Conferences.InsertSorted(&handOver.asOpened);
+    }
+  }
+  s_handOvers.clear();
+}
+}  // namespace
+
 // ---- the command ----
 
 int RebuildMessageBase(bool ask) {
@@ -741,23 +776,24 @@ int RebuildMessageBase(bool ask) {
     WarnBoxF("Can't write '%s'", DataDirPath("confww.bak").c_str());
     ok = false;
   }
-  // A list that could not be read is set aside whole; an empty one takes its place.
-  if (ok && !listRead) {
-    if (ConfListDamaged()) {
-      std::string aside = KeepDamagedList(list);
-      if (aside.empty()) {
-        WarnBoxF("Can't write '%s'", DataDirPath("conf.bad").c_str());
-        ok = false;
-      } else {
-        char line[MAX_PATH + 80];
-        std::snprintf(line, sizeof line, "The damaged folder list was kept as %s\r\n", aside.c_str());
-        PrintStatusLine(line);
-      }
+  // A damaged list is set aside whole and an empty one takes its place; a
+  // missing one stays missing until the new list is written whole, and is
+  // not held meanwhile (the base is this instance's alone).
+  const bool damaged = !listRead && ConfListDamaged();
+  if (ok && damaged) {
+    std::string aside = KeepDamagedList(list);
+    if (aside.empty()) {
+      WarnBoxF("Can't write '%s'", DataDirPath("conf.bad").c_str());
+      ok = false;
+    } else {
+      char line[MAX_PATH + 80];
+      std::snprintf(line, sizeof line, "The damaged folder list was kept as %s\r\n", aside.c_str());
+      PrintStatusLine(line);
     }
     VirtualArray empty("Conferences empty", sizeof(ConfRec));
     ok = ok && ReplaceConfList(list.c_str(), empty, 0);
   }
-  ok = ok && rdconf(1);
+  ok = ok && (listRead || damaged ? rdconf(1) != 0 : true);
   ListedNames listed;
   if (ok) {
     listed.AddFrom(Conferences);
@@ -803,10 +839,19 @@ int RebuildMessageBase(bool ask) {
     const int total = Filenames.Count();
     ScanSetProgress(0, total);
     int asked = 0;
+    s_handOvers.clear();
     for (int slot = 0; slot < Filenames.Count(); ++slot)
       if (!RebuildEntry(slot, started, total, listed, asked)) break;
     mark = std::chrono::steady_clock::now();  // the turns counted themselves
     EndRebuildWalksAhead();
+    if (!g_app.cancelTask && !s_handOvers.empty()) {
+      KeepEmptyFolders(empty);
+      RestoreFolderFlags();
+      DieAt("list before hand-over");
+      if (!wtconf()) job.failed = true;
+      HandOverTopics();
+    }
+    s_handOvers.clear();
     bool cancelled = g_app.cancelTask;
     DestroyScanDialog();
     lap(g_reindexTimes.dialog);

@@ -189,7 +189,7 @@ struct TempRewrite {
       if (!ok) EraseFileOnce(path);
       return ok;
     }
-    ok = ok && MoveOver(temp, path);
+    ok = ok && ReplaceReadFile(temp, path);
     if (!ok) EraseFileOnce(temp);
     return ok;
   }

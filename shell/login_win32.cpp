@@ -21,6 +21,7 @@
 #include "core/text1252.h"
 #include "core/user_settings.h"
 #include "msgbase/conf_list.h"
+#include "msgbase/maintenance.h"
 #include "msgbase/topic_open.h"
 #include "msgbase/user_folders.h"
 #include "online/login_script.h"
@@ -252,6 +253,13 @@ void PrepareMessageBase() {
     Fail();
   }
   g_subscribeOps.loadModeratedList(0);
+  // A list that names no folder while logs lie on disk is what a reindex
+  // stopped before its end leaves, not a fresh installation: rebuilt as a
+  // missing list is, without the question.
+  if (!newBase && Conferences.Count() == 0 && LogsOnDisk()) {
+    DebugLog("Login: the folder list names no folder while logs are on disk; rebuilding it\n");
+    newBase = true;
+  }
   if (Conferences.Count() == 0 || newBase) {
     // Unattended ("/build", "/prune") no box may wait: an empty folder list is
     // taken as a fresh installation, which changes nothing.

@@ -63,11 +63,12 @@ TEST_F(ConfList, EmptyListAndMissingFile) {
   EXPECT_EQ(Conferences.Count(), 0);
 }
 
-TEST_F(ConfList, HeldListWritesInPlaceAndKeepsTheOldTail) {
+// The held list is replaced by a whole new file (stopped part-way, the file
+// is the old list or the new one, never a mix), and held until then.
+TEST_F(ConfList, HeldListIsReplacedByAWholeNewOne) {
   std::vector<ConfRec> five;
   for (const char* name : {"q:a/1", "q:a/2", "q:a/3", "q:a/4", "q:a/5"}) five.push_back(MakeConf(name, "x.log"));
   WriteWholeFile(Path("conf.ww"), CurrentConfFile(five));
-  const size_t longSize = ReadWholeFile(Path("conf.ww")).size();
 
   ASSERT_EQ(rdconf(1), 1);
   // Held: nobody else opens it, not even to read.
@@ -76,9 +77,11 @@ TEST_F(ConfList, HeldListWritesInPlaceAndKeepsTheOldTail) {
   Conferences.RemoveAt(3);
   Conferences.RemoveAt(2);
   ASSERT_EQ(wtconf(), 1);
-  EXPECT_EQ(ReadWholeFile(Path("conf.ww")).size(), longSize);
+  EXPECT_EQ(ReadWholeFile(Path("conf.ww")).size(), 10u + 2 * sizeof(ConfRec));
+  EXPECT_FALSE(FileExists(Path("conf.new")));
   ASSERT_EQ(rdconf(0), 1);
   EXPECT_EQ(NamesOf(Conferences), (std::vector<std::string>{"q:a/1", "q:a/2"}));
+  EXPECT_TRUE(Recorded().boxes.empty());
 }
 
 TEST_F(ConfList, SecondHoldIsRefusedAndModeMinusOneReleasesIt) {

@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
       HANDLE paused = OpenEventA(SYNCHRONIZE, FALSE, "PelmoraTestEnginePaused");
       int started = StartChild(commandLine, show);
       if (paused) {
-        if (started) WaitForSingleObject(paused, 120000);
+        if (started) WaitForSingleObject(paused, testtime::Scaled(120000));
         CloseHandle(paused);
       }
       return started;

@@ -183,7 +183,7 @@ TEST_F(ConnectTest, RepliesLeaveAndNewMessagesArrive) {
   std::string command = "import32.exe ann";
   PROCESS_INFORMATION pi = {};
   ASSERT_EQ(testproc::Launch(Path("import32.exe").c_str(), command, 0, dir_.c_str(), &pi), "");
-  WaitForSingleObject(pi.hProcess, 60000);
+  WaitForSingleObject(pi.hProcess, testtime::Scaled(60000));
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
   ASSERT_EQ(rdconf(0), 1) << ReadWholeFile(Path("import.log"));
@@ -556,15 +556,13 @@ TEST_F(ConnectTest, KilledRunsNeitherLoseNorRepeatActions) {
     std::string data = dir_.substr(0, dir_.size() - 1), programs = Dir(TERM32_EXE);
     programs.pop_back();
     std::string command = "connect_runner.exe \"" + data + "\" \"" + programs + "\" " + point;
-    PROCESS_INFORMATION pi = {};
-    ASSERT_EQ(testproc::Launch(CONNECT_RUNNER_EXE, command, 0, nullptr, &pi), "");
-    WaitForSingleObject(pi.hProcess, 120000);
-    DWORD code = 0;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    EXPECT_EQ(code, 9u) << "the run did not reach " << point;
+    const testproc::Exit killed = testproc::Run(CONNECT_RUNNER_EXE, command);
+    ASSERT_TRUE(killed.started) << killed.error;
+    EXPECT_EQ(killed.code, 9u) << "the run did not reach " << point;
 
+    // An engine the killed run left running holds its lock until it ends,
+    // which takes as long as the machine makes it: waited for, however busy.
+    g_engineWaitMs = testtime::Scaled(120000);
     Steer("quorl", "confirm=all\n");
     Connect(ConnectInteractive, "quorl", 1);
     std::string sent = Sent("quorl");
@@ -609,7 +607,7 @@ TEST_F(ConnectTest, AnEngineStillRunningIsNeverJoinedByASecond) {
   std::string command = "connect_runner.exe \"" + data + "\" \"" + programs + "\" detach";
   PROCESS_INFORMATION pi = {};
   ASSERT_EQ(testproc::Launch(CONNECT_RUNNER_EXE, command, 0, nullptr, &pi), "");
-  WaitForSingleObject(pi.hProcess, 120000);
+  WaitForSingleObject(pi.hProcess, testtime::Scaled(120000));
   DWORD code = 1;
   GetExitCodeProcess(pi.hProcess, &code);
   CloseHandle(pi.hThread);
@@ -651,7 +649,7 @@ TEST_F(ConnectTest, AnEngineStillRunningIsNeverJoinedByASecond) {
   // confirmed, and nothing goes twice.
   SetEvent(resume.handle);
   boxes.clear();
-  g_engineWaitMs = 120000;
+  g_engineWaitMs = testtime::Scaled(120000);
   Connect(ConnectInteractive, "quorl", 1);
   EXPECT_TRUE(boxes.empty()) << boxes.front();
   std::string sent = Sent("quorl");

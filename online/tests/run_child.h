@@ -1,17 +1,19 @@
 // Starts a program and waits for it without a message loop: a test process
-// has no windows whose messages would wake the program's own wait.
+// has no windows whose messages would wake the program's own wait. Started
+// as every test starts a program (testproc::Launch), so a start the busy
+// system refuses once is tried again.
 #pragma once
 #include <windows.h>
 
 #include <string>
 
+#include "tests/support/process.h"
+#include "tests/support/time_scale.h"
+
 inline int RunChildAndWait(const char* commandLine, int) {
-  std::string line = commandLine;
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return 0;
-  WaitForSingleObject(pi.hProcess, 120000);
+  if (!testproc::Launch(nullptr, commandLine, 0, nullptr, &pi).empty()) return 0;
+  WaitForSingleObject(pi.hProcess, testtime::Scaled(240000));
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
   return 1;
@@ -19,11 +21,8 @@ inline int RunChildAndWait(const char* commandLine, int) {
 
 // Starts the program and does not wait for it.
 inline int StartChild(const char* commandLine, int) {
-  std::string line = commandLine;
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return 0;
+  if (!testproc::Launch(nullptr, commandLine, 0, nullptr, &pi).empty()) return 0;
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
   return 1;

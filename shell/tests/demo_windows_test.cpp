@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,14 +45,7 @@ constexpr int kTabs = 4391;
 constexpr UINT kTabPageCount = 0x8003, kTabCurrentPage = 0x8004, kTabWidth = 0x8008, kTabHeight = 0x8009;
 constexpr int kServiceList = 4138;
 
-bool WaitFor(const std::function<bool()>& done, DWORD timeoutMs = 10000) {
-  const DWORD start = GetTickCount();
-  while (!done()) {
-    if (GetTickCount() - start >= timeoutMs) return false;
-    Sleep(20);
-  }
-  return true;
-}
+using testwin::WaitUntil;
 
 POINT CentreOf(HWND window) {
   RECT r{};
@@ -72,7 +64,7 @@ HWND TopAt(POINT at) {
 // Each event carries the point: the pointer moved before them could still be
 // taken back by a late move of the program's window system.
 void ClickAt(POINT at, HWND expected = nullptr) {
-  if (expected) WaitFor([&] { return TopAt(at) == GetAncestor(expected, GA_ROOT); }, 5000);
+  if (expected) WaitUntil([&] { return TopAt(at) == GetAncestor(expected, GA_ROOT); }, 5000);
   SetCursorPos(at.x, at.y);
   const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
   INPUT input[2] = {};
@@ -130,7 +122,7 @@ int CurrentPage(HWND tabs) { return static_cast<int>(SendMessageA(tabs, kTabCurr
 
 bool ClickTab(HWND tabs, int page) {
   ClickAt(TabCentre(tabs, page), tabs);
-  return WaitFor([&] { return CurrentPage(tabs) == page; });
+  return WaitUntil([&] { return CurrentPage(tabs) == page; });
 }
 
 GUITHREADINFO ThreadInfo(HWND window) {
@@ -152,8 +144,8 @@ bool Unpainted(HWND dialog) {
 bool Settle(HWND dialog) {
   DWORD_PTR result = 0;
   for (int round = 0; round < 2; ++round) {
-    if (!WaitFor([&] { return !Unpainted(dialog); })) return false;
-    if (!SendMessageTimeoutA(dialog, WM_NULL, 0, 0, SMTO_BLOCK, 5000, &result)) return false;
+    if (!WaitUntil([&] { return !Unpainted(dialog); })) return false;
+    if (!SendMessageTimeoutA(dialog, WM_NULL, 0, 0, SMTO_BLOCK, testtime::Scaled(5000), &result)) return false;
   }
   return true;
 }
@@ -212,7 +204,7 @@ class DemoWindows : public ::testing::Test {
   // The program's shown dialog whose title begins with the text.
   HWND Dialog(const char* title, DWORD timeoutMs = 30000) {
     DialogSearch search = {run_.id(), title, nullptr};
-    WaitFor(
+    WaitUntil(
         [&] {
           EnumWindows(MatchDialog, reinterpret_cast<LPARAM>(&search));
           return search.found != nullptr;
@@ -243,7 +235,7 @@ class DemoWindows : public ::testing::Test {
   }
   bool ClickToClose(HWND dialog, int button) {
     Click(GetDlgItem(dialog, button));
-    if (WaitFor([&] { return !IsWindow(dialog); })) return true;
+    if (WaitUntil([&] { return !IsWindow(dialog); })) return true;
     POINT at = CentreOf(GetDlgItem(dialog, button)), pointer{};
     GetCursorPos(&pointer);
     char shown[160] = "", cls[64] = "";
@@ -279,11 +271,11 @@ TEST_F(DemoWindows, PagesTakeTheMouseAndStayDrawn) {
   HWND sound = GetDlgItem(options, 4143);
   const UINT was = IsDlgButtonChecked(options, 4143);
   Click(sound);
-  EXPECT_TRUE(WaitFor([&] { return IsDlgButtonChecked(options, 4143) != was; })) << "the click turns Sound";
+  EXPECT_TRUE(WaitUntil([&] { return IsDlgButtonChecked(options, 4143) != was; })) << "the click turns Sound";
   Shot(options, "tabbed_options_general.png");
 
   ClickAt(TabCentre(tabs, 5), tabs);
-  EXPECT_TRUE(WaitFor([&] { return ThreadInfo(options).hwndFocus == tabs; })) << "the click on the tab focuses it";
+  EXPECT_TRUE(WaitUntil([&] { return ThreadInfo(options).hwndFocus == tabs; })) << "the click on the tab focuses it";
   ASSERT_TRUE(Settle(options));
   EXPECT_GT(InkOf(sound), 0) << "a click on the current tab leaves its page drawn";
   Keys({{VK_MENU, true}, {VK_MENU, false}});
@@ -291,7 +283,7 @@ TEST_F(DemoWindows, PagesTakeTheMouseAndStayDrawn) {
   EXPECT_GT(InkOf(sound), 0) << "Alt leaves the page drawn";
   Shot(options, "tabbed_options_alt.png");
   if (ThreadInfo(options).flags & GUI_INMENUMODE) Keys({{VK_MENU, true}, {VK_MENU, false}});
-  ASSERT_TRUE(WaitFor([&] { return !(ThreadInfo(options).flags & GUI_INMENUMODE); }));
+  ASSERT_TRUE(WaitUntil([&] { return !(ThreadInfo(options).flags & GUI_INMENUMODE); }));
 
   ASSERT_TRUE(ClickTab(tabs, 1)) << "the Toolbar page";
   ASSERT_TRUE(Settle(options));
@@ -302,11 +294,11 @@ TEST_F(DemoWindows, PagesTakeTheMouseAndStayDrawn) {
   POINT item = {8, (2 - top) * height + height / 2};
   ClientToScreen(available, &item);
   ClickAt(item, available);
-  EXPECT_TRUE(WaitFor([&] { return SendMessageA(available, LB_GETCURSEL, 0, 0) == top + 2; }))
+  EXPECT_TRUE(WaitUntil([&] { return SendMessageA(available, LB_GETCURSEL, 0, 0) == top + 2; }))
       << "the click chooses the list's third button";
   EXPECT_EQ(ThreadInfo(options).hwndFocus, available);
   Keys({{VK_CONTROL, true}, {VK_TAB, true}, {VK_TAB, false}, {VK_CONTROL, false}});
-  EXPECT_TRUE(WaitFor([&] { return CurrentPage(tabs) == 2; })) << "Ctrl+Tab goes to Read Order";
+  EXPECT_TRUE(WaitUntil([&] { return CurrentPage(tabs) == 2; })) << "Ctrl+Tab goes to Read Order";
   ASSERT_TRUE(Settle(options));
   EXPECT_GT(InkOf(GetDlgItem(options, 4498)), 0) << "Ctrl+Tab leaves the new page drawn";
   Shot(options, "tabbed_options_ctrl_tab.png");
@@ -316,9 +308,9 @@ TEST_F(DemoWindows, PagesTakeTheMouseAndStayDrawn) {
   ASSERT_TRUE(find);
   const UINT header = IsDlgButtonChecked(find, 14407);
   Click(GetDlgItem(find, 14407));
-  EXPECT_TRUE(WaitFor([&] { return IsDlgButtonChecked(find, 14407) != header; })) << "Search in Message Header";
+  EXPECT_TRUE(WaitUntil([&] { return IsDlgButtonChecked(find, 14407) != header; })) << "Search in Message Header";
   Click(GetDlgItem(find, 14404));
-  EXPECT_TRUE(WaitFor([&] { return IsDlgButtonChecked(find, 14404) == BST_CHECKED; })) << "Add to bookmark set";
+  EXPECT_TRUE(WaitUntil([&] { return IsDlgButtonChecked(find, 14404) == BST_CHECKED; })) << "Add to bookmark set";
   Shot(find, "tabbed_find.png");
   EXPECT_TRUE(ClickToClose(find, IDCANCEL));
 
@@ -332,7 +324,7 @@ TEST_F(DemoWindows, PagesTakeTheMouseAndStayDrawn) {
   EXPECT_TRUE(directory) << "the \"...\" button opens the phone directory";
   if (directory) {
     PostMessageA(directory, WM_COMMAND, IDCANCEL, 0);
-    EXPECT_TRUE(WaitFor([&] { return !IsWindow(directory); }));
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(directory); }));
   }
   EXPECT_TRUE(ClickToClose(quorl, IDCANCEL));
   Close(frame);
@@ -351,10 +343,10 @@ TEST_F(DemoWindows, TypedOrganisationLandsInItsField) {
   ASSERT_TRUE(ClickTab(GetDlgItem(net, kTabs), 2)) << "the Names page";
   HWND organisation = GetDlgItem(net, 5799);
   Click(organisation);
-  ASSERT_TRUE(WaitFor([&] { return ThreadInfo(net).hwndFocus == organisation; })) << "the click focuses the field";
+  ASSERT_TRUE(WaitUntil([&] { return ThreadInfo(net).hwndFocus == organisation; })) << "the click focuses the field";
   Type("Garden Club");
   char text[64] = "";
-  EXPECT_TRUE(WaitFor([&] { return SentText(organisation) == "Garden Club"; })) << SentText(organisation);
+  EXPECT_TRUE(WaitUntil([&] { return SentText(organisation) == "Garden Club"; })) << SentText(organisation);
   GetDlgItemTextA(net, 5777, text, sizeof text);
   EXPECT_EQ(text, name);
   Shot(net, "tabbed_net_names.png");
@@ -375,21 +367,21 @@ TEST_F(DemoWindows, NewLocalFolderCarriesNoServicePrefix) {
   EXPECT_EQ(SentText(GetDlgItem(dialog, 4138)), "local") << "the open folder's service";
   HWND group = GetDlgItem(dialog, 4292);
   Click(group);
-  ASSERT_TRUE(WaitFor([&] { return ThreadInfo(dialog).hwndFocus == group; }));
+  ASSERT_TRUE(WaitUntil([&] { return ThreadInfo(dialog).hwndFocus == group; }));
   Keys({{VK_END, true}, {VK_END, false}});
   for (size_t i = SentText(group).size(); i > 0; --i) Keys({{VK_BACK, true}, {VK_BACK, false}});
   Type("notes");
   HWND folder = GetDlgItem(dialog, 4157);
   Click(folder);
   Type("tester");
-  ASSERT_TRUE(WaitFor([&] { return SentText(folder) == "tester" && SentText(group) == "notes"; }))
+  ASSERT_TRUE(WaitUntil([&] { return SentText(folder) == "tester" && SentText(group) == "notes"; }))
       << SentText(group) << "/" << SentText(folder);
   Shot(dialog, "new_folder.png");
   Click(GetDlgItem(dialog, IDOK));
-  ASSERT_TRUE(WaitFor([&] { return SentText(folder).empty(); })) << "Create empties the folder's field";
+  ASSERT_TRUE(WaitUntil([&] { return SentText(folder).empty(); })) << "Create empties the folder's field";
   EXPECT_TRUE(ClickToClose(dialog, IDCANCEL));
   std::string list;
-  EXPECT_TRUE(WaitFor(
+  EXPECT_TRUE(WaitUntil(
       [&] { return (list = testfs::ReadWholeFile(data_ + "conf.ww")).find("notes/tester") != std::string::npos; },
       30000));
   // One record, named by group and folder alone, as the demo's local folders are.
@@ -431,7 +423,7 @@ TEST_F(DemoWindows, BrowserFitsTheClientAfterARestart) {
     HWND frame = Start();
     ASSERT_TRUE(frame) << "run " << run;
     std::string shown;
-    EXPECT_TRUE(WaitFor([&] { return BrowserWithinClient(frame, &shown); })) << "run " << run << ": " << shown;
+    EXPECT_TRUE(WaitUntil([&] { return BrowserWithinClient(frame, &shown); })) << "run " << run << ": " << shown;
     if (run == 1) Shot(frame, "restarted_frame.png");
     ASSERT_TRUE(Close(frame)) << "the program ends on Close";
   }
@@ -483,7 +475,7 @@ TEST_F(DemoWindows, TiledWindowsFitTheClientAfterARestart) {
   run_.Idle();
   PostMessageA(frame, WM_COMMAND, 7001, 0);
   run_.Idle();
-  EXPECT_TRUE(WaitFor([&] { return ChildrenWithinClient(frame, &shown); })) << "tiled: " << shown;
+  EXPECT_TRUE(WaitUntil([&] { return ChildrenWithinClient(frame, &shown); })) << "tiled: " << shown;
   Shot(frame, "tiled_frame.png");
   ASSERT_TRUE(Close(frame)) << "the program ends on Close";
   const std::string tiled = IniValue(ini, "Windows", "Portrait") + " / " + IniValue(ini, "Windows", "Message");
@@ -496,7 +488,7 @@ TEST_F(DemoWindows, TiledWindowsFitTheClientAfterARestart) {
     ASSERT_TRUE(frame);
     ASSERT_TRUE(run_.WaitFor([&] { return run_.Child("Old Harl") && run_.Child("Lindle Cask"); }));
     run_.Idle();
-    EXPECT_TRUE(WaitFor([&] { return ChildrenWithinClient(frame, &shown); }))
+    EXPECT_TRUE(WaitUntil([&] { return ChildrenWithinClient(frame, &shown); }))
         << "restarted in \"" << smaller << "\": " << shown << "; kept " << tiled;
     HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
     EXPECT_FALSE(GetWindowLongA(client, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL)) << "a scroll bar: " << shown;
@@ -532,7 +524,7 @@ TEST_F(DemoWindows, SetRoutineShowsItsControlsAndOffersCommands) {
   PostMessageA(chooser, WM_COMMAND, IDOK, 0);
   HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
   HWND window = nullptr;
-  ASSERT_TRUE(WaitFor([&] { return (window = FindWindowExA(client, nullptr, "Kestle Gold", nullptr)) != nullptr; }));
+  ASSERT_TRUE(WaitUntil([&] { return (window = FindWindowExA(client, nullptr, "Kestle Gold", nullptr)) != nullptr; }));
   ASSERT_TRUE(Settle(window));
   RECT inside{};
   GetClientRect(window, &inside);
@@ -550,19 +542,29 @@ TEST_F(DemoWindows, SetRoutineShowsItsControlsAndOffersCommands) {
     if (ListItem(list, i).rfind("User defined ", 0) == 0) job = i;
   ASSERT_GE(job, 0) << SendMessageA(list, LB_GETCOUNT, 0, 0) << " items, the first " << ListItem(list, 0);
   SendMessageA(list, LB_SETTOPINDEX, static_cast<WPARAM>(job), 0);
-  const int height = static_cast<int>(SendMessageA(list, LB_GETITEMHEIGHT, 0, 0));
-  POINT item = {8, (job - static_cast<int>(SendMessageA(list, LB_GETTOPINDEX, 0, 0))) * height + height / 2};
-  ClientToScreen(list, &item);
-  ClickAt(item, list);
+  ASSERT_TRUE(Settle(window));
+  // Where the list shows the row once it has scrolled to it (asked of the
+  // list, not worked out), clicked once the window shows there: a click sent
+  // before is another window's. A click the window system passed over is
+  // given again.
   HWND add = GetDlgItem(window, 4010);
-  ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(add) != FALSE; })) << "a user-defined job takes Add";
+  for (int attempt = 0; attempt < 3 && SendMessageA(list, LB_GETCURSEL, 0, 0) != job; ++attempt) {
+    RECT row{};
+    ASSERT_NE(SendMessageA(list, LB_GETITEMRECT, static_cast<WPARAM>(job), reinterpret_cast<LPARAM>(&row)), LB_ERR);
+    POINT item = {row.left + 8, (row.top + row.bottom) / 2};
+    ClientToScreen(list, &item);
+    ClickAt(item, list);
+    WaitUntil([&] { return SendMessageA(list, LB_GETCURSEL, 0, 0) == job; }, 5000);
+  }
+  ASSERT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), job) << "the click chose the job";
+  ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(add) != FALSE; })) << "a user-defined job takes Add";
   Click(add);
   HWND commands = Dialog("Add Script Command");
   ASSERT_TRUE(commands);
   EXPECT_GT(SendDlgItemMessageA(commands, 4131, LB_GETCOUNT, 0, 0), 0) << "the service's script commands";
   Shot(commands, "add_script_command.png");
   PostMessageA(commands, WM_COMMAND, IDCANCEL, 0);
-  EXPECT_TRUE(WaitFor([&] { return !IsWindow(commands); }));
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(commands); }));
   Close(frame);
 }
 
@@ -580,7 +582,7 @@ TEST_F(DemoWindows, ProgramsBesideTheProgramStart) {
   // Given again while the frame passes over it, as at start-up.
   for (int i = 0; i < 10 && line.empty(); ++i) {
     PostMessageA(frame, WM_COMMAND, 1723, 0);
-    WaitFor([&] { return !(line = testfs::ReadWholeFile(log)).empty(); }, 3000);
+    WaitUntil([&] { return !(line = testfs::ReadWholeFile(log)).empty(); }, 3000);
   }
   EXPECT_NE(line.find("/INI=" + data_ + "fenwold.ini"), std::string::npos) << line;
   EXPECT_NE(line.find("/ADMINMODE="), std::string::npos) << line;
@@ -589,7 +591,7 @@ TEST_F(DemoWindows, ProgramsBesideTheProgramStart) {
   HWND wizard = nullptr;
   for (int i = 0; i < 10 && !wizard; ++i) {
     PostMessageA(frame, WM_COMMAND, 1180, 0);
-    WaitFor([&] { return (wizard = FindWindowA(nullptr, "Service set-up")) != nullptr; }, 3000);
+    WaitUntil([&] { return (wizard = FindWindowA(nullptr, "Service set-up")) != nullptr; }, 3000);
   }
   EXPECT_TRUE(wizard) << "the set-up wizard beside the program";
   if (wizard) PostMessageA(wizard, WM_COMMAND, IDOK, 0);

@@ -624,6 +624,118 @@ TEST_F(ProgramTest, BuildRebuildsADamagedFolderListAndKeepsTheDamagedFile) {
   EXPECT_NE(NewLog().find("DOWN: End of program"), std::string::npos);
 }
 
+#if defined(MAINTRUNNER_EXE)
+// The folders' names conf.ww lists, sorted; "(none)" without a readable list.
+std::vector<std::string> ListedFolders(const std::string& data) {
+  FILE* conf = std::fopen((data + "conf.ww").c_str(), "rb");
+  if (!conf) return {"(none)"};
+  VirtualArray list("listed", sizeof(ConfRec));
+  std::fseek(conf, 0, SEEK_END);
+  const bool empty = std::ftell(conf) == 0;  // as the log-in makes it for a new base
+  std::rewind(conf);
+  const bool read = empty || ReadConfList(conf, list, nullptr) == CONFFILE_OK;
+  std::fclose(conf);
+  if (!read) return {"(damaged)"};
+  std::vector<std::string> names;
+  for (int i = 0; i < list.Count(); ++i) names.push_back(static_cast<const ConfRec*>(list.At(i))->name);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A data directory with logs and no folder list yet (a restored backup): the
+// first reindex is stopped dead at each of its steps, before and after each
+// write of the list, and then the user starts the program. Every folder is
+// listed; an empty list is never taken for a fresh installation. The topic
+// whose index fails the check is handed to the import program, and comes
+// back with its next run when the stop fell while it had it.
+TEST_F(ProgramTest, AFirstReindexStoppedAtEachStepHidesNoFolderAtTheNextStart) {
+  ASSERT_TRUE(CopyFileA(WindowsPath(IMPORT32_EXE).c_str(), (program_ + "import32.exe").c_str(), FALSE));
+  const std::vector<std::string> folders = {"quorl:chat/jumbled", "quorl:chat/main", "quorl:chat/other",
+                                            "quorl:chat/third"};
+  auto layOut = [&] {
+    for (const char* f : {"conf.ww", "confww.bak", "confnew.ww", "import.dat", "import.ok", "import.log", "usrlock"})
+      DeleteFileA((data_ + f).c_str());
+    CreateDirectoryA((data_ + "quorl\\chat").c_str(), nullptr);
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((data_ + "quorl\\chat\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+      do DeleteFileA((data_ + "quorl\\chat\\" + found.cFileName).c_str());
+      while (FindNextFileA(search, &found));
+      FindClose(search);
+    }
+    for (const std::string& folder : folders) {
+      const std::string topic = folder.substr(folder.find('/') + 1);
+      std::string log;
+      if (topic == "jumbled") {
+        // A comment to a later message: its index fails the check.
+        log = SeparatorMessage(folder, 8, "bob", "Thu, 10 Dec 2026 14:00", "Eight\n", "Comment to 9") +
+              SeparatorMessage(folder, 9, "bob", "Thu, 10 Dec 2026 14:01", "Nine\n");
+      } else {
+        for (long n = 1; n <= 3; ++n)
+          log += SeparatorMessage(folder, n, "ann", "Thu, 10 Dec 2026 14:00", topic + " " + std::to_string(n) + "\n");
+      }
+      WriteText(data_ + "quorl\\chat\\" + topic, log);
+    }
+  };
+  auto runImport = [&] {
+    const std::string command = "import32.exe \"" + data_.substr(0, data_.size() - 1) + "\"";
+    PROCESS_INFORMATION import = {};
+    ASSERT_EQ(testproc::Launch((program_ + "import32.exe").c_str(), command, 0, data_.c_str(), &import), "");
+    started_.push_back(import);
+    EXPECT_EQ(WaitForExit(import, 60000), 0u);
+  };
+
+  struct Stop {
+    const char* point;
+    int count;
+  } stops[] = {{"scan", 1}, {"scan", 3}, {"list before hand-over", 1}, {"log move", 1}, {"folder-list write", 1}};
+  for (const Stop& stop : stops) {
+    SCOPED_TRACE(std::string(stop.point) + " #" + std::to_string(stop.count));
+    layOut();
+    SetEnvironmentVariableA("MAINT_DIE_AT", stop.point);
+    SetEnvironmentVariableA("MAINT_DIE_COUNT", std::to_string(stop.count).c_str());
+    const std::string runner = WindowsPath(MAINTRUNNER_EXE);
+    const testproc::Exit killed =
+        testproc::Run(runner.c_str(),
+                      "maintrunner \"" + data_.substr(0, data_.size() - 1) + "\" reindex \"" + program_ +
+                          "import32.exe\"",
+                      program_.c_str());
+    SetEnvironmentVariableA("MAINT_DIE_AT", nullptr);
+    ASSERT_TRUE(killed.started) << killed.error;
+    EXPECT_EQ(killed.code, 99u) << "the reindex did not stop there";
+    const std::vector<std::string> afterStop = ListedFolders(data_);
+
+    // The user starts the program: a rebuild it makes asks only which
+    // folders (all); any other box is a question the user should not meet.
+    logStart_ = ReadWholeFile(logPath_).size();
+    PROCESS_INFORMATION process = Start("demo secret /NOBMP");
+    std::vector<std::string> boxes;
+    HWND frame = nullptr;
+    testwin::WaitUntil(
+        [&] {
+          if (WaitForSingleObject(process.hProcess, 0) != WAIT_TIMEOUT) return true;
+          if (HWND which = WindowOf(process.dwProcessId, "#32770", "Reindex Messages")) {
+            PostMessageA(which, WM_COMMAND, IDOK, 0);
+            WaitUntilGone(which, process.hProcess);
+          }
+          if (HWND box = WindowOf(process.dwProcessId, "#32770", "Pelmora")) {
+            boxes.push_back(TextOfChildren(box));
+            PostMessageA(box, WM_COMMAND, IDYES, 0);
+            WaitUntilGone(box, process.hProcess);
+          }
+          return (frame = WindowOf(process.dwProcessId, "PL", "Pelmora:demo")) != nullptr;
+        },
+        120000);
+    ASSERT_TRUE(frame) << "the program did not come up\n" << NewLog();
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(WaitForExit(process, 60000), 0u);
+    EXPECT_EQ(boxes, std::vector<std::string>()) << "conf.ww after the stop: " << afterStop.size() << " folders";
+    runImport();
+    EXPECT_EQ(ListedFolders(data_), folders) << "conf.ww after the stop named " << afterStop.size() << " folders";
+  }
+}
+#endif
+
 }  // namespace
 
 // The list of users at work names each held lock's user, the program's own

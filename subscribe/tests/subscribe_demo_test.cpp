@@ -70,15 +70,34 @@ class SubscribeDemoTest : public ::testing::Test {
   // The subscribe window, reopened by the menu's command until start-up has
   // finished taking commands.
   HWND OpenWindow(HWND frame) {
-    for (int attempt = 0; attempt < 20; ++attempt) {
+    HWND window = nullptr;
+    for (int attempt = 0; attempt < 20 && !window; ++attempt) {
       PostMessageA(frame, WM_COMMAND, kSubscribeCommand, 0);
-      for (int i = 0; i < 20; ++i) {
-        HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
-        if (HWND window = client ? FindWindowExA(client, nullptr, "Harrow Mild", nullptr) : nullptr) return window;
-        Sleep(100);
-      }
+      run_.WaitFor(
+          [&] {
+            HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
+            return (window = client ? FindWindowExA(client, nullptr, "Harrow Mild", nullptr) : nullptr) != nullptr;
+          },
+          2000);
     }
+    return window;
+  }
+
+  // The outbasket's review, once the connection shows it.
+  static HWND ReviewWindow(HWND frame) {
+    HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
+    for (HWND child = client ? GetWindow(client, GW_CHILD) : nullptr; child; child = GetWindow(child, GW_HWNDNEXT))
+      if (testwin::WindowTitle(child).rfind("Review Outbasket", 0) == 0) return child;
     return nullptr;
+  }
+
+  // The first row of the list clicked as the mouse clicks it; true once the
+  // window has taken the choice (Join offered).
+  bool ClickFirstRow(HWND window) {
+    HWND list = GetDlgItem(window, kList);
+    SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(60, 4));
+    SendMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(60, 4));
+    return run_.WaitFor([&] { return IsWindowEnabled(GetDlgItem(window, kJoinButton)) != FALSE; }, 10000);
   }
 
   // Chooses a service in the window's chooser.
@@ -93,11 +112,9 @@ class SubscribeDemoTest : public ::testing::Test {
 
   // Waits for the connection's end and the import program's.
   bool WaitForRunAndImport(const std::string& doneFile) {
-    for (int i = 0; i < 480; ++i) {
-      if (FileExists(data_ + doneFile) && !FileExists(data_ + "connect.lck") && ImportQueueEmpty()) return true;
-      if (WaitForSingleObject(run_.handle(), 250) != WAIT_TIMEOUT) return false;
-    }
-    return false;
+    return run_.WaitFor(
+        [&] { return FileExists(data_ + doneFile) && !FileExists(data_ + "connect.lck") && ImportQueueEmpty(); },
+        120000);
   }
 
   // What a wait that ran out saw: which of its conditions held, and the
@@ -114,10 +131,7 @@ class SubscribeDemoTest : public ::testing::Test {
   // Filters the list down to one newsgroup and subscribes to its last 50.
   bool SubscribeToLast50(HWND window, const char* group) {
     SendMessageA(GetDlgItem(window, kFilterEdit), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(group));
-    HWND list = GetDlgItem(window, kList);
-    SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(60, 4));
-    SendMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(60, 4));
-    if (!IsWindowEnabled(GetDlgItem(window, kJoinButton))) return false;
+    if (!ClickFirstRow(window)) return false;
     PostMessageA(window, WM_COMMAND, MAKEWPARAM(kJoinButton, BN_CLICKED), 0);
     HWND dialog = WaitForProcessDialog(run_.id(), "Subscribe to Newsgroup(s):");
     if (!dialog) return false;
@@ -134,14 +148,13 @@ class SubscribeDemoTest : public ::testing::Test {
   // The outbasket's review shows before a run that sends what the user asked
   // for: OK lets it go. Waits until the run is over and imported.
   bool RunReviewedAndImported(HWND frame, const std::function<bool()>& done) {
-    for (int i = 0; i < 480; ++i) {
-      if (done() && !FileExists(data_ + "connect.lck") && ImportQueueEmpty()) return true;
-      HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
-      for (HWND child = client ? GetWindow(client, GW_CHILD) : nullptr; child; child = GetWindow(child, GW_HWNDNEXT))
-        if (testwin::WindowTitle(child).rfind("Review Outbasket", 0) == 0) PostMessageA(child, WM_COMMAND, IDOK, 0);
-      if (WaitForSingleObject(run_.handle(), 250) != WAIT_TIMEOUT) return false;
-    }
-    return false;
+    return run_.WaitFor(
+        [&] {
+          if (done() && !FileExists(data_ + "connect.lck") && ImportQueueEmpty()) return true;
+          if (HWND review = ReviewWindow(frame)) PostMessageA(review, WM_COMMAND, IDOK, 0);
+          return false;
+        },
+        120000);
   }
 
   const ConfRec* Folder(const char* name) {
@@ -180,29 +193,23 @@ TEST_F(SubscribeDemoTest, TwoNewsgroupsSubscribedForTheirLast50ArriveAfterCollec
   EXPECT_EQ(ReadWholeFile(data_ + "net\\confs.sel"), "comp.lang.c -000000050 f\ncomp.lang.rust -000000050 f\n");
   // The demo user reviews the outbasket before a connection: OK lets it go.
   HWND review = nullptr;
-  for (int i = 0; i < 300 && !review; ++i) {
-    HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
-    for (HWND child = client ? GetWindow(client, GW_CHILD) : nullptr; child && !review;
-         child = GetWindow(child, GW_HWNDNEXT))
-      if (testwin::WindowTitle(child).rfind("Review Outbasket", 0) == 0) review = child;
-    if (!review) Sleep(100);
-  }
+  run_.WaitFor([&] { return (review = ReviewWindow(frame)) != nullptr; }, 30000);
   ASSERT_TRUE(review) << "the connection shows what it will send";
   PostMessageA(review, WM_COMMAND, IDOK, 0);
 
   // The run is over when both groups' messages went down and the import
   // program emptied its queue.
-  bool done = false;
-  for (int i = 0; i < 480 && !done; ++i) {
-    done = CountFiles(data_ + "host\\net\\folders\\comp.lang.rust\\delivered\\*.txt") == 50 &&
-           !FileExists(data_ + "connect.lck") && ImportQueueEmpty() && !FileExists(data_ + "net.rep");
-    if (!done && WaitForSingleObject(run_.handle(), 250) != WAIT_TIMEOUT) break;
-  }
+  const bool done = run_.WaitFor(
+      [&] {
+        return CountFiles(data_ + "host\\net\\folders\\comp.lang.rust\\delivered\\*.txt") == 50 &&
+               !FileExists(data_ + "connect.lck") && ImportQueueEmpty() && !FileExists(data_ + "net.rep");
+      },
+      120000);
   ASSERT_TRUE(done) << ReadWholeFile(data_ + "host\\engine.log") << ReadWholeFile(data_ + "host\\net\\sent.log");
   EXPECT_EQ(CountFiles(data_ + "host\\net\\folders\\comp.lang.c\\delivered\\*.txt"), 50);
   EXPECT_EQ(CountFiles(data_ + "host\\net\\folders\\comp.lang.c\\*.txt"), 10) << "the first ten stay on the host";
   PostMessageA(frame, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(run_.handle(), 60000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(run_.handle(), testtime::Scaled(60000)), WAIT_OBJECT_0);
 
   InitDefaults();
   lstrcpynA(g_main.messagePathExpanded, data_.c_str(), sizeof g_main.messagePathExpanded);
@@ -241,10 +248,7 @@ TEST_F(SubscribeDemoTest, ANeverCollectedConferenceListArrivesAndAJoinBringsItsM
   ASSERT_TRUE(Choose(window, "Quorl (Conferences)"));
   EXPECT_TRUE(IsWindowVisible(GetDlgItem(window, kList)));
   SendMessageA(GetDlgItem(window, kFilterEdit), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("rust"));
-  HWND list = GetDlgItem(window, kList);
-  SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(60, 4));
-  SendMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(60, 4));
-  ASSERT_TRUE(IsWindowEnabled(GetDlgItem(window, kJoinButton)));
+  ASSERT_TRUE(ClickFirstRow(window)) << ProgramWindows(run_.id());
   PostMessageA(window, WM_COMMAND, MAKEWPARAM(kJoinButton, BN_CLICKED), 0);
   HWND dialog = WaitForProcessDialog(run_.id(), "Join Conference(s):");
   ASSERT_TRUE(dialog);
@@ -255,20 +259,14 @@ TEST_F(SubscribeDemoTest, ANeverCollectedConferenceListArrivesAndAJoinBringsItsM
   ASSERT_TRUE(ask);
   PostMessageA(ask, WM_COMMAND, IDYES, 0);
   HWND review = nullptr;
-  for (int i = 0; i < 300 && !review; ++i) {
-    HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
-    for (HWND child = client ? GetWindow(client, GW_CHILD) : nullptr; child && !review;
-         child = GetWindow(child, GW_HWNDNEXT))
-      if (testwin::WindowTitle(child).rfind("Review Outbasket", 0) == 0) review = child;
-    if (!review) Sleep(100);
-  }
+  run_.WaitFor([&] { return (review = ReviewWindow(frame)) != nullptr; }, 30000);
   ASSERT_TRUE(review);
   PostMessageA(review, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(WaitForRunAndImport("host\\quorl\\folders\\rust\\delivered\\003.txt"))
       << RunState("host\\quorl\\folders\\rust\\delivered\\003.txt");
   EXPECT_NE(ReadWholeFile(data_ + "host\\quorl\\sent.log").find("RecentJoin"), std::string::npos);
   PostMessageA(frame, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(run_.handle(), 60000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(run_.handle(), testtime::Scaled(60000)), WAIT_OBJECT_0);
 
   InitDefaults();
   lstrcpynA(g_main.messagePathExpanded, data_.c_str(), sizeof g_main.messagePathExpanded);
@@ -340,7 +338,7 @@ TEST_F(SubscribeDemoTest, ResigningElevenConferencesAsksWithTenNamesAndYesDelete
   // A new start reads the folders the import made at once (a running program
   // takes them in when it next looks, which may come after the window opens).
   PostMessageA(frame, WM_CLOSE, 0, 0);
-  ASSERT_EQ(WaitForSingleObject(run_.handle(), 60000), WAIT_OBJECT_0);
+  ASSERT_EQ(WaitForSingleObject(run_.handle(), testtime::Scaled(60000)), WAIT_OBJECT_0);
   run_.Stop();
   frame = StartProgram();
   ASSERT_TRUE(frame);
@@ -392,7 +390,7 @@ TEST_F(SubscribeDemoTest, ResigningElevenConferencesAsksWithTenNamesAndYesDelete
   for (size_t at = sent.find("ResignConf"); at != std::string::npos; at = sent.find("ResignConf", at + 1)) ++resigned;
   EXPECT_EQ(resigned, 11) << sent;
   PostMessageA(frame, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(run_.handle(), 60000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(run_.handle(), testtime::Scaled(60000)), WAIT_OBJECT_0);
 
   InitDefaults();
   lstrcpynA(g_main.messagePathExpanded, data_.c_str(), sizeof g_main.messagePathExpanded);
