@@ -721,6 +721,55 @@ void HandOverTopics() {
   }
   s_handOvers.clear();
 }
+
+// The old list kept as confww.bak; a damaged one set aside whole with an
+// empty one in its place; a missing one stays missing until the new list
+// is written whole, and is not held meanwhile (the base is this instance's alone).
+bool SetAsideOldList(bool listRead) {
+  std::string list = DataDirPath("conf.ww");
+  bool ok = true;
+  if (listRead && FileLength(list) > 10 && !CopyBytes(list, DataDirPath("confww.bak"))) {
+    WarnBoxF("Can't write '%s'", DataDirPath("confww.bak").c_str());
+    ok = false;
+  }
+  const bool damaged = !listRead && ConfListDamaged();
+  if (ok && damaged) {
+    std::string aside = KeepDamagedList(list);
+    if (aside.empty()) {
+      WarnBoxF("Can't write '%s'", DataDirPath("conf.bad").c_str());
+      ok = false;
+    } else {
+      char line[MAX_PATH + 80];
+      std::snprintf(line, sizeof line, "The damaged folder list was kept as %s\r\n", aside.c_str());
+      PrintStatusLine(line);
+    }
+    VirtualArray empty("Conferences empty", sizeof(ConfRec));
+    ok = ok && ReplaceConfList(list.c_str(), empty, 0);
+  }
+  return ok && (listRead || damaged ? rdconf(1) != 0 : true);
+}
+
+// The logs this run rebuilds: every one on disk, or those of the folders in scope.
+void GatherLogs(int scope, const std::vector<std::string>& marked) {
+  Filenames.SetSize(0);
+  s_listed.clear();
+  DropStaleHandedCopies();
+  if (scope == kScopeAll) {
+    Conferences.SetSize(0);
+    CurrentFolder.Detach();
+    ScanForLogs();
+  } else {
+    for (const std::string& name : marked) {
+      ConfRec* rec = FindFolder(name.c_str());
+      if (!rec) continue;
+      char element[kFilenameSize] = {};
+      std::memcpy(element, rec->baseName, kFilenameSize - 1);
+      Filenames.Append(element);
+      RemoveFolder(name.c_str());
+    }
+  }
+}
+
 }  // namespace
 
 // ---- the command ----
@@ -770,30 +819,7 @@ int RebuildMessageBase(bool ask) {
   // Up while the list is read and the logs are found; started before the
   // dialog, they would hold up its creation.
   StartRebuildWalksAhead();
-  std::string list = DataDirPath("conf.ww");
-  bool ok = true;
-  if (listRead && FileLength(list) > 10 && !CopyBytes(list, DataDirPath("confww.bak"))) {
-    WarnBoxF("Can't write '%s'", DataDirPath("confww.bak").c_str());
-    ok = false;
-  }
-  // A damaged list is set aside whole and an empty one takes its place; a
-  // missing one stays missing until the new list is written whole, and is
-  // not held meanwhile (the base is this instance's alone).
-  const bool damaged = !listRead && ConfListDamaged();
-  if (ok && damaged) {
-    std::string aside = KeepDamagedList(list);
-    if (aside.empty()) {
-      WarnBoxF("Can't write '%s'", DataDirPath("conf.bad").c_str());
-      ok = false;
-    } else {
-      char line[MAX_PATH + 80];
-      std::snprintf(line, sizeof line, "The damaged folder list was kept as %s\r\n", aside.c_str());
-      PrintStatusLine(line);
-    }
-    VirtualArray empty("Conferences empty", sizeof(ConfRec));
-    ok = ok && ReplaceConfList(list.c_str(), empty, 0);
-  }
-  ok = ok && (listRead || damaged ? rdconf(1) != 0 : true);
+  bool ok = SetAsideOldList(listRead);
   ListedNames listed;
   if (ok) {
     listed.AddFrom(Conferences);
@@ -816,23 +842,7 @@ int RebuildMessageBase(bool ask) {
       Claimed() { g_messageBaseClaimed = true; }
       ~Claimed() { g_messageBaseClaimed = false; }
     } claimed;
-    Filenames.SetSize(0);
-    s_listed.clear();
-    DropStaleHandedCopies();
-    if (scope == kScopeAll) {
-      Conferences.SetSize(0);
-      CurrentFolder.Detach();
-      ScanForLogs();
-    } else {
-      for (const std::string& name : marked) {
-        ConfRec* rec = FindFolder(name.c_str());
-        if (!rec) continue;
-        char element[kFilenameSize] = {};
-        std::memcpy(element, rec->baseName, kFilenameSize - 1);
-        Filenames.Append(element);
-        RemoveFolder(name.c_str());
-      }
-    }
+    GatherLogs(scope, marked);
     lap(g_reindexTimes.findLogs);
     s_notRebuilt = 0;
     const DWORD started = GetTickCount();
