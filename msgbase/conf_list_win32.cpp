@@ -26,7 +26,7 @@ struct HeldList {
 };
 HeldList s_conferences;
 HeldList s_puva;
-uint32_t s_header = 0;  // conf.ww's header word, written back as read
+uint32_t ConferenceListHeader = 0;  // conf.ww's header word, written back as read
 
 void DataDirFileName(const char* name, char* out) { JoinPath(out, MAX_PATH, {g_app.dataDir, name}); }
 
@@ -141,7 +141,7 @@ int rdconf(int mode) {
     DebugLog("rdconf: end\n");
     return ConferencesReread(0);
   }
-  s_header = header;
+  ConferenceListHeader = header;
   s_conferences.damaged = false;
   // The limit itself is a full list, not too many: a rebuild fills it exactly.
   if (Conferences.Count() > MAX_CONFERENCES) msgwarn("Too many folders!");
@@ -177,7 +177,7 @@ int wtconf() {
   ConferencesBusy = 1;
   FILE* held = s_conferences.file;
   s_conferences.file = nullptr;  // the rewrite closes it
-  bool ok = held ? RewriteHeldConfList(held, path, Conferences, s_header) : ReplaceConfList(path, Conferences, s_header);
+  bool ok = held ? RewriteHeldConfList(held, path, Conferences, ConferenceListHeader) : ReplaceConfList(path, Conferences, ConferenceListHeader);
   ReleaseHold(s_conferences);
   ConferencesBusy = 0;
   if (!ok) {
@@ -249,7 +249,7 @@ int wtconfpuva() {
   SortConfList(ConfPuva);
   FILE* held = s_puva.file;
   s_puva.file = nullptr;  // the rewrite closes it
-  bool ok = held ? RewriteHeldConfList(held, path, ConfPuva, s_header) : ReplaceConfList(path, ConfPuva, s_header);
+  bool ok = held ? RewriteHeldConfList(held, path, ConfPuva, ConferenceListHeader) : ReplaceConfList(path, ConfPuva, ConferenceListHeader);
   ReleaseHold(s_puva);
   if (!ok) {
     WarnBoxF("Unable to write '%s'", path);

@@ -8,7 +8,7 @@ void DoOptions(int page);
 bool IsControlChange(HWND dialog, WPARAM wParam, HWND control);
 // Moves the selected lines of a multi-selection list: deleted from `from`
 // with remove, else copied before `to`'s selection (or appended).
-void MoveListItems(HWND dialog, int fromId, int toId, bool remove);
+void MoveListItems(HWND dialog, int fromList, int toList, bool remove);
 // Makes the fonts of the appearance table anew and hands them to the windows.
 void RebuildFonts();
 // The weight-700 form RebuildFonts makes of appearance entry 0, 8 or 14;

@@ -441,9 +441,9 @@ void UpdateReadOrderButtons(HWND dialog) {
 
 }  // namespace
 
-void MoveListItems(HWND dialog, int fromId, int toId, bool remove) {
-  HWND from = GetDlgItem(dialog, fromId);
-  HWND to = GetDlgItem(dialog, toId);
+void MoveListItems(HWND dialog, int fromList, int toList, bool remove) {
+  HWND from = GetDlgItem(dialog, fromList);
+  HWND to = GetDlgItem(dialog, toList);
   const LRESULT count = SendMessageA(from, LB_GETSELCOUNT, 0, 0);
   if (count <= 0) return;
   std::vector<int> selected(static_cast<size_t>(count));

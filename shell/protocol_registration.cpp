@@ -28,7 +28,7 @@ std::string QuotedProgramPath(const char* modulePath) {
   return std::string("\"") + (modulePath ? modulePath : "") + "\"";
 }
 
-std::vector<RegistryValue> SchemeValues(RegistryRoot root, const std::string& key, const std::string& description,
+std::vector<RegistryValue> RegisterScheme(RegistryRoot root, const std::string& key, const std::string& description,
                                         const std::string& quotedPath, const std::string& switchWord,
                                         const std::string& loginWords) {
   std::string icon = quotedPath;
@@ -47,12 +47,12 @@ std::vector<RegistryValue> ClientRegistrations(const std::string& product, const
   const std::string mail = ClientKey("mail", product), news = ClientKey("news", product);
   std::vector<RegistryValue> out;
   Append(out,
-         SchemeValues(hklm, mail + "\\Protocols\\mailto", "URL:MailTo Protocol", quotedPath, "mailto", loginWords));
-  Append(out, SchemeValues(hklm, news + "\\Protocols\\news", "URL:News Protocol", quotedPath, "go", loginWords));
-  Append(out, SchemeValues(hklm, news + "\\Protocols\\nntp", "URL:NNTP Protocol", quotedPath, "go", loginWords));
-  Append(out, SchemeValues(hklm, news + "\\Protocols\\snews", "URL:Snews Protocol", quotedPath, "go", loginWords));
+         RegisterScheme(hklm, mail + "\\Protocols\\mailto", "URL:MailTo Protocol", quotedPath, "mailto", loginWords));
+  Append(out, RegisterScheme(hklm, news + "\\Protocols\\news", "URL:News Protocol", quotedPath, "go", loginWords));
+  Append(out, RegisterScheme(hklm, news + "\\Protocols\\nntp", "URL:NNTP Protocol", quotedPath, "go", loginWords));
+  Append(out, RegisterScheme(hklm, news + "\\Protocols\\snews", "URL:Snews Protocol", quotedPath, "go", loginWords));
   Append(out,
-         SchemeValues(RegistryRoot::ClassesRoot, "pl", "URL:PL Messsage Link Protocol", quotedPath, "go", loginWords));
+         RegisterScheme(RegistryRoot::ClassesRoot, "pl", "URL:PL Messsage Link Protocol", quotedPath, "go", loginWords));
   out.push_back(Text(hklm, mail + "\\shell\\open\\command", quotedPath + " " + loginWords + " /readmail"));
   out.push_back(Text(hklm, mail, product));
   out.push_back(Text(hklm, news + "\\shell\\open\\command", quotedPath + " " + loginWords + " /readnews"));
@@ -65,9 +65,9 @@ std::vector<RegistryValue> DefaultClientRegistrations(const std::string& product
   const RegistryRoot hkcr = RegistryRoot::ClassesRoot;
   std::vector<RegistryValue> out = {Text(RegistryRoot::LocalMachine, "SOFTWARE\\Clients\\mail", product),
                                     Text(RegistryRoot::LocalMachine, "SOFTWARE\\Clients\\news", product)};
-  Append(out, SchemeValues(hkcr, "mailto", "URL:MailTo Protocol", quotedPath, "mailto", loginWords));
-  Append(out, SchemeValues(hkcr, "news", "URL:News Protocol", quotedPath, "go", loginWords));
-  Append(out, SchemeValues(hkcr, "nntp", "URL:NNTP Protocol", quotedPath, "go", loginWords));
+  Append(out, RegisterScheme(hkcr, "mailto", "URL:MailTo Protocol", quotedPath, "mailto", loginWords));
+  Append(out, RegisterScheme(hkcr, "news", "URL:News Protocol", quotedPath, "go", loginWords));
+  Append(out, RegisterScheme(hkcr, "nntp", "URL:NNTP Protocol", quotedPath, "go", loginWords));
   return out;
 }
 

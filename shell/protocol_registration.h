@@ -25,7 +25,7 @@ std::string QuotedProgramPath(const char* modulePath);
 
 // One URL scheme key: its description, "EditFlags", "URL Protocol", the
 // icon and the open command "<path> <words> /<switch>=%1".
-std::vector<RegistryValue> SchemeValues(RegistryRoot root, const std::string& key, const std::string& description,
+std::vector<RegistryValue> RegisterScheme(RegistryRoot root, const std::string& key, const std::string& description,
                                         const std::string& quotedPath, const std::string& switchWord,
                                         const std::string& loginWords);
 

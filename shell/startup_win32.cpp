@@ -796,6 +796,10 @@ int RunProgram(HINSTANCE instance, const char* commandLine, int showState) {
     msgwarnid(IDS_NEEDS_WIN32);
     return 0;
   }
+  // Room for the bursts a connection and the import program post; a system
+  // that grants less gets the largest queue it allows.
+  for (int size = 120; size > 0 && !SetMessageQueue(size); size -= 10) {
+  }
   RegisterClipboardFormatA("500_MESSAGE");
   RegisterClipboardFormatA("500_MESSAGE_LINK");
   ParseCommandLine(commandLine, &g_commandLine);

@@ -20,7 +20,7 @@ const RegistryValue* Find(const std::vector<RegistryValue>& values, RegistryRoot
 
 TEST(ProtocolRegistration, ASchemeKeyAndItsCommand) {
   std::vector<RegistryValue> v =
-      SchemeValues(RegistryRoot::ClassesRoot, "pl", "URL:PL Messsage Link Protocol", kPath, "go", "demo");
+      RegisterScheme(RegistryRoot::ClassesRoot, "pl", "URL:PL Messsage Link Protocol", kPath, "go", "demo");
   ASSERT_EQ(v.size(), 5u);
   EXPECT_EQ(v[0].data, "URL:PL Messsage Link Protocol");
   EXPECT_TRUE(v[1].binary);
@@ -74,7 +74,7 @@ TEST(ProtocolRegistration, CommandsReadBackByStartUp) {
       {LoginWords("demo", 3), "go", "news:comp.misc", "demo/3", "news:comp.misc", false},
   };
   for (const Case& c : cases) {
-    std::vector<RegistryValue> v = SchemeValues(RegistryRoot::ClassesRoot, "pl", "d", kPath, c.switchWord, c.words);
+    std::vector<RegistryValue> v = RegisterScheme(RegistryRoot::ClassesRoot, "pl", "d", kPath, c.switchWord, c.words);
     std::string command = v[4].data;
     command.replace(command.find("%1"), 2, c.url);
     CommandLine line;
