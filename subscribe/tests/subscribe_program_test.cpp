@@ -298,12 +298,16 @@ TEST_F(SubscribeProgramTest, AForumJoinedByNameInTheSectionsViewOutlivesTheWindo
   EXPECT_NE(ReadWholeFile(data_ + "dvn\\newforum.nam").find("#forum newforum"), std::string::npos);
 
   // A connection joins the forum on the host, which sends its section list;
-  // the sections view then shows those names, with the join's choice.
+  // the sections view then shows those names, with the join's choice. The
+  // run is over once its last service, whose engine hangs up, let go of the
+  // connect lock: between two services the lock is free while a connection
+  // still runs, and a close then is refused.
   CopyEngines();
   PostMessageA(frame, WM_COMMAND, kConnectToAll, 0);
   bool joined = false;
   for (int i = 0; i < 480 && !joined; ++i) {
     joined = ReadWholeFile(data_ + "host\\dvn\\member.lis").find("newforum") != std::string::npos &&
+             ReadWholeFile(data_ + "host\\engine.log").find(" /disconnect") != std::string::npos &&
              !testfs::FileExists(data_ + "connect.lck");
     if (!joined) Sleep(250);
   }
