@@ -118,6 +118,9 @@ int BuildReplyScript(const char* service, int withWaitingMessages) {
   if (!ReadBytes(dir + "reply.bsc", &reply)) return 0;
   BodyContext context{dir};
   ReplyScriptFiles files{&context, WriteBody, ReadAttachment};
+  char quorlLong[128] = "", quorlShort[128] = "";
+  ServiceMailDomains("quorl", quorlLong, quorlShort, sizeof quorlLong);
+  files.quorlDomain = quorlLong;
   ReplyScript script = MakeReplyScript(reply, service, withWaitingMessages != 0, dir, files);
   for (long left : script.left) DebugLogF("BuildReplyScript: action %ld stays queued\n", left);
   if (!WriteReplacing(dir + "reply.ebs", script.script)) {
