@@ -473,6 +473,18 @@ TEST_F(ConnectTest, SubscribedNewsgroupsAreCollectedByGroupAndMode) {
     EXPECT_EQ(Count(sent, absent), 0) << absent << sent;
 }
 
+// A Quorl mail leaves with its bare user names made Internet addresses by
+// the service's mail domain; a full address stays as it was.
+TEST_F(ConnectTest, QuorlMailNamesItsRecipientsByInternetAddress) {
+  WritePrivateProfileStringA("Service quorl", "Mail Domains", "@quorl.example @q.example", Path("fenwold.ini").c_str());
+  Queue("quorl", Mail("Bob\tbob", "to a member") + Mail("Sue\tsue@y.org", "to the outside"));
+  Connect(ConnectInteractive, "quorl", 1);
+  const std::string sent = Sent("quorl");
+  EXPECT_EQ(Count(sent, "AddRecipient \"bob@quorl.example\", \"Bob\", \"to\""), 1) << sent;
+  EXPECT_EQ(Count(sent, "AddRecipient \"sue@y.org\", \"Sue\", \"to\""), 1) << sent;
+  EXPECT_EQ(Count(Outbasket("quorl"), "to a member"), 0);
+}
+
 // After a news run the spool keeps what is young or not ours; a spool
 // directory that cannot be entered ends the clean-up with its trace line.
 TEST_F(ConnectTest, ANewsRunErasesOnlyOldSpoolFilesOfItsOwnKinds) {
