@@ -194,7 +194,7 @@ void ShowFolderInformation(const char* line) {
     MbwFullName(rec->name, full, sizeof full);
     if (SameText1252(full, name.c_str()) || SameText1252(rec->name, name.c_str())) folder = rec;
   }
-  const std::string path = folder ? FolderInfoPath(g_app.dataDir, name.c_str(), BaseName(*folder).c_str()) : "";
+  const std::string path = folder ? GetFolderNamFile(g_app.dataDir, name.c_str(), BaseName(*folder).c_str()) : "";
   if (path.empty() || !PathExists(path)) {
     char text[300] =
         "You do not have that information locally.\n\n%PROGRAM% will collect it on the next connection if it's "

@@ -455,7 +455,7 @@ void AddListWindowClass(WindowClassProcs& procs) { procs.libraryList = ListWindo
 
 void AddListWindowFileListHooks(FileListHooks& hooks) {
   hooks.openFileList = OpenFromLibrary;
-  hooks.downloadQueued = [] {
+  hooks.QueueDownloadScript = [] {
     LoadQueuedDownloads();
     if (g_browser.list) InvalidateRect(g_browser.list, nullptr, FALSE);
   };

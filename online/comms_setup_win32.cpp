@@ -71,7 +71,7 @@ void FieldInto(HWND dialog, int id, char (&out)[N]) {
 }
 void Enable(HWND dialog, int id, bool on) { EnableWindow(GetDlgItem(dialog, id), on); }
 
-void ReadSession(CommsDialog* d, int session) {
+void LoadSessionSettings(CommsDialog* d, int session) {
   d->session = session;
   CommsSessionDefaults(&d->line, g_app.dataDir, d->service, session, d->telephony);
   const std::string section = CommsSessionSection(d->service, session);
@@ -83,7 +83,7 @@ void ReadSession(CommsDialog* d, int session) {
   CommsSessionAfterRead(&d->line);
 }
 
-void WriteSession(CommsDialog* d) {
+void SaveSessionSettings(CommsDialog* d) {
   const std::string section = CommsSessionSection(d->service, d->session);
   CommsSessionForWriting(&d->line);
   for (int which : CommsTablesToSave(d->dravenet)) {
@@ -94,7 +94,7 @@ void WriteSession(CommsDialog* d) {
   CommsSessionAfterRead(&d->line);
 }
 
-void ReadService(CommsDialog* d) {
+void LoadServiceCommsSettings(CommsDialog* d) {
   CommsServiceDefaults(&d->settings, g_app.dataDir, d->service);
   const std::string section = "Service " + d->service;
   for (int which = 0; which < 3; ++which) {
@@ -106,7 +106,7 @@ void ReadService(CommsDialog* d) {
 }
 
 // False after "Cannot create download directory"; the rest is stored all the same.
-bool WriteService(HWND dialog, CommsDialog* d) {
+bool SaveServiceCommsSettings(HWND dialog, CommsDialog* d) {
   CommsServiceForWriting(&d->settings);
   bool created = true;
   if (CommsCreatesDownloadDirectory(d->settings.downloadDirectory) &&
@@ -282,15 +282,15 @@ bool Store(HWND dialog) {
   CommsDialog* comms = CommsOf(dialog);
   TakeService(dialog);
   TakeSession(dialog);
-  WriteSession(comms);
-  const bool stored = WriteService(dialog, comms);
+  SaveSessionSettings(comms);
+  const bool stored = SaveServiceCommsSettings(dialog, comms);
   EnableWindow(GetDlgItem(dialog, IDC_COMMS_APPLY), FALSE);
   return stored;
 }
 
 void SelectSession(HWND dialog, int session) {
   CommsDialog* comms = CommsOf(dialog);
-  ReadSession(comms, session);
+  LoadSessionSettings(comms, session);
   FillSessions(dialog);
   ShowSession(dialog);
 }
@@ -340,7 +340,7 @@ void NewSession(HWND dialog) {
                           reinterpret_cast<LPARAM>(name.c_str())) != CB_ERR)
     return;
   TakeSession(dialog);
-  WriteSession(comms);
+  SaveSessionSettings(comms);
   const std::string service = comms->service;
   const int free = FindSession(true, [&](int n) { return HasDescription(service, n); });
   if (!free) return;
@@ -625,7 +625,7 @@ void OnSessionChosen(HWND dialog) {
   const int session = static_cast<int>(SendDlgItemMessageA(dialog, IDC_COMMS_SESSION, CB_GETITEMDATA, at, 0));
   if (at == CB_ERR || session == comms->session) return;
   TakeSession(dialog);
-  WriteSession(comms);
+  SaveSessionSettings(comms);
   SelectSession(dialog, session);
 }
 
@@ -686,8 +686,8 @@ int CommsSetupDialog(const char* service, int session) {
   state.service = service;
   state.dravenet = IsDravenetService(service);
   if (session < 1) session = FindSession(false, [&](int n) { return HasDescription(state.service, n); });
-  ReadService(&state);
-  ReadSession(&state, session < 1 ? 1 : session);
+  LoadServiceCommsSettings(&state);
+  LoadSessionSettings(&state, session < 1 ? 1 : session);
   HWND owner = GetActiveWindow();
   const INT_PTR result = g_ui.dialogBox(g_app.instance, state.dravenet ? "DvnComms" : "QuorlComms",
                                         owner ? owner : g_shell.frame, CommsProc, reinterpret_cast<LPARAM>(&state));

@@ -100,6 +100,7 @@ void EraseAllBodyFiles(const std::string& dir) {
     }
   } while (FindNextFileA(search, &found));
   FindClose(search);
+  SetCurrentDirectoryA(g_app.dataDir);
 }
 
 void EraseBodyFiles(const std::string& dir, long last) {
@@ -125,6 +126,9 @@ int BuildReplyScript(const char* service, int withWaitingMessages) {
   if (!ReadBytes(dir + "reply.bsc", &reply)) return 0;
   BodyContext context{dir};
   ReplyScriptFiles files{&context, WriteBody, ReadAttachment};
+  char quorlLong[128] = "", quorlShort[128] = "";
+  ServiceMailDomains("quorl", quorlLong, quorlShort, sizeof quorlLong);
+  files.quorlDomain = quorlLong;
   ReplyScript script = MakeReplyScript(reply, service, withWaitingMessages != 0, dir, files);
   for (long left : script.left) DebugLogF("BuildReplyScript: action %ld stays queued\n", left);
   if (!WriteReplacing(dir + "reply.ebs", script.script)) {
@@ -263,11 +267,20 @@ void DeleteOldDatFiles(const char* service) {
   std::string path = value[0] ? value : ServiceDir(service);
   if (path.back() != '\\') path += '\\';
   DebugLogF("DeleteOldDatFiles: Path = '%s'\n", path.c_str());
+  // Entering the spool is what proves it is there; the data directory is the
+  // working directory again afterwards, found or not.
+  if (!SetCurrentDirectoryA(path.c_str())) {
+    DebugLogF("DeleteOldDatFiles: Chddrive failed\n");
+    return;
+  }
   time_t now = time(nullptr);
   long today = DayNumber(*localtime(&now));
   WIN32_FIND_DATAA found;
   HANDLE search = FindFirstFileA((path + "*.dat").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return;
+  if (search == INVALID_HANDLE_VALUE) {
+    SetCurrentDirectoryA(g_app.dataDir);
+    return;
+  }
   static const char* const kPrefixes[] = {"news", "bin", "pop", "imap", "smtp"};
   do {
     FILETIME local;
@@ -280,8 +293,8 @@ void DeleteOldDatFiles(const char* service) {
     t.tm_mday = st.wDay;
     t.tm_isdst = -1;
     mktime(&t);
-    long fileAge = today - DayNumber(t);
-    DebugLogF("DeleteOldDatFiles: filename = '%s', age = %ld\n", found.cFileName, fileAge);
+    int fileAge = static_cast<int>(today - DayNumber(t));
+    DebugLogF("DeleteOldDatFiles: filename = '%s', age = %d\n", found.cFileName, fileAge);
     bool considered = false;
     for (const char* prefix : kPrefixes) considered = considered || StartsWithNoCase(found.cFileName, prefix);
     if (considered && fileAge > age) {

@@ -322,6 +322,9 @@ class ScriptWriter {
         to.push_back({m.realName, m.email});
         selfInTo = true;
       }
+      if (service_ == "quorl")
+        for (Address& a : to)
+          if (a.address.find('@') == std::string::npos) a.address += files_.quorlDomain;
       std::vector<Address> unique;
       for (const Address& a : to) {
         bool seen = false;

@@ -35,6 +35,9 @@ struct ReplyScriptFiles {
   bool (*writeBody)(void* context, long action, const std::string& bytes);
   // An attachment's bytes; false when it cannot be read.
   bool (*readFile)(void* context, const std::string& path, std::string* bytes);
+  // The domain that makes a Quorl user name an Internet address; Quorl mail
+  // names its recipients so.
+  std::string quorlDomain = {};
 };
 
 struct ReplyScript {

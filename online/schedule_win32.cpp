@@ -122,8 +122,9 @@ void RunDueJobs(const char* service) {
     const std::string value = found == stampValues.end() ? std::string() : found->second;
     bool read = ParseJobStamp(value, date);
     JobDayNumbers last = read ? DayNumbersOf(*date) : JobDayNumbers{};
-    DebugLogF("[Last Updated] %s, lastdone=%ld, today=%ld, week=%ld, lastweek=%ld\n", key.c_str(), last.day, now.day,
-              now.week, last.week);
+    DebugLogF("[Last Updated] %s, lastdone=%lu, today=%lu, week=%lu, lastweek=%lu\n", key.c_str(),
+              static_cast<unsigned long>(last.day), static_cast<unsigned long>(now.day),
+              static_cast<unsigned long>(now.week), static_cast<unsigned long>(last.week));
     return read;
   };
   // The action files are read once for the run; what the run queues is

@@ -44,8 +44,8 @@ void AddFileWindowOperations(SubscribeOps& ops);
 // The file list window the library's views open (the browser's).
 struct FileListHooks {
   void (*openFileList)(const char* path, const char* title);
-  // A download was queued: the open folder's pending-download marks follow.
-  void (*downloadQueued)();
+  // A download was queued: the open folder's pending-download marks are rebuilt.
+  void (*QueueDownloadScript)();
   // The plain-file editor on the file, titled so; its OK saves the file and
   // queues the resume's upload.
   void (*editPlainFile)(const char* path, const char* title);

@@ -943,7 +943,7 @@ int QueueFileDownload(const char* folder, const char* file) {
       if (g_suggestedFile.empty()) SuggestFileName(&g_suggestedFile, false, "Download File");
       const int queued = Queue(name, "fdl");
       g_suggestedFile.clear();
-      if (queued == 2) g_fileListHooks.downloadQueued();
+      if (queued == 2) g_fileListHooks.QueueDownloadScript();
       return queued == 2 ? 1 : 0;
     }
   }
@@ -976,7 +976,7 @@ int QueueFileDownload(const char* folder, const char* file) {
                               : ismailfolder(name.c_str()) ? "!mailfdl\xff" + fileName + "\xff" + dir
                                                            : "!fdl\xff" + fileName + "\xff" + dir;
   if (Queue(name, command) == 2) {
-    g_fileListHooks.downloadQueued();
+    g_fileListHooks.QueueDownloadScript();
     char note[MAX_PATH + 40];
     std::snprintf(note, sizeof note, "File '%s' marked for download", fileName.c_str());
     setstatus(note);

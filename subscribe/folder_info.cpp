@@ -38,7 +38,7 @@ std::string FolderConference(const char* folderName) {
   return name.substr(0, name.find('/'));
 }
 
-std::string FolderInfoPath(const char* dataDir, const char* folderName, const char* baseName) {
+std::string GetFolderNamFile(const char* dataDir, const char* folderName, const char* baseName) {
   const std::string service = ServiceOf(folderName);
   if (SameText1252(service, "dvn")) {
     std::string forum = FolderConference(folderName);
@@ -129,7 +129,7 @@ int AddShow(const char* dataDir, const char* service, const std::vector<InfoFold
     previous = conference;
     std::snprintf(line, sizeof line, "addshow: before gfn(%d)\n", static_cast<int>(i));
     log();
-    const std::string info = FolderInfoPath(dataDir, folder.name.c_str(), folder.baseName.c_str());
+    const std::string info = GetFolderNamFile(dataDir, folder.name.c_str(), folder.baseName.c_str());
     const std::string pending = PendingInfoPath(info);
     std::snprintf(line, sizeof line, "addshow: before fmtime(%s)\n", info.c_str());
     log();
@@ -147,6 +147,17 @@ int AddShow(const char* dataDir, const char* service, const std::vector<InfoFold
   return queued;
 }
 
+bool CheckFolderModerator(const char* service, const char* folderName, const std::string& infoPath,
+                          const char* user) {
+  // A Quorl-type mail folder is always the user's own.
+  if (ismailfolder(folderName) && !SameText1252(service, "dvn")) return true;
+  FILE* in = fopen(infoPath.c_str(), "rb");
+  if (!in) return false;
+  const bool found = InfoNamesModerator(service, in, user);
+  fclose(in);
+  return found;
+}
+
 std::vector<size_t> RefreshFolderInfo(const char* dataDir, const char* service, const std::vector<InfoFolder>& folders,
                                       const std::function<std::string(const char* service)>& userName,
                                       const SafeWriteHooks& hooks) {
@@ -162,14 +173,9 @@ std::vector<size_t> RefreshFolderInfo(const char* dataDir, const char* service, 
     const std::string conference = FolderConference(folder.name.c_str());
     if (!SameText1252(conference, previous)) {
       previous = conference;
-      const std::string info = FolderInfoPath(dataDir, folder.name.c_str(), folder.baseName.c_str());
+      const std::string info = GetFolderNamFile(dataDir, folder.name.c_str(), folder.baseName.c_str());
       if (!dravenet) TakeInPendingInfo(info, hooks);
-      isModerated = ismailfolder(folder.name.c_str()) && !dravenet;
-      if (!isModerated)
-        if (FILE* in = fopen(info.c_str(), "rb")) {
-          isModerated = InfoNamesModerator(service, in, user.c_str());
-          fclose(in);
-        }
+      isModerated = CheckFolderModerator(service, folder.name.c_str(), info, user.c_str());
     }
     if (isModerated) moderated.push_back(i);
   }

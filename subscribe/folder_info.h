@@ -17,7 +17,7 @@ bool IsQuorlType(const char* service);
 
 // Dravenet: "<data><svc>\<forum with '!' as '_'>.nam"; the others:
 // "<data><folder's base name up to its last backslash (or slash)>.nam".
-std::string FolderInfoPath(const char* dataDir, const char* folderName, const char* baseName);
+std::string GetFolderNamFile(const char* dataDir, const char* folderName, const char* baseName);
 // The same path ending in ".nat".
 std::string PendingInfoPath(const std::string& infoPath);
 // The conference (or forum) part of a folder name.
@@ -36,6 +36,9 @@ PendingInfo TakeInPendingInfo(const std::string& infoPath, const SafeWriteHooks&
 // oud) or a sysop (Dravenet), names compared without regard to case and
 // without their line ends.
 bool InfoNamesModerator(const char* service, FILE* info, const char* user);
+// Whether the user moderates a folder whose information file is infoPath:
+// a Quorl-type mail folder always, else as its file names the user.
+bool CheckFolderModerator(const char* service, const char* folderName, const std::string& infoPath, const char* user);
 
 // One folder of the conference list, as the information passes see it.
 struct InfoFolder {

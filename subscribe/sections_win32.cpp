@@ -62,7 +62,7 @@ struct ServiceSettingsKept {
   ~ServiceSettingsKept() { g_service = kept; }
 };
 
-void WriteSections(const char* service, const char* selectionFile) {
+void WriteSectionCollectFile(const char* service, const char* selectionFile) {
   const std::string dir = ServiceDir(LowerText1252(service ? service : ""));
   switch (WriteCollectFile(dir.c_str(), selectionFile, g_app.userName, SelConf)) {
     case CollectWriteResult::CollectFailed: msgwarn("Can't create CONFS.DVN"); break;
@@ -185,7 +185,7 @@ void SelectMessageSections(const char* service, const char* selectionFile) {
   HourGlass wait;
   LoadSelectionList("Message Sections", selectionFile, ServiceDir(key).c_str(), key != "delnews" && !ShiftHeld(),
                     Log);
-  WriteSections(key.c_str(), selectionFile);
+  WriteSectionCollectFile(key.c_str(), selectionFile);
   SelConf.SetSize(0);
 }
 
@@ -199,7 +199,7 @@ void EditMessageSections(const char* folder) {
   LoadSelectionList("Message Sections", selection.c_str(), ServiceDir(key).c_str(), key != "delnews" && !ShiftHeld(),
                     Log);
   StopCollecting(WithoutServiceKey(folder).c_str());
-  WriteSections(key.c_str(), selection.c_str());
+  WriteSectionCollectFile(key.c_str(), selection.c_str());
   SelConf.SetSize(0);
 }
 

@@ -131,7 +131,7 @@ bool QueueFolderInfo(const char* folderName, const char* baseName) {
   if (!colon || ismailfolder(folderName)) return false;
   const std::string service(folderName, static_cast<size_t>(colon - folderName));
   if (!HasFolderInfo(service.c_str())) return false;
-  const std::string info = FolderInfoPath(g_app.dataDir, folderName, baseName);
+  const std::string info = GetFolderNamFile(g_app.dataDir, folderName, baseName);
   const std::string command = FolderInfoCommand(service.c_str(), FolderConference(folderName), PendingInfoPath(info));
   return AddFolderScriptCmd(service.c_str(), folderName, command.c_str()) == 2;
 }

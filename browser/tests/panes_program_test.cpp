@@ -312,7 +312,7 @@ void FolderInformationScript() {
   for (int i = 0; i < Conferences.Count() && !rec; ++i)
     if (auto* r = static_cast<const ConfRec*>(Conferences.At(i)); r && lstrcmpiA(r->name, name.c_str()) == 0) rec = r;
   ASSERT_TRUE(rec) << name;
-  const std::string info = FolderInfoPath(g_data.c_str(), name.c_str(), rec->baseName);
+  const std::string info = GetFolderNamFile(g_data.c_str(), name.c_str(), rec->baseName);
   ASSERT_TRUE(testfs::WriteWholeFile(info, "The chat conference\r\nModerator (s) \tcarol\r\nSay hello.\r\n"));
   g_boxes.clear();
   PostMessageA(g_mbw.window, WM_COMMAND, IDM_MBW_PROPERTIES, 0);

@@ -175,7 +175,7 @@ bool CallIsConnected(PortObject* port) {
   return status.callState == tapi::kStateConnected;
 }
 
-HANDLE CommHandle(PortObject* port) {
+HANDLE TapiCommHandle(PortObject* port) {
   alignas(8) uint8_t buffer[kCommIdBytes] = {};
   auto* id = reinterpret_cast<tapi::VarString*>(buffer);
   id->totalSize = sizeof buffer;
@@ -424,7 +424,7 @@ int TapiDial(PortObject* port) {
       port->tapiLastResult = tapi::kErrOperationFailed;
     return 0;
   }
-  HANDLE handle = CommHandle(port);
+  HANDLE handle = TapiCommHandle(port);
   if (handle == INVALID_HANDLE_VALUE) return Fail(port);
   port->handle = handle;
   return 1;

@@ -33,7 +33,7 @@ bool Short(QvxSession* s) {
   return s->error != 0;
 }
 
-int ReadTexts(QvxSession* s, QvxC10Value* v) {
+int QvxC10ReadTextList(QvxSession* s, QvxC10Value* v) {
   for (unsigned i = 0; i < v->count; ++i) {
     char* text = QvxGetString(s);
     size_t length = text ? std::strlen(text) : 0;
@@ -101,7 +101,7 @@ int ReadValue(QvxSession* s, uint8_t owner, bool choice, bool bits, QvxC10Value*
   v->count = QvxGetByte(s);
   if (Short(s)) return kTooMany;
   if (v->max && v->max < v->count) return kTooMany;
-  if (int code = ReadTexts(s, v)) return code;
+  if (int code = QvxC10ReadTextList(s, v)) return code;
   // The record is packed: the blocks are read through locals.
   int code = kOk;
   if (choice) {
@@ -255,7 +255,7 @@ int ReadNodes(QvxSession* s, unsigned count, QvxC10Node* nodes, int depth);
 // cannot be there is allocated: a node takes at least six bytes.
 bool TooManyNodes(QvxSession* s, unsigned count) { return size_t(count) * 6 > s->reader.Left(); }
 
-int ReadGroup(QvxSession* s, QvxC10Group** out, int depth) {
+int QvxC10ReadGroup(QvxSession* s, QvxC10Group** out, int depth) {
   if (depth >= kQvxC10MaxDepth) return kTooMany;
   // The head is read first: its count sizes the block the nodes share.
   QvxC10Group head{};
@@ -275,7 +275,7 @@ int ReadGroup(QvxSession* s, QvxC10Group** out, int depth) {
   return ReadNodes(s, g->count, g->nodes, depth + 1);
 }
 
-int ReadNode(QvxSession* s, QvxC10Node* n, uint8_t owner, int depth) {
+int QvxC10ReadNode(QvxSession* s, QvxC10Node* n, uint8_t owner, int depth) {
   n->kind = QvxGetByte(s);
   n->b = QvxGetByte(s);
   uint16_t w = n->w = QvxGetWord(s);
@@ -296,7 +296,7 @@ int ReadNode(QvxSession* s, QvxC10Node* n, uint8_t owner, int depth) {
     case 5:
     case 11: {
       QvxC10Group* group = nullptr;
-      int code = ReadGroup(s, &group, depth);
+      int code = QvxC10ReadGroup(s, &group, depth);
       n->attachment = group;
       return code;
     }
@@ -320,7 +320,7 @@ int ReadNode(QvxSession* s, QvxC10Node* n, uint8_t owner, int depth) {
 
 int ReadNodes(QvxSession* s, unsigned count, QvxC10Node* nodes, int depth) {
   for (unsigned i = 0; i < count; ++i)
-    if (int code = ReadNode(s, &nodes[i], uint8_t(i), depth)) return code;
+    if (int code = QvxC10ReadNode(s, &nodes[i], uint8_t(i), depth)) return code;
   return kOk;
 }
 
@@ -457,7 +457,7 @@ int QvxC10ReadF43(QvxSession* s, uint16_t value32, QvxC10F43** out) {
       code = ReadBits(s, value->max, uint8_t(e.id - 1), &bits);
       value->bits = bits;
     } else {
-      code = ReadTexts(s, value);
+      code = QvxC10ReadTextList(s, value);
     }
   }
   if (code) {

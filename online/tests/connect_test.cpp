@@ -473,6 +473,58 @@ TEST_F(ConnectTest, SubscribedNewsgroupsAreCollectedByGroupAndMode) {
     EXPECT_EQ(Count(sent, absent), 0) << absent << sent;
 }
 
+// A Quorl mail leaves with its bare user names made Internet addresses by
+// the service's mail domain; a full address stays as it was.
+TEST_F(ConnectTest, QuorlMailNamesItsRecipientsByInternetAddress) {
+  WritePrivateProfileStringA("Service quorl", "Mail Domains", "@quorl.example @q.example", Path("fenwold.ini").c_str());
+  Queue("quorl", Mail("Bob\tbob", "to a member") + Mail("Sue\tsue@y.org", "to the outside"));
+  Connect(ConnectInteractive, "quorl", 1);
+  const std::string sent = Sent("quorl");
+  EXPECT_EQ(Count(sent, "AddRecipient \"bob@quorl.example\", \"Bob\", \"to\""), 1) << sent;
+  EXPECT_EQ(Count(sent, "AddRecipient \"sue@y.org\", \"Sue\", \"to\""), 1) << sent;
+  EXPECT_EQ(Count(Outbasket("quorl"), "to a member"), 0);
+}
+
+// After a news run the spool keeps what is young or not ours; a spool
+// directory that cannot be entered ends the clean-up with its trace line.
+TEST_F(ConnectTest, ANewsRunErasesOnlyOldSpoolFilesOfItsOwnKinds) {
+  const bool traced = g_app.debugLog;
+  g_app.debugLog = true;
+  DebugLog("start of the run\n");
+  const std::string trace = DebugLogPath();
+  const std::string spool = Path("spool\\");
+  CreateDirectoryA(spool.c_str(), nullptr);
+  FILETIME now, old;
+  GetSystemTimeAsFileTime(&now);
+  ULARGE_INTEGER t{{now.dwLowDateTime, now.dwHighDateTime}};
+  t.QuadPart -= 30ULL * 24 * 3600 * 10000000;
+  old = {t.LowPart, t.HighPart};
+  struct Case {
+    const char* name;
+    bool aged, kept;
+  } cases[] = {{"news1.dat", true, false}, {"SMTP2.dat", true, false}, {"other.dat", true, true},
+               {"pop3.dat", false, true},  {"news4.txt", true, true}};
+  for (const Case& c : cases) {
+    WriteWholeFile(spool + c.name, "x");
+    HANDLE h = CreateFileA((spool + c.name).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    SetFileTime(h, nullptr, nullptr, c.aged ? &old : &now);
+    CloseHandle(h);
+  }
+  const std::string ini = ReadWholeFile(Path("fenwold.ini"));
+  WriteWholeFile(Path("fenwold.ini"), ini + "[Service net]\r\nArchive Delete Age=5\r\nSpool Path=" + spool + "\r\n");
+  Connect(ConnectInteractive, "net", 1);
+  for (const Case& c : cases)
+    EXPECT_EQ(GetFileAttributesA((spool + c.name).c_str()) != INVALID_FILE_ATTRIBUTES, c.kept) << c.name;
+
+  WriteWholeFile(Path("fenwold.ini"),
+                 ini + "[Service net]\r\nArchive Delete Age=5\r\nSpool Path=" + Path("nowhere\\") + "\r\n");
+  const size_t before = ReadWholeFile(trace).size();
+  Connect(ConnectInteractive, "net", 1);
+  const std::string log = ReadWholeFile(trace).substr(before);
+  EXPECT_NE(log.find("DeleteOldDatFiles: Chddrive failed\r\n"), std::string::npos) << log;
+  g_app.debugLog = traced;
+}
+
 std::string Script(const char* title, const std::vector<std::string>& lines) {
   std::string entry = ";-; id:\tann type:\tscript script:\t" + std::string(title) + " priority:\t50\r\n";
   for (const std::string& line : lines) entry += line + "\r\n";

@@ -140,6 +140,20 @@ TEST(ReplyScript, MessageStatementsPerService) {
             "AddRecipient \"cc@y.org\", \"\", \"cc\"\n"
             "AddRecipient \"me@x.org\", \"Me\", \"bcc\"\n"
             "AddAttachment \"C:\\a.txt\", \"C:\\a.txt\"\nEndMail\nEnd Sub\n");
+
+  // Quorl mail: the user joins the To list, whose bare user names become
+  // Internet addresses, each address once.
+  std::string quorlMail = Message(
+      "bMailing: yes\r\nbMime: yes\r\nbSendToSelf: yes\r\nszSubject: S\r\nszEmail: me@x.org\r\nszRealname: "
+      "Me\r\nTo: Bob\tbob\r\nTo: \tme@x.org\r\nTo: Sue\tsue@y.org\r\n",
+      "b");
+  ReplyScriptFiles files{&bodies, WriteBody, ReadFile};
+  files.quorlDomain = "@quorl.example";
+  EXPECT_EQ(MakeReplyScript(quorlMail, "quorl", false, "D:\\svc\\", files).script,
+            "Sub Script()\nStartMail \"1\", 0, \"S\", \"D:\\svc\\msg00001.tmp\", \"MIME\"\n"
+            "AddRecipient \"bob@quorl.example\", \"Bob\", \"to\"\n"
+            "AddRecipient \"me@x.org\", \"\", \"to\"\n"
+            "AddRecipient \"sue@y.org\", \"Sue\", \"to\"\nEndMail\nEnd Sub\n");
 }
 
 TEST(ReplyScript, FailuresLeaveTheActionOut) {

@@ -333,7 +333,7 @@ const HookMember kMembers[] = {
     HOOK(g_copyFileHooks, kDefaultCopyFileHooks, write),
     // subscribe/file_window.h
     HOOK(g_fileListHooks, kDefaultFileListHooks, openFileList),
-    HOOK(g_fileListHooks, kDefaultFileListHooks, downloadQueued),
+    HOOK(g_fileListHooks, kDefaultFileListHooks, QueueDownloadScript),
     HOOK(g_fileListHooks, kDefaultFileListHooks, editPlainFile),
     // subscribe/subscribe_window.h
     HOOK(g_subscribeListHooks, kDefaultSubscribeListHooks, setUp),

@@ -8,8 +8,8 @@
 
 namespace {
 TEST(FolderInfoTest, PathsAndCommandsOfEachService) {
-  EXPECT_EQ(FolderInfoPath("D:\\data\\", "dvn:Big!Forum/S1_x", "ignored"), "D:\\data\\dvn\\big_forum.nam");
-  EXPECT_EQ(FolderInfoPath("D:\\data\\", "quorl:conf/topic", "quorl\\conf\\topic"), "D:\\data\\quorl\\conf.nam");
+  EXPECT_EQ(GetFolderNamFile("D:\\data\\", "dvn:Big!Forum/S1_x", "ignored"), "D:\\data\\dvn\\big_forum.nam");
+  EXPECT_EQ(GetFolderNamFile("D:\\data\\", "quorl:conf/topic", "quorl\\conf\\topic"), "D:\\data\\quorl\\conf.nam");
   EXPECT_EQ(PendingInfoPath("D:\\data\\quorl\\conf.nam"), "D:\\data\\quorl\\conf.nat");
   EXPECT_EQ(FolderConference("quorl:conf/topic"), "conf");
   EXPECT_EQ(FolderInfoCommand("quorl", "conf", "p.nat"), "showconf conf p.nat");
