@@ -225,6 +225,12 @@ void OtherReplies() {
     const std::string action = after.substr(before.size());
     EXPECT_EQ(LastActionField(after, "nType: "), c.type) << action;
     const std::string groups = LastActionField(after, "szFolders: ");
+    if (std::string(c.type) == "2" && c.message == single) {
+      // The thread's ids one blank apart, then the article's own.
+      EXPECT_EQ(LastActionField(after, "szReferences: "),
+                "<a1@example.org> <a2@example.org> <a3@example.org> <x3@example.org>")
+          << action;
+    }
     if (c.groups) {
       EXPECT_EQ(groups.empty() ? "none" : groups, c.groups) << action;
     }
@@ -321,6 +327,7 @@ class ReadingProgram : public framescript::DemoTest {
     const std::string article =
         ImportMessageText({"net:comp/lang.c", 0, "ann@example.org", "Thu, 10 Dec 2026 13:00", 0},
                           "From: ann@example.org\r\nSubject: Pointers\r\nMessage-ID: <x3@example.org>\r\n"
+                          "References: <a1@example.org><a2@example.org>  <a3@example.org>\r\n"
                           "Newsgroups: comp.lang.c\r\n\r\nOnly here.\r\n") +
         ImportMessageText({"net:comp/lang.c", 0, "ann@example.org", "Thu, 10 Dec 2026 13:30", 0},
                           "From: ann@example.org\r\nSubject: Survey\r\nMessage-ID: <x2@example.org>\r\n"
