@@ -190,7 +190,7 @@ void OtherReplies() {
   g_ui.messageBox = AnswerFollowUp;
   OpenFolder("net:comp/lang.c");
   const std::string outbasket = g_data + "net\\net.bsc";
-  const long single = g_topic.last - 2, poster = g_topic.last - 1;
+  const long noId = g_topic.last - 3, single = g_topic.last - 2, poster = g_topic.last - 1;
   struct Case {
     long message;
     UINT command;
@@ -198,11 +198,14 @@ void OtherReplies() {
     const char* type;    // nType of the queued action
     const char* groups;  // its szFolders ("none": empty; nullptr: not checked)
     bool asked;          // the Followup-To question was put
+    const char* title;   // the editor's caption (nullptr: not checked)
   } cases[] = {
-      {single, IDM_REPLY_TO_MESSAGE, IDYES, "2", "comp.lang.c", false},
-      {poster, IDM_REPLY_TO_MESSAGE, IDYES, "4", "none", true},
-      {poster, IDM_REPLY_TO_MESSAGE, IDNO, "2", "comp.lang.c", true},
-      {single, IDM_MAIL_REPLY, IDYES, "4", nullptr, false},
+      {single, IDM_REPLY_TO_MESSAGE, IDYES, "2", "comp.lang.c", false,
+       "Replying to Comp.Lang.C, <a1@example.org> <a2@example.org> <a3@example.org> <x3@example.org>"},
+      {noId, IDM_REPLY_TO_MESSAGE, IDYES, "2", "comp.lang.c", false, "Replying to Comp.Lang.C"},
+      {poster, IDM_REPLY_TO_MESSAGE, IDYES, "4", "none", true, "Replying by mail"},
+      {poster, IDM_REPLY_TO_MESSAGE, IDNO, "2", "comp.lang.c", true, nullptr},
+      {single, IDM_MAIL_REPLY, IDYES, "4", nullptr, false, "Replying by mail"},
   };
   const uint32_t kept = g_user.newsgroupReplyTypes;
   g_user.newsgroupReplyTypes = 1;
@@ -217,6 +220,11 @@ void OtherReplies() {
     ASSERT_TRUE(TurnUntil([] { return EditorWindow() != nullptr; }, 20000)) << "no editor opened";
     Turns(3);
     HWND editor = EditorWindow();
+    if (c.title) {
+      char title[300] = "";
+      GetWindowTextA(editor, title, sizeof title);
+      EXPECT_STREQ(title, c.title);
+    }
     PostMessageA(editor, WM_COMMAND, MAKEWPARAM(ID_EDITOR_OK, BN_CLICKED), 0);
     ASSERT_TRUE(TurnUntil([&] { return !IsWindow(editor); }, 20000))
         << "the editor stays; boxes: " << (g_boxes.empty() ? "none" : g_boxes.back());
@@ -325,6 +333,8 @@ class ReadingProgram : public framescript::DemoTest {
     // An article in one group, one whose Followup-To names the poster, and
     // one posted to two newsgroups, in the first.
     const std::string article =
+        ImportMessageText({"net:comp/lang.c", 0, "ann@example.org", "Thu, 10 Dec 2026 12:30", 0},
+                          "From: ann@example.org\r\nSubject: No id\r\nNewsgroups: comp.lang.c\r\n\r\nAnon.\r\n") +
         ImportMessageText({"net:comp/lang.c", 0, "ann@example.org", "Thu, 10 Dec 2026 13:00", 0},
                           "From: ann@example.org\r\nSubject: Pointers\r\nMessage-ID: <x3@example.org>\r\n"
                           "References: <a1@example.org><a2@example.org>  <a3@example.org>\r\n"
