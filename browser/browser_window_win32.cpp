@@ -327,7 +327,11 @@ void browse() {
   // Switching redraw back on made the list visible before it was shown, so
   // showing it painted nothing: paint it whole now.
   RedrawWindow(g_browser.list, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
-  SetFocus(g_browser.list);
+  // The keys go to the list only when they were the browser's already (a
+  // pane taken down with the old list leaves them nowhere): another window
+  // the user is in keeps them.
+  const HWND focus = GetFocus();
+  if (!focus || focus == g_browser.window || IsChild(g_browser.window, focus)) SetFocus(g_browser.list);
   UpdateFolderView();
   if (rows == 0) ShowCurrentMessage();
   InvalidateRect(g_browser.window, nullptr, TRUE);

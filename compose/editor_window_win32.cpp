@@ -645,6 +645,18 @@ bool ApplyFollowUp(EditorState* s, bool haveMessage, const std::string& headers)
   return byMail || ChooseCrosspostGroups(s, openGroup.c_str());
 }
 
+// A long References line is cut at a blank so no id is left half, and ids
+// run together or spaced twice are set one blank apart.
+std::string TidyReferences(std::string refs) {
+  if (refs.size() > 499) {
+    const size_t blank = refs.rfind(' ', 498);
+    refs.resize(blank == std::string::npos ? 0 : blank);
+  }
+  for (size_t at; (at = refs.find("  ")) != std::string::npos;) refs.erase(at, 1);
+  for (size_t at = 0; (at = refs.find("><", at)) != std::string::npos; at += 2) refs.insert(at + 1, " ");
+  return refs;
+}
+
 // What the new message answers: the message number, or the news thread's
 // references and id.
 void SetReplyReferences(EditorState* s, bool haveMessage, const std::string& headers, long current) {
@@ -652,7 +664,7 @@ void SetReplyReferences(EditorState* s, bool haveMessage, const std::string& hea
   if (s->bComment && !s->bNews) {
     std::snprintf(s->szReferences, sizeof s->szReferences, "%ld", current);
   } else if (s->bComment) {
-    std::string refs = HeaderValue(headers, "References:");
+    std::string refs = TidyReferences(HeaderValue(headers, "References:"));
     std::string id = HeaderValue(headers, "Message-Id:");
     std::snprintf(s->szReferences, sizeof s->szReferences, "%s%s%s", refs.c_str(), refs.empty() ? "" : " ", id.c_str());
   } else if (s->bReply) {

@@ -168,6 +168,30 @@ TEST_F(BrowserWindowTest, AnEmptyFolderSaysSo) {
   EXPECT_TRUE(g_shown.empty());
 }
 
+// Reopening gives the list the keys that were the browser's (its own pane
+// or the window itself), and leaves them where the user typed elsewhere.
+TEST_F(BrowserWindowTest, ReopeningTakesTheFocusOnlyFromTheBrowser) {
+  WriteTopic("news.log", Topic());
+  OpenWithRead(kNews, {});
+  ASSERT_TRUE(g_browser.list);
+  HWND elsewhere = CreateWindowA("EDIT", "", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, frame_, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(elsewhere);
+  struct Case {
+    const char* where;
+    HWND focus;
+    bool toList;
+  } cases[] = {{"the list", g_browser.list, true}, {"the browser", g_browser.window, true}, {"an edit", elsewhere, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    SetFocus(c.focus == g_browser.list ? g_browser.list : c.focus);
+    CloseBrowser();
+    browse();
+    ASSERT_TRUE(g_browser.list);
+    EXPECT_EQ(GetFocus() == g_browser.list, c.toList);
+  }
+  DestroyWindow(elsewhere);
+}
+
 TEST_F(BrowserWindowTest, AStoredOrderOfZeroOpensAsRootsOnlyAndClosingTakesThePanesDown) {
   WriteTopic("news.log", Topic());
   g_user.readingMode = 0;

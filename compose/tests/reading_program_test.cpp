@@ -166,6 +166,95 @@ void CrosspostReplies() {
   DeleteFileA(outbasket.c_str());  // nothing of it is to go
 }
 
+// The line after key in the last action of the file.
+std::string LastActionField(const std::string& outbasket, const char* key) {
+  const size_t action = outbasket.rfind("MessageStart:");
+  const std::string wanted = std::string("\r\n") + key;
+  const size_t at = outbasket.find(wanted, action == std::string::npos ? 0 : action);
+  if (at == std::string::npos) return "none";
+  const size_t start = at + wanted.size();
+  return outbasket.substr(start, outbasket.find("\r\n", start) - start);
+}
+
+// A reply to an article in one group asks nothing, whatever "Newsgroup
+// reply types" says; one whose Followup-To names the poster becomes a mail
+// to the author when the user agrees; Reply by Mail mails the author too.
+constexpr char kFollowUpQuestion[] = "This message has Followup-To: set";
+int g_followUpAnswer = IDYES;
+int AnswerFollowUp(HWND, const char* text, const char*, UINT) {
+  g_boxes.push_back(text ? text : "");
+  return text && std::strncmp(text, kFollowUpQuestion, sizeof kFollowUpQuestion - 1) == 0 ? g_followUpAnswer : IDNO;
+}
+
+void OtherReplies() {
+  g_ui.messageBox = AnswerFollowUp;
+  OpenFolder("net:comp/lang.c");
+  const std::string outbasket = g_data + "net\\net.bsc";
+  const long noId = g_topic.last - 3, single = g_topic.last - 2, poster = g_topic.last - 1;
+  struct Case {
+    long message;
+    UINT command;
+    int answer;
+    const char* type;    // nType of the queued action
+    const char* groups;  // its szFolders ("none": empty; nullptr: not checked)
+    bool asked;          // the Followup-To question was put
+    const char* title;   // the editor's caption (nullptr: not checked)
+  } cases[] = {
+      {single, IDM_REPLY_TO_MESSAGE, IDYES, "2", "comp.lang.c", false,
+       "Replying to Comp.Lang.C, <a1@example.org> <a2@example.org> <a3@example.org> <x3@example.org>"},
+      {noId, IDM_REPLY_TO_MESSAGE, IDYES, "2", "comp.lang.c", false, "Replying to Comp.Lang.C"},
+      {poster, IDM_REPLY_TO_MESSAGE, IDYES, "4", "none", true, "Replying by mail"},
+      {poster, IDM_REPLY_TO_MESSAGE, IDNO, "2", "comp.lang.c", true, nullptr},
+      {single, IDM_MAIL_REPLY, IDYES, "4", nullptr, false, "Replying by mail"},
+  };
+  const uint32_t kept = g_user.newsgroupReplyTypes;
+  g_user.newsgroupReplyTypes = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("message " + std::to_string(c.message) + ", command " + std::to_string(c.command) + ", answer " +
+                 std::to_string(c.answer));
+    Show(c.message);
+    g_followUpAnswer = c.answer;
+    g_boxes.clear();
+    const std::string before = testfs::ReadWholeFile(outbasket);
+    PostMessageA(g_shell.frame, WM_COMMAND, c.command, 0);
+    ASSERT_TRUE(TurnUntil([] { return EditorWindow() != nullptr; }, 20000)) << "no editor opened";
+    Turns(3);
+    HWND editor = EditorWindow();
+    if (c.title) {
+      char title[300] = "";
+      GetWindowTextA(editor, title, sizeof title);
+      EXPECT_STREQ(title, c.title);
+    }
+    PostMessageA(editor, WM_COMMAND, MAKEWPARAM(ID_EDITOR_OK, BN_CLICKED), 0);
+    ASSERT_TRUE(TurnUntil([&] { return !IsWindow(editor); }, 20000))
+        << "the editor stays; boxes: " << (g_boxes.empty() ? "none" : g_boxes.back());
+    const std::string after = testfs::ReadWholeFile(outbasket);
+    ASSERT_GT(after.size(), before.size());
+    const std::string action = after.substr(before.size());
+    EXPECT_EQ(LastActionField(after, "nType: "), c.type) << action;
+    const std::string groups = LastActionField(after, "szFolders: ");
+    if (std::string(c.type) == "2" && c.message == single) {
+      // The thread's ids one blank apart, then the article's own.
+      EXPECT_EQ(LastActionField(after, "szReferences: "),
+                "<a1@example.org> <a2@example.org> <a3@example.org> <x3@example.org>")
+          << action;
+    }
+    if (c.groups) {
+      EXPECT_EQ(groups.empty() ? "none" : groups, c.groups) << action;
+    }
+    if (std::string(c.type) == "4") {
+      EXPECT_TRUE(Contains(action, "ann@example.org")) << action;
+    }
+    EXPECT_EQ(BoxSaid(kCrosspostQuestion), false) << "a single group asks nothing";
+    bool asked = false;
+    for (const std::string& box : g_boxes) asked |= box.rfind(kFollowUpQuestion, 0) == 0;
+    EXPECT_EQ(asked, c.asked);
+  }
+  g_user.newsgroupReplyTypes = kept;
+  g_ui.messageBox = AnswerNo;
+  DeleteFileA(outbasket.c_str());
+}
+
 void Script() {
   g_ui.messageBox = AnswerNo;
   ASSERT_TRUE(TurnUntil([] { return g_shell.frame && g_frame.idle; }));
@@ -223,6 +312,7 @@ void Script() {
   EXPECT_TRUE(testwin::SaveWindowPng(g_shell.frame, testwin::ScreenshotDirectory() + "reading_new_mail.png"));
 
   CrosspostReplies();
+  OtherReplies();
 
   // Exit with only a held message in the outbasket: nothing would go, so
   // the program does not offer to connect.
@@ -240,8 +330,18 @@ class ReadingProgram : public framescript::DemoTest {
     MakeDemo(MKDEMO_EXE, IMPORT32_EXE, TERM32_EXE);
     g_data = data_;
     g_boxes.clear();
-    // An article posted to two newsgroups, in the first.
+    // An article in one group, one whose Followup-To names the poster, and
+    // one posted to two newsgroups, in the first.
     const std::string article =
+        ImportMessageText({"net:comp/lang.c", 0, "ann@example.org", "Thu, 10 Dec 2026 12:30", 0},
+                          "From: ann@example.org\r\nSubject: No id\r\nNewsgroups: comp.lang.c\r\n\r\nAnon.\r\n") +
+        ImportMessageText({"net:comp/lang.c", 0, "ann@example.org", "Thu, 10 Dec 2026 13:00", 0},
+                          "From: ann@example.org\r\nSubject: Pointers\r\nMessage-ID: <x3@example.org>\r\n"
+                          "References: <a1@example.org><a2@example.org>  <a3@example.org>\r\n"
+                          "Newsgroups: comp.lang.c\r\n\r\nOnly here.\r\n") +
+        ImportMessageText({"net:comp/lang.c", 0, "ann@example.org", "Thu, 10 Dec 2026 13:30", 0},
+                          "From: ann@example.org\r\nSubject: Survey\r\nMessage-ID: <x2@example.org>\r\n"
+                          "Newsgroups: comp.lang.c\r\nFollowup-To: poster\r\n\r\nMail me.\r\n") +
         ImportMessageText({"net:comp/lang.c", 0, "ann@example.org", "Thu, 10 Dec 2026 14:00", 0},
                           "From: ann@example.org\r\nSubject: Arrays and slices\r\nMessage-ID: <x1@example.org>\r\n"
                           "Newsgroups: comp.lang.c,comp.lang.rust\r\n\r\nShared between two groups.\r\n");
