@@ -78,6 +78,7 @@ HANDLES_KEPT = {
     ("msgbase/import_queue_dialogs_win32.cpp", "g_queueDialog"): "the program's one import queue dialog",
     ("shell/author_picture_win32.cpp", "g_portrait"): "the frame's one portrait of the author",
     ("compose/addr_book_window_win32.cpp", "s_bookWindow"): "the program's one address book, which menus and editors reach",
+    ("msgbase/scan_progress_win32.cpp", "s_scanDialog"): "the program's one progress dialog, which the work reaches",
 }
 FILE_SCOPE_HANDLE = re.compile(r"^[ \t]*(?:static\s+|inline\s+)*HWND\s+(\w+)\s*(?:=|;|\[|\{)", re.M)
 NOT_FUNCTIONS = {"if", "for", "while", "switch", "catch", "return", "sizeof", "decltype", "alignas"}
