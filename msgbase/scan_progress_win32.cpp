@@ -17,6 +17,7 @@
 #include "resources/msgbase_ids.h"
 
 const ScanProgressHooks kDefaultScanProgressHooks = {[]() -> DWORD { return GetTickCount(); }};
+// A seam for the whole process, replaced by tests.
 ScanProgressHooks g_scanProgressHooks = kDefaultScanProgressHooks;
 
 namespace {
