@@ -153,6 +153,7 @@ int OrderOfBrowser() { return MessageOrder; }
 }  // namespace
 
 const BrowserViewHooks kDefaultBrowserViewHooks = {NoView, NoShowMessage};
+// A seam for the whole process, replaced by tests.
 BrowserViewHooks g_browserViewHooks = kDefaultBrowserViewHooks;
 float g_splitRatio = 0.35f;
 

@@ -116,6 +116,7 @@ void MarkCut(const Copying& copying, size_t textKept, bool placed) {
 }  // namespace
 
 const MessageClipboardHooks kDefaultMessageClipboardHooks = {PlaceOnClipboard};
+// A seam for the whole process, replaced by tests.
 MessageClipboardHooks g_messageClipboardHooks = kDefaultMessageClipboardHooks;
 
 int CopyMessagesToClipboard(int cut) {

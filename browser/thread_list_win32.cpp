@@ -234,6 +234,7 @@ int LastRootNode() {
 int MessageOrder = kOrderThreads;
 const BrowserHooks kDefaultBrowserHooks = {NoGhost,    NoNextGhost, NoCommand,         NoHistory,
                                            NoProgress, NoAuthor,    NoManagerSelection};
+// A seam for the whole process, replaced by tests.
 BrowserHooks g_browserHooks = kDefaultBrowserHooks;
 
 // --- Thread order of the open folder -----------------------------------------
