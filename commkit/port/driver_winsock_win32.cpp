@@ -278,6 +278,7 @@ char* ZRTAPI WinsockLibraryPath() {
   return StrDup(path);
 }
 const WinsockHooks kDefaultWinsockHooks = {AsyncLookup};
+// A seam for the whole process, replaced by tests.
 WinsockHooks g_winsockHooks = kDefaultWinsockHooks;
 namespace {
 

@@ -371,6 +371,7 @@ void KeepForLinkwatch() {
 void DunNoteAutodialMonitor(HWND monitor) { g_monitor = monitor; }
 
 const DunHooks kDefaultDunHooks = {DefaultMessageBox, DefaultStartProgram};
+// A seam for the whole process, replaced by tests.
 DunHooks g_dunHooks = kDefaultDunHooks;
 
 int DunHasConnection() {
