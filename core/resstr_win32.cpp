@@ -319,6 +319,7 @@ bool paskstrnoowner(const char* prompt, char* answer, size_t answerSize) {
 void SetDialogFont(HFONT font) { g_dialogFont = font; }
 
 const Ctl3dHooks kNoCtl3dHooks = {No3dSubclass, No3dColour};
+// A seam for the whole process, replaced by tests.
 Ctl3dHooks g_ctl3dHooks = kNoCtl3dHooks;
 
 namespace {

@@ -15,6 +15,7 @@
 
 MapiBindings g_mapiBindings;
 const ServiceDirsHooks kDefaultServiceDirsHooks = {std::fwrite};
+// A seam for the whole process, replaced by tests.
 ServiceDirsHooks g_serviceDirsHooks = kDefaultServiceDirsHooks;
 
 namespace {

@@ -178,6 +178,7 @@ namespace {
 void NoShellWork() {}
 }  // namespace
 const UserSettingsHooks kDefaultUserSettingsHooks = {NoShellWork, NoShellWork};
+// A seam for the whole process, replaced by tests.
 UserSettingsHooks g_userSettingsHooks = kDefaultUserSettingsHooks;
 bool g_settingsRebuild = true;
 
@@ -374,6 +375,7 @@ void BindSettingsSwitches() {
 }  // namespace
 
 const ScreenHooks kDefaultScreenHooks = {SystemScreenMetrics};
+// A seam for the whole process, replaced by tests.
 ScreenHooks g_screenHooks = kDefaultScreenHooks;
 
 int SplitSettingsSet(char* loginName) {
