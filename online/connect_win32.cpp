@@ -70,6 +70,7 @@ void NoStep(const char*) {}
 
 const ConnectHooks kDefaultConnectHooks = {DefaultRunAndWait, NoAbort,   NoAbort,   ReviewOk,
                                            NoService,         NoService, NoService, NoStep};
+// A seam for the whole process, replaced by tests.
 ConnectHooks g_connectHooks = kDefaultConnectHooks;
 
 namespace {

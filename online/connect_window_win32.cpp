@@ -443,6 +443,7 @@ LRESULT CALLBACK ConnectWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
 }  // namespace
 
 const ConnectWindowHooks kDefaultConnectWindowHooks = {NoSectionSelection, PromptSelections};
+// A seam for the whole process, replaced by tests.
 ConnectWindowHooks g_connectWindowHooks = kDefaultConnectWindowHooks;
 
 HWND ConnectWindowHandle() { return g_connect ? g_connect->window : nullptr; }

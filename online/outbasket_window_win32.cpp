@@ -842,6 +842,7 @@ void OnDestroy(HWND window) {
 }  // namespace
 
 const OutbasketWindowHooks kDefaultOutbasketWindowHooks = {NoEditor, FrameMdiClient, NoSelection};
+// A seam for the whole process, replaced by tests.
 OutbasketWindowHooks g_outbasketWindowHooks = kDefaultOutbasketWindowHooks;
 
 LRESULT CALLBACK OutbasketWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -233,6 +233,7 @@ int MakeScriptCmdFrom(std::string command, int depth) {
 }  // namespace
 
 const ScriptCmdHooks kDefaultScriptCmdHooks = {OpenTopicFolder, NoMessage, AskScriptParameters};
+// A seam for the whole process, replaced by tests.
 ScriptCmdHooks g_scriptCmdHooks = kDefaultScriptCmdHooks;
 
 std::string ScriptCmdFolder() {
