@@ -158,6 +158,7 @@ std::string DownloadDirectory(const std::string& service) {
 }  // namespace
 
 const AuthorSoundHooks kDefaultAuthorSoundHooks = {PlaySoundFile};
+// A seam for the whole process, replaced by tests.
 AuthorSoundHooks g_authorSoundHooks = kDefaultAuthorSoundHooks;
 
 // --- The image view. ---
