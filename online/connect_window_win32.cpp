@@ -59,6 +59,7 @@ struct ConnectWindow {
   int labelY = 0, serviceX = 0, methodX = 0;
 };
 
+// The program's one connection window, which the connection's notices reach, and where it last stood.
 ConnectWindow* g_connect;
 RECT g_lastPosition;  // where the window was when it last closed
 bool g_havePosition;

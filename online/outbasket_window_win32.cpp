@@ -91,6 +91,7 @@ struct ReviewState {
   std::vector<std::pair<std::string, size_t>> fileCounts;
 };
 
+// The record of the program's one outbasket window, which other windows refresh.
 ReviewState* g_review = nullptr;
 
 ReviewState* StateOf(HWND window) { return reinterpret_cast<ReviewState*>(GetWindowLongPtrA(window, 0)); }
