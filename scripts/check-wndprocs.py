@@ -29,7 +29,8 @@ window handle (`HWND` outside any function or class, whatever its name) of a
 `*_win32.cpp` file is reported too, unless HANDLES_KEPT names it with its
 reason. Every other variable kept at file scope in such a file (named `s_`
 for the file's own, `g_` for the program's) says why on the line above it,
-or above the run of such variables it opens, or after it on its line: what
+or above the run of such variables it opens, or above its record's type
+when it follows that at once, or after it on its line: what
 makes it one for the process rather than one window's. Modules still in
 REASONS_OWED are only counted, with --list.
 
@@ -373,6 +374,7 @@ def unexplained_state(path):
     raw = path.read_text(errors="replace")
     text = blank_out(raw)
     lines = raw.splitlines()
+    starts = [0] + [m.end() for m in re.finditer("\n", raw)]
     bodies = bodies_of(text)
     # Inside bodies only the closing brace is kept: `struct {...} s_run;`.
     flat = list(text)
@@ -401,6 +403,10 @@ def unexplained_state(path):
         above = first - 1
         while above in declared and declared[above][0] == above:
             above -= 1
+        if above >= 1 and lines[above - 1].strip() == "};":
+            # Right after its record's type: the type's comment says why.
+            shut = starts[above - 1] + lines[above - 1].index("}")
+            above = next((text.count("\n", 0, o) for o, s in bodies if s == shut), above)
         comment = lines[above - 1].strip() if above >= 1 else ""
         if not (comment.startswith("//") or comment.endswith("*/")):
             found.append((line, name))
