@@ -38,6 +38,7 @@ HWND NoView(HWND) { return nullptr; }
 void NoShowMessage(HWND, long) {}
 
 long g_lastEmptyNotice = -2;  // the message for which "This folder is empty" was last set
+// The program's one browser's zoom before the last change.
 int g_previousZoomMode = 0;
 
 // Where the reader was when the browser last closed: the message, the view's

@@ -37,6 +37,7 @@ void NoProgress(int) {}
 void NoAuthor(const char*) {}
 int NoManagerSelection(void (*)(bool, int, int)) { return -1; }
 
+// The open topic's thread file, one topic open at a time in the process.
 FILE* g_threadFile;
 // Where the last read of the open thread file ended; -1 unknown. Rows shown
 // one after another mostly have their records one after another, and a read
@@ -77,6 +78,7 @@ void ShowCantOpen(const char* path) {
   msgwarn(text);
 }
 
+// One wait for the thread file at a time in the process.
 bool g_waitingForThreadFile;
 
 // The thread file opened for reading. Another instance rewriting it holds it
