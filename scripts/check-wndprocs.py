@@ -86,7 +86,7 @@ HANDLES_KEPT = {
     ("msgbase/scan_progress_win32.cpp", "s_scanDialog"): "the program's one progress dialog, which the work reaches",
 }
 # Modules whose file-scope variables do not yet all say why they are there.
-REASONS_OWED = {"browser", "core"}
+REASONS_OWED = {"core"}
 # A variable of the file or the program: constants, declarations of one
 # defined elsewhere and aliases are not state.
 FILE_SCOPE_STATE = re.compile(r"^[ \t]*([^;\n#]*?)\b([sg]_\w+)\s*(?:=|;|\[|\{|\(|,)", re.M)
