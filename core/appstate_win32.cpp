@@ -3,6 +3,7 @@
 #include "core/debuglog.h"
 #include "core/ui_seams.h"
 
+// The program's state, one for the process, which every part reads.
 AppState g_app;
 
 // The answer that stops, or changes nothing.
