@@ -31,8 +31,7 @@ reason. Every other variable kept at file scope in such a file (named `s_`
 for the file's own, `g_` for the program's) says why on the line above it,
 or above the run of such variables it opens, or above its record's type
 when it follows that at once, or after it on its line: what
-makes it one for the process rather than one window's. Modules still in
-REASONS_OWED are only counted, with --list.
+makes it one for the process rather than one window's.
 
     check-wndprocs.py [--list] [module ...]
 
@@ -85,8 +84,6 @@ HANDLES_KEPT = {
     ("compose/addr_book_window_win32.cpp", "s_bookWindow"): "the program's one address book, which menus and editors reach",
     ("msgbase/scan_progress_win32.cpp", "s_scanDialog"): "the program's one progress dialog, which the work reaches",
 }
-# Modules whose file-scope variables do not yet all say why they are there.
-REASONS_OWED = {"core"}
 # A variable of the file or the program: constants, declarations of one
 # defined elsewhere and aliases are not state.
 FILE_SCOPE_STATE = re.compile(r"^[ \t]*([^;\n#]*?)\b([sg]_\w+)\s*(?:=|;|\[|\{|\(|,)", re.M)
@@ -449,7 +446,7 @@ def main(arguments):
         if not (root / scope).is_dir():
             print(f"check-wndprocs: no module directory {scope}")
             return 2
-    per_module, listed, handles, unexplained, owed = {}, [], 0, 0, {}
+    per_module, listed, handles, unexplained = {}, [], 0, 0
     for source in production_sources(root, scopes):
         relative = source.relative_to(root)
         module = relative.parts[0]
@@ -465,9 +462,6 @@ def main(arguments):
             handles += 1
             listed.append(f"{relative}:{at}: {handle}: a window handle at file scope; keep it in the window's record")
         for at, name in unexplained_state(source):
-            if relative.parts[0] in REASONS_OWED:
-                owed[module] = owed.get(module, 0) + 1
-                continue
             unexplained += 1
             listed.append(f"{relative}:{at}: {name}: kept at file scope with no word of why; say why above it "
                           "or keep it in its window's record")
@@ -475,8 +469,6 @@ def main(arguments):
         for module, (total, failing, faults) in sorted(per_module.items()):
             if total:
                 print(f"{module}: {total} procedures and handlers, {failing} to convert ({faults} faults)")
-        for module, count in sorted(owed.items()):
-            print(f"{module}: {count} file-scope variables that do not say why")
     else:
         for entry in listed:
             print(entry)

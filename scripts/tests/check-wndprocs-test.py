@@ -108,8 +108,7 @@ plant("subscribe/open_window.cpp", (["HWND s_window = nullptr;"], []))
 # follows that at once, or after it; one that does not is reported, also when
 # its record's type is spelled out before it. Constants,
 # declarations of one defined elsewhere, variables inside functions and
-# records, and those of files that are not Windows ones are not reported, nor
-# those of a module still owing its reasons.
+# records, and those of files that are not Windows ones are not reported.
 state = ["namespace {", "int s_refusals = 0;",
          "// One per process: the system's hook has no window to hang it on.", "HHOOK s_hook = nullptr;",
          "bool s_recording = false, s_playing = false;", "std::vector<Event> s_events;", "",
@@ -121,7 +120,6 @@ state = ["namespace {", "int s_refusals = 0;",
          "struct Queue {", "  int s_size;", "};", "}  // namespace"]
 plant("msgbase/queue_window_win32.cpp", (state, [2, 8, 12, 25]))
 plant("msgbase/queue_rules.cpp", (["int s_count = 0;"], []))
-plant("core/queue_win32.cpp", (["int s_count = 0;"], []))
 
 def main():
     with tempfile.TemporaryDirectory() as scratch:
