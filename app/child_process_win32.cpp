@@ -38,9 +38,11 @@ unsigned StartAndForget(const char* commandLine, unsigned show) {
 }  // namespace
 
 const ChildProcessHooks kDefaultChildProcessHooks = {StartAndForget};
+// A seam for the whole process, replaced by tests.
 ChildProcessHooks g_childProcessHooks = kDefaultChildProcessHooks;
 
 namespace {
+// The last start's error, for the caller to report; one start at a time.
 DWORD g_lastStartError = 0;
 }
 

@@ -24,6 +24,7 @@ void CommandName(int id, char* out, size_t size) {
   out[n] = 0;
 }
 
+// One command is dispatched at a time in the process, whichever window sent it.
 int s_refusals = 0;
 int s_currentCommand = 0;
 

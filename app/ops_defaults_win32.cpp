@@ -37,24 +37,30 @@ PELMORA_SHELL_QUERIES(PELMORA_OPS_NEUTRAL)
 
 const BrowserOps kDefaultBrowserOps = {PELMORA_BROWSER_OPERATIONS(PELMORA_OPS_REFUSING_ENTRY)
                                            PELMORA_BROWSER_QUERIES(PELMORA_OPS_NEUTRAL_ENTRY)};
+// A seam for the whole process, replaced by tests.
 BrowserOps g_browserOps = kDefaultBrowserOps;
 
 const ComposeOps kDefaultComposeOps = {PELMORA_COMPOSE_OPERATIONS(PELMORA_OPS_REFUSING_ENTRY)
                                            PELMORA_COMPOSE_QUERIES(PELMORA_OPS_NEUTRAL_ENTRY)};
+// A seam for the whole process, replaced by tests.
 ComposeOps g_composeOps = kDefaultComposeOps;
 
 const OnlineOps kDefaultOnlineOps = {PELMORA_ONLINE_OPERATIONS(PELMORA_OPS_REFUSING_ENTRY)
                                          PELMORA_ONLINE_QUERIES(PELMORA_OPS_NEUTRAL_ENTRY)};
+// A seam for the whole process, replaced by tests.
 OnlineOps g_onlineOps = kDefaultOnlineOps;
 
 const SubscribeOps kDefaultSubscribeOps = {PELMORA_SUBSCRIBE_OPERATIONS(PELMORA_OPS_REFUSING_ENTRY)
                                                PELMORA_SUBSCRIBE_QUERIES(PELMORA_OPS_NEUTRAL_ENTRY)};
+// A seam for the whole process, replaced by tests.
 SubscribeOps g_subscribeOps = kDefaultSubscribeOps;
 
 const MaintenanceOps kDefaultMaintenanceOps = {PELMORA_MAINTENANCE_OPERATIONS(PELMORA_OPS_REFUSING_ENTRY)
                                                    PELMORA_MAINTENANCE_QUERIES(PELMORA_OPS_NEUTRAL_ENTRY)};
+// A seam for the whole process, replaced by tests.
 MaintenanceOps g_maintenanceOps = kDefaultMaintenanceOps;
 
 const ShellOps kDefaultShellOps = {PELMORA_SHELL_OPERATIONS(PELMORA_OPS_REFUSING_ENTRY)
                                        PELMORA_SHELL_QUERIES(PELMORA_OPS_NEUTRAL_ENTRY)};
+// A seam for the whole process, replaced by tests.
 ShellOps g_shellOps = kDefaultShellOps;

@@ -3,6 +3,7 @@
 #include "app/shell_state.h"
 #include "core/user_settings.h"
 
+// Counts for the frame's one status bar, set by the parts that know them.
 StatusCounts g_statusCounts;
 
 void RepaintStatusBar() {

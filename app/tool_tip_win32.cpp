@@ -12,6 +12,7 @@ const char kTipClass[] = "Haskel Dark";
 constexpr UINT kTipTimer = 1;
 constexpr UINT kTipLifetime = 4000;
 
+// The program's one tip window, shared by every control that shows a tip, and its text.
 HWND s_tip = nullptr;
 char s_tipText[256] = "";
 

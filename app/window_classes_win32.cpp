@@ -32,6 +32,7 @@ const WindowClassProcs kDefaultWindowClassProcs = {
     nullptr, nullptr, nullptr,   nullptr,   nullptr,   nullptr,   nullptr,          nullptr,
     nullptr, nullptr, NoControl, NoControl, NoControl, NoControl, RegisterWrxClass,
 };
+// A seam for the whole process: the program installs its classes at start-up, tests theirs.
 WindowClassProcs g_windowClassProcs = kDefaultWindowClassProcs;
 
 LRESULT DefChildProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

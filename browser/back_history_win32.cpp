@@ -15,6 +15,7 @@
 
 namespace {
 
+// One history for the program, recorded by every window that shows a message.
 BackHistory s_history;
 
 void Push(const char* folder, long number) { s_history.Push(folder, number); }

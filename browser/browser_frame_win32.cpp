@@ -29,6 +29,7 @@
 namespace {
 
 constexpr int kViewedFiles = 10;
+// The program's one browser: files it viewed, the link text, the focus and the view's brush.
 char g_viewed[kViewedFiles][260];
 char g_linkBuffer[4200];
 HWND g_lastFocus = nullptr;

@@ -41,6 +41,7 @@ void NoShowMessage(HWND, long) {}
 
 long g_lastEmptyNotice = -2;  // the message for which "This folder is empty" was last set
 long g_browserBuilds = 0;      // counts the panes taken down: a show that outlived its panes stops
+// The program's one browser's zoom before the last change.
 int g_previousZoomMode = 0;
 
 // Where the reader was when the browser last closed: the message, the view's
@@ -159,6 +160,7 @@ int OrderOfBrowser() { return MessageOrder; }
 }  // namespace
 
 const BrowserViewHooks kDefaultBrowserViewHooks = {NoView, NoShowMessage};
+// A seam for the whole process, replaced by tests.
 BrowserViewHooks g_browserViewHooks = kDefaultBrowserViewHooks;
 float g_splitRatio = 0.35f;
 

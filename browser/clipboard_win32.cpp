@@ -75,6 +75,7 @@ struct Copying {
   // Each copied message and where its text ends, for the marks of a cut.
   std::vector<std::pair<long, size_t>> ends;
 };
+// One copy to the clipboard at a time, reached by the system's callbacks that carry no window.
 Copying* g_copying = nullptr;
 
 // Each message is read while its folder is open: the Bookmark Manager's
@@ -116,6 +117,7 @@ void MarkCut(const Copying& copying, size_t textKept, bool placed) {
 }  // namespace
 
 const MessageClipboardHooks kDefaultMessageClipboardHooks = {PlaceOnClipboard};
+// A seam for the whole process, replaced by tests.
 MessageClipboardHooks g_messageClipboardHooks = kDefaultMessageClipboardHooks;
 
 int CopyMessagesToClipboard(int cut) {

@@ -19,6 +19,7 @@
 
 namespace {
 
+// One list of marks for the process, read by every window that shows files.
 std::vector<std::string> g_downloaded, g_queued;
 
 std::string ReadText(const char* path) {

@@ -65,6 +65,7 @@ struct FindSettings {
   uint16_t state = 0, exclude = 0;
   char from[3][5] = {}, to[3][5] = {}, days[4] = "";  // the date edits keep their text
 };
+// The find dialog's fields are kept from one opening to the next, when no dialog holds them.
 FindSettings s_find;
 
 // One search's state.

@@ -32,6 +32,7 @@
 #include "resources/browser_ids.h"
 #include "subscribe/moderators.h"
 
+// A seam for the whole process, replaced by tests.
 FolderPropertiesHooks g_folderPropertiesHooks = kDefaultFolderPropertiesHooks;
 
 namespace {

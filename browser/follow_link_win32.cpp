@@ -455,6 +455,7 @@ void FollowLinkWith(const char* link, bool run, bool print) {
 }
 
 const FollowLinkHooks kDefaultFollowLinkHooks = {DecodePgpOfView};
+// A seam for the whole process, replaced by tests.
 FollowLinkHooks g_followLinkHooks = kDefaultFollowLinkHooks;
 
 void FollowLink(const char* url) { FollowLinkWith(url, true, false); }

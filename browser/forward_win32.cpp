@@ -19,6 +19,7 @@
 
 namespace {
 
+// One forward at a time: its hidden host and the messages it carries.
 HWND g_forwardHost = nullptr;
 std::vector<long> g_forwardNumbers;
 

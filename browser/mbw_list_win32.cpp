@@ -162,6 +162,7 @@ int FindRowByKey(const std::string& key, bool prefix) {
   return -1;
 }
 
+// The folders last chosen, handed on after the list that chose them has closed.
 std::string g_selectedFolders;
 
 int VisibleRows() {

@@ -39,6 +39,7 @@
 #include "subscribe/library_lists.h"
 #include "subscribe/sections.h"
 
+// The program's one message base window, which the menus and the browser reach.
 MbwState g_mbw;
 
 namespace {

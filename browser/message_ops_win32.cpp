@@ -93,6 +93,7 @@ void QueueReadnum(long number) {
 
 // --- Fetch Full Message ----------------------------------------------------
 
+// One fetch is asked for at a time in the process, whichever window asked.
 struct FetchRun {
   bool request = true;
   bool markRead = true;
@@ -154,6 +155,7 @@ void FetchOne(bool first, int slot, int) {
 
 // --- Paste -------------------------------------------------------------------
 
+// What the program last copied, one clipboard for the process.
 struct MessageCopy {
   std::string text, references;
   DWORD sequence = 0;
@@ -174,6 +176,7 @@ std::string ClipboardText(UINT format) {
 
 // --- Send To -----------------------------------------------------------------
 
+// The Send To choices, read once and kept for the process.
 struct SendToChoices {
   char folder[kIniStringValue] = "";
   uint32_t append = 0;

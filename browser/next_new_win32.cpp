@@ -20,10 +20,12 @@
 #include "msgbase/conf_list.h"
 #include "msgbase/topic_open.h"
 
+// One order of reading for the process, set from the options.
 bool g_sameConferenceFirst = false;
 
 namespace {
 
+// The replies still to read, one stack for the program's one browser.
 ReplyStack g_replies;
 std::string g_replyTopic;
 

@@ -12,6 +12,7 @@
 
 namespace {
 
+// The program's one pane bar: its text and bold font.
 char g_paneText[600];
 HFONT g_boldFont;
 HFONT g_boldOf;  // the font g_boldFont was made from: Options makes the fonts anew

@@ -12,6 +12,7 @@
 
 namespace {
 
+// The program's one thread list: the procedure it had and the move the keyboard started.
 WNDPROC g_listProc;
 int g_keyboardMove = 0;
 

@@ -503,6 +503,7 @@ void SaveAsCommand() {
 }  // namespace
 
 const PrintHooks kDefaultPrintHooks = {PrintDlgA, PageSetupDlgA, GetSaveFileNameA};
+// A seam for the whole process, replaced by tests.
 PrintHooks g_printHooks = kDefaultPrintHooks;
 
 void AddPrintOperations(BrowserOps& ops) {

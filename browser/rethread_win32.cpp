@@ -31,6 +31,7 @@ namespace {
 
 constexpr long kPending = -2;
 
+// One re-threading runs at a time: its modeless dialog and the wait that follows it.
 struct ReThreadRun {
   long own = 0;   // the message being re-threaded
   long seen = 0;  // the current message last seen

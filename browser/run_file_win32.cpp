@@ -17,6 +17,7 @@ INT_PTR Open(const char* path) {
 }  // namespace
 
 const RunFileHooks kDefaultRunFileHooks = {Choose, Open};
+// A seam for the whole process, replaced by tests.
 RunFileHooks g_runFileHooks = kDefaultRunFileHooks;
 
 std::string RunFileError(INT_PTR result) {

@@ -51,6 +51,7 @@ COLORREF ColourOf(char c, COLORREF background) {
   }
 }
 
+// Made once and shared by every list that shows a message's state.
 HBITMAP g_icons[2][kStateIconCount];
 
 // Every icon side by side in one bitmap, held in one device context: a row

@@ -40,6 +40,7 @@ void NoProgress(int) {}
 void NoAuthor(const char*) {}
 int NoManagerSelection(void (*)(bool, int, int)) { return -1; }
 
+// The open topic's thread file, one topic open at a time in the process.
 FILE* g_threadFile;
 // Where the last read of the open thread file ended; -1 unknown. Rows shown
 // one after another mostly have their records one after another, and a read
@@ -80,6 +81,7 @@ void ShowCantOpen(const char* path) {
   msgwarn(text);
 }
 
+// One wait for the thread file at a time in the process.
 bool g_waitingForThreadFile;
 
 // Shared for deleting too: the list keeps the file open while the folder
@@ -261,6 +263,7 @@ int LastRootNode() {
 int MessageOrder = kOrderThreads;
 const BrowserHooks kDefaultBrowserHooks = {NoGhost,    NoNextGhost, NoCommand,         NoHistory,
                                            NoProgress, NoAuthor,    NoManagerSelection};
+// A seam for the whole process, replaced by tests.
 BrowserHooks g_browserHooks = kDefaultBrowserHooks;
 
 // --- Thread order of the open folder -----------------------------------------

@@ -16,6 +16,7 @@
 
 namespace {
 
+// The program's one message view: the procedure it had, and the acronyms it reads.
 WNDPROC g_viewProc = nullptr;
 
 // "acronyms.lst" is looked at on every mouse move: it is read again only when

@@ -315,6 +315,7 @@ LRESULT OnSelectedRows(const VlbState& s) {
 }  // namespace
 
 const VlbHooks kDefaultVlbHooks = {DefaultIsNewShell, DefaultThreadBackground};
+// A seam for the whole process, replaced by tests.
 VlbHooks g_vlbHooks = kDefaultVlbHooks;
 
 VlbState* VlbStateOf(HWND window) {

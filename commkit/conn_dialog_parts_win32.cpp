@@ -161,4 +161,5 @@ bool DefaultReadCountryFile(std::string* bytes) {
   fclose(f);
   return whole;
 }
+// A seam for the whole process, replaced by tests.
 DialogHooks g_dialogHooks = kDefaultDialogHooks;

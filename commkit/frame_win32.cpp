@@ -10,6 +10,7 @@
 #include <string.h>
 #include <string>
 
+// The toolbox DLL's own module, one for the process that loads it.
 HINSTANCE g_commkitInstance;
 
 namespace {

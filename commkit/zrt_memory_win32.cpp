@@ -14,6 +14,7 @@ struct AllocatorNode {
 static_assert(sizeof(AllocatorNode) == 16);
 #endif
 
+// One list for the process: every allocation of the toolbox is freed by it.
 AllocatorNode* g_allocators;
 
 AllocatorNode* FindAllocator() {

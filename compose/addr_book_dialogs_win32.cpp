@@ -136,6 +136,7 @@ void MoveSelectedItems(HWND dialog, int from, int to) {
   }
 }
 
+// The list box class's own procedure, the same for every list subclassed.
 WNDPROC g_groupListProc = nullptr;
 LRESULT CALLBACK NonMembersProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {

@@ -28,4 +28,5 @@ bool Replace(const char* path, const char* data, size_t size) {
 }  // namespace
 
 const AddrBookHooks kDefaultAddrBookHooks = {CompareLocale, SortFirst, ReadAll, Replace};
+// A seam for the whole process, replaced by tests.
 AddrBookHooks g_addrBookHooks = kDefaultAddrBookHooks;

@@ -57,6 +57,7 @@ ControlKind KindOf(HWND control) {
 
 const AddrListHooks kDefaultAddrListHooks = {SettingsDomains, SettingsValue,    LoggedInUser,
                                              OpenTopic,       OpenTopicMessage, NextMessageLine};
+// A seam for the whole process, replaced by tests.
 AddrListHooks g_addrListHooks = kDefaultAddrListHooks;
 
 int CAddrList::FillControl(HWND control, const char* service, bool append) {

@@ -53,6 +53,8 @@ char* BodyWithSoftBreaks(EditorState* s) {
 }  // namespace
 
 const EditorControlHooks kDefaultEditorControlHooks = {ReadFields, BodyWithSoftBreaks};
+// A seam for the whole process, replaced by tests.
 EditorControlHooks g_editorControlHooks = kDefaultEditorControlHooks;
 const OutgoingHooks kDefaultOutgoingHooks = {PumpMessages};
+// A seam for the whole process, replaced by tests.
 OutgoingHooks g_outgoingHooks = kDefaultOutgoingHooks;

@@ -59,8 +59,10 @@ void NotesCommand() { OpenNotes(); }
 HWND NoOutbasketWindow() { return nullptr; }
 }  // namespace
 const EditorSpellHooks kDefaultEditorSpellHooks = {NoSpellCheck};
+// A seam for the whole process, replaced by tests.
 EditorSpellHooks g_editorSpellHooks = kDefaultEditorSpellHooks;
 const ComposeHooks kDefaultComposeHooks = {NoActionEdited, NoResume, RunWithWinExec, NoOutbasketWindow};
+// A seam for the whole process, replaced by tests.
 ComposeHooks g_composeHooks = kDefaultComposeHooks;
 
 HWND OpenNotes() {

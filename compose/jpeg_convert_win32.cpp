@@ -24,6 +24,7 @@ struct Guard {
   int code;
   FILE* open[8];
 };
+// The decoder's error exit has no argument to carry it; one conversion at a time.
 Guard* g_guard = nullptr;
 
 [[noreturn]] void Leave(int code) {

@@ -48,6 +48,7 @@ struct ViewState {
   ViewFonts fonts;
   MarkedLine marked;
 };
+// A cache of the control last marked up, dropped when another control or build asks.
 ViewState g_markup;
 
 int Font(HWND control, const FontTableEntry& face, DWORD style, COLORREF colour) {

@@ -237,6 +237,7 @@ MimeOptions ViewOptions(long number) {
 
 const MessageViewHooks kDefaultMessageViewHooks = {InsertPlainLine,  ViewerHtmlRead, RtfAsItStands,      NoHost,
                                                    PictureNotPlaced, NextByNumber,   AskOverwriteOfFrame};
+// A seam for the whole process, replaced by tests.
 MessageViewHooks g_messageViewHooks = kDefaultMessageViewHooks;
 SavedNames g_savedNames;
 int g_viewProgress = 0;
@@ -313,6 +314,8 @@ HWND ResetMessageView(HWND parent) {
 
 namespace {
 void BuildOnce(HWND control, bool noColonQuotes, bool ownHeader, long number, bool append, bool copy);
+// One view is built at a time in the process: a second walk over the reader
+// would corrupt the first, whichever window asked.
 bool g_building = false;
 
 // Work that asked for the view while a build waited, run from the main loop

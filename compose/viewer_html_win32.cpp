@@ -10,6 +10,7 @@
 #include "wrx/wrx.h"
 #include "wrx/wrx_notify.h"
 
+// One key table for every view, loaded by the shell at start-up.
 HACCEL g_viewAccelerators = nullptr;
 
 namespace {

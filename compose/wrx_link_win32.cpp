@@ -27,6 +27,7 @@ bool HasScheme(const char* s) {
 }  // namespace
 
 const WrxLinkHooks kDefaultWrxLinkHooks = {LogToDebugLog, OpenWithShell, nullptr};
+// A seam for the whole process, replaced by tests.
 WrxLinkHooks g_wrxLinkHooks = kDefaultWrxLinkHooks;
 
 void WrxLinkAddress(const WrxLinkRec* link, char* address, size_t size) {

@@ -3,6 +3,7 @@
 #include "core/debuglog.h"
 #include "core/ui_seams.h"
 
+// The program's state, one for the process, which every part reads.
 AppState g_app;
 
 // The answer that stops, or changes nothing.
@@ -87,6 +88,8 @@ static BOOL DefaultWinHelp(HWND window, const char* file, UINT command, ULONG_PT
 static void StatusPrintToLog(const char* text) { DebugLogF("%s", text); }
 
 const UiSeams kDefaultUiSeams = {WINAPI_MessageBox, DefaultDialogBox, NoStatusBar, DefaultWinHelp, StatusPrintToLog};
+// A seam for the whole process, replaced by tests.
 UiSeams g_ui = kDefaultUiSeams;
 const PromptSeam kDefaultPromptSeam = {nullptr};
+// A seam for the whole process, replaced by tests.
 PromptSeam g_prompt = kDefaultPromptSeam;

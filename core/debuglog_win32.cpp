@@ -15,6 +15,7 @@
 
 namespace {
 
+// One debug file for the process.
 char g_logPath[MAX_PATH] = "";
 
 // The root of the drive that is current now, followed by the name.

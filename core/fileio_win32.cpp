@@ -26,6 +26,7 @@ bool NothingConsumed(MSG*) { return false; }
 }  // namespace
 
 const FileIoHooks kDefaultFileIoHooks = {SystemNetConnection, NothingConsumed};
+// A seam for the whole process, replaced by tests.
 FileIoHooks g_fileIoHooks = kDefaultFileIoHooks;
 
 DWORD GetNetConnection(const char* localName, char* remoteName, DWORD* length) {

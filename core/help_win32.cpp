@@ -10,6 +10,7 @@
 
 namespace {
 
+// One help session for the process: the topics it went through and what is open, whichever window asked.
 DWORD g_stack[11] = {};
 int g_depth = 0;
 WORD g_lastMenuItem = 0;

@@ -26,6 +26,7 @@ const char kMainIni[] = "fenwold.ini";
 // A stored value equal to this reads as missing, so the program's defaults stay.
 const char kMissing[] = "~";
 
+// One for the process, as the profile it reads is.
 char g_singleKeyValue[4096];
 
 // Leading decimal digits; anything else first (sign, blank, letter) reads as 0.
@@ -72,6 +73,7 @@ struct CachedSection {
   bool whole = false;
   IniSectionText text;
 };
+// One for the process, as the profile it reads is.
 int s_batchDepth = 0;
 std::vector<CachedSection> s_sections;
 

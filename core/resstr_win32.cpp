@@ -18,6 +18,7 @@ const size_t kStringBuffer = 4096;
 // Room kept free when loading so the macros can grow the text in place.
 const size_t kMacroRoom = 128;
 
+// One language and string module for the process, its result buffers and the dialogs' font.
 HMODULE g_languageDll = nullptr;
 HMODULE g_stringModule = nullptr;
 char g_buffers[2][kStringBuffer];
@@ -319,6 +320,7 @@ bool paskstrnoowner(const char* prompt, char* answer, size_t answerSize) {
 void SetDialogFont(HFONT font) { g_dialogFont = font; }
 
 const Ctl3dHooks kNoCtl3dHooks = {No3dSubclass, No3dColour};
+// One for the process: the 3-D control library, once loaded, fills it in.
 Ctl3dHooks g_ctl3dHooks = kNoCtl3dHooks;
 
 namespace {

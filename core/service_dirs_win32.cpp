@@ -13,13 +13,16 @@
 #include "core/text1252.h"
 #include "core/file_exists.h"
 
+// Found once for the process: the mail bindings and which services are installed.
 MapiBindings g_mapiBindings;
 const ServiceDirsHooks kDefaultServiceDirsHooks = {std::fwrite};
+// A seam for the whole process, replaced by tests.
 ServiceDirsHooks g_serviceDirsHooks = kDefaultServiceDirsHooks;
 
 namespace {
 
 constexpr unsigned kNotScanned = 0xFFFFFFFFu;
+// Found once for the process: the mail bindings and which services are installed.
 unsigned g_haveQuorl = kNotScanned, g_haveDvn = kNotScanned, g_haveNet = kNotScanned, g_haveLocal = kNotScanned;
 
 

@@ -12,9 +12,11 @@
 #include "core/paths.h"
 #include "core/text1252.h"
 
+// The installation's settings, one for the process.
 MainSettings g_main;
 ServiceSettings g_service;
 
+// The table that reads them from the profile.
 IniKey g_mainTable[] = {
     {"Message Path", g_main.messagePath, INI_STRING, 0},
     {"Exe Path", g_main.exePath, INI_STRING, 0},
@@ -45,6 +47,7 @@ IniKey g_mainTable[] = {
     {"", nullptr, 0, 0},
 };
 
+// The table that reads them from the profile.
 IniKey g_serviceTable[] = {
     {"Name", g_service.name, INI_STRING, 0},
     {"Pass", g_service.pass, INI_STRING, 0},
@@ -58,6 +61,7 @@ IniKey g_serviceTable[] = {
     {"", nullptr, 0, 0},
 };
 
+// The table that reads them from the profile.
 IniKey g_netServiceTable[] = {
     {"Forum File", g_service.forumFile, INI_STRING, 0},
     {"Nntp Killfile", g_service.nntpKillfile, INI_STRING, 0},
@@ -66,6 +70,7 @@ IniKey g_netServiceTable[] = {
     {"", nullptr, 0, 0},
 };
 
+// The table that reads them from the profile.
 IniKey g_dvnServiceTable[] = {
     {"Forum File", g_service.forumFile, INI_STRING, 0},
     {"Set Options", &g_service.setOptions, INI_FLAG, 0},
@@ -73,6 +78,7 @@ IniKey g_dvnServiceTable[] = {
     {"", nullptr, 0, 0},
 };
 
+// The table that reads them from the profile.
 IniKey g_tbbsServiceTable[] = {
     {"Last Mail Name", g_service.lastMailName, INI_STRING, 0},
     {"", nullptr, 0, 0},
@@ -80,6 +86,7 @@ IniKey g_tbbsServiceTable[] = {
 
 namespace {
 
+// The installation's settings, one for the process.
 char g_loadedService[9];
 
 

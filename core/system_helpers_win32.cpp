@@ -91,6 +91,7 @@ bool HasExplorerDialogs() {
 }  // namespace
 
 const SystemHelperHooks kDefaultSystemHelperHooks = {RunFileDialog};
+// A seam for the whole process, replaced by tests.
 SystemHelperHooks g_systemHelperHooks = kDefaultSystemHelperHooks;
 
 namespace {

@@ -15,6 +15,7 @@
 #include "core/settings.h"
 #include "core/text1252.h"
 
+// The logged-in user's settings, one user for the process.
 UserMainSettings g_user;
 IniKey g_userMainTable[] = {
     {"Always Internet Quote", &g_user.alwaysInternetQuote, INI_FLAG, 0},
@@ -137,6 +138,7 @@ IniKey g_userMainTable[] = {
     {"", nullptr, 0, 0},
 };
 
+// The logged-in user's settings, one user for the process.
 char g_bookSetNames[BOOK_SET_COUNT][kIniStringValue];
 char g_findHistory[FIND_HISTORY_COUNT][FIND_HISTORY_MAX + 1];
 char g_favourites[FAVOURITE_COUNT][kIniStringValue];
@@ -148,8 +150,10 @@ const char* const kAppearanceKeys[FONT_ENTRY_COUNT] = {
     "Mvw Fixed",        "Mvw Url",         "Mvw Quoted",      "Mvw Highlight",  "Mbw",
     "Mbw Files",        "Mbw Info",        "Editor",          "Printer",        "Terminal",
     "Tool Tips",        "Review",          "Addressbook",     "Subscribe"};
+// The logged-in user's settings, one user for the process.
 SpellLexiconNames g_spellLexicons;
 
+// The logged-in user's settings, one user for the process.
 ServiceAddress g_serviceAddress;
 IniKey g_serviceAddressTable[] = {
     {"Email Address", g_serviceAddress.emailAddress, INI_STRING, 0},
@@ -158,18 +162,21 @@ IniKey g_serviceAddressTable[] = {
     {"Pop Password", g_serviceAddress.popPassword, INI_STRING, 0},
     {"", nullptr, 0, 0},
 };
+// The logged-in user's settings, one user for the process.
 ServiceQuoting g_serviceQuoting;
 IniKey g_serviceQuotingTable[] = {
     {"Attribution", g_serviceQuoting.attribution, INI_STRING, 0},
     {"Copy Only", &g_serviceQuoting.copyOnly, INI_FLAG, 0},
     {"", nullptr, 0, 0},
 };
+// The logged-in user's settings, one user for the process.
 char g_serviceRealName[kIniStringValue];
 IniKey g_serviceRealNameTable[] = {
     {"Real Name", g_serviceRealName, INI_STRING, 0},
     {"", nullptr, 0, 0},
 };
 
+// The logged-in user's settings, one user for the process.
 char g_userIniName[16];
 int g_settingsSet;
 double g_windowRatio = 0.5;
@@ -178,6 +185,7 @@ namespace {
 void NoShellWork() {}
 }  // namespace
 const UserSettingsHooks kDefaultUserSettingsHooks = {NoShellWork, NoShellWork};
+// A seam for the whole process, replaced by tests.
 UserSettingsHooks g_userSettingsHooks = kDefaultUserSettingsHooks;
 bool g_settingsRebuild = true;
 
@@ -374,6 +382,7 @@ void BindSettingsSwitches() {
 }  // namespace
 
 const ScreenHooks kDefaultScreenHooks = {SystemScreenMetrics};
+// A seam for the whole process, replaced by tests.
 ScreenHooks g_screenHooks = kDefaultScreenHooks;
 
 int SplitSettingsSet(char* loginName) {

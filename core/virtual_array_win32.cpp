@@ -62,6 +62,7 @@ uint64_t PhysicalMemory() {
 
 const VirtualArrayHooks kDefaultVirtualArrayHooks = {ShowError, CreateSwap, ReadSwap,      WriteSwap,
                                                      SwapSize,  CloseSwap,  PhysicalMemory};
+// A seam for the whole process, replaced by tests.
 VirtualArrayHooks g_virtualArrayHooks = kDefaultVirtualArrayHooks;
 
 void VirtualArray::CreateTempFile(char* out) {

@@ -13,12 +13,14 @@
 #include "msgbase/conf_list.h"
 #include "msgbase/user_folders.h"
 
+// One per process: the times the open topic and the moderator list were last read, for every window to compare.
 time_t g_logTime = -1;
 time_t g_moderateTime = -1;
 
 const ImportProgramSeam kDefaultImportProgramSeam = {
     [](const char* commandLine, UINT show) -> UINT { return WinExec(commandLine, show); },
 };
+// A seam for the whole process, replaced by tests.
 ImportProgramSeam g_importProgram = kDefaultImportProgramSeam;
 
 namespace {

@@ -24,6 +24,7 @@ struct HeldList {
   bool held = false;
   bool damaged = false;  // the last read met a damaged file: writing it back would lose folders
 };
+// The folder lists are held open for the process while it keeps them, not by a window.
 HeldList s_conferences;
 HeldList s_puva;
 uint32_t ConferenceListHeader = 0;  // conf.ww's header word, written back as read

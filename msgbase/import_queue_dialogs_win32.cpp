@@ -30,6 +30,7 @@
 
 namespace {
 
+// The program's one queue dialog, and the service the caller chose before it opened.
 HWND g_queueDialog = nullptr;
 char g_preselectedService[10] = "";
 
@@ -147,6 +148,7 @@ struct AddQueueValues {
   char mailName[260] = "messages";
   uint32_t deleteAfter = 0;
 };
+// The service whose values the open queue dialog shows, reached by its pages and their helpers.
 char g_currentService[10] = "";
 
 void IniSection(const char* service, char* out, size_t size) { std::snprintf(out, size, "Import %s", service); }

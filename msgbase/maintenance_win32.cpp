@@ -19,6 +19,7 @@
 
 namespace {
 
+// One maintenance run at a time in the process, whichever window asked.
 bool s_running = false;
 
 // The program's own directory holds the helper programs.
@@ -54,6 +55,7 @@ int NoScriptCommand(const char*, const char*, const char*) { return 0; }
 }  // namespace
 
 const MaintenanceHooks kDefaultMaintenanceHooks = {RunProgramAndWait, NoSections, NoDeath, NoScriptCommand};
+// A seam for the whole process, replaced by tests.
 MaintenanceHooks g_maintenanceHooks = kDefaultMaintenanceHooks;
 
 bool MaintenanceRunning() { return s_running; }

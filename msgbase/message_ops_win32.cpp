@@ -36,6 +36,7 @@ void NoAddress(char* out, size_t size) {
 }  // namespace
 
 const MessageOpsHooks kDefaultMessageOpsHooks = {NotQueued, NotModerator, CurrentActionFile, nullptr, NoAddress};
+// A seam for the whole process, replaced by tests; the batch file is one open for a whole command.
 MessageOpsHooks g_messageOpsHooks = kDefaultMessageOpsHooks;
 FILE* g_batchFile = nullptr;
 

@@ -51,6 +51,7 @@
 #include "msgbase/user_folders.h"
 #include "resources/msgbase_ids.h"
 
+// One prune pass at a time in the process: its settings and list, read by the pass and its dialogs.
 PruneSettings g_pruneSettings;
 std::vector<PruneEntry> g_pruneList;
 bool g_pruneIndexFromKept = true;
@@ -64,6 +65,7 @@ constexpr char kPruneJournal[] = "prune.jnl";
 constexpr char kPruneDeleted[] = "prune.del";
 constexpr size_t kMaxPruneListBytes = 4 << 20;
 
+// The lock a pass holds on the message base for the process.
 FILE* s_pruneLock = nullptr;
 
 

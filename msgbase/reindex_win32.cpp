@@ -60,6 +60,7 @@ class AddTime {
 };
 
 constexpr int kWalkDepth = 8;
+// One reindex at a time in the process: the lock it holds and the warning given once a run.
 FILE* s_userLock = nullptr;
 bool s_fullWarned = false;
 int s_notRebuilt = 0;  // topics of this run left as they were: an unattended run fails

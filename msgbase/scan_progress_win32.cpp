@@ -17,6 +17,7 @@
 #include "resources/msgbase_ids.h"
 
 const ScanProgressHooks kDefaultScanProgressHooks = {[]() -> DWORD { return GetTickCount(); }};
+// A seam for the whole process, replaced by tests.
 ScanProgressHooks g_scanProgressHooks = kDefaultScanProgressHooks;
 
 namespace {
@@ -37,25 +38,32 @@ struct ScanState {
   DWORD lastPaced = 0;
   unsigned paceSteps = 0;
 };
-ScanState s_scan;
+// The program's one progress dialog: the work it shows reaches it through the
+// functions below, which take no window. Its state is the record it holds.
+HWND s_scanDialog = nullptr;
+
+// The open dialog's record, or none while no dialog is open.
+ScanState* Scan() {
+  return s_scanDialog ? reinterpret_cast<ScanState*>(GetWindowLongPtrA(s_scanDialog, DWLP_USER)) : nullptr;
+}
 
 // Pumped this seldom, the queue may hold several messages (a click alone is
 // two); what waits is taken, up to a bound, so Cancel is not left behind.
 constexpr int kMostMessagesPerPace = 16;
 
-ControlText& TextOf(int control) {
-  for (ControlText& text : s_scan.texts)
+ControlText& TextOf(ScanState& scan, int control) {
+  for (ControlText& text : scan.texts)
     if (text.control == control) return text;
-  s_scan.texts.push_back({});
-  ControlText& added = s_scan.texts.back();
+  scan.texts.push_back({});
+  ControlText& added = scan.texts.back();
   added.control = control;
   return added;
 }
 
-void Show(ControlText& text, const std::string& value) {
+void Show(const ScanState& scan, ControlText& text, const std::string& value) {
   text.holding = false;
   if (text.known && text.shown == value) return;
-  SetDlgItemTextA(s_scan.dialog, text.control, value.c_str());
+  SetDlgItemTextA(scan.dialog, text.control, value.c_str());
   text.shown = value;
   text.known = true;
 }
@@ -79,25 +87,32 @@ void OnCancel(HWND dialog) {
   ScanSetText(IDC_SCAN_STATUS, "Aborting operation.  Please wait...");
 }
 
-void OnDestroy() {
-  s_scan = ScanState{};
+void OnInitDialog(HWND dialog) {
+  auto* scan = new ScanState;
+  scan->dialog = dialog;
+  SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(scan));
+  g_app.cancelTask = false;
+  // Over the main frame, before it shows: the resource places it at the
+  // screen's top left.
+  CentreDialog(g_app.mainWindow, dialog);
+}
+
+void OnDestroy(HWND dialog) {
+  delete reinterpret_cast<ScanState*>(GetWindowLongPtrA(dialog, DWLP_USER));
+  SetWindowLongPtrA(dialog, DWLP_USER, 0);
+  if (s_scanDialog == dialog) s_scanDialog = nullptr;
   g_rebuildPaceHooks = kDefaultRebuildPaceHooks;
   g_app.cancelTask = true;
 }
 
 INT_PTR CALLBACK ScanProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_INITDIALOG:
-      g_app.cancelTask = false;
-      // Over the main frame, before it shows: the resource places it at the
-      // screen's top left.
-      CentreDialog(g_app.mainWindow, dialog);
-      return TRUE;
+    case WM_INITDIALOG: OnInitDialog(dialog); return TRUE;
     case WM_COMMAND:
       if (LOWORD(wParam) == IDCANCEL) OnCancel(dialog);
       return TRUE;
     case WM_CLOSE: OnCancel(dialog); return TRUE;
-    case WM_DESTROY: OnDestroy(); return TRUE;
+    case WM_DESTROY: OnDestroy(dialog); return TRUE;
     default: return FALSE;
   }
 }
@@ -106,11 +121,10 @@ INT_PTR CALLBACK ScanProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
 }  // namespace
 
 bool CreateScanDialog(const char* title) {
-  if (s_scan.dialog) DestroyWindow(s_scan.dialog);
-  s_scan = ScanState{};
+  if (s_scanDialog) DestroyWindow(s_scanDialog);
   HWND dialog = CreateDialogParamA(ProgramModule(), "Scan", g_app.mainWindow, ScanProc, 0);
   if (!dialog) return false;
-  s_scan.dialog = dialog;
+  s_scanDialog = dialog;
   g_app.cancelTask = false;
   SetWindowTextA(dialog, title);
   ScanSetText(IDC_SCAN_STATUS, "Please Wait...");
@@ -119,27 +133,27 @@ bool CreateScanDialog(const char* title) {
   // run would otherwise show an empty frame until it closes.
   RedrawWindow(dialog, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
   g_app.modalOwner = dialog;
-  s_scan.lastPaced = g_scanProgressHooks.milliseconds();
+  if (ScanState* scan = Scan()) scan->lastPaced = g_scanProgressHooks.milliseconds();
   g_rebuildPaceHooks = RebuildPaceHooks{ScanPace};
   return true;
 }
 
 void DestroyScanDialog() {
   bool cancelled = g_app.cancelTask;
-  if (s_scan.dialog) DestroyWindow(s_scan.dialog);
-  s_scan = ScanState{};
+  if (s_scanDialog) DestroyWindow(s_scanDialog);
   g_rebuildPaceHooks = kDefaultRebuildPaceHooks;
   g_app.cancelTask = cancelled;  // the caller reads and clears it
   g_app.modalOwner = nullptr;
 }
 
-HWND ScanDialog() { return s_scan.dialog; }
+HWND ScanDialog() { return s_scanDialog; }
 
 void ScanSetText(int control, const char* text) {
-  if (!s_scan.dialog) return;
+  ScanState* scan = Scan();
+  if (!scan) return;
   // A control given its own text again would still repaint: the time taken
   // is set for every folder and changes once a second.
-  Show(TextOf(control), text);
+  Show(*scan, TextOf(*scan, control), text);
 }
 
 void ScanSetProgress(long position, long range) {
@@ -155,8 +169,9 @@ void ScanShowElapsed(DWORD startTick) {
 }
 
 void ScanHoldText(int control, const char* text) {
-  if (!s_scan.dialog) return;
-  ControlText& slot = TextOf(control);
+  ScanState* scan = Scan();
+  if (!scan) return;
+  ControlText& slot = TextOf(*scan, control);
   slot.held = text;
   slot.holding = !slot.known || slot.held != slot.shown;
 }
@@ -174,16 +189,19 @@ void ScanHoldElapsed(DWORD startTick) {
 }
 
 void ScanPaceNow() {
-  if (!s_scan.dialog) return;
-  if (g_scanProgressHooks.milliseconds() - s_scan.lastPaced < kScanPaceMilliseconds) return;
-  for (ControlText& text : s_scan.texts)
-    if (text.holding) Show(text, text.held);
-  for (int i = 0; i < kMostMessagesPerPace && s_scan.dialog && HIWORD(GetQueueStatus(QS_ALLINPUT)); ++i) PumpMessages();
-  // From after the pump: a box it ran (Cancel's "Abort ?") is not the work's time.
-  s_scan.lastPaced = g_scanProgressHooks.milliseconds();
+  ScanState* scan = Scan();
+  if (!scan) return;
+  if (g_scanProgressHooks.milliseconds() - scan->lastPaced < kScanPaceMilliseconds) return;
+  for (ControlText& text : scan->texts)
+    if (text.holding) Show(*scan, text, text.held);
+  for (int i = 0; i < kMostMessagesPerPace && s_scanDialog && HIWORD(GetQueueStatus(QS_ALLINPUT)); ++i) PumpMessages();
+  // From after the pump, which may have closed the dialog: a box it ran
+  // (Cancel's "Abort ?") is not the work's time.
+  if ((scan = Scan())) scan->lastPaced = g_scanProgressHooks.milliseconds();
 }
 
 void ScanPace() {
-  if (!s_scan.dialog || ++s_scan.paceSteps % kScanPaceSteps != 0) return;
+  ScanState* scan = Scan();
+  if (!scan || ++scan->paceSteps % kScanPaceSteps != 0) return;
   ScanPaceNow();
 }

@@ -22,6 +22,7 @@ void NoMenu() {}
 }  // namespace
 
 const ServiceConfigHooks kDefaultServiceConfigHooks = {NoMenu};
+// A seam for the whole process, replaced by tests.
 ServiceConfigHooks g_serviceConfigHooks = kDefaultServiceConfigHooks;
 
 namespace {
@@ -128,6 +129,7 @@ struct ReadResult {
   int intVariant = 0;
   CarriedState after;
 };
+// The files last parsed, one cache for the process: every window asks for the same service.
 ReadResult s_lastRead;
 int s_statusNotices = 0;  // notices given while the files were parsed
 

@@ -10,6 +10,7 @@
 #include "msgbase/thread_ids.h"
 
 namespace {
+// The thread-id file of the open topic, one for the process.
 char s_fileName[260] = "";
 }
 

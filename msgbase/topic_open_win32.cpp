@@ -40,6 +40,8 @@
 #include "msgbase/user_folders.h"
 #include "msgbase/user_info.h"
 
+// One topic is open in the process at a time: its state and timings, and a
+// reindex's hold on the message base, which every window reads.
 OpenTopicState g_topic;
 LogReader g_logReader;
 RebuildTimes g_lastRebuildTimes;
@@ -75,9 +77,11 @@ const TopicOpenHooks kDefaultTopicOpenHooks = {
     Nothing,      // refreshGhosts
     Nothing,      // abortCommand
 };
+// A seam for the whole process, replaced by tests.
 TopicOpenHooks g_topicOpenHooks = kDefaultTopicOpenHooks;
 
 const RebuildPaceHooks kDefaultRebuildPaceHooks = {Nothing};
+// One for the process: the progress dialog paces every rebuild while it is open.
 RebuildPaceHooks g_rebuildPaceHooks = kDefaultRebuildPaceHooks;
 bool RebuildPaced() { return g_rebuildPaceHooks.pace != kDefaultRebuildPaceHooks.pace; }
 
@@ -86,6 +90,7 @@ namespace {
 constexpr unsigned long kRightKeepMarks = 0x400;
 constexpr int kMaxLogCvaRecords = 999999;
 
+// The open topic's lookups by message id and subject, one topic at a time.
 VirtualArray s_msgIds("msgid", sizeof(MsgIdEntry), CompareMsgIdKeys);
 VirtualArray s_subjects("subject", sizeof(MsgIdEntry), CompareMsgIdKeys);
 
@@ -202,6 +207,7 @@ struct KnownIndex {
   std::string path, bytes;
   FILETIME written = {};
 };
+// One for the process: the index this process wrote or found last.
 KnownIndex s_knownIndex;
 
 bool SameTime(const FILETIME& a, const FILETIME& b) {

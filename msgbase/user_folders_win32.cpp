@@ -16,6 +16,7 @@
 #include "msgbase/conf_files.h"
 #include "msgbase/user_folders.h"
 
+// The user file of the one user logged in to the process.
 char g_userFileName[260] = "";
 long long g_userMergeConfnewTime = 0;
 
@@ -184,6 +185,7 @@ void EraseTemp(const char* temp) { EraseFileOnce(temp); }
 }  // namespace
 
 const SafeWriteHooks kDefaultUserFileRewriteHooks = {CreateTempBeside, CloseTemp, BackUpAndMoveOver, EraseTemp};
+// A seam for the whole process, replaced by tests.
 SafeWriteHooks g_userFileRewriteHooks = kDefaultUserFileRewriteHooks;
 
 int wtuconf() {

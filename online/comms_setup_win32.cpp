@@ -447,6 +447,7 @@ INT_PTR CALLBACK ModemProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
   return FALSE;
 }
 
+// The dial-up library of the running setup, loaded once for the process.
 CRasApi* s_ras = nullptr;
 
 // The dial-up entries: room for one first, then once more the size the

@@ -46,16 +46,20 @@
 #include "resources/command_ids.h"
 #include "resources/online_ids.h"
 
+// One connection runs at a time in the process: the services it still has to call.
 char g_pendingServices[4096] = "";
 
 namespace {
+// One connection at a time: the services it was asked to call.
 char s_connectList[400] = "";
 }  // namespace
 
 void SetConnectList(const char* services) { StrCopyN(s_connectList, services, sizeof s_connectList - 1); }
 const char* ConnectList() { return s_connectList; }
+// One connection runs at a time in the process, whichever window started it.
 bool g_connectionRunning = false;
 
+// One wait for the whole process; tests shorten it.
 unsigned g_engineWaitMs = 30000;
 
 namespace {
@@ -70,6 +74,7 @@ void NoStep(const char*) {}
 
 const ConnectHooks kDefaultConnectHooks = {DefaultRunAndWait, NoAbort,   NoAbort,   ReviewOk,
                                            NoService,         NoService, NoService, NoStep};
+// A seam for the whole process, replaced by tests.
 ConnectHooks g_connectHooks = kDefaultConnectHooks;
 
 namespace {

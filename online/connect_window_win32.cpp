@@ -60,6 +60,7 @@ struct ConnectWindow {
   int labelY = 0, serviceX = 0, methodX = 0;
 };
 
+// The program's one connection window, which the connection's notices reach, and where it last stood.
 ConnectWindow* g_connect;
 
 std::string MainIni() {
@@ -441,6 +442,7 @@ LRESULT CALLBACK ConnectWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
 }  // namespace
 
 const ConnectWindowHooks kDefaultConnectWindowHooks = {NoSectionSelection, PromptSelections};
+// A seam for the whole process, replaced by tests.
 ConnectWindowHooks g_connectWindowHooks = kDefaultConnectWindowHooks;
 
 HWND ConnectWindowHandle() { return g_connect ? g_connect->window : nullptr; }

@@ -19,6 +19,7 @@
 
 namespace {
 
+// One dial-up line is shared by the whole process.
 DialShareState g_dialShare;
 
 std::string IniValue(const char* section, const char* key) {
@@ -42,6 +43,7 @@ bool ServiceDialSettings(const char* service, DialSettings* out) {
 
 }  // namespace
 
+// The dial-up library is loaded once for the process.
 CRasApi g_rasApi;
 
 int CRasApi::Load() {

@@ -12,6 +12,7 @@ void NoRepaint() {}
 }  // namespace
 
 const GhostHooks kDefaultGhostHooks = {OpenTopicName, DataDirectory, GhostFileTime, GhostReadFile, NoRepaint};
+// A seam for the whole process, replaced by tests.
 GhostHooks g_ghostHooks = kDefaultGhostHooks;
 
 void AddGhostTopicOpenHooks(TopicOpenHooks& hooks) {

@@ -24,6 +24,7 @@ struct ConnectLock {
   char path[MAX_PATH] = "";
   FILE* file = nullptr;
 };
+// The lock the process holds while it connects, one connection at a time.
 ConnectLock g_connectLock;
 
 std::string OutbasketPath(const char* service) { return DataDirPath({(std::string(service) + ".bsc").c_str()}); }
@@ -172,6 +173,7 @@ bool SaveOutbasketFile(ActionList* list, const char* service, const char* fixedF
   return ok;
 }
 
+// What the program's one outbasket review lists, read by the connection as well.
 OutbasketReview g_outbasketReview;
 
 int TakeConnectLock() {

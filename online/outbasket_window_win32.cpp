@@ -121,6 +121,7 @@ struct ReviewState {
   std::vector<std::pair<std::string, size_t>> fileCounts;
 };
 
+// The record of the program's one outbasket window, which other windows refresh.
 ReviewState* g_review = nullptr;
 
 ReviewState* StateOf(HWND window) { return reinterpret_cast<ReviewState*>(GetWindowLongPtrA(window, 0)); }
@@ -839,6 +840,7 @@ void OnDestroy(HWND window) {
 }  // namespace
 
 const OutbasketWindowHooks kDefaultOutbasketWindowHooks = {NoEditor, FrameMdiClient, NoSelection, OwnPicture};
+// A seam for the whole process, replaced by tests.
 OutbasketWindowHooks g_outbasketWindowHooks = kDefaultOutbasketWindowHooks;
 
 LRESULT CALLBACK OutbasketWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -79,6 +79,7 @@ std::map<std::string, std::string> ReadStampSection(const std::string& path) {
 }  // namespace
 
 const SchedulerHooks kDefaultSchedulerHooks = {LocalToday, [](const char*) { return std::string(); }};
+// A seam for the whole process, replaced by tests.
 SchedulerHooks g_schedulerHooks = kDefaultSchedulerHooks;
 
 void CopyUserJob(const char* service, const char* file) {

@@ -56,6 +56,7 @@ struct SchedulerWindow {
   HWND list = nullptr;
   std::string service;
 };
+// The record of the program's one scheduler window, which the schedule refreshes.
 SchedulerWindow* g_scheduler = nullptr;
 bool g_createReached = false;  // the window took its state, which it frees
 

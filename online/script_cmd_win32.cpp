@@ -35,6 +35,7 @@ struct ForcedFolder {
   bool set = false;
   std::string name;
 };
+// One script runs at a time in the process: what its commands set for the ones after.
 ForcedFolder g_forcedFolder;
 std::string g_target;
 std::string g_titleOverride;
@@ -233,6 +234,7 @@ int MakeScriptCmdFrom(std::string command, int depth) {
 }  // namespace
 
 const ScriptCmdHooks kDefaultScriptCmdHooks = {OpenTopicFolder, NoMessage, AskScriptParameters};
+// A seam for the whole process, replaced by tests.
 ScriptCmdHooks g_scriptCmdHooks = kDefaultScriptCmdHooks;
 
 std::string ScriptCmdFolder() {

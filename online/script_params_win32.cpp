@@ -368,6 +368,7 @@ INT_PTR CALLBACK ParamsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 
 const ScriptParamsHooks kDefaultScriptParamsHooks = {nullptr, nullptr, nullptr, nullptr,
                                                      nullptr, PromptAnyFile, OpenMessageStart};
+// A seam for the whole process, replaced by tests.
 ScriptParamsHooks g_scriptParamsHooks = kDefaultScriptParamsHooks;
 
 bool AskScriptParameters(const char* title, const std::vector<ScriptPrompt>& prompts, ScriptArgs* args,

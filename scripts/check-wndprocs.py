@@ -27,7 +27,11 @@ closing one: a longer one is cut into named steps.
 A window's state lives in a record reached from the window, so a file-scope
 window handle (`HWND` outside any function or class, whatever its name) of a
 `*_win32.cpp` file is reported too, unless HANDLES_KEPT names it with its
-reason.
+reason. Every other variable kept at file scope in such a file (named `s_`
+for the file's own, `g_` for the program's) says why on the line above it,
+or above the run of such variables it opens, or above its record's type
+when it follows that at once, or after it on its line: what
+makes it one for the process rather than one window's.
 
     check-wndprocs.py [--list] [module ...]
 
@@ -78,7 +82,12 @@ HANDLES_KEPT = {
     ("msgbase/import_queue_dialogs_win32.cpp", "g_queueDialog"): "the program's one import queue dialog",
     ("shell/author_picture_win32.cpp", "g_portrait"): "the frame's one portrait of the author",
     ("compose/addr_book_window_win32.cpp", "s_bookWindow"): "the program's one address book, which menus and editors reach",
+    ("msgbase/scan_progress_win32.cpp", "s_scanDialog"): "the program's one progress dialog, which the work reaches",
 }
+# A variable of the file or the program: constants, declarations of one
+# defined elsewhere and aliases are not state.
+FILE_SCOPE_STATE = re.compile(r"^[ \t]*([^;\n#]*?)\b([sg]_\w+)\s*(?:=|;|\[|\{|\(|,)", re.M)
+NOT_STATE = re.compile(r"\b(?:constexpr|const|extern|using|typedef|return|friend)\b|[()]")
 FILE_SCOPE_HANDLE = re.compile(r"^[ \t]*(?:static\s+|inline\s+)*HWND\s+(\w+)\s*(?:=|;|\[|\{)", re.M)
 NOT_FUNCTIONS = {"if", "for", "while", "switch", "catch", "return", "sizeof", "decltype", "alignas"}
 # A physical line that ends with one of these goes on into the next one.
@@ -340,14 +349,9 @@ def procedures(path):
     return [found[at] for at in sorted(found)]
 
 
-def file_scope_handles(path, relative):
-    """(line, name) of each window handle kept at file scope that
-    HANDLES_KEPT does not name."""
-    if not path.name.endswith("_win32.cpp"):
-        return []
-    text = blank_out(path.read_text(errors="replace"))
-    # Braces that open anything but a namespace (a function, a class, an
-    # initializer) hold no file-scope variable.
+def bodies_of(text):
+    """(opening, closing) of each brace that opens anything but a namespace (a
+    function, a class, an initializer): none holds a file-scope variable."""
     bodies, at = [], 0
     while at < len(text):
         if text[at] == "{" and not re.search(r"\bnamespace(?:\s+[\w:]+)?\s*$", text[max(0, at - 80):at]) and \
@@ -356,6 +360,63 @@ def file_scope_handles(path, relative):
             bodies.append((at, shut))
             at = shut
         at += 1
+    return bodies
+
+
+def unexplained_state(path):
+    """(line, name) of each variable kept at file scope in a Windows file
+    with no comment saying why."""
+    if not path.name.endswith("_win32.cpp"):
+        return []
+    raw = path.read_text(errors="replace")
+    text = blank_out(raw)
+    lines = raw.splitlines()
+    starts = [0] + [m.end() for m in re.finditer("\n", raw)]
+    bodies = bodies_of(text)
+    # Inside bodies only the closing brace is kept: `struct {...} s_run;`.
+    flat = list(text)
+    for opening, shut in bodies:
+        for k in range(opening, shut):
+            if flat[k] != "\n":
+                flat[k] = " "
+    flat = "".join(flat)
+    declared = {}
+    for match in FILE_SCOPE_STATE.finditer(flat):
+        if NOT_STATE.search(match.group(1)):
+            continue
+        line = flat.count("\n", 0, match.start()) + 1
+        first = line
+        if match.group(1).lstrip().startswith("}"):
+            # The record's type is spelled out before it: the reason goes
+            # above the type.
+            shut = match.start() + flat[match.start():].index("}")
+            opening = next(o for o, s in bodies if s == shut)
+            first = text.count("\n", 0, opening) + 1
+        declared.setdefault(line, (first, match.group(2)))
+    found = []
+    for line, (first, name) in sorted(declared.items()):
+        if "//" in lines[line - 1] or "/*" in lines[line - 1]:
+            continue
+        above = first - 1
+        while above in declared and declared[above][0] == above:
+            above -= 1
+        if above >= 1 and lines[above - 1].strip() == "};":
+            # Right after its record's type: the type's comment says why.
+            shut = starts[above - 1] + lines[above - 1].index("}")
+            above = next((text.count("\n", 0, o) for o, s in bodies if s == shut), above)
+        comment = lines[above - 1].strip() if above >= 1 else ""
+        if not (comment.startswith("//") or comment.endswith("*/")):
+            found.append((line, name))
+    return found
+
+
+def file_scope_handles(path, relative):
+    """(line, name) of each window handle kept at file scope that
+    HANDLES_KEPT does not name."""
+    if not path.name.endswith("_win32.cpp"):
+        return []
+    text = blank_out(path.read_text(errors="replace"))
+    bodies = bodies_of(text)
     found = []
     for match in FILE_SCOPE_HANDLE.finditer(text):
         inside = any(opening < match.start() < shut for opening, shut in bodies)
@@ -385,7 +446,7 @@ def main(arguments):
         if not (root / scope).is_dir():
             print(f"check-wndprocs: no module directory {scope}")
             return 2
-    per_module, listed, handles = {}, [], 0
+    per_module, listed, handles, unexplained = {}, [], 0, 0
     for source in production_sources(root, scopes):
         relative = source.relative_to(root)
         module = relative.parts[0]
@@ -400,6 +461,10 @@ def main(arguments):
         for at, handle in file_scope_handles(source, relative):
             handles += 1
             listed.append(f"{relative}:{at}: {handle}: a window handle at file scope; keep it in the window's record")
+        for at, name in unexplained_state(source):
+            unexplained += 1
+            listed.append(f"{relative}:{at}: {name}: kept at file scope with no word of why; say why above it "
+                          "or keep it in its window's record")
     if listing:
         for module, (total, failing, faults) in sorted(per_module.items()):
             if total:
@@ -409,12 +474,14 @@ def main(arguments):
             print(entry)
     total = sum(c[0] for c in per_module.values())
     failing = sum(c[1] for c in per_module.values())
-    if failing or handles:
+    if failing or handles or unexplained:
         if failing:
             print(f"check-wndprocs: {failing} of {total} window procedures and command handlers "
                   "need a switch of short cases or are too long")
         if handles:
             print(f"check-wndprocs: {handles} window handles kept at file scope")
+        if unexplained:
+            print(f"check-wndprocs: {unexplained} file-scope variables that do not say why")
         return 1
     print(f"check-wndprocs: all {total} window procedures and command handlers are short, "
           "with a switch of short cases")

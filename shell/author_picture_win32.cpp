@@ -30,6 +30,7 @@ constexpr const char* kPortraitClass = "Old Wendle";
 constexpr int kPortraitSlot = 15;
 constexpr int kFrame = 4;  // the sunken frame's distance from the picture
 
+// The frame's one portrait of the author: its window, its picture and the file it came from.
 HWND g_portrait = nullptr;
 ImageView g_portraitView;
 char g_picturePath[260] = "";
@@ -158,6 +159,7 @@ std::string DownloadDirectory(const std::string& service) {
 }  // namespace
 
 const AuthorSoundHooks kDefaultAuthorSoundHooks = {PlaySoundFile};
+// A seam for the whole process, replaced by tests.
 AuthorSoundHooks g_authorSoundHooks = kDefaultAuthorSoundHooks;
 
 // --- The image view. ---

@@ -13,6 +13,7 @@
 
 namespace {
 
+// How far the process has shown the broadcast file, whichever window is open.
 long s_position = -1;
 
 void BroadcastPath(char* out) { JoinPath(out, MAX_PATH, {g_app.dataDir, "broadcst.txt"}); }

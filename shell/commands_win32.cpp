@@ -37,6 +37,7 @@
 
 namespace {
 
+// The view's selection as the last command found it, one command at a time.
 char s_selectionText[81] = "";
 
 bool TopicOpen() { return g_topic.log != nullptr; }

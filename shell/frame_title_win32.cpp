@@ -18,6 +18,7 @@
 #include "shell/status_bar.h"
 
 namespace {
+// The frame's title is set once a user logs in to the process.
 bool s_titleSetForUser = false;
 }
 

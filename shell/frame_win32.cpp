@@ -44,6 +44,7 @@
 #include "shell/status_bar.h"
 #include "shell/window_classes.h"
 
+// The program's one frame window, whose state every part reads.
 FrameState g_frame;
 
 namespace {

@@ -31,6 +31,7 @@
 #include "shell/postits.h"
 #include "shell/startup.h"
 
+// One login for the process, read by the start-up that asked for it.
 bool g_loginFailed = false;
 
 namespace {
@@ -39,6 +40,7 @@ namespace {
 // passwords: each byte's two halves exchanged.
 const char kDefaultPasswordSwapped[] = "\x17\x57\x96\x26\x27\x56\xc6";
 
+// The logged-in user's lock and temporary directory, one user for the process.
 FILE* s_userLock = nullptr;
 char s_tempDir[MAX_PATH] = "";
 

@@ -36,6 +36,7 @@ constexpr UINT kHookWaitMs = 400;
 constexpr UINT kInputPaceMs = 15;
 constexpr UINT_PTR kWaitTimer = 1, kInputTimer = 2;
 
+// One macro is recorded or played at a time in the process; the system's hook has no window to hang it on.
 std::vector<MacroEvent> s_events;
 size_t s_index = 0;
 HWND s_owner = nullptr;

@@ -27,6 +27,7 @@
 #include "shell/menus.h"
 #include "shell/menus_model.h"
 
+// The frame's one menu bar, which every window's commands update.
 MenuState g_menuState;
 
 namespace {

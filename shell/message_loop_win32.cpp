@@ -23,10 +23,12 @@
 #include "shell/toolbar.h"
 #include "subscribe/subscribe_window.h"
 
+// The message loop is one for the process: every modeless window it hands messages to.
 ModelessRow g_modelessWindows[MODELESS_ROWS];
 
 namespace {
 
+// One refresh at a time for the process, whichever window asked.
 bool s_refreshing = false;
 
 bool Translate(HWND window, HACCEL table, MSG* msg) {

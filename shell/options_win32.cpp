@@ -62,6 +62,7 @@ COLORREF s_customColours[16];
 HFONT s_smallFonts[3];  // regular, italic, bold
 // The weight-700 forms of the appearance entries in kBoldEntries.
 constexpr int kBoldEntries[] = {0, 8, 14};
+// Made once and kept for the process, as the appearance entries they draw are.
 HFONT s_boldFonts[3];
 
 // The dialog's own state while it runs.

@@ -81,6 +81,7 @@ INT_PTR CALLBACK DefaultClientPrompt(HWND dialog, UINT message, WPARAM wParam, L
 }  // namespace
 
 const RegistryHooks kDefaultRegistryHooks = {WriteRegistryValue, ReadRegistryDefault, AskDefault};
+// A seam for the whole process, replaced by tests.
 RegistryHooks g_registryHooks = kDefaultRegistryHooks;
 
 INT_PTR CALLBACK DefMailNewsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -27,6 +27,7 @@ using RuleEntry = int (*)(const char* dataDir, const char* user, const char* pro
                           const char* author, const char* subject, const char* service, DWORD administrator,
                           HWND window);
 
+// The rules library is loaded once for the process.
 HMODULE s_library = nullptr;
 
 RuleEntry EntryFor(int ordinal) {

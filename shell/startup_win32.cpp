@@ -93,14 +93,17 @@
 #include "wrx/html/html.h"
 #include "wrx/wrx.h"
 
+// The process has one command line and one set of key tables, read by every window.
 CommandLine g_commandLine;
 AcceleratorTables g_accelerators;
 
 namespace {
 
+// The 3-D control library is loaded once for the process, as the mail libraries are bound.
 bool s_ctl3d = false;
 HMODULE s_ctl3dLibrary = nullptr;
 BOOL(WINAPI* s_ctl3dUnregister)(HINSTANCE) = nullptr;
+// The mail libraries are bound once for the process.
 bool s_mapiBound = false, s_mapiVimBound = false;
 
 HACCEL LoadTable(const char* name) { return LoadAcceleratorsA(StringModule(), name); }

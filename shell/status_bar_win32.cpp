@@ -16,6 +16,7 @@
 #include "shell/splash.h"
 #include "shell/status_bar.h"
 
+// What the frame's one status bar shows, set by the parts that know it.
 unsigned long g_statusFolderFlags = 0;
 long g_jpegImageSize = 0;
 bool g_importWaiting = false;
@@ -47,6 +48,8 @@ struct StatusBarState {
   bool terminalShown = false;
   int terminalStateShown = 0;
 };
+// The frame's one status bar: its height and parts are wanted before the bar's
+// window exists, which is made to fit them.
 StatusBarState s_bar;
 
 HFONT BarFont() {

@@ -14,6 +14,7 @@
 namespace {
 
 const char kTabClass[] = "FTTabCtrl";
+// One font for the class, shared by every tab control.
 HFONT s_classFont = nullptr;
 
 struct TabPage {
@@ -40,6 +41,7 @@ struct TabCtrlState {
 
 // The classes a page's controls may have, with the procedures they had.
 const char* const kPageClasses[] = {"edit", "listbox", "combobox", "button", "static"};
+// Each class's own procedure, the same for every page's control of that class.
 WNDPROC s_savedProcs[5] = {};
 
 TabCtrlState* State(HWND window) { return reinterpret_cast<TabCtrlState*>(GetWindowLongPtrA(window, 0)); }

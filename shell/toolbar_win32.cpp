@@ -26,11 +26,13 @@
 #include "shell/menus.h"
 #include "shell/toolbar.h"
 
+// The frame's one toolbar's settings.
 ToolbarSettings g_toolbarSettings;
 
 namespace {
 void ForgetToolbarImage();
 }
+// The frame's one toolbar: its buttons and the command it is running.
 int* g_toolbarButtons = nullptr;
 ToolbarButton* g_toolbarRows = nullptr;
 bool g_toolbarCommand = false;

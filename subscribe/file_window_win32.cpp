@@ -202,6 +202,7 @@ std::string TempDirectory() {
   return "C:\\";
 }
 
+// The file the list last suggested, handed to the upload dialog it opens next.
 std::string g_suggestedFile;
 
 // --- the Dravenet upload ---------------------------------------------------------------------
@@ -746,6 +747,7 @@ void QueueEraseCommand(const char* folder, const char* file) { QueueFileErase(fo
 }  // namespace
 
 const FileListHooks kDefaultFileListHooks = {[](const char*, const char*) {}, [] {}, [](const char*, const char*) {}};
+// A seam for the whole process, replaced by tests.
 FileListHooks g_fileListHooks = kDefaultFileListHooks;
 
 void TopicFilePath(const char* folder, char* path, size_t size, int kind) {
@@ -834,6 +836,7 @@ namespace {
 size_t WriteBlock(const void* data, size_t size, FILE* out) { return std::fwrite(data, 1, size, out); }
 }  // namespace
 const CopyFileHooks kDefaultCopyFileHooks = {WriteBlock};
+// A seam for the whole process, replaced by tests.
 CopyFileHooks g_copyFileHooks = kDefaultCopyFileHooks;
 
 int CopyFileWithProgress(const char* source, const char* destination) {

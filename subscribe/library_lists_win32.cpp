@@ -35,6 +35,7 @@ struct LibrarySearchFields {
   std::string forum, sections, fileName, uploader, age, accesses, keywords, title, description;
   bool collect = true, replace = false;
 };
+// Kept between uses of the dialogs, which are closed in between, so no window holds them.
 LibrarySearchFields s_fields;
 bool s_yesToAll;  // "All" answered for the rest of a run of folders
 

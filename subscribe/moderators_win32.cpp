@@ -25,4 +25,5 @@ bool NoChoice(char*, size_t) { return false; }
 
 const ModeratorListHooks kDefaultModeratorListHooks = {
     Path, OpenEdit, OpenRead, Close, Modified, Seen, UserName, NoChoice, &kDefaultSafeWriteHooks};
+// A seam for the whole process, replaced by tests.
 ModeratorListHooks g_moderatorListHooks = kDefaultModeratorListHooks;

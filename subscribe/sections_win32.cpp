@@ -25,6 +25,7 @@
 #include "subscribe/sections_hooks.h"
 #include "subscribe/subscribe_lists.h"
 
+// The choice of library outlives the dialog that made it: the upload that follows reads it.
 char g_chosenLibrary[260];
 char g_libraryListPath[260];
 
@@ -149,6 +150,7 @@ void OnSelLibraryOk(HWND dialog) {
 }  // namespace
 
 const SectionHooks kDefaultSectionHooks = {[](const char*, char*, size_t, int) { return -1; }};
+// A seam for the whole process, replaced by tests.
 SectionHooks g_sectionHooks = kDefaultSectionHooks;
 
 int LoadListBox(HWND control, const char* folder, const char* heading) {

@@ -1106,6 +1106,7 @@ LRESULT CALLBACK SubscribeWndProc(HWND window, UINT message, WPARAM wParam, LPAR
 const SubscribeListHooks kDefaultSubscribeListHooks = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                                        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                                        nullptr, nullptr, nullptr, 0,      0};
+// A seam for the whole process, replaced by tests.
 SubscribeListHooks g_subscribeListHooks = kDefaultSubscribeListHooks;
 
 HWND SubscribeWindowHandle() { return FindMdiChild(kClassName); }

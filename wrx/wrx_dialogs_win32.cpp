@@ -1218,6 +1218,7 @@ int AskFont(WrxWindow* w) {
 }
 
 const WrxColourHooks kDefaultWrxColourHooks = {ChooseColorA};
+// A seam for the whole process, replaced by tests.
 WrxColourHooks g_wrxColourHooks = kDefaultWrxColourHooks;
 
 int ChooseWrxColor(WrxWindow* w, int text) {

@@ -71,6 +71,7 @@ static HPALETTE DefaultSelectPalette(HDC dc, HPALETTE palette, BOOL background) 
 }
 
 const WrxPictureHooks kDefaultWrxPictureHooks = {DefaultDisplayBits, DefaultSelectPalette};
+// A seam for the whole process, replaced by tests.
 WrxPictureHooks g_wrxPictureHooks = kDefaultWrxPictureHooks;
 
 int Bitmap2DIB(WrxWindow* w, HBITMAP bitmap) {

@@ -504,6 +504,7 @@ void PaintPreview(WrxWindow* w, HDC dc) {
 
 const WrxPrintHooks kDefaultWrxPrintHooks = {DefaultCreateDC, DefaultStartDoc, DefaultStartPage, DefaultEndPage,
                                              DefaultEndDoc,   DefaultAbortDoc, DefaultPrintDlg};
+// A seam for the whole process, replaced by tests.
 WrxPrintHooks g_wrxPrintHooks = kDefaultWrxPrintHooks;
 
 int ReadProfilePrinter(WrxWindow* w, std::string* device, std::string* driver, std::string* port) {

@@ -47,6 +47,7 @@ struct Winsock {
   int(WSAAPI* asyncSelect)(SOCKET, HWND, u_int, long);
   hostent*(WSAAPI* gethostbyaddr)(const char*, int, int);
 };
+// The socket library is loaded once for the process.
 Winsock g_ws;
 
 struct WinsockConnection {
@@ -68,6 +69,7 @@ struct WinsockConnection {
   int lost;
 };
 
+// Every connection of the process shares the one window for socket notices.
 WinsockConnection* g_connections;
 HWND g_window;
 int g_openCount;
@@ -278,6 +280,7 @@ char* ZRTAPI WinsockLibraryPath() {
   return StrDup(path);
 }
 const WinsockHooks kDefaultWinsockHooks = {AsyncLookup};
+// A seam for the whole process, replaced by tests.
 WinsockHooks g_winsockHooks = kDefaultWinsockHooks;
 namespace {
 

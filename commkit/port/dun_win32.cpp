@@ -53,6 +53,7 @@ struct DialUp {
   EnumDevicesFn enumDevices;
   DeleteEntryFn deleteEntry;
 };
+// The dial-up library is loaded once for the process.
 DialUp g_ras;
 // The connection this toolbox dialled, the only one it ever hangs up.
 HRASCONN g_dialled;
@@ -131,6 +132,7 @@ struct Progress {
   std::vector<unsigned> states;
   HANDLE news;  // set by each callback, so the waiting thread wakes at once
 };
+// The system's dial callback has no argument to carry it; one dial at a time.
 Progress g_progress;
 
 void ProgressReset() {
@@ -371,6 +373,7 @@ void KeepForLinkwatch() {
 void DunNoteAutodialMonitor(HWND monitor) { g_monitor = monitor; }
 
 const DunHooks kDefaultDunHooks = {DefaultMessageBox, DefaultStartProgram};
+// A seam for the whole process, replaced by tests.
 DunHooks g_dunHooks = kDefaultDunHooks;
 
 int DunHasConnection() {

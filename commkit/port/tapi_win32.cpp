@@ -51,6 +51,7 @@ struct TapiLibrary {
   LineTranslateFn lineTranslateAddress;
 };
 
+// The telephony library is loaded once for the process and counted by its users.
 TapiLibrary g_tapi;
 int g_tapiUses;
 

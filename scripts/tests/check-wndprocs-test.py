@@ -100,8 +100,26 @@ handles = ["namespace {", "HWND s_window = nullptr;", "static HWND s_lists[2];",
            "  static HWND s_last = nullptr;", "  return s_last ? s_last : parent;", "}", "HWND g_picker;",
            "HWND lastList = nullptr;", "struct Lists {", "  HWND window;", "};", "}  // namespace"]
 plant("subscribe/open_window_win32.cpp", (handles, [2, 3, 8, 9]))
-plant("app/tool_tip_win32.cpp", (["HWND s_tip = nullptr;"], []))
+plant("app/tool_tip_win32.cpp", (["// The program's one tip window.", "HWND s_tip = nullptr;"], []))
 plant("subscribe/open_window.cpp", (["HWND s_window = nullptr;"], []))
+
+# A variable kept at file scope in a Windows file says why on the line above
+# it, above the run of variables it opens, above its record's type when it
+# follows that at once, or after it; one that does not is reported, also when
+# its record's type is spelled out before it. Constants,
+# declarations of one defined elsewhere, variables inside functions and
+# records, and those of files that are not Windows ones are not reported.
+state = ["namespace {", "int s_refusals = 0;",
+         "// One per process: the system's hook has no window to hang it on.", "HHOOK s_hook = nullptr;",
+         "bool s_recording = false, s_playing = false;", "std::vector<Event> s_events;", "",
+         "std::vector<Event> s_played;", "char g_lastName[260] = \"\";  // the user's, one for the program",
+         "struct {", "  int row;", "} s_drag;", "/* The drag under way, one at a time. */", "struct {", "  int row;",
+         "} s_dragged;", "// Where a drag started, one at a time.", "struct Start {", "  int row;", "};",
+         "Start s_start;", "struct Stop {", "  int row;", "};", "Stop s_stop;", "constexpr int s_limit = 4;", "const char* const s_names[] = {\"a\"};",
+         "extern int g_count;", "int Count() {", "  static int s_calls = 0;", "  return ++s_calls;", "}",
+         "struct Queue {", "  int s_size;", "};", "}  // namespace"]
+plant("msgbase/queue_window_win32.cpp", (state, [2, 8, 12, 25]))
+plant("msgbase/queue_rules.cpp", (["int s_count = 0;"], []))
 
 def main():
     with tempfile.TemporaryDirectory() as scratch:

@@ -150,6 +150,7 @@ struct ProcessState {
   int count = 0;
   WNDPROC previousEdit = nullptr;
 };
+// One for the process: the controls of the loaded reader and the blocks it must free.
 ProcessState g_html;
 
 HtmlBlock* BlockOf(HWND control) {
@@ -666,6 +667,7 @@ LRESULT LinkClicked(HtmlBlock& b, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 const HtmlHooks kDefaultHtmlHooks = {DefaultErrorBox, DefaultDebugLine, NoReadStep};
+// A seam for the whole process, replaced by tests.
 HtmlHooks g_htmlHooks = kDefaultHtmlHooks;
 
 int __stdcall HtmlInit(HINSTANCE instance) {
