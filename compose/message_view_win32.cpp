@@ -321,6 +321,7 @@ bool g_building = false;
 // Work that asked for the view while a build waited, run from the main loop
 // once the build has ended.
 std::vector<std::function<void()>> g_afterBuild;
+// The one thread timer that runs them: the work has no window to wait on.
 UINT_PTR g_afterBuildTimer = 0;
 
 void CALLBACK RunAfterBuild(HWND, UINT, UINT_PTR timer, DWORD) {

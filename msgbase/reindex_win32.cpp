@@ -42,6 +42,7 @@
 #include "resources/msgbase_ids.h"
 
 VirtualArray Filenames("Filenames", kFilenameSize);
+// One reindex runs at a time in the process; the benchmark reads its split.
 ReindexTimes g_reindexTimes;
 
 namespace {
