@@ -333,8 +333,7 @@ int ReplaceRange(WrxWindow* w, const char* text, long start, long end) {
     w->hilight = 2;
     AbsToRowCol(w, start + done, &w->hlFirstLine, &w->hlFirstCol);
     AbsToRowCol(w, start + count, &w->hlLastLine, &w->hlLastCol);
-    if (RowColToAbs(w, w->hlLastLine, w->hlLastCol) < start + count)
-      w->hlLastCol = w->lines[w->hlLastLine]->length;
+    if (RowColToAbs(w, w->hlLastLine, w->hlLastCol) < start + count) w->hlLastCol = w->lines[w->hlLastLine]->length;
     ok = DeleteCharBlock(w, 0) != 0;
     if (!ok) w->hilight = hilight;
   }
@@ -610,6 +609,8 @@ int SetWrxField(HWND hwnd, const WrxFieldRec* f) {
       if (ft.backColor == oldBack) ft.backColor = newBack;
       if (ft.textColor == newBack) ft.textColor = oldBack;
     }
+    for (size_t c = 1; c < w->cells.size(); ++c)
+      if (w->cells[c].inUse && COLORREF(w->cells[c].colour) == oldBack) w->cells[c].colour = int32_t(newBack);
     w->backColor = newBack;
     if (w->hwnd) InvalidateRect(w->hwnd, nullptr, TRUE);
   }

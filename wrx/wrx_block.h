@@ -1062,6 +1062,8 @@ int CopyToClipboard(WrxWindow* w, int command);
 int CopyFromClipboard(WrxWindow* w, UINT format);
 int DeleteCharBlock(WrxWindow* w, int repaint);
 int DeleteLineBlock(WrxWindow* w, int repaint);
+// In an HTML document: whether the paragraphs of two lines are of different kinds.
+bool HtmlKindsDiffer(const WrxWindow* w, int32_t a, int32_t b);
 int IsProtectedPos(WrxWindow* w, int32_t line, int32_t col);
 int IsEditablePos(WrxWindow* w, int32_t line, int32_t col);
 // Which font ids, read as GetCharFont reads them, carry any of a set of style

@@ -277,6 +277,7 @@ int CheckHdrFtrDelete(WrxWindow* w, int report) {
     const bool beforeSection = l2 < last && w->lines[l2 + 1]->info && (w->lines[l2 + 1]->info->flags & LI_SECTBREAK);
     if (l2 == last || beforeSection) return refuse(84);
   }
+  if (w->htmlEditing && !lineBlock && w->hlFirstCol > 0 && HtmlKindsDiffer(w, l1, l2)) return refuse(131);
   for (int32_t line = l1; line <= l2; ++line) {
     const WrxLine* l = w->lines[line];
     if (!everything && w->arg.pageMode && !w->hdrFtrEdit && IsHdrFtrLine(w, line)) return refuse(91);

@@ -50,6 +50,14 @@ void AfterEdit(WrxWindow* w, int32_t line) {
 
 }  // namespace
 
+bool HtmlKindsDiffer(const WrxWindow* w, int32_t a, int32_t b) {
+  auto kind = [w](int32_t line) {
+    const size_t para = size_t(w->lines[line]->para);
+    return para < w->paras.size() ? w->paras[para].numbering : 0;
+  };
+  return kind(a) != kind(b);
+}
+
 int IsProtectedPos(WrxWindow* w, int32_t line, int32_t col) {
   if (line < 0 || line >= w->lineCount) return 0;
   if (HdrFtrBlocked(w, line)) return 1;
@@ -64,6 +72,10 @@ int IsProtectedPos(WrxWindow* w, int32_t line, int32_t col) {
   if (c == w->cellEnd || c == WRX_ROWEND) return 1;
   if (l->cell && c == w->paraEnd && col == l->length - 1 &&
       (line + 1 >= w->lineCount || w->lines[line + 1]->cell != l->cell))
+    return 1;
+  // Taking a paragraph end joins the next paragraph to this one.
+  if (w->htmlEditing && c == w->paraEnd && col == l->length - 1 && line + 1 < w->lineCount &&
+      HtmlKindsDiffer(w, line, line + 1))
     return 1;
   return 0;
 }

@@ -348,7 +348,7 @@ int RecreateFonts(WrxWindow* w, HDC dc) {
     if (!f.inUse) continue;
     if (!CreateOneFont(w, dc, id, 1)) {
       char text[80];
-      snprintf(text, sizeof text, "Font: %s, Point Size: %d", f.face, f.pointSize);
+      snprintf(text, sizeof text, "Font: %s, PointSize: %d", f.face, f.pointSize);
       WrxErrorBox(w, 42, text);
       ok = 0;
     }

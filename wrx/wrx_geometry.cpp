@@ -372,6 +372,20 @@ int WrxGoToLine(HWND hwnd, long line, int keep) {
   w->hilight = 0;
   w->firstLine = keep ? target : std::max(0, target - w->linesPerWindow / 2);
   w->curRow = w->curLine - w->firstLine;
+  if (w->arg.pageMode) {
+    // The line at the window's top, or with keep = 0 at its half height,
+    // within the pages.
+    w->currentPage = std::max(0, PageOfLine(w, target));
+    const int32_t limit = std::max(0, SumPageHeights(w, 0, w->pageCount) - w->textHeight);
+    const int32_t top = CalcLineY(w, target) - w->textRect.top - (keep ? 0 : w->textHeight / 2);
+    const int32_t position = std::clamp(top, 0, limit);
+    const bool moved = position != w->vScrollPos;
+    w->vScrollPos = position;
+    CreateFrames(w);
+    if (moved) SyncWindowOrigin(w);
+    w->cursorOffset = std::max(0, CalcLineY(w, target) - w->vScrollPos);
+    w->paintScope = 0;
+  }
   PaintWrx(w);
   ShowWrxCaret(w);
   return 1;

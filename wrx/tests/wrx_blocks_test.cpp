@@ -327,3 +327,50 @@ TEST_F(WrxBlocksTest, ReadingTheDocumentAgainEmptiesTheUndoStore) {
   EXPECT_TRUE(w->undo.empty()) << "the step's text and positions belong to the old document";
   EXPECT_EQ(LineText(hwnd, 1), "two");
 }
+
+// In an HTML document a deletion may not join paragraphs of different kinds
+// (a heading into a list item); a block from a line's start, or one between
+// paragraphs of one kind, goes.
+TEST_F(WrxBlocksTest, AnHtmlDocumentRefusesADeletionThatJoinsDissimilarParagraphs) {
+  struct Case {
+    const char* what;
+    int html, secondKind;
+    int32_t c1;
+    bool refused;
+  } cases[] = {
+      {"heading joined to a list item", 1, 0x2000 | (1 << 3), 2, true},
+      {"from the first line's start", 1, 0x2000 | (1 << 3), 0, false},
+      {"two paragraphs of one kind", 1, 2 << 6, 2, false},
+      {"not an HTML document", 0, 0x2000 | (1 << 3), 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND hwnd = Make("Heading\r\nItem text\r\nmore\r\n", WRX_WORDWRAP);
+    WrxWindow* w = GetWrxWindow(hwnd);
+    wrxfmt::WrxParaRecord heading = w->paras[0], item = w->paras[0];
+    heading.numbering = 2 << 6;
+    item.numbering = c.secondKind;
+    w->paras.push_back(heading);
+    w->paras.push_back(item);
+    w->lines[0]->para = int32_t(w->paras.size() - 2);
+    w->lines[1]->para = int32_t(w->paras.size() - 1);
+    WrxFieldRec f{};
+    ASSERT_EQ(GetWrxField(hwnd, &f), 1);
+    f.htmlEditing = c.html;
+    ASSERT_EQ(SetWrxField(hwnd, &f), 1);
+    const std::string before = All(hwnd);
+    g_errors.clear(), g_routines.clear();
+    SelectWrxText(hwnd, 0, c.c1, 1, 2, 0);
+    WrxDeleteBlock(hwnd);
+    const bool reported = std::count(g_errors.begin(), g_errors.end(), 131) == 1;
+    if (c.refused) {
+      EXPECT_EQ(All(hwnd), before);
+      EXPECT_TRUE(reported);
+      EXPECT_EQ(g_routines.empty() ? "" : g_routines.back(), "Text Protection Error");
+      EXPECT_EQ(IsProtectedPos(w, 0, w->lines[0]->length - 1), 1) << "nor may the paragraph end go alone";
+    } else {
+      EXPECT_NE(All(hwnd), before);
+      EXPECT_FALSE(reported);
+    }
+  }
+}

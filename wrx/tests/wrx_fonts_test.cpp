@@ -6,6 +6,7 @@
 
 #include "wrx/wrx_styles.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -337,5 +338,25 @@ TEST_F(WrxFontsTest, UndoBringsTextBackInItsFontAfterTheTableCompacted) {
   ASSERT_EQ(GetWrxFontInfo(hwnd, GetWrxCharFont(hwnd, 0, 1), nullptr, &size, nullptr), 1);
   EXPECT_EQ(size, 30);
   SetWrxModify(hwnd, 0);
+  CloseWrx(hwnd, 0);
+}
+
+TEST_F(WrxFontsTest, AFontThatCannotBeMadeIsNamedByFaceAndSize) {
+  HWND hwnd = CreateFromText("abc\r\n");
+  WrxWindow* w = GetWrxWindow(hwnd);
+  const int id = AddFont(hwnd, 13);
+  unsigned char used[3] = {uint8_t(id), uint8_t(id), 0};
+  ASSERT_EQ(SetWrxLine(hwnd, 0, "abc", used), 1);
+  // Its widths must be allocated again, and that allocation fails.
+  free(w->fonts[id].widths);
+  w->fonts[id].widths = nullptr;
+  WrxFailAllocationsAfter(0);
+  ZoomParam(hwnd, 150);
+  WrxFailAllocationsAfter(-1);
+  bool named = false;
+  for (size_t i = 0; i < g_errors.size(); ++i)
+    named |= g_errors[i] == 42 && g_routines[i] == "Font: Arial, PointSize: 13";
+  EXPECT_TRUE(named);
+  g_boxes.clear();
   CloseWrx(hwnd, 0);
 }

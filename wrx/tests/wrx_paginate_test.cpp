@@ -1080,3 +1080,27 @@ TEST_F(WrxPaginateTest, LineStepsAcrossAPageEdgeShowTheCursorAtHalfTheWindow) {
     EXPECT_EQ(w->cursorOffset, half);
   }
 }
+
+// Going to a line in page mode brings its page on view: the line at the
+// window's top, or at half its height when the caller does not keep it there.
+TEST_F(WrxPaginateTest, GoingToALineInPageModeShowsItsPage) {
+  WrxWindow* w = PrintWindow(Numbered(200));
+  ASSERT_TRUE(PageModeOn(w));
+  ASSERT_GE(w->pageCount, 3);
+  const int32_t line = PageFirstLine(w, 2) + 4;  // on the third page
+  struct Case {
+    int keep;
+    int32_t windowY;
+  } cases[] = {{1, w->textRect.top}, {0, w->textRect.top + w->textHeight / 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keep);
+    w->vScrollPos = 0;
+    w->currentPage = 0;
+    CreateFrames(w);
+    ASSERT_EQ(WrxGoToLine(w->hwnd, line, c.keep), 1);
+    EXPECT_EQ(w->curLine, line);
+    EXPECT_EQ(w->currentPage, 2);
+    EXPECT_EQ(CalcLineY(w, line) - w->vScrollPos, c.windowY);
+    EXPECT_GE(GetLineFrameId(w, line), 0) << "the page view holds the line";
+  }
+}

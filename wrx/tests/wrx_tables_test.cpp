@@ -804,14 +804,14 @@ TEST_F(WrxTablesTest, RtfVerticalMergesSpanTheRowsBelow) {
     std::vector<int32_t> spans;  // the first column's cells, row by row: 0 = continues the one above
   };
   const Case cases[] = {
-      {"three rows", row("\\clvmgf", "head") + row("\\clvmrg", "") + row("\\clvmrg", "") + row("", "own"),
+      {"three rows",
+       row("\\clvmgf", "head") + row("\\clvmrg", "") + row("\\clvmrg", "") + row("", "own"),
        {3, 0, 0, 1}},
-      {"two merges in one column", row("\\clvmgf", "a") + row("\\clvmrg", "") + row("\\clvmgf", "b") +
-           row("\\clvmrg", ""),
+      {"two merges in one column",
+       row("\\clvmgf", "a") + row("\\clvmrg", "") + row("\\clvmgf", "b") + row("\\clvmrg", ""),
        {2, 0, 2, 0}},
       {"nothing above", row("\\clvmrg", "alone") + row("", "own"), {1, 1}},
-      {"text between ends the table", row("\\clvmgf", "head") + "\\pard between\\par" + row("\\clvmrg", "x"),
-       {1, 1}},
+      {"text between ends the table", row("\\clvmgf", "head") + "\\pard between\\par" + row("\\clvmrg", "x"), {1, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1255,4 +1255,28 @@ TEST_F(WrxTablesTest, LineUpAndDownInThePageViewGoByPosition) {
     EXPECT_EQ(w->curLine, lineOf(m.to)) << LineText(hwnd, w->curLine);
   }
   SetWrxModify(hwnd, 0);
+}
+
+// A host that gives the window another background gives it to the cells that
+// had the old one, so an unshaded table does not stay in the old colour.
+TEST_F(WrxTablesTest, ANewBackgroundReachesTheCellsOfTheOldOne) {
+  HWND hwnd = MakeShown("Before\r\nAfter\r\n", 200);
+  ASSERT_NE(hwnd, nullptr);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  SetWrxCursorPos(hwnd, 1, 0, 0);
+  ASSERT_EQ(TableParam(hwnd, 2, 2, 1), 1);
+  WrxFieldRec f{};
+  ASSERT_EQ(GetWrxField(hwnd, &f), 1);
+  const COLORREF yellow = RGB(255, 255, 160);
+  f.backColor = yellow;
+  ASSERT_EQ(SetWrxField(hwnd, &f), 1);
+  for (size_t c = 1; c < w->cells.size(); ++c) {
+    if (!w->cells[c].inUse) continue;
+    EXPECT_EQ(COLORREF(w->cells[c].colour), yellow) << "cell " << c;
+  }
+  PumpMessages();
+  WrxRefreshWindow(hwnd, 1);
+  GdiFlush();
+  const Pixels shot = CaptureClient(hwnd);
+  EXPECT_EQ(shot.Count(RECT{0, 0, shot.width, shot.height}, 0xFFFFFF), 0) << "nothing left in the old white";
 }
