@@ -35,5 +35,5 @@ fi
 # Where this machine cannot run 32-bit code, the i686 stage's emulator (the
 # distribution's, patched), built once and cached the same way.
 if [ "$(bash "$here/scripts/windows-arch.sh")" = win64 ]; then
-  "$here/scripts/build-qemu.sh" >/dev/null
+  bash "$here/scripts/build-qemu.sh" >/dev/null
 fi
