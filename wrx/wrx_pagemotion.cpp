@@ -61,6 +61,15 @@ bool Skipped(WrxWindow* w, int32_t line) {
   return IsHdrFtrLine(w, line) || (info && (info->flags & (LI_HEADER | LI_FOOTER)));
 }
 
+// The cursor on `line` at x, on the line's page, wherever the view now is.
+int PutCursorOn(WrxWindow* w, int32_t line, int32_t x) {
+  w->curLine = line;
+  w->curCol = std::clamp(XToColumn(w, x, line), 0, std::max(0, w->lines[line]->length - 1));
+  w->currentPage = PageOfLine(w, line);
+  w->cursorOffset = std::max(0, CalcLineY(w, line) - w->vScrollPos);
+  return 1;
+}
+
 // The cursor moves to `line` at the remembered x; the view scrolls only as
 // far as it takes to show the whole line.
 int MoveToLine(WrxWindow* w, int32_t line) {
@@ -75,11 +84,7 @@ int MoveToLine(WrxWindow* w, int32_t line) {
     SyncWindowOrigin(w);
     w->paintScope = 3;
   }
-  w->curLine = line;
-  w->curCol = std::clamp(XToColumn(w, x, line), 0, std::max(0, w->lines[line]->length - 1));
-  w->currentPage = PageOfLine(w, line);
-  w->cursorOffset = std::max(0, CalcLineY(w, line) - w->vScrollPos);
-  return 1;
+  return PutCursorOn(w, line, x);
 }
 
 }  // namespace
@@ -169,11 +174,7 @@ int LineStepTo(WrxWindow* w, int32_t line) {
   CreateFrames(w);
   SyncWindowOrigin(w);
   w->paintScope = 3;
-  w->curLine = line;
-  w->curCol = std::clamp(XToColumn(w, x, line), 0, std::max(0, w->lines[line]->length - 1));
-  w->currentPage = PageOfLine(w, line);
-  w->cursorOffset = std::max(0, CalcLineY(w, line) - w->vScrollPos);
-  return 1;
+  return PutCursorOn(w, line, x);
 }
 
 }  // namespace
