@@ -18,20 +18,11 @@ missing=0
 for a in "${arches[@]}"; do built "$a" || missing=1; done
 [ "$missing" = 0 ] && exit 0
 SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
+source "$here/scripts/deb-src.sh"
 
 work="$cache/libjpeg-src"
 if [ ! -f "$work/src/djpeg.c" ]; then
-  # deb-src entries derived from the machine's own sources, so no host is named here.
-  if ! apt-get source --print-uris libjpeg-turbo >/dev/null 2>&1; then
-    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-      sed -e 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
-        | $SUDO tee /etc/apt/sources.list.d/pelmora-src.sources >/dev/null
-    elif [ -f /etc/apt/sources.list ]; then
-      grep -E '^deb ' /etc/apt/sources.list | sed -e 's/^deb /deb-src /' \
-        | $SUDO tee /etc/apt/sources.list.d/pelmora-src.list >/dev/null
-    fi
-    $SUDO apt-get update -qq
-  fi
+  pelmora_deb_src libjpeg-turbo
   rm -rf "$work"; mkdir -p "$work"
   ( cd "$work" && apt-get source -qq --download-only libjpeg-turbo >/dev/null 2>&1 || apt-get source -qq --download-only libjpeg-turbo )
   ( cd "$work" && dpkg-source -x --no-check ./*.dsc src >/dev/null )

@@ -22,6 +22,7 @@ if [ -x "$binary" ] && [ "$(cat "$out/patches.sha256" 2>/dev/null)" = "$stamp" ]
   exit 0
 fi
 SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
+source "$here/scripts/deb-src.sh"
 missing=()
 for p in dpkg-dev meson ninja-build pkg-config python3 libglib2.0-dev zlib1g-dev; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -35,17 +36,7 @@ fi
 work="$cache/qemu-src"
 mkdir -p "$work"
 if ! ls "$work"/qemu_*.dsc >/dev/null 2>&1; then
-  # deb-src entries derived from the machine's own sources, so no host is named here.
-  if ! apt-get source --print-uris qemu >/dev/null 2>&1; then
-    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-      sed -e 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
-        | $SUDO tee /etc/apt/sources.list.d/pelmora-src.sources >/dev/null
-    elif [ -f /etc/apt/sources.list ]; then
-      grep -E '^deb ' /etc/apt/sources.list | sed -e 's/^deb /deb-src /' \
-        | $SUDO tee /etc/apt/sources.list.d/pelmora-src.list >/dev/null
-    fi
-    $SUDO apt-get update -qq
-  fi
+  pelmora_deb_src qemu
   ( cd "$work" && apt-get source -qq --download-only qemu >/dev/null 2>&1 || apt-get source -qq --download-only qemu ) >&2
 fi
 # A fresh tree each time: the distribution's patches, then ours.
