@@ -23,6 +23,7 @@
 #include "compose/editor_state.h"
 #include "core/appstate.h"
 #include "core/debuglog.h"
+#include "core/folder_names.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
 #include "msgbase/conf_list.h"
@@ -187,7 +188,11 @@ void FollowAForumLink() {
   g_ui.messageBox = AnswerYes;
   char title[120] = "";
   GetWindowTextA(g_browser.window, title, sizeof title);
-  EXPECT_STREQ(title, news.c_str());
+  // The caption shows the folder with its name case restored.
+  char shownName[120] = "";
+  lstrcpynA(shownName, news.c_str(), sizeof shownName);
+  FixNameCase(shownName);
+  EXPECT_STREQ(title, shownName);
   EXPECT_NE(framescript::ViewText().find("The forum's news."), std::string::npos) << framescript::ViewText();
   EXPECT_TRUE(g_boxes.empty()) << g_boxes.front();
 }

@@ -303,7 +303,7 @@ TEST_F(DemoSchedulerTest, StartSchedulerLeavesTheProgramListening) {
   PostMessageA(list, WM_LBUTTONUP, 0, at);
   auto opened = [&] {
     HWND browser = FindWindowExA(client, nullptr, "Lindle Cask", nullptr);
-    return browser && testwin::WindowTitle(browser).find("notes/demo") != std::string::npos;
+    return browser && testwin::LowerText(testwin::WindowTitle(browser)).find("notes/demo") != std::string::npos;
   };
   EXPECT_TRUE(run_.WaitFor(opened, 8000)) << "the folder did not open while the scheduler started";
 
@@ -324,34 +324,24 @@ TEST_F(DemoSchedulerTest, StartSchedulerLeavesTheProgramListening) {
   EXPECT_EQ(WaitForSingleObject(run_.handle(), 60000), WAIT_OBJECT_0);
 }
 
-// As the demo starts, on its local mail folder: a local folder has no
-// routine jobs, so Set Routine asks which service's jobs to set instead of
-// doing nothing.
-TEST_F(DemoSchedulerTest, SetRoutineFromALocalFolderAsksForTheService) {
+// As the demo starts, on its local mail folder: a local folder is no service
+// with routine jobs, so Set Routine opens no window and asks nothing.
+TEST_F(DemoSchedulerTest, SetRoutineFromALocalFolderOpensNothing) {
   HWND frame = run_.Start(program_, "demo secret /go=pl:mail/demo /NOBMP");
   ASSERT_TRUE(frame);
-  // A command posted while the start-up still runs is not taken: posted again
-  // until a dialog shows.
-  HWND shown = nullptr;
-  for (int i = 0; i < 600 && !shown; ++i) {
-    if (i % 50 == 0) PostMessageA(frame, WM_COMMAND, 1326, 0);
-    Sleep(100);
-    shown = testwin::VisibleWindowOf(run_.id(), "#32770");
-  }
-  HWND chooser = testwin::WaitForProcessDialog(run_.id(), "Set Routine Events");
-  ASSERT_TRUE(chooser) << "the service is asked for";
-  EXPECT_EQ(SendDlgItemMessageA(chooser, IDC_SELSERVICE_LIST, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                reinterpret_cast<LPARAM>("local")),
-            LB_ERR);
-  ASSERT_TRUE(testwin::ChooseService(run_.id(), "Set Routine Events", "quorl"));
   HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
-  HWND window = nullptr;
-  run_.WaitFor([&] { return (window = FindWindowExA(client, nullptr, "Kestle Gold", nullptr)) != nullptr; });
-  ASSERT_TRUE(window);
-  EXPECT_EQ(testwin::WindowTitle(window), "Set Routine - Quorl");
-  PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
-  testwin::WaitUntilGone(window, 4000);
-  EXPECT_FALSE(IsWindow(window));
+  auto browserOnMail = [&] {
+    HWND browser = FindWindowExA(client, nullptr, "Lindle Cask", nullptr);
+    return browser && testwin::LowerText(testwin::WindowTitle(browser)).find("mail/demo") != std::string::npos;
+  };
+  ASSERT_TRUE(run_.WaitFor(browserOnMail, 60000)) << "the demo's folder did not open";
+  // Posted a few times: a command that arrives while the start-up still runs is not taken.
+  for (int i = 0; i < 3; ++i) {
+    PostMessageA(frame, WM_COMMAND, 1326, 0);
+    run_.WaitFor([] { return false; }, 1500);
+  }
+  EXPECT_EQ(testwin::VisibleWindowOf(run_.id(), "#32770"), nullptr) << "no service is asked for";
+  EXPECT_EQ(FindWindowExA(client, nullptr, "Kestle Gold", nullptr), nullptr);
   PostMessageA(frame, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitForSingleObject(run_.handle(), 60000), WAIT_OBJECT_0);
 }
