@@ -23,6 +23,7 @@
 #include "tests/support/connect_script.h"
 #include "tests/support/files.h"
 #include "tests/support/frame_script.h"
+#include "tests/support/frame_steps.h"
 #include "tests/support/window_fixture.h"
 
 namespace {
@@ -287,18 +288,10 @@ void WindowsFitScript() {
   SendMessageA(book, WM_SYSCOMMAND, SC_CLOSE, 0);
   Turns(3);
 
+  // Set Routine takes the open folder's service: a Quorl folder's.
+  framescript::OpenFolder("quorl:mail/demo");
+  Turns(3);
   PostMessageA(g_shell.frame, WM_COMMAND, 1326, 0);
-  HWND chooser = nullptr;
-  ASSERT_TRUE(TurnUntil([&chooser] {
-    chooser = FindWindowA("#32770", "Set Routine Events");
-    return chooser && IsWindowVisible(chooser);
-  }));
-  HWND services = GetDlgItem(chooser, 4138);
-  SendMessageA(services, LB_SETCURSEL,
-               static_cast<WPARAM>(SendMessageA(services, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                                reinterpret_cast<LPARAM>("quorl"))),
-               0);
-  PostMessageA(chooser, WM_COMMAND, IDOK, 0);
   HWND routine = nullptr;
   ASSERT_TRUE(TurnUntil([&routine] { return (routine = FindWindowExA(g_shell.mdiClient, nullptr, "Kestle Gold", nullptr)); }));
   Turns(3);
