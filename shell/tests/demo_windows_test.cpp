@@ -508,23 +508,21 @@ std::string ListItem(HWND list, int index) {
   return text;
 }
 
-// Tools > Scheduler > Set Routine for Quorl: at its first size the window
-// shows every control whole; a user-defined job's Add offers the service's
-// script commands.
+// Tools > Scheduler > Set Routine with a Quorl folder open: the window
+// opens for that folder's service and at its first size shows every control
+// whole; a user-defined job's Add offers the service's script commands.
 TEST_F(DemoWindows, SetRoutineShowsItsControlsAndOffersCommands) {
-  HWND frame = Start();
+  HWND frame = run_.Start(program_, "demo secret /go=quorl:mail/demo /NOBMP");
   ASSERT_TRUE(frame);
-  HWND chooser = Command(frame, 1326, "Set Routine Events");
-  ASSERT_TRUE(chooser);
-  HWND services = GetDlgItem(chooser, kServiceList);
-  SendMessageA(services, LB_SETCURSEL,
-               static_cast<WPARAM>(SendMessageA(services, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                                reinterpret_cast<LPARAM>("quorl"))),
-               0);
-  PostMessageA(chooser, WM_COMMAND, IDOK, 0);
   HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
   HWND window = nullptr;
-  ASSERT_TRUE(WaitUntil([&] { return (window = FindWindowExA(client, nullptr, "Kestle Gold", nullptr)) != nullptr; }));
+  // The frame passes over a command while it is busy starting, so it is
+  // given again until the window shows.
+  for (int i = 0; i < 10 && !window; ++i) {
+    PostMessageA(frame, WM_COMMAND, 1326, 0);
+    WaitUntil([&] { return (window = FindWindowExA(client, nullptr, "Kestle Gold", nullptr)) != nullptr; }, 3000);
+  }
+  ASSERT_TRUE(window) << "Set Routine opens the open folder's service's window";
   ASSERT_TRUE(Settle(window));
   RECT inside{};
   GetClientRect(window, &inside);
