@@ -93,9 +93,9 @@ void ModerateNewGroup(const std::string& folder) {
 
 void Create(HWND dialog) {
   const std::string service = SelectedService(dialog);
-  std::string name, line;
+  std::string name, text;
   if (!MakeNewFolder(service, DlgItemString(dialog, IDC_NEWFOLDER_GROUP).substr(0, kPartMax),
-                     DlgItemString(dialog, IDC_NEWFOLDER_FOLDER).substr(0, kPartMax), &name, &line))
+                     DlgItemString(dialog, IDC_NEWFOLDER_FOLDER).substr(0, kPartMax), &name, &text))
     return;
   if (FolderExists(name)) {
     msgwarnid(IDS_NEWFOLDER_EXISTS);
@@ -105,7 +105,7 @@ void Create(HWND dialog) {
   if (!pendingtmpname(path, sizeof path)[0]) return;
   FILE* file = std::fopen(path, "wb");
   if (!file) return;
-  const bool written = std::fprintf(file, "%s\n", line.c_str()) > 0;
+  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
   if (std::fclose(file) != 0 || !written) {
     DeleteFileA(path);
     return;

@@ -6,6 +6,7 @@
 #include "core/folder_names.h"
 #include "core/service_keys.h"
 #include "core/text1252.h"
+#include "msgbase/import_text.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ bool NewFolderFieldsReady(const std::string& group, const std::string& folder) {
 }
 
 bool MakeNewFolder(const std::string& service, const std::string& group, const std::string& folder, std::string* name,
-                   std::string* importLine) {
+                   std::string* importText) {
   if (!NewFolderFieldsReady(group, folder)) return false;
   std::string g = group.substr(0, 99), f = folder.substr(0, 99);
   for (char& c : g) c = Clean(c);
@@ -92,6 +93,6 @@ bool MakeNewFolder(const std::string& service, const std::string& group, const s
   // queued file's service to the others.
   const bool local = service.empty() || Is(service, "local");
   *name = local ? g + "/" + f : service.substr(0, 9) + ":" + g + "/" + f;
-  *importLine = "#pragma newfolder=" + g + "/" + f;
+  *importText = NewFolderPragma(g, f);
   return true;
 }

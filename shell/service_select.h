@@ -32,5 +32,6 @@ int CountServiceDirs(const std::vector<std::string>& dirs, bool includeLocal, co
 // group and folder becomes "_". False when a part is empty, only dots, or
 // the two are longer than 90 characters together.
 bool NewFolderFieldsReady(const std::string& group, const std::string& folder);
+// The folder's name and the import text that asks the import program for it.
 bool MakeNewFolder(const std::string& service, const std::string& group, const std::string& folder, std::string* name,
-                   std::string* importLine);
+                   std::string* importText);

@@ -50,18 +50,18 @@ TEST(ServiceChooser, CountWithAndWithoutLocal) {
   EXPECT_EQ(CountServiceDirs({}, true, {}), 0);
 }
 
-TEST(NewFolder, NamesAndImportLines) {
+TEST(NewFolder, NamesAndImportText) {
   struct Case {
     const char *service, *group, *folder;
     bool made;
-    const char *name, *line;
+    const char *name, *text;
   };
   const Case cases[] = {
-      {"local", "my group", "fld", true, "my_group/fld", "#pragma newfolder=my_group/fld"},
-      {"", "a/b", "c,d", true, "a_b/c_d", "#pragma newfolder=a_b/c_d"},
-      {"dvn", "g", "f", true, "dvn:g/f", "#pragma newfolder=g/f"},
-      {"local", "..\\up", "x:y", true, ".._up/x_y", "#pragma newfolder=.._up/x_y"},
-      {"local", "tab\there", "nl\nx", true, "tab_here/nl_x", "#pragma newfolder=tab_here/nl_x"},
+      {"local", "my group", "fld", true, "my_group/fld", "#pragma newfolder=my_group/fld\r\n"},
+      {"", "a/b", "c,d", true, "a_b/c_d", "#pragma newfolder=a_b/c_d\r\n"},
+      {"dvn", "g", "f", true, "dvn:g/f", "#pragma newfolder=g/f\r\n"},
+      {"local", "..\\up", "x:y", true, ".._up/x_y", "#pragma newfolder=.._up/x_y\r\n"},
+      {"local", "tab\there", "nl\nx", true, "tab_here/nl_x", "#pragma newfolder=tab_here/nl_x\r\n"},
       {"local", "..", "fld", false, "", ""},
       {"local", "grp", ".", false, "", ""},
       {"local", "", "fld", false, "", ""},
@@ -69,10 +69,10 @@ TEST(NewFolder, NamesAndImportLines) {
        false, "", ""},  // 50 and 41: longer than 90 together
   };
   for (const Case& c : cases) {
-    std::string name, line;
-    EXPECT_EQ(MakeNewFolder(c.service, c.group, c.folder, &name, &line), c.made) << c.group << "/" << c.folder;
+    std::string name, text;
+    EXPECT_EQ(MakeNewFolder(c.service, c.group, c.folder, &name, &text), c.made) << c.group << "/" << c.folder;
     EXPECT_EQ(name, c.name) << c.group;
-    EXPECT_EQ(line, c.line) << c.group;
+    EXPECT_EQ(text, c.text) << c.group;
   }
   EXPECT_TRUE(NewFolderFieldsReady(std::string(45, 'g'), std::string(45, 'f')));
 }
