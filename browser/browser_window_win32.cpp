@@ -545,6 +545,7 @@ void ShowCurrentMessage() {
     // the current folder's, and the new folder's is shown by its own refresh.
     if (builds != g_browserBuilds) return;
     g_browser.lastShown = number;
+    NoteReaderPosition(g_topic.openName, number);
     RestorePlace(number);
     // Every message shown goes into the back-history, however the reader
     // came to it (a click, the arrow keys, a link), not only the commands

@@ -36,6 +36,12 @@ void ExpandThread();
 void CollapseThread();
 int CurrentThreadCollapsed();
 void NoteCurrentMessage(const char* folder);
+// The hidden window's title tells outside programs where the reader is:
+// "folder,number,folder,number,", the message shown now and the one shown
+// before it (the same one until a second is shown). NoteReaderPosition
+// records a message shown; AnnounceReaderPosition sets the title again.
+void NoteReaderPosition(const char* folder, long number);
+void AnnounceReaderPosition();
 void SyncCurrentMessage();
 typedef void (*SelectionCallback)(bool first, int indexSlot, int node);
 int ApplyToSelection(SelectionCallback callback, bool wholeThread);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/browser_ops.h"
+#include "app/shell_state.h"
 #include "browser/bookmarks.h"
 #include "browser/thread_list.h"
 #include "browser/thread_order.h"
@@ -472,6 +473,35 @@ void FillThreadList() {
   }
   VlbAppendRows(g_browser.list, rows.data(), static_cast<int>(rows.size()));
   SetRedraw(true);
+  AnnounceReaderPosition();
+}
+
+namespace {
+struct ReaderPosition {
+  char folder[100] = "";
+  long number = 0;
+};
+// One reader per program, whichever browser window shows it: the title
+// outlives the window.
+ReaderPosition g_shownNow, g_shownBefore;
+}  // namespace
+
+void NoteReaderPosition(const char* folder, long number) {
+  if (g_shownNow.folder[0] && (number != g_shownNow.number || !SameText1252(folder, g_shownNow.folder)))
+    g_shownBefore = g_shownNow;
+  lstrcpynA(g_shownNow.folder, folder, sizeof g_shownNow.folder);
+  g_shownNow.number = number;
+  if (!g_shownBefore.folder[0]) g_shownBefore = g_shownNow;
+  AnnounceReaderPosition();
+}
+
+void AnnounceReaderPosition() {
+  // The scheduler's instance has no hidden window.
+  if (!g_shell.hidden || !g_shownNow.folder[0]) return;
+  char title[2 * sizeof g_shownNow.folder + 32];
+  std::snprintf(title, sizeof title, "%s,%ld,%s,%ld,", g_shownNow.folder, g_shownNow.number, g_shownBefore.folder,
+                g_shownBefore.number);
+  SetWindowTextA(g_shell.hidden, title);
 }
 
 void NoteCurrentMessage(const char* folder) {

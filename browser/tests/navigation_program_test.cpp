@@ -97,6 +97,12 @@ void BackScript() {
     Click(row);
     ASSERT_TRUE(TurnUntil([&] { return Showing(number); }, 20000)) << "row " << row << " shows #" << number;
     Turns(3);
+    // The hidden window tells outside programs where the reader is, and
+    // where the reader was before.
+    if (!shown.empty()) {
+      EXPECT_EQ(TextOf(g_shell.hidden), "notes/demo," + std::to_string(number) + ",notes/demo," +
+                                            std::to_string(shown.back()) + ",");
+    }
     shown.push_back(number);
   }
   for (int step = 2; step >= 0; --step) {
