@@ -459,6 +459,8 @@ std::string MergeSectionNames(const char* path, const char* namFile, const char*
       if (line.find(marker) != std::string::npos) {
         found = true;
         log("dvnnamparse: found section ok\n");
+        // The heading line itself is not a section.
+        log("dvnnamparse: skipped line ok\n");
         break;
       }
   const std::string stem = merge.prefix + forum;

@@ -52,10 +52,29 @@ TEST_F(SectionsTest, ANamListGivesItsSectionsInOrderUntilANumberGoesBack) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"garden/S1_General_Help " + std::to_string(listed) + " " + file,
                                                "garden/S2_Roses " + std::to_string(listed) + " " + file,
                                                "garden/S10_Tools_and_Sheds " + std::to_string(listed) + " " + file}));
-  ASSERT_FALSE(log.empty());
-  EXPECT_EQ(log.front().rfind("dvnnamparse: dvn, ", 0), 0u);
-  EXPECT_EQ(log.back(), "dvnnamparse: end\n");
-  EXPECT_NE(std::find(log.begin(), log.end(), "dvnnamparse: num=5\n"), log.end());
+  // The debug log follows every step, in order: what a support call reads.
+  const std::vector<std::string> added = {"dvnnamparse: not found, adding\n", "dvnnamparse: not found, adding - done\n"};
+  std::vector<std::string> expected = {
+      "dvnnamparse: dvn, " + dir.path() + "garden.nam, Message Sections, 0\n",
+      "dvnnamparse: opened ok\n",
+      "dvnnamparse: conf=garden\n",
+      "dvnnamparse: found section ok\n",
+      "dvnnamparse: skipped line ok\n"};
+  const char* lines[][3] = {{" 1 General Help", "1", "garden/S1_General_Help"},
+                            {" 2 Roses", "2", "garden/S2_Roses"},
+                            {" 10 Tools and Sheds", "10", "garden/S10_Tools_and_Sheds"}};
+  int count = 0;
+  for (const auto& line : lines) {
+    expected.push_back(std::string("dvnnamparse: ln='") + line[0] + "'\n");
+    expected.push_back(std::string("dvnnamparse: num=") + line[1] + "\n");
+    expected.push_back(std::string("dvnnamparse: topic='") + line[2] + "'\n");
+    expected.push_back("dvnnamparse: firsthit=-1, Count=" + std::to_string(count++) + "\n");
+    expected.insert(expected.end(), added.begin(), added.end());
+  }
+  expected.insert(expected.end(), {"dvnnamparse: ln=' 5 After the ten'\n", "dvnnamparse: num=5\n",
+                                   "dvnnamparse: after for() loop\n", "dvnnamparse: before fclose()\n",
+                                   "dvnnamparse: end\n"});
+  EXPECT_EQ(log, expected);
 }
 
 TEST_F(SectionsTest, RowsNameSectionsOrLibrariesAsAListShowsThem) {
