@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -111,7 +112,8 @@ void OldDvnForm(AddrBookEntry* e) {
   const char* a = e->addresses;
   if (!StartsWithNoCase(a, "dvn:") || !(a[4] >= '0' && a[4] <= '9')) return;
   if (e->name[0] >= '0' && e->name[0] <= '9') return;
-  std::string text = std::string("dvn:") + e->name + " " + (a + 4);
+  char text[kAddrTextMax + 1];
+  snprintf(text, sizeof text, "dvn:%s %s", e->name, a + 4);
   CopyField(e->addresses, kAddrTextMax, text);
 }
 

@@ -81,6 +81,15 @@ void OnContactOk(HWND dialog) {
   const std::string line = DlgItemString(dialog, IDC_AB_ENTRY_ADDRESSES, 2 * kAddrTextMax);
   const std::string notes = DlgItemString(dialog, IDC_AB_ENTRY_NOTES, kAddrNotesMax);
   DebugLogF("Addrbook: IDOK, '%s'\n", name.c_str());
+  // The name the entry will carry, as the store makes it unique.
+  std::string trimmed = name;
+  TrimTrailingBlanks(trimmed);
+  char unique[kAddrNameMax + 1];
+  lstrcpynA(unique, trimmed.c_str(), sizeof unique);
+  if (unique[0] && unique[0] != '&') {
+    UniqueName(unique, index);
+    DebugLogF("Addrbook: UniqueName, '%s', %d\n", unique, index);
+  }
   int stored = -1;
   switch (StoreContact(index, name.c_str(), line.c_str(), notes.c_str(), InsertRow(), &stored)) {
     case AddrStoreResult::BadName: SetFocus(GetDlgItem(dialog, IDC_AB_ENTRY_NAME)); return;

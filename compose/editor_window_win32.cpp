@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/browser_ops.h"
 #include "app/browser_state.h"
 #include "app/shell_state.h"
 #include "app/status_bar.h"
@@ -409,57 +410,74 @@ void InsertText(EditorState* s, const std::string& text, bool atStart) {
   InvalidateRect(s->bodyEdit, nullptr, TRUE);
 }
 
-void QuoteCurrentMessage(EditorState* s, long number);
+void QuoteMessage(EditorState* s, long number);
 
 // Quoting reads the message as the view shows it: asked for while the view
 // is being built, it is done once the build has ended.
 void QuoteWhenShown(HWND editor) {
   if (RunAfterViewBuild([editor] { QuoteWhenShown(editor); })) return;
-  if (EditorState* s = IsWindow(editor) ? EditorStateOf(editor) : nullptr) QuoteCurrentMessage(s, g_browser.currentMessage);
+  if (EditorState* s = IsWindow(editor) ? EditorStateOf(editor) : nullptr) QuoteMessage(s, g_browser.currentMessage);
 }
 
-// The attribution and the quoted text of the message replied to.
-void QuoteCurrentMessage(EditorState* s, long number) {
+// The attribution line of the message, once per editor. A service set to
+// copy only gives it with a quote alone.
+void InsertAttribution(EditorState* s, long number, bool quoting, bool atCaret) {
+  std::string author, headers, body;
+  if (s->bAttributed || s->bEditAction || !ReadCurrentMessage(number, &author, &headers, &body)) return;
+  char service[SERVICE_KEY_MAX + 1] = "";
+  getservice(service, g_topic.openName);
+  if (!service[0]) std::strcpy(service, "local");
+  uint32_t copyOnly = 0;
+  const char* templ = ReadServiceQuoting(service, &copyOnly);
+  std::string t = templ ? templ : "";
+  if (t.empty()) t = isnewsfolder(g_topic.openName) ? "In article %messageid%, %realname% wrote:" : "%firstname%,";
+  if (SameText1252(t.c_str(), "None") || (copyOnly && !quoting)) return;
+  s->bAttributed = 1;
+  AttributionFields f;
+  f.number = number;
+  char folder[100];
+  StrCopyN(folder, g_topic.openName, sizeof folder - 1);
+  stripservice(folder);
+  f.folder = folder;
+  f.dvn = sameservice(service, "dvn");
+  f.messageId = HeaderValue(headers, "Message-Id:");
+  f.from = HeaderValue(headers, "From:");
+  if (f.from.empty()) f.from = HeaderValue(headers, "Fm:");
+  if (f.from.empty()) f.from = author;
+  f.date = HeaderValue(headers, "Date:");
+  char news[100];
+  StrCopyN(news, folder, sizeof news - 1);
+  f.newsgroup = MakeUsenetName(news);
+  std::string line = ExpandAttribution(t.c_str(), f);
+  if (!line.empty()) InsertText(s, line, !atCaret);
+}
+
+bool BracketQuotes(const EditorState* s) { return sameservice(s->szService, "dvn") && !g_user.alwaysInternetQuote; }
+
+// The message view's selection, empty without one.
+std::string ViewSelection() {
+  std::string text;
+  if (char* selected = g_browser.view && g_browserOps.ViewCanCopy() ? GetWrxSelText(g_browser.view) : nullptr) {
+    text = selected;
+    WrxMemFree(selected);
+  }
+  return text;
+}
+
+// The Quote command: the attribution (once) and the view's selection or, with
+// none, the whole message as the reader sees it.
+void QuoteMessage(EditorState* s, long number) {
   std::string author, headers, body;
   if (!ReadCurrentMessage(number, &author, &headers, &body)) return;
   char service[SERVICE_KEY_MAX + 1] = "";
   getservice(service, g_topic.openName);
-  if (!service[0]) std::strcpy(service, "local");
-  if (!s->bAttributed && !s->bEditAction) {
-    uint32_t copyOnly = 0;
-    const char* templ = ReadServiceQuoting(service, &copyOnly);
-    std::string t = templ ? templ : "";
-    if (t.empty()) t = isnewsfolder(g_topic.openName) ? "In article %messageid%, %realname% wrote:" : "%firstname%,";
-    s->bAttributed = 1;
-    if (!SameText1252(t.c_str(), "None")) {
-      AttributionFields f;
-      f.number = number;
-      char folder[100];
-      StrCopyN(folder, g_topic.openName, sizeof folder - 1);
-      stripservice(folder);
-      f.folder = folder;
-      f.dvn = sameservice(service, "dvn");
-      f.messageId = HeaderValue(headers, "Message-Id:");
-      f.from = HeaderValue(headers, "From:");
-      if (f.from.empty()) f.from = HeaderValue(headers, "Fm:");
-      if (f.from.empty()) f.from = author;
-      f.date = HeaderValue(headers, "Date:");
-      char news[100];
-      StrCopyN(news, folder, sizeof news - 1);
-      f.newsgroup = MakeUsenetName(news);
-      std::string line = ExpandAttribution(t.c_str(), f);
-      if (!line.empty()) InsertText(s, line, false);
-    }
-  }
-  bool bracket = sameservice(s->szService, "dvn") && !g_user.alwaysInternetQuote;
-  // A selection in the message view is what the user means to quote; the
-  // whole message goes as the reader sees it (decoded text, each attachment
-  // as its line), without its signature and appended Internet header.
-  std::string text;
-  if (char* selected = g_browser.view ? GetWrxSelText(g_browser.view) : nullptr) {
-    text = selected;
-    WrxMemFree(selected);
-  } else {
+  InsertAttribution(s, number, true, true);
+  const bool bracket = BracketQuotes(s);
+  // The whole message goes as the reader sees it (decoded text, each
+  // attachment as its line), without its signature and appended Internet
+  // header.
+  std::string text = ViewSelection();
+  if (text.empty()) {
     const char* folder = g_topic.openName;
     std::string shown = MessageDisplayText(number, sameservice(folder, "dvn"), MessagesHaveOwnHeader(folder));
     text = WithoutSignature(shown.empty() ? body : shown);
@@ -472,6 +490,15 @@ void QuoteCurrentMessage(EditorState* s, long number) {
       WrapText(&text[0], margin - 3);
   }
   QuoteText(s, text, bracket);
+  if (s->bodyEdit) SetFocus(s->bodyEdit);
+}
+
+// A new reply (or a new post made with text selected in the view) starts
+// with the attribution, and quotes what the user selected there.
+void AttributeAndQuoteSelection(EditorState* s, long number) {
+  const std::string selection = ViewSelection();
+  InsertAttribution(s, number, !selection.empty(), false);
+  if (!selection.empty()) QuoteText(s, selection, BracketQuotes(s));
 }
 
 }  // namespace
@@ -809,7 +836,8 @@ bool CreateContents(EditorState* s, const char* subject, const char* parameters,
     std::free(s->bodyText);
     s->bodyText = nullptr;
   }
-  if (haveMessage && (s->bComment || s->bReply)) QuoteCurrentMessage(s, current);
+  if ((haveMessage && (s->bComment || s->bReply)) || (s->bSay && current > 0 && g_browserOps.ViewCanCopy()))
+    AttributeAndQuoteSelection(s, current);
   if (!s->bPlainFile) AppendTagline(s);
   SetEditorTitle(s);
   return true;

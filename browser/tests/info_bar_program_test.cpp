@@ -23,6 +23,7 @@
 #include "browser/thread_order.h"
 #include "browser/vlb.h"
 #include "core/appstate.h"
+#include "core/settings.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
 #include "msgbase/conf_list.h"
@@ -45,6 +46,7 @@ using framescript::Turns;
 using framescript::TurnUntil;
 
 constexpr char kFolder[] = "mail/demo";
+constexpr char kChat[] = "quorl:chat/general";
 constexpr long kLongMail = 4, kReply = 5;
 constexpr int kTabs = 4391;
 constexpr UINT kTabSelectPage = 0x8005, kTabPageCount = 0x8003;
@@ -420,6 +422,33 @@ void TileScript() {
   EXPECT_TRUE(testwin::SaveWindowPng(g_browser.window, testwin::ScreenshotDirectory() + "tiled_browser.png"));
 }
 
+std::string FaceOf(HFONT font) {
+  LOGFONTA lf = {};
+  return font && GetObjectA(font, sizeof lf, &lf) ? lf.lfFaceName : "<no font>";
+}
+
+// The font the list paints its rows in (the list keeps what WM_SETFONT gave it).
+HFONT ListFont() { return static_cast<HFONT>(VlbStateOf(g_browser.list)->font); }
+
+// A file list is a composite folder: its rows line up in the fixed-pitch
+// "Mvw Fixed" face, not the "Thread" face of the other folders, and its bar
+// is 28 pixels high whatever the Infobar face.
+void CompositeFontScript() {
+  framescript::OpenFolder(kChat);
+  EXPECT_EQ(FaceOf(ListFont()), "Arial")
+      << "an ordinary folder's list";
+  PostMessageA(g_shell.frame, WM_COMMAND, IDM_GOTO_CURRENT_FILE_LIST, 0);
+  ASSERT_TRUE(TurnUntil([] { return g_browser.open && g_browser.list && g_browser.composite; }, 30000))
+      << "the file list opens: " << Printable(g_topic.openName);
+  Turns(5);
+  EXPECT_EQ(FaceOf(ListFont()), "Courier New");
+  EXPECT_EQ(List(kVlbRowCount), 2) << "the file list's entries";
+  RECT bar = {};
+  GetClientRect(g_browser.paneBar, &bar);
+  EXPECT_EQ(bar.bottom, 28);
+  EXPECT_TRUE(testwin::SaveWindowPng(g_browser.window, testwin::ScreenshotDirectory() + "file_list_fonts.png"));
+}
+
 void Script() {
   g_ui.messageBox = testwin::BoxRecorder(IDOK);
   g_ui.dialogBox = testwin::DrivenDialogBox;
@@ -438,6 +467,7 @@ void Script() {
   FullFieldsRowScript();
   PlaceScript();
   TileScript();
+  CompositeFontScript();
   PostMessageA(g_shell.frame, WM_CLOSE, 0, 0);
 }
 
@@ -453,6 +483,34 @@ std::string Mail(long number, const std::string& author, const std::string& date
                      std::to_string(body.size()) + ") " + date;
   if (parent) head += " c" + std::to_string(parent);
   return head + "\r\n" + body + "\r\n";
+}
+
+// The general chat's file list, a composite folder of two one-line entries,
+// added to the demo's folder list.
+bool AddFileList(const std::string& data) {
+  const std::string folder = std::string(kChat) + "\xFF";
+  std::string log;
+  int n = 0;
+  for (const char* entry : {"faq.zip      12034  Questions asked often", "rules.txt     2210  The chat's rules"}) {
+    const std::string body = std::string(entry) + "\r\n";
+    log += "==========\r\n" + folder + " #" + std::to_string(++n) + ", from librarian, " +
+           std::to_string(body.size() - 1) + " chars, Tue, 5 Mar 1996 14:07:33 -0500\r\n----------\r\n" + body;
+  }
+  if (!testfs::WriteWholeFile(data + "flist.log", log)) return false;
+  lstrcpynA(g_app.dataDir, data.c_str(), sizeof g_app.dataDir);
+  InitDefaults();
+  lstrcpynA(g_main.messagePathExpanded, data.c_str(), sizeof g_main.messagePathExpanded);
+  if (rdconf(0) != 1) return false;
+  ConfRec rec = {};
+  lstrcpynA(rec.name, folder.c_str(), sizeof rec.name);
+  lstrcpynA(rec.baseName, "flist.log", sizeof rec.baseName);
+  rec.first = 1;
+  rec.last = rec.waiting = n;
+  rec.order = -1;
+  Conferences.Append(&rec);
+  const bool ok = wtconf() == 1;
+  Conferences.SetSize(0);
+  return ok;
 }
 
 class InfoBarProgram : public framescript::DemoTest {
@@ -471,6 +529,12 @@ class InfoBarProgram : public framescript::DemoTest {
     // The user's settings: the thread list alone, and the old view.
     ASSERT_TRUE(WritePrivateProfileStringA("Main", "ZoomMode", "1", (data_ + "demo.ini").c_str()));
     ASSERT_TRUE(WritePrivateProfileStringA("Main", "Old MVW", "YES", (data_ + "demo.ini").c_str()));
+    // A proportional face for the thread list, and the fixed face.
+    ASSERT_TRUE(WritePrivateProfileStringA("Appearance", "Thread", "<Arial> 10 0 0 16777215",
+                                           (data_ + "demo.ini").c_str()));
+    ASSERT_TRUE(WritePrivateProfileStringA("Appearance", "Mvw Fixed", "<Courier New> 10 0 0 16777215",
+                                           (data_ + "demo.ini").c_str()));
+    ASSERT_TRUE(AddFileList(data_));
     // A large information bar face.
     ASSERT_TRUE(WritePrivateProfileStringA("Appearance", "Infobar", "<Arial> 20 1 0 12632256",
                                            (data_ + "demo.ini").c_str()));

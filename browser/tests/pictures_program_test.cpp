@@ -345,6 +345,34 @@ void EditorDuringTheWait(int command, const char* what) {
   Turns(5);
 }
 
+// A reply quotes nothing by itself; its Quote clicked while the view waits
+// is done once the view is whole, and quotes the message as the view reads it.
+void QuoteDuringTheWait() {
+  ASSERT_NO_FATAL_FAILURE(ShowPicturesWaiting());
+  PostMessageA(g_shell.frame, WM_COMMAND, IDM_REPLY_TO_MESSAGE, 0);
+  Turns(10);
+  OpenGate();
+  ASSERT_TRUE(TurnUntil([] { return !MessageViewBuilding() && EditorWindow() != nullptr; }, 30000)) << "the reply";
+  HWND editor = EditorWindow();
+  Turns(5);
+  EXPECT_EQ(BodyOf(editor).find("The pictures of the walk."), std::string::npos) << BodyOf(editor);
+  ASSERT_NO_FATAL_FAILURE(ShowPicturesWaiting());
+  const long builds = g_viewBuildCount;
+  PostMessageA(GetDlgItem(editor, ID_EDITOR_QUOTE), BM_CLICK, 0, 0);
+  Turns(10);
+  EXPECT_EQ(g_viewBuildCount, builds) << "Quote";
+  EXPECT_TRUE(MessageViewBuilding()) << "Quote: the converter still waits";
+  const std::string early = BodyOf(editor);
+  OpenGate();
+  std::string body;
+  const bool whole =
+      TurnUntil([&] { return (body = BodyOf(editor)).find("The pictures of the walk.") != std::string::npos; }, 30000);
+  EXPECT_TRUE(whole) << "the quote holds the message's text; during the wait [" << early << "]\n" << body;
+  EXPECT_EQ(body.find("R0lGODlh"), std::string::npos) << "the message as read, not its encoded parts\n" << body;
+  SendMessageA(g_shell.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(editor), 0);
+  Turns(5);
+}
+
 // The folder's row of the MessageBase window clicked, and Enter.
 void OpenFolderRow(const char* folder) {
   int row = -1;
@@ -378,7 +406,7 @@ void CommandsDuringTheWait() {
   ASSERT_TRUE(TurnUntil([] { return g_browser.lastShown == 4 && !MessageViewBuilding(); }, 30000));
 
   EditorDuringTheWait(IDM_FORWARD_BY_MAIL, "Forward");
-  EditorDuringTheWait(IDM_REPLY_TO_MESSAGE, "the reply's quote");
+  QuoteDuringTheWait();
 
   // The MessageBase window opens another folder during the wait.
   PostMessageA(g_shell.frame, WM_COMMAND, IDM_MESSAGEBASE, 0);

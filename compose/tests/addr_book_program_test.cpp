@@ -21,6 +21,7 @@
 #include "compose/message_view.h"
 #include "compose/wrx_link.h"
 #include "core/appstate.h"
+#include "core/debuglog.h"
 #include "core/rights.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
@@ -346,8 +347,24 @@ void BookScript() {
     testwin::SaveWindowPng(d, testwin::ScreenshotDirectory() + "address_contact.png");
     SendMessageA(d, WM_COMMAND, IDOK, 0);
   });
+  g_app.debugLog = true;
+  DebugLog("new contact\n");
+  const std::string trace = DebugLogPath();
+  const size_t traceBefore = testfs::ReadWholeFile(trace).size();
   Command(1700);
   ASSERT_TRUE(TurnUntil([] { return ListNames().size() == 6; }, 5000)) << "New Contact adds the contact";
+  {
+    // The trace follows OK: the name read, made unique (a new entry skips
+    // none), stored at its place.
+    const std::string added = testfs::ReadWholeFile(trace).substr(traceBefore);
+    size_t at = 0;
+    for (const char* line : {"Addrbook: IDOK, 'Jane Smith'", "Addrbook: UniqueName, 'Jane Smith', -1",
+                             "Addrbook: .Add, 'Jane Smith', 4"}) {
+      const size_t found = added.find(line, at);
+      EXPECT_NE(found, std::string::npos) << line << " in order in\n" << added;
+      if (found != std::string::npos) at = found;
+    }
+  }
   EXPECT_EQ(ListNames(),
             (std::vector<std::string>{"Team", "Bob Adams", "Alice Brown", "John Smith", "Jane Smith", "Carol White"}));
   // New Group starts with the selected rows as members.

@@ -122,6 +122,7 @@ TEST_F(AddrBook, LinesLoadAsTheFormatSays) {
       {"Bob\tn\tmore\ttabs", {"Bob", "n", "more\ttabs"}},
       {"Ann Lee\t\tdvn:12345,678", {"Ann Lee", "", "dvn:Ann Lee 12345,678"}},
       {"7even\t\tdvn:12345,678", {"7even", "", "dvn:12345,678"}},
+      {"Ann Lee\t\tDVN:12345,678", {"Ann Lee", "", "dvn:Ann Lee 12345,678"}},
       // A backslash before anything but ; \ ( ) stays, as it always read.
       {"Dom\t\tEXAMPLE\\user", {"Dom", "", "EXAMPLE\\user"}},
       {"Esc\t\ta \\(b;c", {"Esc", "", "a (b\nc"}},
@@ -131,6 +132,9 @@ TEST_F(AddrBook, LinesLoadAsTheFormatSays) {
     ASSERT_TRUE(ParseAddressLine(c.line, strlen(c.line), &e)) << c.line;
     EXPECT_EQ((Entry{e.name, e.notes, e.addresses}), c.want) << c.line;
   }
+  // Loaded whole, the old Dravenet id then takes its Internet form (here
+  // without the service's mail domain, which only the settings name).
+  EXPECT_EQ(LoadText("Ann Lee\t\tdvn:12345,678\n"), (std::vector<Entry>{{"Ann Lee", "", "Ann Lee <12345.678>"}}));
   AddrBookEntry e;
   EXPECT_FALSE(ParseAddressLine("no tabs", 7, &e));
   EXPECT_FALSE(ParseAddressLine("one\ttab", 7, &e));

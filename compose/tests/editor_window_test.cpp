@@ -17,7 +17,7 @@ using editor_test::FileText;
 using editor_test::kFolder;
 using editor_test::Text;
 
-TEST_F(EditorWindow, ReplyQuotesTheMessageAndOkAppendsABlockToTheOutbasket) {
+TEST_F(EditorWindow, ReplyAttributesQuoteQuotesAndOkAppendsABlockToTheOutbasket) {
   ImportNews();
   HWND editor = ReplyToMessage(nullptr);
   ASSERT_TRUE(editor);
@@ -28,10 +28,25 @@ TEST_F(EditorWindow, ReplyQuotesTheMessageAndOkAppendsABlockToTheOutbasket) {
   EXPECT_STREQ(s->szFolders, "comp.test.all");
   EXPECT_STREQ(s->szReferences, "<m1@example.org>");
   EXPECT_EQ(Text(s->subjectEdit), "Re: Bread recipes");
+  // Nothing selected in the view, and news attributes only what it quotes
+  // ("Copy Only"): the reply starts empty; Quote adds the attribution and the
+  // message, a second Quote no second attribution.
   std::string body = Text(s->bodyEdit);
+  EXPECT_EQ(body.find("wrote:"), std::string::npos) << body;
+  EXPECT_EQ(body.find("> Knead"), std::string::npos) << body;
+  SendMessageA(editor, WM_COMMAND, MAKEWPARAM(ID_EDITOR_QUOTE, BN_CLICKED), 0);
+  body = Text(s->bodyEdit);
   EXPECT_EQ(
       body.rfind("In article <m1@example.org>, Ann Lee wrote:\r\n> Knead the dough.\r\n> Let it rise.\r\n>\r\n", 0), 0u)
       << body;
+  SendMessageA(editor, WM_COMMAND, MAKEWPARAM(ID_EDITOR_QUOTE, BN_CLICKED), 0);
+  body = Text(s->bodyEdit);
+  EXPECT_EQ(body.find("wrote:", body.find("wrote:") + 1), std::string::npos) << body;
+  SendMessageA(s->bodyEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
+  SendMessageA(editor, WM_COMMAND, MAKEWPARAM(ID_EDITOR_QUOTE, BN_CLICKED), 0);
+  body = Text(s->bodyEdit);
+  EXPECT_EQ(body.rfind("> Knead the dough.\r\n> Let it rise.\r\n>\r\n", 0), 0u) << "quoted again, unattributed\n"
+                                                                                << body;
   EXPECT_EQ(Text(s->statusPane[1]), "INS");
   EXPECT_EQ(Text(s->statusPane[2]), "WRAP");
   SendMessageA(s->bodyEdit, EM_SETSEL, -1, -1);

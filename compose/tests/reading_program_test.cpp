@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/browser_ops.h"
 #include "app/browser_state.h"
 #include "app/shell_state.h"
 #include "browser/browser.h"
@@ -26,6 +27,7 @@
 #include "msgbase/import_text.h"
 #include "msgbase/topic_open.h"
 #include "resources/command_ids.h"
+#include "resources/wrx_ids.h"
 #include "shell/frame.h"
 #include "tests/support/connect_script.h"
 #include "tests/support/files.h"
@@ -79,13 +81,27 @@ void Show(long number) {
 
 // The editor a command opens: its body once text stands in it. The editor
 // is left open for the caller to close.
-std::string EditorBodyAfter(int command, const char* waitFor) {
+// With quote, the editor's Quote button is clicked once it is open: a
+// reply quotes nothing until then.
+std::string EditorBodyAfter(int command, const char* waitFor, bool quote = false) {
   PostMessageA(g_shell.frame, WM_COMMAND, command, 0);
   if (!TurnUntil([] { return EditorWindow() != nullptr; }, 20000)) return "no editor opened";
   HWND body = GetDlgItem(EditorWindow(), ID_EDITOR_BODY);
+  if (quote) {
+    Turns(3);
+    if (Contains(ControlText(body), waitFor)) return "quoted before Quote:\n" + ControlText(body);
+    HWND button = GetDlgItem(EditorWindow(), ID_EDITOR_QUOTE);
+    if (!button) return "no Quote button";
+    PostMessageA(button, BM_CLICK, 0, 0);
+  }
   TurnUntil([&] { return Contains(ControlText(body), waitFor); }, 20000);
   Turns(3);
   return ControlText(body);
+}
+// A reply opens without the message quoted: the user writes a line.
+void TypeReply(HWND editor) {
+  SendMessageA(GetDlgItem(editor, ID_EDITOR_BODY), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("Agreed.\r\n"));
+  Turns(2);
 }
 void CloseEditor() {
   if (HWND editor = EditorWindow()) SendMessageA(g_shell.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(editor), 0);
@@ -153,6 +169,7 @@ void CrosspostReplies() {
     ASSERT_TRUE(TurnUntil([] { return EditorWindow() != nullptr; }, 20000)) << "no editor opened";
     Turns(3);
     HWND editor = EditorWindow();
+    TypeReply(editor);
     PostMessageA(editor, WM_COMMAND, MAKEWPARAM(ID_EDITOR_OK, BN_CLICKED), 0);
     ASSERT_TRUE(TurnUntil([&] { return !IsWindow(editor); }, 20000))
         << "the editor stays; boxes: " << (g_boxes.empty() ? "none" : g_boxes.back());
@@ -225,6 +242,7 @@ void OtherReplies() {
       GetWindowTextA(editor, title, sizeof title);
       EXPECT_STREQ(title, c.title);
     }
+    TypeReply(editor);
     PostMessageA(editor, WM_COMMAND, MAKEWPARAM(ID_EDITOR_OK, BN_CLICKED), 0);
     ASSERT_TRUE(TurnUntil([&] { return !IsWindow(editor); }, 20000))
         << "the editor stays; boxes: " << (g_boxes.empty() ? "none" : g_boxes.back());
@@ -259,11 +277,11 @@ void Script() {
   g_ui.messageBox = AnswerNo;
   ASSERT_TRUE(TurnUntil([] { return g_shell.frame && g_frame.idle; }));
 
-  // The mail with attachments: a reply quotes its decoded text, each
-  // attachment as its line.
+  // The mail with attachments: Quote in a reply quotes its decoded text,
+  // each attachment as its line.
   OpenFolder("mail/demo");
   Show(1);
-  const std::string reply = EditorBodyAfter(IDM_REPLY_TO_MESSAGE, "> The list of what to bring");
+  const std::string reply = EditorBodyAfter(IDM_REPLY_TO_MESSAGE, "> The list of what to bring", true);
   EXPECT_TRUE(Contains(reply, "> The list of what to bring is attached.")) << reply;
   EXPECT_TRUE(Contains(reply, "packing.txt")) << "the attachment as its line:\n" << reply;
   ExpectNoMimeSource(reply, "the reply");
@@ -272,6 +290,12 @@ void Script() {
   const std::string forward = EditorBodyAfter(IDM_FORWARD_BY_MAIL, "The list of what to bring");
   EXPECT_TRUE(Contains(forward, "The list of what to bring is attached.")) << forward;
   ExpectNoMimeSource(forward, "the forward");
+  CloseEditor();
+  // With the message's text selected in the view, the reply quotes it at once.
+  SendMessageA(g_browser.view, WM_COMMAND, WRX_CMD_SELECTALL, 0);
+  ASSERT_TRUE(TurnUntil([] { return g_browserOps.ViewCanCopy(); }, 5000)) << "Select All in the view";
+  const std::string selected = EditorBodyAfter(IDM_REPLY_TO_MESSAGE, "> The list of what to bring");
+  EXPECT_TRUE(Contains(selected, "> The list of what to bring is attached.")) << selected;
   CloseEditor();
 
   // The note kept with a MIME header of its own shows decoded, and forwards
@@ -287,7 +311,7 @@ void Script() {
   EXPECT_TRUE(Contains(forwarded, "The notes are attached.")) << forwarded;
   ExpectNoMimeSource(forwarded, "the note's forward");
   CloseEditor();
-  const std::string quoted = EditorBodyAfter(IDM_REPLY_TO_MESSAGE, "> The notes are attached.");
+  const std::string quoted = EditorBodyAfter(IDM_REPLY_TO_MESSAGE, "> The notes are attached.", true);
   EXPECT_TRUE(Contains(quoted, "> The notes are attached.")) << quoted;
   ExpectNoMimeSource(quoted, "the note's reply");
   CloseEditor();

@@ -388,6 +388,8 @@ void MailingListReplyScript() {
   ASSERT_FALSE(service.empty()) << "the editor offers a service that mails";
   SendMessageA(editor, WM_COMMAND, MAKEWPARAM(ID_EDITOR_SERVICE, CBN_SELCHANGE), reinterpret_cast<LPARAM>(services));
   SetWindowTextA(GetDlgItem(editor, ID_EDITOR_TO), "gardeners@example.org");
+  // The reply opens unquoted: the user writes its line.
+  SendMessageA(GetDlgItem(editor, ID_EDITOR_BODY), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("Count me in.\r\n"));
   Turns(2);
   PostMessageA(editor, WM_COMMAND, MAKEWPARAM(ID_EDITOR_OK, BN_CLICKED), 0);
   ASSERT_TRUE(TurnUntil([] { return EditorWindow() == nullptr; }, 20000)) << "the editor stayed open; " << g_boxes;
