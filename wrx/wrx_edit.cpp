@@ -146,7 +146,10 @@ int InsertChar(WrxWindow* w, uint8_t c) {
   }
   int font = w->inputFont >= 0 && w->inputFont < w->fontCount && w->fonts[w->inputFont].inUse ? w->inputFont
                                                                                               : GetCurrentFont(w);
-  if (w->fonts[font].style & 0x200) {
+  // On a footnote's mark or text, a font that is no footnote text's would
+  // join the body to the note: the character's own font decides.
+  const bool onNote = w->curCol >= 0 && w->curCol < l->length && (StyleAt(w, line, w->curCol) & (0x800 | 0x1000));
+  if ((w->fonts[font].style & 0x200) || (onNote && !(w->fonts[font].style & 0x800))) {
     font = GetCharFont(w, line, w->curCol);
     if (w->fonts[font].style & (0x200 | 0x400 | 0x1000)) return WrxBeep(w), 0;
   }

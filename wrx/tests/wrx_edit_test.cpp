@@ -110,6 +110,27 @@ TEST_F(WrxEditTest, WrappedParagraphsJoinAndATwoParagraphDeleteUndoesWithItsForm
   EXPECT_EQ(LineText(hwnd, last).back(), '\x15');
 }
 
+// A footnote's mark and its text keep apart from the body: typing on the
+// text takes the text's own font, and on the mark in the body's font it is
+// refused.
+TEST_F(WrxEditTest, TypingAtAFootnoteTakesItsTextsFontAndLeavesItsMark) {
+  HWND hwnd = Make("ab1xy\r\n");
+  WrxWindow* w = GetWrxWindow(hwnd);
+  const int mark = SetWrxFont(hwnd, -1, 1, "Arial", 12, 0x1000, 0, 0xFFFFFF, 0, 0);
+  const int note = SetWrxFont(hwnd, -1, 1, "Arial", 12, 0x800, 0, 0xFFFFFF, 0, 0);
+  unsigned char ids[5] = {0, 0, uint8_t(mark), uint8_t(note), uint8_t(note)};
+  SetWrxLine(hwnd, 0, "ab1xy", ids);
+  SetWrxCursorPos(hwnd, 0, 3, 0);  // on the note's text, after its mark
+  Type(hwnd, "z");
+  EXPECT_EQ(LineText(hwnd, 0), "ab1zxy");
+  EXPECT_EQ(GetCharFont(w, 0, 3), note);
+  EXPECT_TRUE(g_beeps.empty());
+  SetWrxCursorPos(hwnd, 0, 2, 0);  // on the mark, after body text
+  Type(hwnd, "q");
+  EXPECT_EQ(LineText(hwnd, 0), "ab1zxy");
+  EXPECT_EQ(g_beeps.size(), 1u);
+}
+
 TEST_F(WrxEditTest, ProtectedTextBeepsAndTheStoreKeepsTwentySteps) {
   HWND hwnd = Make("locked text\r\nfree\r\n");
   WrxWindow* w = GetWrxWindow(hwnd);
