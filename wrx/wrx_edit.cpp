@@ -200,10 +200,7 @@ int InsertChar(WrxWindow* w, uint8_t c) {
 
 int InsertReturn(WrxWindow* w, int shift) {
   if (w->arg.wordWrap) {
-    const int32_t line = w->curLine;
-    const WrxLine* l = w->lines[line];
-    if (shift && !(w->curCol == 0 && l->length > 0)) return InsertChar(w, WRX_LINEBREAK);
-    return InsertChar(w, w->paraEnd);
+    return InsertChar(w, shift ? uint8_t(WRX_LINEBREAK) : w->paraEnd);
   }
   const WrxLine* l = w->lines[w->curLine];
   int32_t indent = 0;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 
 using namespace wrxtest;
@@ -84,6 +86,25 @@ TEST_F(WrxEditTest, EnterBackspaceAndDeleteSplitAndJoinLines) {
   SendMessageA(hwnd, WM_COMMAND, WRX_CMD_UNDO, 0);
   SendMessageA(hwnd, WM_COMMAND, WRX_CMD_UNDO, 0);
   EXPECT_EQ(All(hwnd), "  indented line|second|") << "back to the start";
+}
+
+// Shift+Enter in wrapped text breaks the line inside its paragraph wherever
+// the cursor is, also at the start of a line.
+TEST_F(WrxEditTest, ShiftEnterBreaksTheLineInsideItsParagraph) {
+  for (const int col : {2, 0}) {
+    SCOPED_TRACE(col);
+    HWND hwnd = Make("abc\r\n", WRX_WORDWRAP);
+    SetWrxCursorPos(hwnd, 0, col, 0);
+    BYTE keys[256] = {};
+    keys[VK_SHIFT] = 0x80;
+    SetKeyboardState(keys);
+    Type(hwnd, "\r");
+    keys[VK_SHIFT] = 0;
+    SetKeyboardState(keys);
+    std::string all = All(hwnd);
+    all.erase(std::remove(all.begin(), all.end(), '|'), all.end());
+    EXPECT_EQ(all, col ? "ab\x0f" "c\x15" : "\x0f" "abc\x15") << "one paragraph";
+  }
 }
 
 TEST_F(WrxEditTest, WrappedParagraphsJoinAndATwoParagraphDeleteUndoesWithItsFormatting) {
