@@ -50,6 +50,20 @@ void AfterEdit(WrxWindow* w, int32_t line) {
 
 }  // namespace
 
+// The style of the nearest character before (step -1) or after (step 1) a
+// position, across empty lines; 0 when there is none.
+DWORD NeighbourStyle(WrxWindow* w, int32_t line, int32_t col, int step) {
+  col += step;
+  while (line >= 0 && line < w->lineCount) {
+    const int32_t length = w->lines[line]->length;
+    if (col >= 0 && col < length) return StyleAt(w, line, col);
+    line += step;
+    if (line < 0 || line >= w->lineCount) break;
+    col = step < 0 ? w->lines[line]->length - 1 : 0;
+  }
+  return 0;
+}
+
 bool HtmlKindsDiffer(const WrxWindow* w, int32_t a, int32_t b) {
   auto kind = [w](int32_t line) {
     const size_t para = size_t(w->lines[line]->para);
@@ -68,10 +82,14 @@ int IsProtectedPos(WrxWindow* w, int32_t line, int32_t col) {
   if ((style & 0x800) && col > 0 && (StyleAt(w, line, col - 1) & 0x400) &&
       !(col + 1 < l->length && (StyleAt(w, line, col + 1) & 0x800)))
     return 1;
+  // A free character between two protected ones would let them run together.
+  if (NeighbourStyle(w, line, col, -1) & NeighbourStyle(w, line, col, 1) & 0x200) return 1;
   const uint8_t c = uint8_t(l->text[col]);
   if (c == w->cellEnd || c == WRX_ROWEND) return 1;
-  if (l->cell && c == w->paraEnd && col == l->length - 1 &&
-      (line + 1 >= w->lineCount || w->lines[line + 1]->cell != l->cell))
+  // A paragraph end between a cell and what follows it (another cell, the
+  // text after the table, or a table after the text) keeps them apart.
+  if (c == w->paraEnd && col == l->length - 1 &&
+      (line + 1 >= w->lineCount ? l->cell != 0 : w->lines[line + 1]->cell != l->cell))
     return 1;
   // Taking a paragraph end joins the next paragraph to this one.
   if (w->htmlEditing && c == w->paraEnd && col == l->length - 1 && line + 1 < w->lineCount &&
@@ -129,7 +147,7 @@ int IsEditablePos(WrxWindow* w, int32_t line, int32_t col) {
   if (col >= l->length) return w->arg.wordWrap ? 0 : 1;
   if (HdrFtrBlocked(w, line)) return 0;
   if (l->info && (l->info->flags & LI_ROWEND)) return 0;
-  if ((StyleAt(w, line, col) & 0x200) && col > 0 && (StyleAt(w, line, col - 1) & 0x200)) return 0;
+  if (StyleAt(w, line, col) & NeighbourStyle(w, line, col, -1) & 0x200) return 0;
   return 1;
 }
 

@@ -152,6 +152,38 @@ TEST_F(WrxEditTest, TypingAtAFootnoteTakesItsTextsFontAndLeavesItsMark) {
   EXPECT_EQ(g_beeps.size(), 1u);
 }
 
+// Deleting a character that holds two things apart would join them: a
+// paragraph end before a table (the paragraph would run into the first cell)
+// and a free character between two protected runs (the runs would join).
+TEST_F(WrxEditTest, ACharacterThatKeepsTwoThingsApartStays) {
+  {
+    HWND hwnd = Make("{\\rtf1 before\\par\\trowd\\cellx2000\\cellx4000\\intbl A\\cell B\\cell\\row after\\par}",
+                     WRX_WORDWRAP);
+    WrxWindow* w = GetWrxWindow(hwnd);
+    ASSERT_EQ(LineText(hwnd, 0), "before\x15");
+    ASSERT_EQ(w->lines[0]->cell, 0);
+    ASSERT_NE(w->lines[1]->cell, 0) << "the table follows";
+    const std::string before = All(hwnd);
+    SetWrxCursorPos(hwnd, 0, 6, 0);
+    SendMessageA(hwnd, WM_COMMAND, WRX_CMD_DELETE, 0);
+    SetWrxCursorPos(hwnd, 1, 0, 0);
+    Type(hwnd, "\b");
+    EXPECT_EQ(All(hwnd), before);
+    EXPECT_EQ(g_beeps.size(), 2u);
+  }
+  g_beeps.clear();
+  HWND hwnd = Make("ab-cd\r\n");
+  const int locked = SetWrxFont(hwnd, -1, 1, "Arial", 12, 0x200, 0, 0xFFFFFF, 0, 0);
+  unsigned char ids[5] = {uint8_t(locked), uint8_t(locked), 0, uint8_t(locked), uint8_t(locked)};
+  SetWrxLine(hwnd, 0, "ab-cd", ids);
+  SetWrxCursorPos(hwnd, 0, 2, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_DELETE, 0);
+  SetWrxCursorPos(hwnd, 0, 3, 0);
+  Type(hwnd, "\b");
+  EXPECT_EQ(LineText(hwnd, 0), "ab-cd");
+  EXPECT_EQ(g_beeps.size(), 2u);
+}
+
 TEST_F(WrxEditTest, ProtectedTextBeepsAndTheStoreKeepsTwentySteps) {
   HWND hwnd = Make("locked text\r\nfree\r\n");
   WrxWindow* w = GetWrxWindow(hwnd);
