@@ -91,6 +91,11 @@ int IsProtectedPos(WrxWindow* w, int32_t line, int32_t col) {
   if (c == w->paraEnd && col == l->length - 1 &&
       (line + 1 >= w->lineCount ? l->cell != 0 : w->lines[line + 1]->cell != l->cell))
     return 1;
+  // A header's or footer's last paragraph end stands before the delimiter
+  // that closes the group.
+  if (c == w->paraEnd && col == l->length - 1 && line + 1 < w->lineCount && w->lines[line + 1]->info &&
+      (w->lines[line + 1]->info->flags & (LI_HEADER | LI_FOOTER)))
+    return 1;
   // Taking a paragraph end joins the next paragraph to this one.
   if (w->htmlEditing && c == w->paraEnd && col == l->length - 1 && line + 1 < w->lineCount &&
       HtmlKindsDiffer(w, line, line + 1))

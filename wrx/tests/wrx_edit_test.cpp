@@ -184,6 +184,29 @@ TEST_F(WrxEditTest, ACharacterThatKeepsTwoThingsApartStays) {
   EXPECT_EQ(g_beeps.size(), 2u);
 }
 
+// The paragraph end of a header's last line stays: taking it would join the
+// text to the delimiter line that closes the group.
+TEST_F(WrxEditTest, AHeadersLastParagraphEndStays) {
+  WrxArgList a = HiddenArgs(WRX_WORDWRAP);
+  a.printView = 1;
+  a.pageMode = 1;
+  SetArgsText(a, "body\r\n");
+  HWND hwnd = CreateWrxWindow(&a);
+  windows_.push_back(hwnd);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_HDRFTREDIT, 0);
+  ASSERT_EQ(w->hdrFtrEdit, 1);
+  SetWrxCursorPos(hwnd, 1, 0, 0);
+  Type(hwnd, "Head");
+  ASSERT_EQ(LineText(hwnd, 1), "Head\x15");
+  ASSERT_EQ(LineText(hwnd, 2), "\x11");
+  SetWrxCursorPos(hwnd, 1, 4, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_DELETE, 0);
+  EXPECT_EQ(LineText(hwnd, 1), "Head\x15");
+  EXPECT_EQ(LineText(hwnd, 2), "\x11");
+  EXPECT_EQ(g_beeps.size(), 1u);
+}
+
 TEST_F(WrxEditTest, ProtectedTextBeepsAndTheStoreKeepsTwentySteps) {
   HWND hwnd = Make("locked text\r\nfree\r\n");
   WrxWindow* w = GetWrxWindow(hwnd);
