@@ -727,7 +727,8 @@ void ReleaseFontCache();
 int FontCacheUseCount(int index);
 int FontCacheEntries();
 int GetCurrentFont(WrxWindow* w);
-int RecreateFonts(WrxWindow* w, HDC dc);
+// A font that cannot be made is reported with `failText` (face, size).
+int RecreateFonts(WrxWindow* w, HDC dc, const char* failText = "Font: %s, Point Size: %d");
 
 // Commands (wrx_commands.cpp).
 void WrxPostCommand(WrxWindow* w, UINT msg, WPARAM wp);

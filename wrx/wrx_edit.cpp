@@ -50,6 +50,20 @@ void AfterEdit(WrxWindow* w, int32_t line) {
 
 }  // namespace
 
+// The style of the nearest character before (step -1) or after (step 1) a
+// position, across empty lines; 0 when there is none.
+DWORD NeighbourStyle(WrxWindow* w, int32_t line, int32_t col, int step) {
+  col += step;
+  while (line >= 0 && line < w->lineCount) {
+    const int32_t length = w->lines[line]->length;
+    if (col >= 0 && col < length) return StyleAt(w, line, col);
+    line += step;
+    if (line < 0 || line >= w->lineCount) break;
+    col = step < 0 ? w->lines[line]->length - 1 : 0;
+  }
+  return 0;
+}
+
 bool HtmlKindsDiffer(const WrxWindow* w, int32_t a, int32_t b) {
   auto kind = [w](int32_t line) {
     const size_t para = size_t(w->lines[line]->para);
@@ -68,10 +82,19 @@ int IsProtectedPos(WrxWindow* w, int32_t line, int32_t col) {
   if ((style & 0x800) && col > 0 && (StyleAt(w, line, col - 1) & 0x400) &&
       !(col + 1 < l->length && (StyleAt(w, line, col + 1) & 0x800)))
     return 1;
+  // A free character between two protected ones would let them run together.
+  if (NeighbourStyle(w, line, col, -1) & NeighbourStyle(w, line, col, 1) & 0x200) return 1;
   const uint8_t c = uint8_t(l->text[col]);
   if (c == w->cellEnd || c == WRX_ROWEND) return 1;
-  if (l->cell && c == w->paraEnd && col == l->length - 1 &&
-      (line + 1 >= w->lineCount || w->lines[line + 1]->cell != l->cell))
+  // A paragraph end between a cell and what follows it (another cell, the
+  // text after the table, or a table after the text) keeps them apart.
+  if (c == w->paraEnd && col == l->length - 1 &&
+      (line + 1 >= w->lineCount ? l->cell != 0 : w->lines[line + 1]->cell != l->cell))
+    return 1;
+  // A header's or footer's last paragraph end stands before the delimiter
+  // that closes the group.
+  if (c == w->paraEnd && col == l->length - 1 && line + 1 < w->lineCount && w->lines[line + 1]->info &&
+      (w->lines[line + 1]->info->flags & (LI_HEADER | LI_FOOTER)))
     return 1;
   // Taking a paragraph end joins the next paragraph to this one.
   if (w->htmlEditing && c == w->paraEnd && col == l->length - 1 && line + 1 < w->lineCount &&
@@ -129,7 +152,7 @@ int IsEditablePos(WrxWindow* w, int32_t line, int32_t col) {
   if (col >= l->length) return w->arg.wordWrap ? 0 : 1;
   if (HdrFtrBlocked(w, line)) return 0;
   if (l->info && (l->info->flags & LI_ROWEND)) return 0;
-  if ((StyleAt(w, line, col) & 0x200) && col > 0 && (StyleAt(w, line, col - 1) & 0x200)) return 0;
+  if (StyleAt(w, line, col) & NeighbourStyle(w, line, col, -1) & 0x200) return 0;
   return 1;
 }
 
@@ -146,7 +169,10 @@ int InsertChar(WrxWindow* w, uint8_t c) {
   }
   int font = w->inputFont >= 0 && w->inputFont < w->fontCount && w->fonts[w->inputFont].inUse ? w->inputFont
                                                                                               : GetCurrentFont(w);
-  if (w->fonts[font].style & 0x200) {
+  // On a footnote's mark or text, a font that is no footnote text's would
+  // join the body to the note: the character's own font decides.
+  const bool onNote = w->curCol >= 0 && w->curCol < l->length && (StyleAt(w, line, w->curCol) & (0x800 | 0x1000));
+  if ((w->fonts[font].style & 0x200) || (onNote && !(w->fonts[font].style & 0x800))) {
     font = GetCharFont(w, line, w->curCol);
     if (w->fonts[font].style & (0x200 | 0x400 | 0x1000)) return WrxBeep(w), 0;
   }
@@ -197,10 +223,7 @@ int InsertChar(WrxWindow* w, uint8_t c) {
 
 int InsertReturn(WrxWindow* w, int shift) {
   if (w->arg.wordWrap) {
-    const int32_t line = w->curLine;
-    const WrxLine* l = w->lines[line];
-    if (shift && !(w->curCol == 0 && l->length > 0)) return InsertChar(w, WRX_LINEBREAK);
-    return InsertChar(w, w->paraEnd);
+    return InsertChar(w, shift ? uint8_t(WRX_LINEBREAK) : w->paraEnd);
   }
   const WrxLine* l = w->lines[w->curLine];
   int32_t indent = 0;

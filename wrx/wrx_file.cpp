@@ -109,7 +109,8 @@ void ApplyFormatting(WrxWindow* w, wrxfmt::Formatting& fmt) {
   if (!fmt.frames.empty()) w->frames = std::move(fmt.frames);
   if (!fmt.styles.empty()) w->styles = std::move(fmt.styles);
   w->fileInfo = fmt.info;
-  RecreateFonts(w, w->dc);
+  // The document reader names a font it cannot make in words of its own.
+  RecreateFonts(w, w->dc, "Font: %s, PointSize: %d");
 }
 
 // Reads the formatting section that follows the marker line. A table that

@@ -341,14 +341,14 @@ int CreateOneFont(WrxWindow* w, HDC dc, int id, int forScreen) {
   return 1;
 }
 
-int RecreateFonts(WrxWindow* w, HDC dc) {
+int RecreateFonts(WrxWindow* w, HDC dc, const char* failText) {
   int ok = 1;
   for (int id = 0; id < w->fontCount; ++id) {
     WrxFont& f = w->fonts[id];
     if (!f.inUse) continue;
     if (!CreateOneFont(w, dc, id, 1)) {
       char text[80];
-      snprintf(text, sizeof text, "Font: %s, PointSize: %d", f.face, f.pointSize);
+      snprintf(text, sizeof text, failText, f.face, f.pointSize);
       WrxErrorBox(w, 42, text);
       ok = 0;
     }

@@ -228,8 +228,13 @@ int FileBegin(WrxWindow* w) {
   w->curCol = 0;
   w->motion = 2;
   int32_t line = 1;
-  if (w->arg.pageMode && !w->hdrFtrEdit)
+  if (w->arg.pageMode && w->hdrFtrEdit) {
+    // The first page's header text: its delimiter line takes no typing.
+    w->currentPage = 0;
+    line = 2;
+  } else if (w->arg.pageMode) {
     while (line <= w->lineCount && IsHdrFtrLine(w, line - 1)) ++line;
+  }
   return JumpToLine(w, line);
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 
 using namespace wrxtest;
@@ -86,6 +88,25 @@ TEST_F(WrxEditTest, EnterBackspaceAndDeleteSplitAndJoinLines) {
   EXPECT_EQ(All(hwnd), "  indented line|second|") << "back to the start";
 }
 
+// Shift+Enter in wrapped text breaks the line inside its paragraph wherever
+// the cursor is, also at the start of a line.
+TEST_F(WrxEditTest, ShiftEnterBreaksTheLineInsideItsParagraph) {
+  for (const int col : {2, 0}) {
+    SCOPED_TRACE(col);
+    HWND hwnd = Make("abc\r\n", WRX_WORDWRAP);
+    SetWrxCursorPos(hwnd, 0, col, 0);
+    BYTE keys[256] = {};
+    keys[VK_SHIFT] = 0x80;
+    SetKeyboardState(keys);
+    Type(hwnd, "\r");
+    keys[VK_SHIFT] = 0;
+    SetKeyboardState(keys);
+    std::string all = All(hwnd);
+    all.erase(std::remove(all.begin(), all.end(), '|'), all.end());
+    EXPECT_EQ(all, col ? "ab\x0f" "c\x15" : "\x0f" "abc\x15") << "one paragraph";
+  }
+}
+
 TEST_F(WrxEditTest, WrappedParagraphsJoinAndATwoParagraphDeleteUndoesWithItsFormatting) {
   HWND hwnd = Make("first para\r\nsecond para\r\nthird\r\n", WRX_WORDWRAP);
   WrxWindow* w = GetWrxWindow(hwnd);
@@ -108,6 +129,82 @@ TEST_F(WrxEditTest, WrappedParagraphsJoinAndATwoParagraphDeleteUndoesWithItsForm
   SetWrxCursorPos(hwnd, last, w->lines[last]->length - 1, 0);
   SendMessageA(hwnd, WM_COMMAND, WRX_CMD_DELETE, 0);
   EXPECT_EQ(LineText(hwnd, last).back(), '\x15');
+}
+
+// A footnote's mark and its text keep apart from the body: typing on the
+// text takes the text's own font, and on the mark in the body's font it is
+// refused.
+TEST_F(WrxEditTest, TypingAtAFootnoteTakesItsTextsFontAndLeavesItsMark) {
+  HWND hwnd = Make("ab1xy\r\n");
+  WrxWindow* w = GetWrxWindow(hwnd);
+  const int mark = SetWrxFont(hwnd, -1, 1, "Arial", 12, 0x1000, 0, 0xFFFFFF, 0, 0);
+  const int note = SetWrxFont(hwnd, -1, 1, "Arial", 12, 0x800, 0, 0xFFFFFF, 0, 0);
+  unsigned char ids[5] = {0, 0, uint8_t(mark), uint8_t(note), uint8_t(note)};
+  SetWrxLine(hwnd, 0, "ab1xy", ids);
+  SetWrxCursorPos(hwnd, 0, 3, 0);  // on the note's text, after its mark
+  Type(hwnd, "z");
+  EXPECT_EQ(LineText(hwnd, 0), "ab1zxy");
+  EXPECT_EQ(GetCharFont(w, 0, 3), note);
+  EXPECT_TRUE(g_beeps.empty());
+  SetWrxCursorPos(hwnd, 0, 2, 0);  // on the mark, after body text
+  Type(hwnd, "q");
+  EXPECT_EQ(LineText(hwnd, 0), "ab1zxy");
+  EXPECT_EQ(g_beeps.size(), 1u);
+}
+
+// Deleting a character that holds two things apart would join them: a
+// paragraph end before a table (the paragraph would run into the first cell)
+// and a free character between two protected runs (the runs would join).
+TEST_F(WrxEditTest, ACharacterThatKeepsTwoThingsApartStays) {
+  {
+    HWND hwnd = Make("{\\rtf1 before\\par\\trowd\\cellx2000\\cellx4000\\intbl A\\cell B\\cell\\row after\\par}",
+                     WRX_WORDWRAP);
+    WrxWindow* w = GetWrxWindow(hwnd);
+    ASSERT_EQ(LineText(hwnd, 0), "before\x15");
+    ASSERT_EQ(w->lines[0]->cell, 0);
+    ASSERT_NE(w->lines[1]->cell, 0) << "the table follows";
+    const std::string before = All(hwnd);
+    SetWrxCursorPos(hwnd, 0, 6, 0);
+    SendMessageA(hwnd, WM_COMMAND, WRX_CMD_DELETE, 0);
+    SetWrxCursorPos(hwnd, 1, 0, 0);
+    Type(hwnd, "\b");
+    EXPECT_EQ(All(hwnd), before);
+    EXPECT_EQ(g_beeps.size(), 2u);
+  }
+  g_beeps.clear();
+  HWND hwnd = Make("ab-cd\r\n");
+  const int locked = SetWrxFont(hwnd, -1, 1, "Arial", 12, 0x200, 0, 0xFFFFFF, 0, 0);
+  unsigned char ids[5] = {uint8_t(locked), uint8_t(locked), 0, uint8_t(locked), uint8_t(locked)};
+  SetWrxLine(hwnd, 0, "ab-cd", ids);
+  SetWrxCursorPos(hwnd, 0, 2, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_DELETE, 0);
+  SetWrxCursorPos(hwnd, 0, 3, 0);
+  Type(hwnd, "\b");
+  EXPECT_EQ(LineText(hwnd, 0), "ab-cd");
+  EXPECT_EQ(g_beeps.size(), 2u);
+}
+
+// The paragraph end of a header's last line stays: taking it would join the
+// text to the delimiter line that closes the group.
+TEST_F(WrxEditTest, AHeadersLastParagraphEndStays) {
+  WrxArgList a = HiddenArgs(WRX_WORDWRAP);
+  a.printView = 1;
+  a.pageMode = 1;
+  SetArgsText(a, "body\r\n");
+  HWND hwnd = CreateWrxWindow(&a);
+  windows_.push_back(hwnd);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_HDRFTREDIT, 0);
+  ASSERT_EQ(w->hdrFtrEdit, 1);
+  SetWrxCursorPos(hwnd, 1, 0, 0);
+  Type(hwnd, "Head");
+  ASSERT_EQ(LineText(hwnd, 1), "Head\x15");
+  ASSERT_EQ(LineText(hwnd, 2), "\x11");
+  SetWrxCursorPos(hwnd, 1, 4, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_DELETE, 0);
+  EXPECT_EQ(LineText(hwnd, 1), "Head\x15");
+  EXPECT_EQ(LineText(hwnd, 2), "\x11");
+  EXPECT_EQ(g_beeps.size(), 1u);
 }
 
 TEST_F(WrxEditTest, ProtectedTextBeepsAndTheStoreKeepsTwentySteps) {

@@ -355,7 +355,7 @@ TEST_F(WrxFontsTest, AFontThatCannotBeMadeIsNamedByFaceAndSize) {
   WrxFailAllocationsAfter(-1);
   bool named = false;
   for (size_t i = 0; i < g_errors.size(); ++i)
-    named |= g_errors[i] == 42 && g_routines[i] == "Font: Arial, PointSize: 13";
+    named |= g_errors[i] == 42 && g_routines[i] == "Font: Arial, Point Size: 13";
   EXPECT_TRUE(named);
   g_boxes.clear();
   CloseWrx(hwnd, 0);

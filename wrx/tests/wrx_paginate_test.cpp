@@ -1104,3 +1104,30 @@ TEST_F(WrxPaginateTest, GoingToALineInPageModeShowsItsPage) {
     EXPECT_GE(GetLineFrameId(w, line), 0) << "the page view holds the line";
   }
 }
+
+// While the headers and footers are edited, the start of the document is the
+// first page's header text (not its delimiter, which takes no typing) and its
+// end is the last page.
+TEST_F(WrxPaginateTest, DocumentStartAndEndWhileEditingHeadersAndFooters) {
+  WrxWindow* w = PrintWindow(Numbered(200));
+  ASSERT_TRUE(PageModeOn(w));
+  SendMessageA(w->hwnd, WM_COMMAND, WRX_CMD_HDRFTREDIT, 0);
+  ASSERT_EQ(w->hdrFtrEdit, 1);
+  ASSERT_GE(w->pageCount, 3);
+  ASSERT_EQ(LineText(w->hwnd, 0), "\x11") << "the header's delimiter";
+  ASSERT_TRUE(IsHdrFtrLine(w, 1));
+  // From the body of the last page, and from the header while the view shows
+  // the last page.
+  for (const bool inHeader : {false, true}) {
+    SCOPED_TRACE(inHeader);
+    SendMessageA(w->hwnd, WM_COMMAND, WRX_CMD_FILEEND, 0);
+    EXPECT_EQ(w->curLine, w->lineCount - 1);
+    EXPECT_EQ(w->currentPage, w->pageCount - 1) << "the end is on the last page";
+    if (inHeader) w->curLine = 1, w->curCol = 0;
+    SendMessageA(w->hwnd, WM_COMMAND, WRX_CMD_FILEBEGIN, 0);
+    EXPECT_EQ(w->curLine, 1) << "the header's own line";
+    EXPECT_EQ(w->curCol, 0);
+    EXPECT_EQ(w->currentPage, 0) << "on the first page";
+    EXPECT_LT(w->vScrollPos, PageTopY(w, 1)) << "the view shows the first page";
+  }
+}
