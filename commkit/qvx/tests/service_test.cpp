@@ -708,6 +708,14 @@ TEST_F(Service, Class2TextPiecesAndDataByMode) {
   EXPECT_EQ(QvxC2F41(s, 3, 0, nullptr, nullptr, "t", nullptr, 0), 0);
   Settle();
   EXPECT_EQ(host->log.size(), heard);
+  // Raw bytes that do not fit one packet are refused, not cut short and
+  // reported as sent.
+  std::vector<uint8_t> big(5000, 7);
+  EXPECT_EQ(QvxC2F41(s, 1, 0, nullptr, nullptr, nullptr, big.data(), uint16_t(big.size())), 0);
+  EXPECT_EQ(QvxGetError(s), 1286);
+  Settle();
+  EXPECT_EQ(host->log.size(), heard);
+  s->error = 0;
 
   // Reason 4 brings text; reason 1 raw bytes, collected by mode 1.
   uint16_t length = 0;
