@@ -497,8 +497,12 @@ void BP_CALL BpReceiverFree(BpReceiver* r) {
 int BP_CALL BpReceiverRun(BpReceiver* r) {
   if (!r) return 0;
   BpEngine* e = r->engine;
+  // Ten seconds for the ENQ in all: other characters do not extend the wait.
+  uint32_t deadline = BpDeadline(10000);
   for (;;) {
-    int c = WaitChar(e->port, 10);
+    int32_t left = int32_t(deadline - S().ticks());
+    if (left <= 0) return 5;
+    int c = WaitChar(e->port, int((left + 999) / 1000));
     if (c == kBpNoChar) return 5;
     if ((c & 0x7F) == ENQ) break;
   }

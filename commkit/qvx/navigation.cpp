@@ -169,22 +169,17 @@ int Navigate(QvxSession* s, QvxNavigation* nav) {
   }
   s->busy = 1;
   int result = 0;
+  int wait = s->timeoutSeconds;
   for (;;) {
     s->linkState = 1;
-    if (!QvxReceivePacket(s, s->timeoutSeconds)) break;
+    if (!QvxReceivePacket(s, wait)) break;
+    wait = s->timeoutSeconds;
     uint8_t function = s->packetFunction;
-    if (function == 6) {
-      QvxAnswerQuery(s);
-      continue;
-    }
-    if (function == 8) {
-      QvxAnswer8(s);
-      continue;
-    }
-    if (function == 19) {
-      QvxReadNotice19(s);
-      continue;
-    }
+    // The answers themselves are read below, whatever their class.
+    bool answer = function == 39 || function == 40 || function == 45 || function == 46 || function == 57;
+    int interim = answer ? 0 : QvxTakeInterim(s, &wait);
+    if (interim > 0) continue;
+    if (interim < 0) break;
     if (function == 1) s->referredFunction = QvxGetByte(s);
     // A failure packet, and any packet not among the answers, gives 0.
     if (function == 2) QvxReadFailure(s);

@@ -8,6 +8,12 @@ intptr_t QvxNotify(QvxSession* s, unsigned code, intptr_t lParam);
 // Function 12 in hand: acknowledges it and starts the transport again;
 // false with error 1285 when it does not come up.
 bool QvxRestartTransport(QvxSession* s);
+// The packet in hand, when it is one the host sends on the way to any
+// reply (queries, keep-alives, notices, a transport restart): handled as
+// while awaiting a reply. 1 when handled and the wait goes on (`wait`
+// becomes the next receive's wait), 0 when it is not such a packet, -1 when
+// handling it failed the wait.
+int QvxTakeInterim(QvxSession* s, int* wait);
 // Sends a control packet of its own (the request being built is left
 // alone): class, function, the bytes, then a string when `withText`.
 bool QvxSendControl(QvxSession* s, uint8_t cls, uint8_t function, const uint8_t* bytes, unsigned count,

@@ -283,6 +283,24 @@ intptr_t QvxNotify(QvxSession* s, unsigned code, intptr_t lParam) { return BpNot
 
 bool QvxRestartTransport(QvxSession* s) { return RestartTransport(s); }
 
+int QvxTakeInterim(QvxSession* s, int* wait) {
+  if (s->packetFunction >= 32) return DeliverUnsolicited(s) ? 1 : 0;
+  switch (s->packetFunction) {
+    case 6: QvxAnswerQuery(s); return 1;
+    case 8: QvxAnswer8(s); return 1;
+    case 12:
+      if (!RestartTransport(s)) return -1;
+      *wait = s->timeoutSeconds * 8;
+      return 1;
+    case 16: return CountKeepAlive(s) ? 1 : -1;
+    case 19: QvxReadNotice19(s); return 1;
+    case 22: QvxAnswerListQuery(s); return 1;
+    case 28: NotifyFunction28(s); return 1;
+    case 29: QvxNotify(s, 1288, s->packetClass); return 1;
+    default: return 0;
+  }
+}
+
 bool QvxSendControl(QvxSession* s, uint8_t cls, uint8_t function, const uint8_t* bytes, unsigned count,
                     const char* text, bool withText) {
   if (!s) return false;

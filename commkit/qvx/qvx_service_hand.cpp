@@ -169,8 +169,9 @@ int BP_CALL QvxC2F41(QvxSession* s, int mode, uint8_t a1, const char* a2, const 
   if (text) {
     QvxPutString(s, text);
   } else if (bytes) {
-    // What the packet holds after its head, no more.
-    for (uint16_t i = 0; i < length && s->writer.length < kQvxBufferSize; ++i) QvxPutByte(s, bytes[i]);
+    // Bytes past the packet set the overflow error, so the send refuses the
+    // block instead of passing on part of it.
+    for (uint16_t i = 0; i < length; ++i) QvxPutByte(s, bytes[i]);
   }
   return QvxSendRequest(s);
 }

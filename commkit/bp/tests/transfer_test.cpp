@@ -525,4 +525,20 @@ TEST_F(ReceiverFixture, OutcomesOfAPlainReceive) {
   EXPECT_EQ(r->status, 6);
 }
 
+TEST_F(ReceiverFixture, ALineThatChattersWithoutAnEnqStillEndsTheWaitAfterTenSeconds) {
+  // A character every half second, never ENQ: the wait is for the ENQ, not
+  // for a quiet line.
+  line.maxSimulatedMs = 120000;
+  double nextNoise = 0;
+  line.end[1].onIdle = [&] {
+    if (line.now < nextNoise) return;
+    nextNoise = line.now + 500;
+    line.Write(1, {uint8_t('x')});
+  };
+  EXPECT_EQ(BpReceiverRun(r), 5);
+  line.end[1].onIdle = nullptr;
+  EXPECT_FALSE(line.stalled);
+  EXPECT_LT(line.now, 11000);
+}
+
 }  // namespace

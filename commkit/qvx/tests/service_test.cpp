@@ -708,6 +708,14 @@ TEST_F(Service, Class2TextPiecesAndDataByMode) {
   EXPECT_EQ(QvxC2F41(s, 3, 0, nullptr, nullptr, "t", nullptr, 0), 0);
   Settle();
   EXPECT_EQ(host->log.size(), heard);
+  // Raw bytes that do not fit one packet are refused, not cut short and
+  // reported as sent.
+  std::vector<uint8_t> big(5000, 7);
+  EXPECT_EQ(QvxC2F41(s, 1, 0, nullptr, nullptr, nullptr, big.data(), uint16_t(big.size())), 0);
+  EXPECT_EQ(QvxGetError(s), 1286);
+  Settle();
+  EXPECT_EQ(host->log.size(), heard);
+  s->error = 0;
 
   // Reason 4 brings text; reason 1 raw bytes, collected by mode 1.
   uint16_t length = 0;
@@ -884,6 +892,37 @@ TEST_F(Service, NavigationStopsAtOnceWhenTheClientAborts) {
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(nav->result, kQvxNavNone);
   EXPECT_EQ(Val(nav->text), nullptr);
+  BpSys().memFree(nav);
+  EXPECT_EQ(LiveBlocks(), 0);
+}
+
+// The host's keep-alives, its function-28 text and its class notice on the
+// way to the answer are taken as while awaiting any reply: the navigation
+// goes on to the answer; a keep-alive count set to 0 stops it.
+TEST_F(Service, NavigationGoesOnPastTheHostsInterimPackets) {
+  Start(
+      "on 1 37 send * 16; send * 28 3 \"wait\"; send * 29; send * 45 \"a\" 1 \"b\" \"c\" \"d\"\n"
+      "on 1 36 send * 16; send * 45 \"z\" 1 \"b\" \"c\" \"d\"\n");
+  std::vector<std::string> seen;
+  bool stop = false;
+  client.handler = [&](unsigned code, intptr_t lParam) -> intptr_t {
+    if (code == 1285) {
+      seen.push_back("1285");
+      if (stop) *reinterpret_cast<uint32_t*>(lParam) = 0;
+    }
+    if (code == 1284) seen.push_back(std::string("1284 ") + *reinterpret_cast<const char* const*>(lParam));
+    if (code == 1288) seen.push_back("1288");
+    return 0;
+  };
+  QvxNavigation* nav = QvxC1New99();
+  ASSERT_NE(nav, nullptr);
+  EXPECT_EQ(QvxC1F37(s, "t", 1, nav), kQvxNavFunction45) << QvxGetError(s);
+  EXPECT_EQ(seen, (std::vector<std::string>{"1285", "1284 wait", "1288"}));
+  stop = true;
+  EXPECT_EQ(QvxC1F36(s, "n", nav), kQvxNavNone);
+  EXPECT_EQ(QvxGetError(s), kQvxErrImmediateAbort);
+  s->error = 0;
+  QvxC1Free39Parts(nav);
   BpSys().memFree(nav);
   EXPECT_EQ(LiveBlocks(), 0);
 }
