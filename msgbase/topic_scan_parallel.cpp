@@ -40,6 +40,14 @@ constexpr int kRecordsPerPublish = 1024;
 constexpr int kMostNotices = 4;
 constexpr size_t kMostNoticeText = 200;
 
+// Asked once: a reindex asks at every folder, and on the target each answer
+// is a call into the system's server (the process's affinity) and a read of
+// the kernel's memory figures.
+int Processors() {
+  static const int processors = static_cast<int>(std::thread::hardware_concurrency());
+  return processors;
+}
+
 // ---- blocks kept from one walk to the next ----
 
 struct SpareBlocks {
@@ -535,7 +543,7 @@ struct AheadJob {
 class AheadQueue {
  public:
   static int Workers() {
-    const int processors = static_cast<int>(std::thread::hardware_concurrency());
+    const int processors = Processors();
     return std::max(0, std::min(processors - 1, kMostAheadWorkers));
   }
   // The caller starts one worker, which starts the others before it serves:
@@ -836,7 +844,7 @@ int ParallelScanThreads(const ParallelScanSetup& setup) {
   if (!setup.opener.open || !setup.opener.close) return 1;
   if (setup.threads > 0) return std::min(setup.threads, kMostThreads);
   if (setup.pieceBytes <= 0 && setup.logSize < kSmallestParallelLog) return 1;
-  const int processors = static_cast<int>(std::thread::hardware_concurrency());
+  const int processors = Processors();
   return std::max(1, std::min(processors, kMostAutomaticThreads));
 }
 
