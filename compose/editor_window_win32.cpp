@@ -1017,6 +1017,12 @@ void InsertOriginator(EditorState* s) {
 }
 
 void CancelEditor(EditorState* s) {
+  // Cancel while an address field offers a completion only drops the
+  // completion; the field answers 0 when the Escape was its own.
+  HWND field = s->focusControl;
+  if (field && !s->bFaxing && (field == s->toEdit || field == s->ccEdit || field == s->bccEdit) &&
+      SendMessageA(field, WM_CHAR, 27, 0) == 0)
+    return;
   if (s->bChanged && !askyesno(s->bEditAction ? "You will lose any changes made.\n\nAbort message editor ?"
                                               : "Text will be lost.\n\nAbort message editor ?"))
     return;

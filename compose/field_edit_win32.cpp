@@ -117,6 +117,8 @@ LRESULT CALLBACK FieldEditProc(HWND field, UINT message, WPARAM wParam, LPARAM l
       break;
     case WM_CHAR:
       if (OnChar(s, field, wParam)) return 0;
+      // An Escape the field had no use for: the editor's Cancel goes on.
+      if (wParam == 27 && IsAddressField(s, field)) return 1;
       if (!g_user.autoComplete || !IsAddressField(s, field) || wParam < 32) break;
       return TypeAndComplete(original, field, wParam, lParam);
     case WM_GETDLGCODE:
