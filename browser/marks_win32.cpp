@@ -134,7 +134,6 @@ bool MayChangeKeeping() {
 
 }  // namespace
 
-
 int AdvanceAfterMark(char letter) {
   if (!g_browser.list || !g_topic.log) return 0;
   const uint32_t value = MovementSetting(letter);

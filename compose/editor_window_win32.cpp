@@ -1174,7 +1174,8 @@ LRESULT OnGetMinMaxInfo(LPARAM lParam) {
   return 0;
 }
 
-void OnDestroy(HWND window) {
+// The lists, brushes and body go with the state.
+void EditorDestroy(HWND window) {
   EditorState* s = StateOf(window);
   SetWindowLongPtrA(window, GWLP_USERDATA, 0);
   FreeBrushes(s);
@@ -1242,7 +1243,7 @@ LRESULT EditorWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_QUERYENDSESSION: return OnQueryEndSession(window, s);
     case WM_SIZING: s->bSizing = 1; break;
     case WM_EXITSIZEMOVE: s->bSizing = 0; break;
-    case WM_DESTROY: OnDestroy(window); break;
+    case WM_DESTROY: EditorDestroy(window); break;
     default: break;
   }
   return DefChildProc(window, message, wParam, lParam);

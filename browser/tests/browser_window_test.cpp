@@ -341,12 +341,12 @@ TEST_F(BrowserWindowTest, MarksToggleFromTheFirstMessageAndMoveByTheirSetting) {
     uint32_t folderFlags;
     bool marks;
   };
-  for (const Case& c : {Case{RIGHT_KEEP_DELETE, false, 0x0008, true}, Case{0, false, 0, false},
-                        Case{0, true, 0, true}}) {
+  for (const Case& c :
+       {Case{RIGHT_KEEP_DELETE, false, 0x0008, true}, Case{0, false, 0, false}, Case{0, true, 0, true}}) {
     g_userRights.administratorMode = false;
     g_userRights.word = c.word;
-    g_messageOpsHooks.canModerateTopic = c.moderator ? +[](const char*) { return true; }
-                                                     : +[](const char*) { return false; };
+    g_messageOpsHooks.canModerateTopic =
+        c.moderator ? +[](const char*) { return true; } : +[](const char*) { return false; };
     g_topic.openFlags = (g_topic.openFlags & ~0x0008u) | c.folderFlags;
     SelectMessage(6, kNews, 1);
     g_user.movementModeD = 0;
