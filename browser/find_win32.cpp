@@ -900,11 +900,9 @@ void MarkBookmarkSet(int command) {
         else if (rec)
           rec->flags = MarkSetFlags(command, rec->flags);
       }
-      if (!roots.empty()) {
-        std::unordered_set<long> wanted(roots.begin(), roots.end());
-        for (int i = 0; i < LogCva.Count(); ++i)
-          if (auto* rec = static_cast<MsgIndexRec*>(LogCva.At(i)); rec && wanted.count(ThreadRoot(rec->number)))
-            rec->flags = MarkSetFlags(command, rec->flags);
+      for (long root : roots) {
+        ClearThreadFlags(root, kMsgKeep);
+        SetThreadFlags(root, kMsgRead | kMsgMarkedForDeletion);
       }
       logclose();
     }

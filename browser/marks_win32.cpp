@@ -6,6 +6,8 @@
 #include "browser/thread_list.h"
 #include "browser/thread_order.h"
 #include "browser/vlb.h"
+#include "core/folder_names.h"
+#include "core/rights.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
 #include "msgbase/conf_list.h"
@@ -14,8 +16,6 @@
 #include "msgbase/topic_open.h"
 
 namespace {
-
-constexpr uint32_t kModeratedFolder = 0x0008;
 
 // The direction of a toggling command, decided at its first message.
 bool g_on;
@@ -125,16 +125,14 @@ int Mark(SelectionCallback callback, bool wholeThread, char letter) {
   return rows;
 }
 
-// Delete and keep change what the folder keeps: refused only where the topic
-// is moderated and the user may not moderate it.
+// Delete and keep change what every reader of the folder keeps: the user's
+// own mail, a holder of the keep-and-delete right or the topic's moderator.
 bool MayChangeKeeping() {
-  if (!(g_topic.openFlags & kModeratedFolder) || g_messageOpsHooks.canModerateTopic(g_topic.openName)) return true;
-  g_ui.setStatusText("Only a moderator can mark messages for deletion or keeping in this folder");
-  return false;
+  return ismailfolder(g_topic.openName) || HasRight(RIGHT_KEEP_DELETE) ||
+         g_messageOpsHooks.canModerateTopic(g_topic.openName);
 }
 
 }  // namespace
-
 
 int AdvanceAfterMark(char letter) {
   if (!g_browser.list || !g_topic.log) return 0;

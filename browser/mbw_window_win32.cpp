@@ -643,7 +643,7 @@ void MbwUpdateCommands(HMENU menu) {
   };
   if (menu) CheckMenuItem(menu, IDM_MBW_BUTTONS, MF_BYCOMMAND | (g_user.hideButtons ? MF_UNCHECKED : MF_CHECKED));
   set(IDOK, selected == 1);
-  set(IDM_MBW_PROPERTIES, selected == 1 && MbwRowLevel(SelectedRow()) > 0);
+  set(IDM_MBW_PROPERTIES, selected == 1 && HasRight(RIGHT_ADMINISTRATOR) && MbwRowLevel(SelectedRow()) > 0);
   set(IDM_MBW_MODIFY_PARTICIPANTS, selected >= 1 && SHELL_OP_SET(DoParticipants));
   set(IDM_PASTE, caret >= 0 && IsClipboardFormatAvailable(RegisterClipboardFormatA("500_MESSAGE")));
   set(IDM_REFRESH_WINDOW, selected >= 1 && SUBSCRIBE_OP_SET(RequestLibraryList));

@@ -51,6 +51,10 @@ int ApplyToSelection(SelectionCallback callback, bool wholeThread);
 // Returns the number of lines or pairs walked, 0 when none.
 int ForEachBookmarkedMessage(SelectionCallback callback, bool wholeSet);
 long CountUnreadInThread(long number, bool countAll);
+// The messages of the number's thread not read or locked unread: by the
+// index's reply links in the chronological order or without an order, else
+// along the thread order.
+long CountThreadUnread(long number);
 // The messages of the number's thread, its root with every reply; 0 when the
 // number is not in the list.
 long CountThreadMessages(long number);

@@ -671,6 +671,14 @@ long CountUnreadInThread(long number, bool countAll) {
   return CountInThread(number, !countAll, [](const SynNode& n) { return IsUnread(n); });
 }
 
+long CountThreadUnread(long number) {
+  if (MessageOrder == kOrderChronological || Synopsis.Count() == 0) return CountThreadUnreadInIndex(number);
+  return CountInThread(number, false, [](const SynNode& n) {
+    const uint16_t f = FlagsOfNode(n);
+    return !(f & kMsgRead) || (f & kMsgUnreadLock);
+  });
+}
+
 long CountThreadMessages(long number) {
   return CountInThread(number, false, [](const SynNode&) { return true; });
 }

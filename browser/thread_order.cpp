@@ -300,3 +300,101 @@ void ResetKeptNodes() {
 }
 
 const std::vector<SynNode>& CopyOfSynopsis() { return LoadNodes(); }
+
+namespace {
+
+// The thread walk's state: the path from the root down to the message found
+// last, each with the slot after which its next child is looked for.
+struct WalkFrame {
+  int slot;
+  int after;
+};
+constexpr int kWalkDepth = 500;
+WalkFrame g_walk[kWalkDepth];
+int g_walkDepth = -1;  // -1: no walk, or finished
+
+MsgIndexRec* IndexAt(int slot) {
+  return slot >= 0 && slot < LogCva.Count() ? static_cast<MsgIndexRec*>(LogCva.At(slot)) : nullptr;
+}
+
+}  // namespace
+
+int FirstInThread(long number) {
+  g_walkDepth = -1;
+  LogCva.ForEachRun([](void* run, int, int n) {
+    auto* recs = static_cast<MsgIndexRec*>(run);
+    for (int j = 0; recs && j < n; ++j) recs[j].flags &= static_cast<uint16_t>(~kMsgTransient);
+  });
+  int slot = findmsgidx(static_cast<int32_t>(number));
+  MsgIndexRec* rec = IndexAt(slot);
+  if (!rec || (rec->flags & kMsgMissing)) return -1;
+  // Up to the root; a loop of parents in a damaged index ends where it closes.
+  for (long steps = 0; steps < kMaxLinkSteps && rec->commentTo > 0; ++steps) {
+    rec->flags |= kMsgTransient;
+    const int parentSlot = findmsgidx(rec->commentTo);
+    MsgIndexRec* parent = IndexAt(parentSlot);
+    if (!parent || (parent->flags & kMsgMissing) || (parent->flags & kMsgTransient)) break;
+    slot = parentSlot;
+    rec = parent;
+  }
+  LogCva.ForEachRun([](void* run, int, int n) {
+    auto* recs = static_cast<MsgIndexRec*>(run);
+    for (int j = 0; recs && j < n; ++j) recs[j].flags &= static_cast<uint16_t>(~kMsgTransient);
+  });
+  rec->flags |= kMsgTransient;
+  g_walk[0] = {slot, -1};
+  g_walkDepth = 0;
+  return slot;
+}
+
+int NextInThread() {
+  const int count = LogCva.Count();
+  while (g_walkDepth >= 0) {
+    WalkFrame& top = g_walk[g_walkDepth];
+    const MsgIndexRec* parent = IndexAt(top.slot);
+    const int32_t parentNumber = parent ? parent->number : 0;
+    for (int slot = top.after + 1; parent && slot < count; ++slot) {
+      MsgIndexRec* rec = IndexAt(slot);
+      if (!rec || rec->commentTo != parentNumber || (rec->flags & (kMsgTransient | kMsgMissing))) continue;
+      rec->flags |= kMsgTransient;
+      top.after = slot;
+      // Past the stack's depth a child takes its parent's place.
+      if (g_walkDepth < kWalkDepth - 1) ++g_walkDepth;
+      g_walk[g_walkDepth] = {slot, -1};
+      return slot;
+    }
+    --g_walkDepth;
+  }
+  return -1;
+}
+
+namespace {
+
+template <typename Change>
+long ChangeThreadFlags(long number, Change change) {
+  long changed = 0;
+  for (int slot = FirstInThread(number); slot >= 0; slot = NextInThread())
+    if (MsgIndexRec* rec = IndexAt(slot)) {
+      rec->flags = change(rec->flags);
+      ++changed;
+    }
+  return changed;
+}
+
+}  // namespace
+
+long SetThreadFlags(long number, uint16_t bits) {
+  return ChangeThreadFlags(number, [bits](uint16_t f) { return static_cast<uint16_t>(f | bits); });
+}
+
+long ClearThreadFlags(long number, uint16_t bits) {
+  return ChangeThreadFlags(number, [bits](uint16_t f) { return static_cast<uint16_t>(f & ~bits); });
+}
+
+long CountThreadUnreadInIndex(long number) {
+  long count = 0;
+  for (int slot = FirstInThread(number); slot >= 0; slot = NextInThread())
+    if (const MsgIndexRec* rec = IndexAt(slot); rec && (!(rec->flags & kMsgRead) || (rec->flags & kMsgUnreadLock)))
+      ++count;
+  return count;
+}

@@ -69,3 +69,18 @@ const std::vector<SynNode>& CopyOfSynopsis();
 // Reads and writes one node, bounded.
 bool ReadSynNode(int node, SynNode* out);
 bool WriteSynNode(int node, const SynNode& in);
+
+// The thread walk over "log cva" by the numbers each message comments on:
+// FirstInThread gives the slot of the root of the number's thread (-1 when
+// the number is missing), NextInThread each further message of the thread in
+// depth-first order, -1 once all are given (slot 0 is a message like any
+// other). The walk marks what it gave with kMsgTransient.
+int FirstInThread(long number);
+int NextInThread();
+// OR the bits into, or clear them from, every message of the number's
+// thread; how many messages the thread has.
+long SetThreadFlags(long number, uint16_t bits);
+long ClearThreadFlags(long number, uint16_t bits);
+// The messages of the thread whose read flag is clear or that are locked
+// unread, found by the walk above.
+long CountThreadUnreadInIndex(long number);

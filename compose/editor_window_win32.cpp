@@ -1017,6 +1017,12 @@ void InsertOriginator(EditorState* s) {
 }
 
 void CancelEditor(EditorState* s) {
+  // Cancel while an address field offers a completion only drops the
+  // completion; the field answers 0 when the Escape was its own.
+  HWND field = s->focusControl;
+  if (field && !s->bFaxing && (field == s->toEdit || field == s->ccEdit || field == s->bccEdit) &&
+      SendMessageA(field, WM_CHAR, 27, 0) == 0)
+    return;
   if (s->bChanged && !askyesno(s->bEditAction ? "You will lose any changes made.\n\nAbort message editor ?"
                                               : "Text will be lost.\n\nAbort message editor ?"))
     return;
@@ -1168,7 +1174,8 @@ LRESULT OnGetMinMaxInfo(LPARAM lParam) {
   return 0;
 }
 
-void OnDestroy(HWND window) {
+// The lists, brushes and body go with the state.
+void EditorDestroy(HWND window) {
   EditorState* s = StateOf(window);
   SetWindowLongPtrA(window, GWLP_USERDATA, 0);
   FreeBrushes(s);
@@ -1236,7 +1243,7 @@ LRESULT EditorWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_QUERYENDSESSION: return OnQueryEndSession(window, s);
     case WM_SIZING: s->bSizing = 1; break;
     case WM_EXITSIZEMOVE: s->bSizing = 0; break;
-    case WM_DESTROY: OnDestroy(window); break;
+    case WM_DESTROY: EditorDestroy(window); break;
     default: break;
   }
   return DefChildProc(window, message, wParam, lParam);

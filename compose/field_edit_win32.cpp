@@ -104,6 +104,15 @@ bool OnRightButtonUp(EditorState* s, HWND field, LPARAM lParam) {
   return field != s->subjectEdit;
 }
 
+LRESULT OnFieldChar(EditorState* s, WNDPROC original, HWND field, WPARAM wParam, LPARAM lParam) {
+  if (OnChar(s, field, wParam)) return 0;
+  // An Escape the field had no use for: the editor's Cancel goes on.
+  if (wParam == 27 && IsAddressField(s, field)) return 1;
+  if (!g_user.autoComplete || !IsAddressField(s, field) || wParam < 32)
+    return CallWindowProcA(original, field, WM_CHAR, wParam, lParam);
+  return TypeAndComplete(original, field, wParam, lParam);
+}
+
 LRESULT CALLBACK FieldEditProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam) {
   EditorState* s = StateOfField(field);
   if (!s || !s->fieldEditProc[1]) return DefWindowProcA(field, message, wParam, lParam);
@@ -115,10 +124,7 @@ LRESULT CALLBACK FieldEditProc(HWND field, UINT message, WPARAM wParam, LPARAM l
     case WM_TIMER:
       if (wParam == kStatusTimer) OnTimer(s, field);
       break;
-    case WM_CHAR:
-      if (OnChar(s, field, wParam)) return 0;
-      if (!g_user.autoComplete || !IsAddressField(s, field) || wParam < 32) break;
-      return TypeAndComplete(original, field, wParam, lParam);
+    case WM_CHAR: return OnFieldChar(s, original, field, wParam, lParam);
     case WM_GETDLGCODE:
       // Enter and Tab reach the field rather than the frame's dialog keys.
       return CallWindowProcA(original, field, message, wParam, lParam) | DLGC_WANTALLKEYS;

@@ -17,6 +17,7 @@
 #include "browser/thread_order.h"
 #include "browser/vlb.h"
 #include "core/tests/ui_recorder.h"
+#include "core/rights.h"
 #include "core/text1252.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
@@ -83,8 +84,12 @@ class BrowserWindowTest : public TopicFixture {
     g_user.zoomMode = 0;
     InstallBrowserParts();
     g_browserOps = BrowserOperations();
+    // The frame offers delete and keep only to a holder of their right.
+    rights_ = g_userRights;
+    g_userRights.word |= RIGHT_KEEP_DELETE;
   }
   void TearDown() override {
+    g_userRights = rights_;
     logclose();
     if (g_browser.window) DestroyWindow(g_browser.window);
     DestroyWindow(frame_);
@@ -92,6 +97,7 @@ class BrowserWindowTest : public TopicFixture {
     g_browser = BrowserState();
     TopicFixture::TearDown();
   }
+  UserRights rights_;
   void WriteTopic(const char* file, const std::string& log) { WriteWholeFile(Path(file), log); }
   // Opens the folder once to build its index, marks messages read, and
   // opens it again the way a user does.
@@ -325,11 +331,31 @@ TEST_F(BrowserWindowTest, MarksToggleFromTheFirstMessageAndMoveByTheirSetting) {
     EXPECT_FALSE(IsIgnored(3));
   }
 
-  // Moderated folders refuse delete and keep and say so.
-  g_topic.openFlags |= 0x0008;
-  EXPECT_EQ(0, MarkDeleteCmd());
-  ASSERT_FALSE(Recorded().status.empty());
+  // Delete and keep need the keep-and-delete right or the moderation of the
+  // topic, and nothing in the user's own mail folder; a moderated folder
+  // asks nothing more of a holder of the right.
+  const auto moderates = g_messageOpsHooks.canModerateTopic;
+  struct Case {
+    unsigned long word;
+    bool moderator;
+    uint32_t folderFlags;
+    bool marks;
+  };
+  for (const Case& c :
+       {Case{RIGHT_KEEP_DELETE, false, 0x0008, true}, Case{0, false, 0, false}, Case{0, true, 0, true}}) {
+    g_userRights.administratorMode = false;
+    g_userRights.word = c.word;
+    g_messageOpsHooks.canModerateTopic =
+        c.moderator ? +[](const char*) { return true; } : +[](const char*) { return false; };
+    g_topic.openFlags = (g_topic.openFlags & ~0x0008u) | c.folderFlags;
+    SelectMessage(6, kNews, 1);
+    g_user.movementModeD = 0;
+    const bool before = FlagsOf(6) & kMsgMarkedForDeletion;
+    EXPECT_EQ(c.marks ? 1 : 0, MarkDeleteCmd()) << c.word << " " << c.moderator;
+    EXPECT_EQ(c.marks ? !before : before, (FlagsOf(6) & kMsgMarkedForDeletion) != 0) << c.word << " " << c.moderator;
+  }
   g_topic.openFlags &= ~0x0008u;
+  g_messageOpsHooks.canModerateTopic = moderates;
 }
 
 TEST_F(BrowserWindowTest, NextUnreadWithNoneLeftClosesTheBrowser) {

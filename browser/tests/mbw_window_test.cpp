@@ -333,10 +333,21 @@ TEST_F(MbwWindowTest, SearchSelectsTheFirstMatchAndEnterOpensTheTopic) {
   Demo();
   Open({"All=*"});
   g_switched.clear();
+  const UserRights rights = g_userRights;
+  g_userRights.word |= RIGHT_ADMINISTRATOR;
   SetWindowTextA(g_mbw.search, "misc/t");
   EXPECT_EQ((std::vector<int>{RowOf("2net:misc/test")}), Selected());
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(g_mbw.window, 1))) << "Open follows the selection";
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(g_mbw.window, 4331))) << "Properties follows one selected topic";
+  {
+    // Properties is the administrator's: without the right it stays off.
+    g_userRights.administratorMode = false;
+    g_userRights.word = RIGHT_UNJOINED;
+    MbwUpdateCommands(nullptr);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(g_mbw.window, 4331)));
+    g_userRights = rights;
+    MbwUpdateCommands(nullptr);
+  }
   SetWindowTextA(g_mbw.search, "");
   SendMessageA(g_mbw.list, LB_SETSEL, FALSE, -1);
   SendMessageA(g_mbw.list, LB_SETSEL, TRUE, RowOf("2local:notes/demo"));

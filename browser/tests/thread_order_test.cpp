@@ -222,3 +222,62 @@ TEST_F(ThreadOrderTest, OrderValuesOutsideThreeToSevenReadAsRootsOnly) {
 }
 
 }  // namespace
+
+// The thread walk gives the root first, then each reply below its parent in
+// depth-first order, whatever message of the thread it starts from; a reply
+// at slot 0 (re-threaded under a later message) is walked like any other.
+TEST_F(ThreadOrderTest, TheThreadWalkGivesEveryMessageOfTheThreadOnce) {
+  struct Case {
+    const char* name;
+    std::vector<Msg> index;
+    long from;
+    std::vector<long> walked;  // numbers, in the order given
+  };
+  const std::vector<Case> cases = {
+      {"from a leaf", {{1, 0, 0}, {2, 1, 0}, {3, 0, 0}, {4, 2, 0}, {5, 1, 0}, {6, 3, 0}}, 4, {1, 2, 4, 5}},
+      {"other thread", {{1, 0, 0}, {2, 1, 0}, {3, 0, 0}, {4, 2, 0}, {5, 1, 0}, {6, 3, 0}}, 3, {3, 6}},
+      {"missing parent ends the climb", {{2, 1, 0}, {3, 2, 0}}, 3, {2, 3}},
+      {"stand-by parent is not climbed", {{1, 0, kMsgMissing}, {2, 1, 0}, {3, 2, 0}}, 3, {2, 3}},
+      {"reply at slot 0", {{1, 9, 0}, {9, 0, 0}, {10, 9, 0}}, 10, {9, 1, 10}},
+      {"loop of parents", {{1, 2, 0}, {2, 1, 0}}, 1, {2, 1}},
+  };
+  for (const Case& c : cases) {
+    Index(c.index);
+    std::vector<long> walked;
+    for (int slot = FirstInThread(c.from); slot >= 0 && walked.size() < 20; slot = NextInThread())
+      walked.push_back(static_cast<MsgIndexRec*>(LogCva.At(slot))->number);
+    EXPECT_EQ(c.walked, walked) << c.name;
+  }
+  Index({{1, 0, kMsgMissing}});
+  EXPECT_EQ(-1, FirstInThread(1)) << "a stand-by message has no thread";
+  EXPECT_EQ(-1, FirstInThread(7)) << "nor a number the folder lacks";
+}
+
+// Set and clear reach every message of the thread and no other; the unread
+// count takes a message locked unread as unread.
+TEST_F(ThreadOrderTest, ThreadFlagsAndUnreadCountCoverTheWholeThread) {
+  Index({{1, 0, kMsgKeep}, {2, 1, kMsgKeep | kMsgRead}, {3, 0, kMsgKeep}, {4, 2, kMsgRead | kMsgUnreadLock}});
+  EXPECT_EQ(3, ClearThreadFlags(4, kMsgKeep));
+  EXPECT_EQ(3, SetThreadFlags(2, kMsgRead | kMsgMarkedForDeletion));
+  EXPECT_EQ(kMsgRead | kMsgMarkedForDeletion, Flags(0) & ~kMsgTransient);
+  EXPECT_EQ(kMsgRead | kMsgMarkedForDeletion, Flags(1) & ~kMsgTransient);
+  EXPECT_EQ(kMsgKeep, Flags(2) & ~kMsgTransient) << "another thread is left alone";
+  EXPECT_EQ(kMsgRead | kMsgMarkedForDeletion | kMsgUnreadLock, Flags(3) & ~kMsgTransient);
+  EXPECT_EQ(1, CountThreadUnreadInIndex(1)) << "only the locked one";
+  EXPECT_EQ(1, CountThreadUnreadInIndex(3));
+}
+
+// A thread deeper than the walk's stack is still walked to its end.
+TEST_F(ThreadOrderTest, AThreadDeeperThanTheStackIsWalkedWhole) {
+  std::vector<Msg> chain;
+  for (int32_t n = 1; n <= 700; ++n) chain.push_back({n, n - 1, 0});
+  chain.push_back({701, 1, 0});  // a second reply to the root, found after the deep branch
+  Index(chain);
+  long walked = 0, last = 0;
+  for (int slot = FirstInThread(700); slot >= 0 && walked < 2000; slot = NextInThread()) {
+    ++walked;
+    last = static_cast<MsgIndexRec*>(LogCva.At(slot))->number;
+  }
+  EXPECT_EQ(701, walked);
+  EXPECT_EQ(701, last);
+}

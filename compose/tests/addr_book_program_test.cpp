@@ -598,6 +598,21 @@ void BookScript() {
   SendMessageA(cc, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to2));
   EXPECT_EQ(from, 2u);
   EXPECT_EQ(to2, static_cast<DWORD>(strlen(ccText)));
+  // A click on Cancel while the completion waits only drops it: the editor
+  // stays and asks nothing; typing on completes again.
+  g_boxes.clear();
+  SendMessageA(GetDlgItem(editor, ID_EDITOR_CANCEL), BM_CLICK, 0, 0);
+  Turns(3);
+  ASSERT_TRUE(IsWindow(editor));
+  EXPECT_TRUE(g_boxes.empty()) << g_boxes.front();
+  GetWindowTextA(cc, ccText, sizeof ccText);
+  EXPECT_STREQ(ccText, "Jo");
+  SetFocus(cc);
+  SendMessageA(cc, EM_SETSEL, 2, 2);
+  PostMessageA(cc, WM_CHAR, 'h', 0);
+  Turns(3);
+  GetWindowTextA(cc, ccText, sizeof ccText);
+  EXPECT_STREQ(ccText, "John Smith <john@example.com>");
   PostMessageA(cc, WM_CHAR, ';', 0);
   Turns(3);
   GetWindowTextA(cc, ccText, sizeof ccText);
