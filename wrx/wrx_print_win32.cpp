@@ -690,7 +690,11 @@ int WrxSetPrinter(HWND hwnd, const char* device, const char* driver, const char*
   } else {
     w->printerAvailable = InitPrinter(w);
   }
-  if (w->printerAvailable) TakePaperFromMode(w);
+  if (w->printerAvailable) {
+    TakePaperFromMode(w);
+    if ((w->flags & WRXF_ONEORIENTATION) && w->paperOrientation)
+      for (auto& section : w->sections) section.orientation = w->paperOrientation;
+  }
   if (hadContext || w->arg.printView) {
     if (!OpenCurPrinter(w)) ClosePrinterState(w), OpenCurPrinter(w);
     SetSectionPageSizes(w);

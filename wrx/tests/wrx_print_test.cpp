@@ -804,3 +804,26 @@ TEST_F(WrxPrintTest, ThePreviewBarTakesChosenAndTypedZooms) {
   EXPECT_EQ(DlgItemString(w->previewBar, WRX_IDC_PREVIEW_ZOOM, 31), "60");
   SendMessageA(hwnd, WM_COMMAND, WRX_CMD_PREVIEW, 0);
 }
+
+// A host that asks for one orientation throughout has a new printer's
+// orientation turn every section; without the flag each section keeps its own.
+TEST_F(WrxPrintTest, APrintersOrientationTurnsEverySectionWhenTheHostAsks) {
+  for (const bool whole : {true, false}) {
+    SCOPED_TRACE(whole ? "whole document" : "per section");
+    HWND hwnd = CreateFromText("{\\rtf1 first\\par\\sect second\\par}", WRX_WORDWRAP);
+    windows_.push_back(hwnd);
+    WrxWindow* w = GetWrxWindow(hwnd);
+    ASSERT_GE(w->sections.size(), 2u);
+    if (whole) SetWrxFlags(hwnd, WRXF_ONEORIENTATION);
+    HGLOBAL mode = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DEVMODEA));
+    auto* dm = static_cast<DEVMODEA*>(GlobalLock(mode));
+    dm->dmSize = sizeof(DEVMODEA);
+    dm->dmFields = DM_ORIENTATION | DM_PAPERSIZE;
+    dm->dmOrientation = DMORIENT_LANDSCAPE;
+    dm->dmPaperSize = DMPAPER_LETTER;
+    GlobalUnlock(mode);
+    ASSERT_EQ(WrxSetPrinter(hwnd, "Desk printer", "deskjet", "LPT1:", mode), 1);
+    GlobalFree(mode);
+    for (size_t s = 0; s < 2; ++s) EXPECT_EQ(w->sections[s].orientation == 2, whole) << "section " << s;
+  }
+}
