@@ -154,6 +154,7 @@ enum : DWORD {
 enum : DWORD {
   WRXF_METRIC = 0x0002,  // lengths in dialogs and on the ruler in centimetres
   WRXF_SILENT = 0x0004,  // errors go to the last-error record, no message box
+  WRXF_ONEORIENTATION = 0x0008,  // a new printer's orientation turns every section
 };
 
 // Notifications sent to the host.

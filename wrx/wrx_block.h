@@ -384,6 +384,7 @@ struct WrxWindow {
   // column), as plain printing cuts them.
   std::vector<std::pair<int32_t, int32_t>> plainPageStarts;
   HWND previewBar;
+  WNDPROC previewZoomEditProc;  // of the zoom field's edit part, which catches Enter
   // Where a zoomed preview is scrolled to on its page(s), in the page's
   // printer pixels, and the last paint's preview and window sizes in screen
   // pixels, from which a scroll step is measured.

@@ -21,6 +21,11 @@ bool HdrFtrBlocked(WrxWindow* w, int32_t line) {
   return false;
 }
 
+bool IsSectBreakLine(const WrxWindow* w, int32_t line) {
+  const WrxLine* l = w->lines[line];
+  return (l->info && (l->info->flags & LI_SECTBREAK)) || (l->length == 1 && uint8_t(l->text[0]) == WRX_SECTBREAK);
+}
+
 // Whether any of the n bytes at p is a or b, eight bytes at a time.
 bool HasEitherByte(const uint8_t* p, size_t n, uint8_t a, uint8_t b) {
   constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
@@ -77,6 +82,11 @@ int IsProtectedPos(WrxWindow* w, int32_t line, int32_t col) {
   if (HdrFtrBlocked(w, line)) return 1;
   const WrxLine* l = w->lines[line];
   if (col < 0 || col >= l->length) return 0;
+  // The lone paragraph end under a header or footer group is the only body
+  // its section has: taking it leaves the group with no text to stand over.
+  if (l->length == 1 && line > 0 && IsHdrFtrLine(w, line - 1) &&
+      (line + 1 == w->lineCount || IsSectBreakLine(w, line + 1)))
+    return 1;
   const DWORD style = StyleAt(w, line, col);
   if (style & (0x200 | 0x400 | 0x1000)) return 1;
   if ((style & 0x800) && col > 0 && (StyleAt(w, line, col - 1) & 0x400) &&

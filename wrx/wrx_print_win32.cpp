@@ -193,10 +193,27 @@ void PaintPreviewPage(WrxWindow* w, HDC dc, const RECT& sheet, int32_t page, dou
   RestoreDC(dc, saved);
 }
 
+INT_PTR OnPreviewBarCommand(HWND bar, WrxWindow* w, WPARAM wp);
+
+// Enter in the zoom field applies the typed zoom: no message loop turns it
+// into the bar's OK, the bar being a child of the control.
+LRESULT CALLBACK PreviewZoomEditProc(HWND edit, UINT msg, WPARAM wp, LPARAM lp) {
+  HWND bar = GetParent(GetParent(edit));
+  auto* w = reinterpret_cast<WrxWindow*>(GetWindowLongPtrA(bar, DWLP_USER));
+  if (!w || !w->previewZoomEditProc) return DefWindowProcA(edit, msg, wp, lp);
+  switch (msg) {
+    case WM_CHAR:
+      if (wp == 13) return OnPreviewBarCommand(bar, w, IDOK), 0;
+      break;
+  }
+  return CallWindowProcA(w->previewZoomEditProc, edit, msg, wp, lp);
+}
+
 INT_PTR OnPreviewBarInit(HWND bar, WrxWindow* w) {
   SetWindowPos(bar, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   HWND zoom = GetDlgItem(bar, WRX_IDC_PREVIEW_ZOOM);
   static const int kZooms[] = {0, 200, 150, 100, 75, 50, 25, 10};
+  bool listed = false;
   for (int z : kZooms) {
     char text[16];
     if (z)
@@ -205,8 +222,12 @@ INT_PTR OnPreviewBarInit(HWND bar, WrxWindow* w) {
       snprintf(text, sizeof text, "Fitted");
     const LRESULT at = SendMessageA(zoom, CB_ADDSTRING, 0, LPARAM(text));
     SendMessageA(zoom, CB_SETITEMDATA, WPARAM(at), LPARAM(z));
-    if (z == w->previewZoom) SendMessageA(zoom, CB_SETCURSEL, WPARAM(at), 0);
+    if (z == w->previewZoom) SendMessageA(zoom, CB_SETCURSEL, WPARAM(at), 0), listed = true;
   }
+  // A zoom typed earlier that is no item shows as its number.
+  if (!listed) SetWindowTextA(zoom, std::to_string(w->previewZoom).c_str());
+  if (HWND edit = FindEditChild(bar, WRX_IDC_PREVIEW_ZOOM))
+    w->previewZoomEditProc = WNDPROC(SetWindowLongPtrA(edit, GWLP_WNDPROC, LONG_PTR(PreviewZoomEditProc)));
   SetDlgItemTextA(bar, WRX_IDC_PREVIEW_PAGES, w->previewPages == 2 ? "One Page" : "Two Page");
   SetDlgItemTextA(bar, WRX_IDC_PREVIEW_EDIT, w->arg.readOnly ? "Close" : "Edit");
   SetFocus(w->hwnd);
@@ -308,6 +329,7 @@ void EndPreview(WrxWindow* w) {
     SetFocus(w->hwnd);
     DestroyWindow(w->previewBar);
     w->previewBar = nullptr;
+    w->previewZoomEditProc = nullptr;
   }
   w->preview = 0;
   if (w->previewAddedHScroll) ShowScrollBar(w->hwnd, SB_HORZ, FALSE);
@@ -668,7 +690,11 @@ int WrxSetPrinter(HWND hwnd, const char* device, const char* driver, const char*
   } else {
     w->printerAvailable = InitPrinter(w);
   }
-  if (w->printerAvailable) TakePaperFromMode(w);
+  if (w->printerAvailable) {
+    TakePaperFromMode(w);
+    if ((w->flags & WRXF_ONEORIENTATION) && w->paperOrientation)
+      for (auto& section : w->sections) section.orientation = w->paperOrientation;
+  }
   if (hadContext || w->arg.printView) {
     if (!OpenCurPrinter(w)) ClosePrinterState(w), OpenCurPrinter(w);
     SetSectionPageSizes(w);

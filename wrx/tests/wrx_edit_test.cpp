@@ -237,3 +237,24 @@ TEST_F(WrxEditTest, ProtectedTextBeepsAndTheStoreKeepsTwentySteps) {
   EXPECT_EQ(Undo(w), 0);
   EXPECT_EQ(g_errors.back(), 38);
 }
+
+TEST_F(WrxEditTest, TheLoneBodyLineUnderAHeaderStays) {
+  // Line 3 is the only body the first section has: the line of its paragraph
+  // end, between the header group's closing delimiter and the section break.
+  const char* rtf = "{\\rtf1 {\\header Head\\par}\\par\\sect body\\par}";
+  HWND hwnd = Make(rtf, WRX_WORDWRAP);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  ASSERT_EQ(All(hwnd), "\x11|Head\x15|\x11|\x15|\x14|body\x15|");
+  SetWrxCursorPos(hwnd, 3, 0, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_DELETE, 0);
+  EXPECT_EQ(All(hwnd), "\x11|Head\x15|\x11|\x15|\x14|body\x15|");
+  EXPECT_EQ(w->lineCount, 6);
+  EXPECT_EQ(g_beeps.size(), 1u);
+  // Once the section has text of its own the line is free again.
+  Type(hwnd, "x");
+  EXPECT_EQ(LineText(hwnd, 3), "x\x15");
+  SetWrxCursorPos(hwnd, 3, 0, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_DELETE, 0);
+  EXPECT_EQ(LineText(hwnd, 3), "\x15");
+  EXPECT_EQ(g_beeps.size(), 1u);
+}

@@ -1,6 +1,7 @@
 // A print job's calls to the spooler, with a memory context standing in for
 // the printer: every started job ends in EndDoc or AbortDoc, a failure is told
 // once and makes the result 0, and a cancel in the box ends the job quietly.
+#include "core/dlg_items.h"
 #include "tests/support/dialog_driver.h"
 #include "wrx/tests/wrx_test_host.h"
 #include "wrx/wrx_block.h"
@@ -763,4 +764,66 @@ TEST_F(WrxPrintTest, BoxedParagraphsOfOneFormatShareOneBoxOnPaper) {
   };
   ASSERT_EQ(WrxPrint(hwnd, 0), 1);
   EXPECT_EQ(rules, 4) << "top and bottom of the shared box, then of the indented one";
+}
+
+// The preview's bar as the user works it: a chosen zoom, a typed one applied
+// by Enter in the field (with or without its percent sign, "fitted" in any
+// case), the one/two page switch, and a typed zoom shown again next time.
+TEST_F(WrxPrintTest, ThePreviewBarTakesChosenAndTypedZooms) {
+  HWND hwnd = Document();
+  WrxWindow* w = GetWrxWindow(hwnd);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_PREVIEW, 0);
+  ASSERT_EQ(w->preview, 1);
+  HWND bar = w->previewBar;
+  ASSERT_TRUE(bar);
+  HWND zoom = GetDlgItem(bar, WRX_IDC_PREVIEW_ZOOM);
+  HWND edit = FindEditChild(bar, WRX_IDC_PREVIEW_ZOOM);
+  ASSERT_TRUE(edit);
+  EXPECT_EQ(SendMessageA(zoom, CB_GETCOUNT, 0, 0), 8);
+  EXPECT_EQ(DlgItemString(bar, WRX_IDC_PREVIEW_ZOOM, 31), "Fitted");
+  SendMessageA(zoom, CB_SETCURSEL, 4, 0);
+  SendMessageA(bar, WM_COMMAND, MAKEWPARAM(WRX_IDC_PREVIEW_ZOOM, CBN_SELCHANGE), LPARAM(zoom));
+  EXPECT_EQ(w->previewZoom, 75);
+  struct Typed {
+    const char* text;
+    int32_t zoom;
+  } typed[] = {{"120%", 120}, {"", 120}, {"fitted", 0}, {"60", 60}};
+  for (const Typed& t : typed) {
+    SetWindowTextA(edit, t.text);
+    SendMessageA(edit, WM_CHAR, 13, 0);
+    EXPECT_EQ(w->previewZoom, t.zoom) << "typed \"" << t.text << "\"";
+  }
+  EXPECT_EQ(DlgItemString(bar, WRX_IDC_PREVIEW_PAGES, 31), "Two Page");
+  SendMessageA(bar, WM_COMMAND, MAKEWPARAM(WRX_IDC_PREVIEW_PAGES, BN_CLICKED), 0);
+  EXPECT_EQ(w->previewPages, 2);
+  EXPECT_EQ(DlgItemString(bar, WRX_IDC_PREVIEW_PAGES, 31), "One Page");
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_PREVIEW, 0);
+  ASSERT_EQ(w->preview, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_PREVIEW, 0);
+  ASSERT_TRUE(w->previewBar);
+  EXPECT_EQ(DlgItemString(w->previewBar, WRX_IDC_PREVIEW_ZOOM, 31), "60");
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_PREVIEW, 0);
+}
+
+// A host that asks for one orientation throughout has a new printer's
+// orientation turn every section; without the flag each section keeps its own.
+TEST_F(WrxPrintTest, APrintersOrientationTurnsEverySectionWhenTheHostAsks) {
+  for (const bool whole : {true, false}) {
+    SCOPED_TRACE(whole ? "whole document" : "per section");
+    HWND hwnd = CreateFromText("{\\rtf1 first\\par\\sect second\\par}", WRX_WORDWRAP);
+    windows_.push_back(hwnd);
+    WrxWindow* w = GetWrxWindow(hwnd);
+    ASSERT_GE(w->sections.size(), 2u);
+    if (whole) SetWrxFlags(hwnd, WRXF_ONEORIENTATION);
+    HGLOBAL mode = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DEVMODEA));
+    auto* dm = static_cast<DEVMODEA*>(GlobalLock(mode));
+    dm->dmSize = sizeof(DEVMODEA);
+    dm->dmFields = DM_ORIENTATION | DM_PAPERSIZE;
+    dm->dmOrientation = DMORIENT_LANDSCAPE;
+    dm->dmPaperSize = DMPAPER_LETTER;
+    GlobalUnlock(mode);
+    ASSERT_EQ(WrxSetPrinter(hwnd, "Desk printer", "deskjet", "LPT1:", mode), 1);
+    GlobalFree(mode);
+    for (size_t s = 0; s < 2; ++s) EXPECT_EQ(w->sections[s].orientation == 2, whole) << "section " << s;
+  }
 }
