@@ -60,12 +60,9 @@ int SnapSplitY(int y, int top, int headerHeight, int lineHeight, int clientHeigh
 long FirstHashNumber(const char* text, size_t length) {
   for (size_t i = 0; i + 1 < length; ++i)
     if (text[i] == '#' && text[i + 1] >= '0' && text[i + 1] <= '9') {
-      long number = 0;
-      for (size_t at = i + 1; at < length && text[at] >= '0' && text[at] <= '9'; ++at) {
-        if (number > 99999999) return 0;
-        number = number * 10 + (text[at] - '0');
-      }
-      return number;
+      const char* p = text + i + 1;
+      const uint64_t number = ReadDigits(p, text + length);
+      return number > 999999999 ? 0 : static_cast<long>(number);  // no folder holds such a number
     }
   return 0;
 }
@@ -73,12 +70,8 @@ long FirstHashNumber(const char* text, size_t length) {
 long GotoInputNumber(const char* text) {
   if (!text) return 0;
   while (*text && (*text < '0' || *text > '9')) ++text;
-  long number = 0;
-  for (; *text >= '0' && *text <= '9'; ++text) {
-    if (number > 99999999) return 0;  // no folder holds such a number
-    number = number * 10 + (*text - '0');
-  }
-  return number;
+  const uint64_t number = ReadDigits(text);
+  return number > 999999999 ? 0 : static_cast<long>(number);  // no folder holds such a number
 }
 
 namespace {

@@ -31,12 +31,8 @@ char g_singleKeyValue[4096];
 
 // Leading decimal digits; anything else first (sign, blank, letter) reads as 0.
 uint32_t LeadingNumber(const char* text) {
-  uint64_t n = 0;
-  for (const char* p = text; *p >= '0' && *p <= '9'; ++p) {
-    n = n * 10 + (*p - '0');
-    if (n > UINT32_MAX) return UINT32_MAX;
-  }
-  return static_cast<uint32_t>(n);
+  const uint64_t n = ReadDigits(text);
+  return n > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(n);
 }
 
 // "fenwold.ini", or the first 8 characters of a name and ".ini".

@@ -60,14 +60,12 @@ int DaysInMonth(int year, int month) {
 }
 
 // Reads a run of digits; false when it is too long to be any date field.
-bool ReadNumber(const char*& p, long& value) {
+bool ReadDateField(const char*& p, long& value) {
   const char* start = p;
-  value = 0;
-  while (IsDigit(*p)) {
-    if (p - start < 9) value = value * 10 + (*p - '0');
-    ++p;
-  }
-  return p - start <= 9;
+  const uint64_t number = ReadDigits(p);
+  if (p - start > 9) return false;
+  value = static_cast<long>(number);
+  return true;
 }
 
 struct ZoneName {
@@ -167,14 +165,14 @@ time_t ParseDate(const char* text) {
       continue;
     }
     long n;
-    if (!ReadNumber(p, n)) return 0;
+    if (!ReadDateField(p, n)) return 0;
     if (*p == ':') {
       long h = n, m = 0, s = 0;
       ++p;
-      if (IsDigit(*p) && !ReadNumber(p, m)) return 0;
+      if (IsDigit(*p) && !ReadDateField(p, m)) return 0;
       if (*p == ':' && IsDigit(p[1])) {
         ++p;
-        if (!ReadNumber(p, s)) return 0;
+        if (!ReadDateField(p, s)) return 0;
       }
       if (hour < 0) {
         hour = h;

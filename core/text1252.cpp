@@ -372,6 +372,15 @@ bool MatchNameList(const char* name, const char* patternList) {
   return false;
 }
 
+uint64_t ReadDigits(const char*& p, const char* end) {
+  uint64_t value = 0;
+  for (; (!end || p < end) && *p >= '0' && *p <= '9'; ++p) {
+    const unsigned digit = static_cast<unsigned>(*p - '0');
+    value = value > (UINT64_MAX - digit) / 10 ? UINT64_MAX : value * 10 + digit;
+  }
+  return value;
+}
+
 int base64val(unsigned char c) {
   if (c >= 'A' && c <= 'Z') return c - 'A';
   if (c >= 'a' && c <= 'z') return c - 'a' + 26;

@@ -2,6 +2,7 @@
 // layer uses. Portable: no Windows headers, builds natively under sanitizers.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -103,6 +104,11 @@ bool WildMatch(const char* text, const char* pattern);
 // Matches a name against a ";"-separated pattern list in which "_" stands for
 // a blank. The list is the caller's (the service's name-pattern setting).
 bool MatchNameList(const char* name, const char* patternList);
+// The run of decimal digits at p (none at or past end, when given): p moved
+// past them and their number given, held at UINT64_MAX when larger; 0 with p
+// unmoved when there is none. Every reader of a stored number starts here and
+// keeps its own range and forms (blanks, a sign) around it.
+uint64_t ReadDigits(const char*& p, const char* end = nullptr);
 // The value of a Base64 digit, -1 for any other character.
 int base64val(unsigned char c);
 char* Base64DecodeText(char* text);

@@ -20,16 +20,13 @@ namespace {
 
 // A decimal number as the C library reads one: blanks, a sign, digits; the
 // value kept to 32 bits. False when no digit follows.
-bool ReadNumber(const char*& p, const char* end, int32_t* value) {
+bool ReadDays(const char*& p, const char* end, int32_t* value) {
   while (p < end && IsSpaceChar(*p)) ++p;
   bool negative = false;
   if (p < end && (*p == '-' || *p == '+')) negative = *p++ == '-';
-  if (p >= end || !std::isdigit(static_cast<unsigned char>(*p))) return false;
-  uint64_t n = 0;
-  while (p < end && std::isdigit(static_cast<unsigned char>(*p))) {
-    if (n < (1ull << 40)) n = n * 10 + static_cast<unsigned>(*p - '0');
-    ++p;
-  }
+  const char* digits = p;
+  const uint64_t n = ReadDigits(p, end);
+  if (p == digits) return false;
   uint32_t bits = static_cast<uint32_t>(n);
   if (negative) bits = 0u - bits;
   *value = static_cast<int32_t>(bits);
@@ -68,7 +65,7 @@ int32_t ParsePruneDays(const char* text) {
   if (!std::strcmp(text, "-2") || !std::strcmp(text, "65534") || !std::strcmp(text, "4294967294")) return kPruneNever;
   int32_t value = 0;
   const char* p = text;
-  return ReadNumber(p, text + std::strlen(text), &value) ? value : 0;
+  return ReadDays(p, text + std::strlen(text), &value) ? value : 0;
 }
 
 bool ParsePruneList(std::string_view text, std::vector<PruneEntry>* out) {
@@ -88,7 +85,7 @@ bool ParsePruneList(std::string_view text, std::vector<PruneEntry>* out) {
       bool ok = nameLength < sizeof entry.name && !std::memchr(nameStart, 0, nameLength);
       if (ok) {
         std::memcpy(entry.name, nameStart, nameLength);
-        ok = ReadNumber(q, lineEnd, &entry.days);
+        ok = ReadDays(q, lineEnd, &entry.days);
       }
       if (!ok) {
         out->clear();

@@ -55,13 +55,9 @@ bool NeedsBlockEscape(const char* text, size_t size) {
 }
 
 // A decimal count at the start of text, clamped; digits only.
-long LeadingNumber(const char* text, size_t size) {
-  long value = 0;
-  for (size_t i = 0; i < size && isdigit(static_cast<unsigned char>(text[i])); i++) {
-    value = value * 10 + (text[i] - '0');
-    if (value > 0x7fffffff / 10) return 0x7fffffff / 10;
-  }
-  return value;
+long LeadingCount(const char* text, size_t size) {
+  const uint64_t value = ReadDigits(text, text + size);
+  return value > 0x7fffffff / 10 ? 0x7fffffff / 10 : static_cast<long>(value);
 }
 
 char* CopyBytes(const char* bytes, size_t size) {
@@ -275,7 +271,7 @@ int ParseActionFile(const char* data, size_t size, const char* service, ActionLi
     have = cursor.next(&line);
     long counted = -1;
     if (have && !action.edit && line.content > 0 && isdigit(static_cast<unsigned char>(line.text[0])))
-      counted = LeadingNumber(line.text, line.content);
+      counted = LeadingCount(line.text, line.content);
     bool bodyRead = false;
     long added = 0;
     while (have && !IsActionHeader(line.text, line.size)) {

@@ -87,14 +87,12 @@ std::string HeaderValue(const std::string& header, const char* key) {
   return header.substr(start, end - start);
 }
 
-unsigned long ReadNumber(const std::string& text) {
-  unsigned long value = 0;
-  for (char c : text) {
-    if (!isdigit(static_cast<unsigned char>(c))) break;
-    value = value * 10 + static_cast<unsigned long>(c - '0');
-    if (value > 0xffffffffUL / 10) break;
-  }
-  return value & 0xffffffffUL;
+// The digits a value starts with, held to 32 bits: a count too large for
+// them is larger than any file, never a small one.
+unsigned long LeadingCount(const std::string& text) {
+  const char* p = text.c_str();
+  const uint64_t value = ReadDigits(p);
+  return static_cast<unsigned long>(value > 0xffffffffu ? 0xffffffffu : value);
 }
 
 // A message block in the outbasket: a ghost when it replies or comments.
@@ -110,7 +108,7 @@ void ReadMessageGhost(LineReader& reader, std::string* line, bool* have, const c
     if (SameText1252(name.c_str(), "MessageEnd:")) break;
     if (SameText1252(name.c_str(), "Body:")) {
       // The body is counted: none of its lines can start an entry.
-      unsigned long length = ReadNumber(value);
+      unsigned long length = LeadingCount(value);
       if (length <= reader.size - reader.pos) reader.pos += length;
       break;
     }
@@ -122,7 +120,7 @@ void ReadMessageGhost(LineReader& reader, std::string* line, bool* have, const c
       if (folder.find('/') == std::string::npos) std::replace(folder.begin(), folder.end(), '.', '/');
       SetTopic(&ghost, service, folder);
     } else if (SameText1252(name.c_str(), "nComment:")) {
-      ghost.number = static_cast<uint32_t>(ReadNumber(value));
+      ghost.number = static_cast<uint32_t>(LeadingCount(value));
     }
   }
   if (ghost.reply) out->push_back(ghost);
@@ -143,7 +141,7 @@ void ReadWithdrawal(LineReader& reader, std::string* line, bool* have, const cha
   }
   number = *line;
   SetTopic(&ghost, service, folder);
-  ghost.number = static_cast<uint32_t>(ReadNumber(number));
+  ghost.number = static_cast<uint32_t>(LeadingCount(number));
   out->push_back(ghost);
   *have = reader.next(line);
 }

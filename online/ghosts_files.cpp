@@ -77,12 +77,10 @@ bool BodyCount(const std::string& line, unsigned long* count) {
   if (!FieldIs(line, "Body:")) return false;
   size_t colon = 4;
   size_t at = line.find_first_not_of(' ', colon + 1);
-  unsigned long value = 0;
-  for (; at != std::string::npos && at < line.size() && isdigit(static_cast<unsigned char>(line[at])); at++) {
-    value = value * 10 + static_cast<unsigned long>(line[at] - '0');
-    if (value > 0xffffffffUL / 10) break;
-  }
-  *count = value & 0xffffffffUL;
+  const char* p = line.c_str() + (at == std::string::npos ? line.size() : at);
+  const uint64_t value = ReadDigits(p);
+  // Held, not wrapped: a count too large is larger than any file.
+  *count = static_cast<unsigned long>(value > 0xffffffffu ? 0xffffffffu : value);
   return true;
 }
 

@@ -28,16 +28,16 @@ void ForEachLine(std::string_view text, size_t limit, Fn line) {
     if (!line(one.substr(0, limit))) return;
 }
 
-bool ReadNumber(std::string_view* text, long* value) {
-  while (!text->empty() && (text->front() == ' ' || text->front() == '\t')) text->remove_prefix(1);
-  if (text->empty() || text->front() < '0' || text->front() > '9') return false;
-  long n = 0;
-  while (!text->empty() && text->front() >= '0' && text->front() <= '9') {
-    if (n > 100000000) return false;
-    n = n * 10 + (text->front() - '0');
-    text->remove_prefix(1);
-  }
-  *value = n;
+// The next number of a stamp after its blanks; false when none is there or
+// it passes the nine digits of any field.
+bool ReadStampField(std::string_view* text, long* value) {
+  while (!text->empty() && IsBlankChar(text->front())) text->remove_prefix(1);
+  const char* p = text->data();
+  const uint64_t n = ReadDigits(p, p + text->size());
+  const size_t taken = static_cast<size_t>(p - text->data());
+  if (!taken || n > 999999999) return false;
+  text->remove_prefix(taken);
+  *value = static_cast<long>(n);
   return true;
 }
 
@@ -88,7 +88,7 @@ std::string FormatScheduleList(const std::vector<ScheduledJob>& jobs) {
 bool ParseJobStamp(std::string_view value, JobDate* date) {
   long n[5];
   for (long& field : n)
-    if (!ReadNumber(&value, &field)) return false;
+    if (!ReadStampField(&value, &field)) return false;
   JobDate d;
   d.year = static_cast<int>(n[0] > 1900 ? n[0] : n[0] + 1900);
   d.month = static_cast<int>(n[1]);

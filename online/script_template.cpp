@@ -333,13 +333,9 @@ std::string PrefillFromMessage(std::string_view messageStart, std::string_view p
 }
 
 bool ValidScriptNumber(std::string_view text) {
-  if (text.empty()) return false;
-  int value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    if (value <= 1000) value = value * 10 + (c - '0');
-  }
-  return value <= 1000;
+  const char* p = text.data();
+  const uint64_t value = ReadDigits(p, text.data() + text.size());
+  return !text.empty() && p == text.data() + text.size() && value <= 1000;
 }
 
 std::string ScriptMessageBlock(std::string_view text, bool dravenet) {

@@ -4,7 +4,7 @@
 The small helpers every module needs have one home in core/ (case folding by
 the code page, prefix tests, file tests, file lengths, dialog item and window text, trimming and blank
 tests, line splitting, data-directory paths, bounded copies, moves and the
-safe rewrite). This check keeps new copies out, by name and by what the code
+safe rewrite, reading a number's digits). This check keeps new copies out, by name and by what the code
 does: a function of one of those names defined in a program module or the
 toolbox, at file scope or as a class's member; a file test written out (the
 attributes compared with INVALID_FILE_ATTRIBUTES on the line or the next); a
@@ -13,8 +13,9 @@ temporaries; a function that gives a window's text as a string, returned or
 through an out-parameter; a path joined onto the data directory by hand
 (dataDir +, a format that starts with it, or a copy of it that is then
 appended to); a file moved by hand (MoveFileA, rename, MoveFileExA,
-ReplaceFileA, or CopyFileA and then DeleteFileA of its source); a comparison
-by the C library's or the system's locale. A use that must stay goes in
+ReplaceFileA, or CopyFileA and then DeleteFileA of its source); a short
+function whose loop builds a number digit by digit (n = n * 10 + c - '0'); a
+comparison by the C library's or the system's locale. A use that must stay goes in
 ALLOWED with its reason.
 
 Usage: check-helpers.py [root]  (the tree to check; this script's own tree by
@@ -48,6 +49,7 @@ FAMILIES = {
     "lines (core/lines.h)": ["SplitLines", "Lines"],
     "data-directory paths (core/folder_paths.h)": ["DataPath", "DataFilePath", "DataFile", "ServiceDir", "ServicePath"],
     "bounded copies (core/text1252.h)": ["CopyText", "CopyString", "SafeCopy"],
+    "number readers (ReadDigits, core/text1252.h)": ["ReadNumber", "ReadDigits", "ParseNumber", "LeadingNumber"],
     "the safe rewrite (core/safe_write.h)": ["ReplaceFileSafely", "SaveAtomically", "WriteAtomically"],
 }
 NAME_FAMILY = {name: family for family, names in FAMILIES.items() for name in names}
@@ -92,6 +94,11 @@ STRING_FUNCTION = re.compile(r"^(?:static\s+|inline\s+)*(?:const\s+)?std::string
 # The same through an out-parameter: a function of a window that fills a string it is handed.
 OUT_STRING_FUNCTION = re.compile(r"^\s*(?:static\s+|inline\s+)*[A-Za-z_][\w:]*\s+([A-Za-z_]\w*)\s*\(([^;]*"
                                  r"\bstd::string\s*[\*&]\s*\w+[^;]*)$")
+# A number built digit by digit; in a short function, that function is a
+# number reader of its own.
+DIGIT_STEP = re.compile(r"\b(\w+)\s*=\s*(?:static_cast<\w+>\()?\s*\1\s*\)?\s*\*\s*10\s*\+.*'0'")
+FUNCTION_HEAD = re.compile(r"^[A-Za-z_][\w:<>,\s\*&]*\b([A-Za-z_]\w*)\s*\([^;]*$")
+NUMBER_READER_LINES = 12
 READS_TEXT = re.compile(r"\b(GetWindowTextA|GetDlgItemTextA|WM_GETTEXT)\b")
 
 # "path:text" of a line that may do what the check forbids, and why.
@@ -171,6 +178,17 @@ def function_length(lines, start):
     return len(lines) - start
 
 
+def number_reader(lines, start):
+    """The name of the short function whose loop, at lines[start], builds a
+    number digit by digit; None when the line does not or the function is
+    longer than a number reader."""
+    for head in range(start, max(-1, start - NUMBER_READER_LINES), -1):
+        match = FUNCTION_HEAD.match(lines[head])
+        if match and match.group(1) not in KEYWORDS | {"if", "for", "while", "switch"}:
+            return match.group(1) if function_length(lines, head) <= NUMBER_READER_LINES else None
+    return None
+
+
 def appended_data_dir(lines, start, windows):
     """Whether lines[start] appends to a copy of the data directory made on
     one of the two lines before it."""
@@ -232,6 +250,12 @@ for module in MODULES:
             if folded_temporaries(lines, number - 1):
                 found.append(f"{where}: a compare loop folding case: use CompareNoCase1252 or SameText1252 "
                              "(core/text1252.h)")
+            if DIGIT_STEP.search(raw.split("//", 1)[0]) and (in_loop or (number > 2 and LOOP.search(
+                    strip(lines[number - 3])))):
+                reader = number_reader(lines, number - 1)
+                if reader:
+                    found.append(f"{where}: {reader} reads a number's digits by hand: use ReadDigits "
+                                 "(core/text1252.h)")
             copied = COPY_FILE.search(line)
             if copied and any(re.search(r"\bDeleteFileA\s*\(\s*" + re.escape(copied.group(1)) + r"\s*\)", strip(later))
                               for later in lines[number:number + 5]):

@@ -161,13 +161,11 @@ bool RowShown(const OptionRow& row, const OptionContext& context) {
   return row.page != OPTIONS_PAGE_SYSTEM || context.administrator;
 }
 
-uint32_t ParseNumber(const std::string& text) {
-  uint32_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') break;
-    value = value * 10 + static_cast<uint32_t>(c - '0');
-  }
-  return value;
+// The digits the user typed first, held to 32 bits.
+uint32_t TypedNumber(const std::string& text) {
+  const char* p = text.c_str();
+  const uint64_t value = ReadDigits(p);
+  return value > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(value);
 }
 
 // The entry of a language list for a stored id: -1 when the id is absent.
@@ -308,12 +306,12 @@ OptionStoreError StoreOptionForm(const OptionForm& form, const OptionContext& co
       case R::Bit: number = on ? number | row.bit : number & ~row.bit; break;
       case R::BitInverted: number = on ? number & ~row.bit : number | row.bit; break;
       case R::Number:
-        number = ParseNumber(control->text);
+        number = TypedNumber(control->text);
         if (row.high > 0 && number < row.low) number = row.low;
         if (row.high > 0 && number > row.high) number = row.high;
         break;
       case R::NumberPositive: {
-        const uint32_t typed = ParseNumber(control->text);
+        const uint32_t typed = TypedNumber(control->text);
         if (typed < 1) continue;
         number = typed;
         break;

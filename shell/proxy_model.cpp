@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/password_scramble.h"
+#include "core/text1252.h"
 
 namespace {
 
@@ -43,12 +44,9 @@ bool ProxyUserEnabled(int type) { return type == PROXY_SOCKS5; }
 bool ProxyPortAcceptable(const std::string& port) {
   if (port.empty()) return true;
   if (port.size() > static_cast<size_t>(kProxyPortDigits)) return false;
-  long number = 0;
-  for (char c : port) {
-    if (c < '0' || c > '9') return false;
-    number = number * 10 + (c - '0');
-  }
-  return number >= 1 && number <= 65535;
+  const char* p = port.data();
+  const uint64_t number = ReadDigits(p, port.data() + port.size());
+  return p == port.data() + port.size() && number >= 1 && number <= 65535;
 }
 
 int ProxyPasswordLimit() { return kProxyValueMax - 1; }

@@ -1031,6 +1031,9 @@ int FindOrAddPara(WrxWindow* w, int32_t hint, const wrxfmt::WrxParaRecord& wante
 int FindOrAddTab(WrxWindow* w, int32_t hint, const wrxpara::WrxTab& t);
 // The lines of the paragraphs the highlight covers, or of the cursor's.
 void GetParaLineRange(WrxWindow* w, int32_t* first, int32_t* last);
+// After the records of lines first to last changed: the change counted, the
+// layout from first marked stale, and the text repainted or rewrapped; 1.
+int ParaLinesChanged(WrxWindow* w, int32_t first, int32_t last, int repaint);
 
 // Undo (wrx_undo.cpp). Kinds 'D' deleted (recorded before), 'I' inserted
 // (with the final range), 'R' overtyped.

@@ -128,13 +128,9 @@ bool ZoomAccepted(int32_t percent) { return percent >= 25 && percent <= 200; }
 int32_t ParsePointSize(const char* text) {
   if (!text) return -1;
   while (*text == ' ') ++text;
-  if (*text < '0' || *text > '9') return -1;
-  int32_t v = 0;
-  for (; *text >= '0' && *text <= '9'; ++text) {
-    v = v * 10 + (*text - '0');
-    if (v > 999) return -1;
-  }
-  return v >= 1 ? v : -1;
+  const char* digits = text;
+  const uint64_t v = ReadDigits(text);
+  return text != digits && v >= 1 && v <= 999 ? static_cast<int32_t>(v) : -1;
 }
 
 std::string FaceForEntry(const char* text) {

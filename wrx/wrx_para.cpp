@@ -146,14 +146,7 @@ int ParaCommand(WrxWindow* w, int repaint, Change change) {
     if (!change(p, line)) break;
     l->para = FindOrAddPara(w, hint, p);
   }
-  ++w->modified;
-  if (first < w->staleLine) w->staleLine = first;
-  if (repaint) {
-    PaintWrx(w);
-  } else {
-    WordWrap(w, first, last - first + 1 + 10);
-  }
-  return 1;
+  return ParaLinesChanged(w, first, last, repaint);
 }
 
 wrxpara::WrxTab TabOf(const WrxWindow* w, int32_t tabId) {
@@ -208,6 +201,17 @@ void GetParaLineRange(WrxWindow* w, int32_t* first, int32_t* last) {
   while (a > 0 && !EndsParagraph(w, a - 1)) --a;
   while (b < w->lineCount - 1 && !EndsParagraph(w, b)) ++b;
   *first = a, *last = b;
+}
+
+int ParaLinesChanged(WrxWindow* w, int32_t first, int32_t last, int repaint) {
+  ++w->modified;
+  if (first < w->staleLine) w->staleLine = first;
+  if (repaint) {
+    PaintWrx(w);
+  } else {
+    WordWrap(w, first, last - first + 1 + 10);
+  }
+  return 1;
 }
 
 int FindOrAddTab(WrxWindow* w, int32_t hint, const wrxpara::WrxTab& t) {

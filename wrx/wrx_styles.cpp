@@ -365,14 +365,7 @@ int WrxSelectParaStyle(HWND hwnd, int styleId, int repaint) {
     p.styleId = styleId;
     l->para = FindOrAddPara(w, hint, p);
   }
-  ++w->modified;
-  if (first < w->staleLine) w->staleLine = first;
-  if (repaint) {
-    PaintWrx(w);
-  } else {
-    WordWrap(w, first, last - first + 1 + 10);
-  }
-  return 1;
+  return ParaLinesChanged(w, first, last, repaint);
 }
 
 int EditedStyleFace(WrxWindow* w, const char* face, int repaint) {

@@ -146,23 +146,8 @@ void OpenFromMbw(const char* folder) {
   Command(IDM_MESSAGEBASE);
   ASSERT_TRUE(TurnUntil([] { return g_mbw.window && g_mbw.list; }, 10000));
   Turns(3);
-  int row = -1;
-  std::string seen;
-  const int rows = static_cast<int>(SendMessageA(g_mbw.list, LB_GETCOUNT, 0, 0));
-  for (int i = 0; i < rows && row < 0; ++i) {
-    const std::string text = MbwRowFolder(i);
-    seen += text + "; ";
-    if (lstrcmpiA(text.c_str(), folder) == 0) row = i;
-  }
-  ASSERT_GE(row, 0) << folder << " in the MessageBase window: " << seen;
-  SendMessageA(g_mbw.list, LB_SETTOPINDEX, row, 0);
-  RECT r = {};
-  SendMessageA(g_mbw.list, LB_GETITEMRECT, row, reinterpret_cast<LPARAM>(&r));
-  const LPARAM at = MAKELPARAM(r.left + 40, (r.top + r.bottom) / 2);
-  PostMessageA(g_mbw.list, WM_LBUTTONDOWN, MK_LBUTTON, at);
-  PostMessageA(g_mbw.list, WM_LBUTTONUP, 0, at);
+  ASSERT_NO_FATAL_FAILURE(framescript::ClickAndEnterFolderRow(folder));
   Turns(3);
-  Key(g_mbw.list, VK_RETURN);
   ASSERT_TRUE(TurnUntil([&] { return g_browser.open && g_browser.list && lstrcmpiA(g_topic.openName, folder) == 0; },
                         30000))
       << folder << " opens";

@@ -373,24 +373,6 @@ void QuoteDuringTheWait() {
   Turns(5);
 }
 
-// The folder's row of the MessageBase window clicked, and Enter.
-void OpenFolderRow(const char* folder) {
-  int row = -1;
-  const int rows = static_cast<int>(SendMessageA(g_mbw.list, LB_GETCOUNT, 0, 0));
-  for (int i = 0; i < rows && row < 0; ++i)
-    if (lstrcmpiA(MbwRowFolder(i).c_str(), folder) == 0) row = i;
-  ASSERT_GE(row, 0) << folder;
-  SendMessageA(g_mbw.list, LB_SETTOPINDEX, row, 0);
-  RECT r = {};
-  SendMessageA(g_mbw.list, LB_GETITEMRECT, row, reinterpret_cast<LPARAM>(&r));
-  const LPARAM at = MAKELPARAM(r.left + 40, (r.top + r.bottom) / 2);
-  PostMessageA(g_mbw.list, WM_LBUTTONDOWN, MK_LBUTTON, at);
-  PostMessageA(g_mbw.list, WM_LBUTTONUP, 0, at);
-  Turns(3);
-  PostMessageA(g_mbw.list, WM_KEYDOWN, VK_RETURN, 0);
-  PostMessageA(g_mbw.list, WM_KEYUP, VK_RETURN, 0);
-}
-
 void CommandsDuringTheWait() {
   g_ui.messageBox = testwin::BoxRecorder(IDOK);
   Turns(3);
@@ -413,7 +395,7 @@ void CommandsDuringTheWait() {
   ASSERT_TRUE(TurnUntil([] { return g_mbw.window && g_mbw.list; }, 10000));
   Turns(3);
   ASSERT_NO_FATAL_FAILURE(ShowPicturesWaiting());
-  ASSERT_NO_FATAL_FAILURE(OpenFolderRow("notes/demo"));
+  ASSERT_NO_FATAL_FAILURE(framescript::ClickAndEnterFolderRow("notes/demo"));
   Turns(10);
   EXPECT_TRUE(MessageViewBuilding());
   EXPECT_TRUE(lstrcmpiA(g_topic.openName, "mail/demo") == 0) << "the folder stays while its message is built: "

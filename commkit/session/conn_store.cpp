@@ -2,6 +2,7 @@
 // file.
 #include "commkit/session/conn_store.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -89,7 +90,17 @@ bool ReadBool(const std::string& text) {
 }
 const char* BoolText(bool on) { return on ? "ON" : "OFF"; }
 
-long ReadNumber(const std::string& text) { return std::strtol(text.substr(0, 19).c_str(), nullptr, 10); }
+// A stored number as the C library reads one: blanks, a sign, digits; held
+// to a long.
+long StoredNumber(const std::string& text) {
+  const char* p = text.c_str();
+  while (IsSpaceChar(*p)) ++p;
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  const uint64_t digits = ReadDigits(p);
+  const long value = digits > static_cast<uint64_t>(LONG_MAX) ? LONG_MAX : static_cast<long>(digits);
+  return negative ? -value : value;
+}
 std::string NumberText(long value) { return std::to_string(value); }
 
 std::string BaseName(const std::string& path) {
@@ -204,7 +215,7 @@ void ReadRow(const IniText& ini, const char* section, const KeyRow& row, ConnSet
   switch (row.kind) {
     case Kind::kText: CopyCut(reinterpret_cast<char*>(p), row.width, value); break;
     case Kind::kFlag: PutNumber(p, row.width, ReadBool(value) ? 1 : 0); break;
-    case Kind::kNumber: PutNumber(p, row.width, ReadNumber(value)); break;
+    case Kind::kNumber: PutNumber(p, row.width, StoredNumber(value)); break;
     case Kind::kPassword: {
       char plain[kPasswordField + 1];
       PasswordFromHex(value.c_str(), plain);
@@ -330,13 +341,13 @@ void ReadConnector(const IniText& ini, const char* section, ConnSettings& c) {
             !winsockType.empty() && !IniSameName(winsockType, "Local") ? winsockType : portId);
   else
     CopyCut(c.winsockCommType, sizeof c.winsockCommType, winsockType);
-  long flow = ReadNumber(ini.Get(section, "FlowControl", "2"));
+  long flow = StoredNumber(ini.Get(section, "FlowControl", "2"));
   p.flowControl = flow >= 0 && flow <= 3 ? int32_t(flow) : kDefaultFlowControl;
-  long line = ReadNumber(ini.Get(section, "TAPILineID", ""));
+  long line = StoredNumber(ini.Get(section, "TAPILineID", ""));
   p.tapiLineId = line == 0 ? -1 : int32_t(line);
   CopyCut(p.tapiLineName, sizeof p.tapiLineName, ini.Get(section, "TAPILineName", ""));
   CopyCut(p.hostName, sizeof p.hostName, HostWithinDomain(ini.Get(section, "HostIPName", "")));
-  long winsock = ReadNumber(ini.Get(section, "WinsockToUse", ""));
+  long winsock = StoredNumber(ini.Get(section, "WinsockToUse", ""));
   p.connectMethod = winsock == 0 || winsock == kOlderWinsockToUse ? kDefaultWinsockToUse : int32_t(winsock);
   // Dial-up networking dials our number rather than the entry's own; on
   // unless said otherwise when there is a number (read before the connector).
@@ -389,7 +400,7 @@ bool ReadConnection(ConnSession* s, const IniText& ini, const char* iniFile, con
     PasswordFromHex(stored->c_str(), plain);
     if (plain[0]) CopyCut(c.password, sizeof c.password, plain);
   }
-  c.logonTimeout = uint16_t(ReadNumber(ini.Get(user, "QVXMaxTime", "120")));
+  c.logonTimeout = uint16_t(StoredNumber(ini.Get(user, "QVXMaxTime", "120")));
 
   const char* network = names.part[kNetwork].c_str();
   for (const KeyRow& row : kKeys)
@@ -397,7 +408,7 @@ bool ReadConnection(ConnSession* s, const IniText& ini, const char* iniFile, con
   std::string networkName =
       older ? names.part[kNetwork].substr(0, names.part[kNetwork].find(' ')) : ini.Get(network, "Name", "");
   CopyCut(c.networkName, sizeof c.networkName, networkName);
-  long rate = ReadNumber(ini.Get(network, "Rate", ""));
+  long rate = StoredNumber(ini.Get(network, "Rate", ""));
   c.port.speed = rate > 0 ? int32_t(rate) : kDefaultRate;
   CopyCut(c.port.tapiNumber, sizeof c.port.tapiNumber, FieldText(c.phone, sizeof c.phone));
 

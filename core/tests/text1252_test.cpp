@@ -379,3 +379,27 @@ TEST(Text1252, FoldingIgnoresTheLocale) {
   std::setlocale(LC_ALL, before.c_str());
   if (!switched) GTEST_LOG_(INFO) << "no other locale here: checked in the C locale only";
 }
+
+TEST(Text1252, ReadDigitsTakesTheRunAndStopsWhereItEnds) {
+  struct Case {
+    const char* text;
+    size_t limit;  // how much of text the reader may see; 0: to its end
+    uint64_t value;
+    size_t taken;
+  } cases[] = {
+      {"", 0, 0, 0},
+      {" 12", 0, 0, 0},  // blanks and signs are the caller's
+      {"-5", 0, 0, 0},
+      {"0", 0, 0, 1},
+      {"007x", 0, 7, 3},
+      {"4294967296;", 0, 4294967296ull, 10},  // wider than 32 bits, as a count may be
+      {"12345", 3, 123, 3},                   // the bound of a line, not its end
+      {"18446744073709551615", 0, UINT64_MAX, 20},
+      {"99999999999999999999999", 0, UINT64_MAX, 23},  // held, never wrapped to a small number
+  };
+  for (const Case& c : cases) {
+    const char* p = c.text;
+    EXPECT_EQ(ReadDigits(p, c.limit ? c.text + c.limit : nullptr), c.value) << c.text;
+    EXPECT_EQ(static_cast<size_t>(p - c.text), c.taken) << c.text;
+  }
+}

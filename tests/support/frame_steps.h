@@ -1,5 +1,6 @@
 // Steps the scripted program tests share: the demo given mail of the test's
-// own before the program starts, and a folder opened as the user opens it.
+// own before the program starts, and a folder opened as the user opens it
+// (through the browser, or by its row of the MessageBase window).
 // Windows only; link frame_script.
 #pragma once
 #include <string>
@@ -16,5 +17,11 @@ std::string ImportIntoDemo(const char* import32Exe, const std::string& data, con
 // Opens the folder and waits until the browser shows its list; the script
 // fails (and returns) when that does not happen within half a minute.
 void OpenFolder(const char* name);
+
+// The MessageBase window's row of the folder (any case) clicked and Enter
+// pressed on it, as the user opens a folder there; what the open shows is the
+// caller's to wait for. The script fails (and returns) when the window lists
+// no such row, naming the rows it has.
+void ClickAndEnterFolderRow(const char* folder);
 
 }  // namespace framescript

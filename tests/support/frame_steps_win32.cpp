@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/browser_state.h"
+#include "browser/mbw.h"
 #include "core/appstate.h"
 #include "msgbase/import_queue.h"
 #include "msgbase/topic_open.h"
@@ -33,6 +34,27 @@ void OpenFolder(const char* name) {
                         30000))
       << name;
   Turns(5);
+}
+
+void ClickAndEnterFolderRow(const char* folder) {
+  int row = -1;
+  std::string seen;
+  const int rows = static_cast<int>(SendMessageA(g_mbw.list, LB_GETCOUNT, 0, 0));
+  for (int i = 0; i < rows && row < 0; ++i) {
+    const std::string text = MbwRowFolder(i);
+    seen += text + "; ";
+    if (lstrcmpiA(text.c_str(), folder) == 0) row = i;
+  }
+  ASSERT_GE(row, 0) << folder << " in the MessageBase window: " << seen;
+  SendMessageA(g_mbw.list, LB_SETTOPINDEX, row, 0);
+  RECT r = {};
+  SendMessageA(g_mbw.list, LB_GETITEMRECT, row, reinterpret_cast<LPARAM>(&r));
+  const LPARAM at = MAKELPARAM(r.left + 40, (r.top + r.bottom) / 2);
+  PostMessageA(g_mbw.list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageA(g_mbw.list, WM_LBUTTONUP, 0, at);
+  Turns(3);
+  PostMessageA(g_mbw.list, WM_KEYDOWN, VK_RETURN, 0);
+  PostMessageA(g_mbw.list, WM_KEYUP, VK_RETURN, 0);
 }
 
 }  // namespace framescript

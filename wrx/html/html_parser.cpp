@@ -32,13 +32,12 @@ std::string Cut(const std::string& s, size_t n) { return s.size() > n ? s.substr
 
 int Bounded(const std::string& text, int fallback, int low, int high) {
   if (text.empty()) return fallback;
-  long v = 0;
   size_t i = 0;
   while (i < text.size() && Blank(uint8_t(text[i]))) ++i;
-  bool any = false;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, any = true)
-    if (v < 1000000) v = v * 10 + (text[i] - '0');
-  if (!any) return fallback;
+  const char* p = text.data() + i;
+  const uint64_t digits = ReadDigits(p, text.data() + text.size());
+  if (p == text.data() + i) return fallback;
+  const long long v = digits > INT32_MAX ? INT32_MAX : static_cast<long long>(digits);
   return v < low ? low : v > high ? high : int(v);
 }
 
