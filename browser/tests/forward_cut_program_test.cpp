@@ -143,10 +143,7 @@ void MarkReadScript() {
   for (long m = 2; m <= 6; ++m) ASSERT_FALSE(Read(m)) << m;
   const long before = g_browser.readSinceOpen;
   // Space on the collapsed root reads its whole thread and moves on.
-  SetForegroundWindow(g_shell.frame);
-  SetFocus(g_browser.list);
-  PostMessageA(g_browser.list, WM_KEYDOWN, VK_SPACE, 0);
-  PostMessageA(g_browser.list, WM_KEYUP, VK_SPACE, 0);
+  ASSERT_NO_FATAL_FAILURE(framescript::PressKeyIn(g_browser.list, VK_SPACE));
   EXPECT_TRUE(TurnUntil([] { return g_browser.currentMessage == 7; }, 10000)) << "#" << g_browser.currentMessage;
   for (long m = 1; m <= 6; ++m) EXPECT_TRUE(Read(m)) << m;
   EXPECT_FALSE(Read(8));

@@ -3,6 +3,8 @@
 // (through the browser, or by its row of the MessageBase window).
 // Windows only; link frame_script.
 #pragma once
+#include <windows.h>
+
 #include <string>
 
 namespace framescript {
@@ -23,5 +25,11 @@ void OpenFolder(const char* name);
 // caller's to wait for. The script fails (and returns) when the window lists
 // no such row, naming the rows it has.
 void ClickAndEnterFolderRow(const char* folder);
+
+// A key pressed in the window as the user presses it there: the program's
+// keys go by the focus, which another program's window may hold on a busy
+// display, so the window is made the focus (and its frame the foreground)
+// first. The script fails (and returns) when it cannot get the focus.
+void PressKeyIn(HWND window, int key);
 
 }  // namespace framescript

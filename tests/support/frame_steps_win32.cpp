@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/browser_state.h"
+#include "app/shell_state.h"
 #include "browser/mbw.h"
 #include "core/appstate.h"
 #include "msgbase/import_queue.h"
@@ -55,6 +56,17 @@ void ClickAndEnterFolderRow(const char* folder) {
   Turns(3);
   PostMessageA(g_mbw.list, WM_KEYDOWN, VK_RETURN, 0);
   PostMessageA(g_mbw.list, WM_KEYUP, VK_RETURN, 0);
+}
+
+void PressKeyIn(HWND window, int key) {
+  ASSERT_TRUE(TurnUntil([&] {
+    if (GetFocus() == window) return true;
+    SetForegroundWindow(g_shell.frame);
+    SetFocus(window);
+    return false;
+  })) << "the window never got the focus";
+  PostMessageA(window, WM_KEYDOWN, static_cast<WPARAM>(key), 0);
+  PostMessageA(window, WM_KEYUP, static_cast<WPARAM>(key), 0);
 }
 
 }  // namespace framescript
