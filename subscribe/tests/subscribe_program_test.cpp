@@ -649,9 +649,13 @@ TEST_F(SubscribeProgramTest, TheSubscribedTabListsTheSelectedNewsgroups) {
   HWND pointer = GetDlgItem(window, 14694);
   auto pointerOfRow = [&](int at) -> std::string {
     HWND listWindow = GetDlgItem(window, kList);
-    PostMessageA(listWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(60, at * row + row / 2));
-    PostMessageA(listWindow, WM_LBUTTONUP, 0, MAKELPARAM(60, at * row + row / 2));
-    testwin::WaitUntil([&] { return IsWindowEnabled(pointer); }, 5000);
+    // A click that reaches the list before the tab has filled it finds no
+    // row, so it is given again.
+    for (int attempt = 0; attempt < 3 && (attempt == 0 || !IsWindowEnabled(pointer)); ++attempt) {
+      PostMessageA(listWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(60, at * row + row / 2));
+      PostMessageA(listWindow, WM_LBUTTONUP, 0, MAKELPARAM(60, at * row + row / 2));
+      testwin::WaitUntil([&] { return IsWindowEnabled(pointer); }, 5000);
+    }
     if (!IsWindowEnabled(pointer)) return "no row";
     PostMessageA(window, WM_COMMAND, MAKEWPARAM(14694, BN_CLICKED), reinterpret_cast<LPARAM>(pointer));
     HWND dialog = WaitForProcessDialog(process, "Messages posted after the message pointer");
