@@ -290,6 +290,13 @@ void* BP_CALL MailboxSend(Mailbox* m, const MailboxMessage* message, void* conte
   if (m->moreRecipients && message->recipientTotal > listed) flags |= 16;
 
   QvxSession* s = m->session;
+  // The client's batches stay until the reply's problem recipients are
+  // copied, since the reply counts them after the message's own.
+  struct Batches {
+    MailboxRecipient* head = nullptr;
+    ~Batches() { MailboxFreeRecipients(head); }
+  } kept;
+  MailboxRecipient** keptTail = &kept.head;
   if (QvxPollClient(s)) return Fail(m, kMailErrQvx), nullptr;
   QvxBeginRequest(s, 2, 40);
   QvxPutWord(s, flags);
@@ -329,7 +336,8 @@ void* BP_CALL MailboxSend(Mailbox* m, const MailboxMessage* message, void* conte
       unsigned count = 0;
       for (MailboxRecipient* q = batch; q; q = q->next) ++count;
       bool ok = count && SendBatch(m, batch, count, sent + count >= message->recipientTotal);
-      MailboxFreeRecipients(batch);
+      *keptTail = batch;
+      while (*keptTail) keptTail = &(*keptTail)->next;
       if (!ok) return Fail(m, kMailErrQvx), nullptr;
       sent += count;
     }
@@ -351,7 +359,9 @@ void* BP_CALL MailboxSend(Mailbox* m, const MailboxMessage* message, void* conte
     for (uint16_t i = 0; built && i < named; ++i) {
       uint16_t index = At<uint16_t>(codes, 3 * i);
       const MailboxRecipient* node = message->recipients;
-      for (uint16_t k = 0; node && k < index; ++k) node = node->next;
+      uint16_t k = 0;
+      for (; node && k < index; ++k) node = node->next;
+      for (node = node ? node : kept.head; node && k < index; ++k) node = node->next;
       results->entries[i].code = codes[3 * i + 2];
       results->entries[i].recipient = node ? CopyRecipient(node) : nullptr;
       built = !node || results->entries[i].recipient;

@@ -3,6 +3,7 @@
 // deleting, and each of its errors from a case.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -226,6 +227,40 @@ TEST_F(MailboxTest, SendCutsTheRecipientsAtTheLimitAndSendsThePartsInBlocks) {
     if (entry.compare(0, 6, "2 4 29") == 0) ++blocks;
   EXPECT_EQ(blocks, 2);
   EXPECT_EQ(c.reads, 3u);
+}
+
+// The host counts the recipients the client adds after the message's own;
+// the approval must see those it names, not an empty entry.
+MailboxRecipient* BP_CALL MoreRecipients(void*) {
+  auto* r = static_cast<MailboxRecipient*>(BpSys().memAlloc(sizeof(MailboxRecipient)));
+  r->name = static_cast<char*>(BpSys().memAlloc(2));
+  std::strcpy(r->name, "e");
+  r->address = static_cast<char*>(BpSys().memAlloc(4));
+  std::strcpy(r->address, "e@x");
+  return r;
+}
+std::string namedAddress;
+int BP_CALL ApproveNamed(MailboxResults* results, void*) {
+  namedAddress.clear();
+  for (uint16_t i = 0; i < results->count; ++i)
+    namedAddress += results->entries[i].recipient ? results->entries[i].recipient->address : "(none)";
+  return 1;
+}
+TEST_F(MailboxTest, AProblemWithARecipientTheClientAddedNamesThatRecipient) {
+  Start(Info(0, 2) +
+        "on 2 40 none\n"
+        "on 2 48 send * 45 l:0 s:2 s:0 9 s:1 7\n");
+  m = MailboxOpen(s, "user", "box", 7, ApproveNamed, ReadPart, WriteData, MoreRecipients, Lists);
+  ASSERT_NE(m, nullptr);
+  MailboxRecipient r1{nullptr, const_cast<char*>("a"), const_cast<char*>("a@x"), 0, 0};
+  MailboxMessage message{};
+  message.recipients = &r1;
+  message.recipientTotal = 2;
+  EXPECT_EQ(MailboxSend(m, &message, &c), nullptr);
+  EXPECT_EQ(Error(), "Some specified addresses were invalid");
+  EXPECT_TRUE(HostHeard("2 48 01650065407800000000"));
+  EXPECT_EQ(namedAddress, "a@xe@x");
+  EXPECT_EQ(LiveBlocks(), 2);
 }
 
 TEST_F(MailboxTest, SendRefusals) {
