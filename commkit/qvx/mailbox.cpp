@@ -275,6 +275,8 @@ void* BP_CALL MailboxSend(Mailbox* m, const MailboxMessage* message, void* conte
   unsigned limit = At<uint16_t>(m->info, info::kLimit);
   // Without room for one recipient the batches would never end.
   if (limit == 0) return Fail(m, kMailErrConfiguration), nullptr;
+  // The first request counts its recipients in a byte.
+  if (limit > 255) limit = 255;
   uint16_t flags = 0;
   if (message->firstOption) flags |= 8;
   if (message->hasDateTime1) flags |= 1;

@@ -263,6 +263,32 @@ TEST_F(MailboxTest, AProblemWithARecipientTheClientAddedNamesThatRecipient) {
   EXPECT_EQ(LiveBlocks(), 2);
 }
 
+// The first request counts its recipients in a byte: a host limit past 255
+// must not send a count that misreads the list.
+TEST_F(MailboxTest, AHostLimitPastAByteStillCutsTheFirstRequestAt255) {
+  Open(
+      "on 2 40 none\n"
+      "on 2 48 none\n"
+      "on 2 48 send * 45 l:0 s:0\n"
+      "on 2 37 send * 38 1 2 3 0 x:c0538b71 \"ok\"\n",
+      0, 300);
+  std::vector<MailboxRecipient> recipients(257);
+  for (size_t i = 0; i < recipients.size(); ++i)
+    recipients[i] = {i + 1 < recipients.size() ? &recipients[i + 1] : nullptr, const_cast<char*>("a"),
+                     const_cast<char*>("a@x"), 0, 0};
+  MailboxMessage message{};
+  message.s1 = "";
+  message.s2 = "";
+  message.recipients = recipients.data();
+  message.recipientTotal = 257;
+  void* confirmation = MailboxSend(m, &message, &c);
+  ASSERT_NE(confirmation, nullptr) << Error();
+  QvxC2F37Free(confirmation);
+  EXPECT_TRUE(HostHeardAny("2 40 1000000001" "01ff"));
+  EXPECT_TRUE(HostHeard("2 48 00610061407800000000"));
+  EXPECT_TRUE(HostHeard("2 48 01610061407800000000"));
+}
+
 TEST_F(MailboxTest, SendRefusals) {
   struct Case {
     unsigned rights, limit;
