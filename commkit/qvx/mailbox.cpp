@@ -197,7 +197,8 @@ void* BP_CALL MailboxInfo(Mailbox* m) { return m ? m->info : nullptr; }
 MailboxSummary* BP_CALL MailboxList(Mailbox* m, uint8_t byte, uint16_t w, const MailboxSearch* search) {
   if (!m) return nullptr;
   m->error = 0;
-  if (!search) return Fail(m, kMailErrSearch), nullptr;
+  // The request counts its entries in a byte.
+  if (!search || search->count > 255) return Fail(m, kMailErrSearch), nullptr;
   void* list = QvxC2F33(m->session, byte, w, kMailListSelector, uint8_t(search->count), search->entries);
   if (!list) return Fail(m, kMailErrQvx), nullptr;
   uint16_t count = At<uint16_t>(list, 1);

@@ -117,6 +117,11 @@ TEST_F(MailboxTest, ListBuildsSummariesFromEntriesAndHeaders) {
   MailboxFreeList(list);
   EXPECT_EQ(MailboxList(m, 1, 2, nullptr), nullptr);
   EXPECT_EQ(Error(), "Invalid search parameters specified");
+  // The request counts its entries in a byte: more would search for less.
+  std::vector<QvxServicePair> many(256, QvxServicePair{1, "x"});
+  MailboxSearch tooMany{256, many.data()};
+  EXPECT_EQ(MailboxList(m, 1, 2, &tooMany), nullptr);
+  EXPECT_EQ(Error(), "Invalid search parameters specified");
   EXPECT_EQ(LiveBlocks(), 2);  // the mailbox and its information
 }
 
