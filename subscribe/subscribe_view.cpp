@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/folder_names.h"
 #include "core/text1252.h"
 #include "subscribe/subscribe_changes.h"
 #include "subscribe/subscribe_lists.h"
@@ -22,6 +23,20 @@ bool SubscribeFilterMatches(const char* filter, const char* name, const char* de
 std::string SectionForum(const char* sectionName) {
   const char* slash = std::strchr(sectionName, '/');
   return slash ? std::string(sectionName, static_cast<size_t>(slash - sectionName)) : std::string(sectionName);
+}
+
+std::string SectionRowText(uint32_t row) {
+  if (row & RowWaiting) return "Waiting messages to you";
+  if (row & RowFromYou) return "Messages from you";
+  const SectionEntry* s = SectionAt(static_cast<int>(row & RowIndexMask));
+  if (!s) return "";
+  const std::string name = Bounded(s->name, sizeof s->name);
+  const size_t slash = name.find('/');
+  std::string shown = (row & RowForumHeading) ? SectionForum(name.c_str())
+                                              : name.substr(slash == std::string::npos ? 0 : slash + 1);
+  std::vector<char> buffer(shown.begin(), shown.end());
+  buffer.push_back(0);
+  return FixNameCase(buffer.data());
 }
 
 SubscribeRows PlainViewRows(int tab, const char* filter) {

@@ -29,3 +29,7 @@ SubscribeRows SectionHeadingRows(const char* filter, const char* service = "", c
 std::vector<uint32_t> ForumRows(uint32_t headingIndex, const char* filter);
 // The forum part of a section's name ("forum/S<n>_<name>").
 std::string SectionForum(const char* sectionName);
+// What a row of the sections view reads: the forum on its heading, the two
+// special rows' texts, else the section without its forum; names in the
+// folder-name case.
+std::string SectionRowText(uint32_t row);

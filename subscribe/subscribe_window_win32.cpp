@@ -395,16 +395,7 @@ void DrawRow(HWND list, int, int rowIndex, int32_t value, HDC dc, const RECT* re
     const SectionEntry* s =
         static_cast<const SectionEntry*>(g_subscribeSelConf.At(static_cast<int>(row & RowIndexMask)));
     if (s) {
-      std::string name(s->name, strnlen(s->name, sizeof s->name));
-      std::string shown;
-      if (row & RowForumHeading)
-        shown = SectionForum(name.c_str());
-      else if (row & RowWaiting)
-        shown = "Waiting messages to you";
-      else if (row & RowFromYou)
-        shown = "Messages from you";
-      else
-        shown = name.substr(name.find('/') == std::string::npos ? 0 : name.find('/') + 1);
+      const std::string shown = SectionRowText(row);
       if (row & RowForumHeading) {
         const SubscribeListHooks& h = g_subscribeListHooks;
         const bool expanded = rowIndex + 1 < h.rowCount(list) && !(h.rowValue(list, rowIndex + 1) & RowForumHeading);

@@ -197,7 +197,8 @@ void* BP_CALL MailboxInfo(Mailbox* m) { return m ? m->info : nullptr; }
 MailboxSummary* BP_CALL MailboxList(Mailbox* m, uint8_t byte, uint16_t w, const MailboxSearch* search) {
   if (!m) return nullptr;
   m->error = 0;
-  if (!search) return Fail(m, kMailErrSearch), nullptr;
+  // The request counts its entries in a byte.
+  if (!search || search->count > 255) return Fail(m, kMailErrSearch), nullptr;
   void* list = QvxC2F33(m->session, byte, w, kMailListSelector, uint8_t(search->count), search->entries);
   if (!list) return Fail(m, kMailErrQvx), nullptr;
   uint16_t count = At<uint16_t>(list, 1);
@@ -275,6 +276,8 @@ void* BP_CALL MailboxSend(Mailbox* m, const MailboxMessage* message, void* conte
   unsigned limit = At<uint16_t>(m->info, info::kLimit);
   // Without room for one recipient the batches would never end.
   if (limit == 0) return Fail(m, kMailErrConfiguration), nullptr;
+  // The first request counts its recipients in a byte.
+  if (limit > 255) limit = 255;
   uint16_t flags = 0;
   if (message->firstOption) flags |= 8;
   if (message->hasDateTime1) flags |= 1;
@@ -290,6 +293,13 @@ void* BP_CALL MailboxSend(Mailbox* m, const MailboxMessage* message, void* conte
   if (m->moreRecipients && message->recipientTotal > listed) flags |= 16;
 
   QvxSession* s = m->session;
+  // The client's batches stay until the reply's problem recipients are
+  // copied, since the reply counts them after the message's own.
+  struct Batches {
+    MailboxRecipient* head = nullptr;
+    ~Batches() { MailboxFreeRecipients(head); }
+  } kept;
+  MailboxRecipient** keptTail = &kept.head;
   if (QvxPollClient(s)) return Fail(m, kMailErrQvx), nullptr;
   QvxBeginRequest(s, 2, 40);
   QvxPutWord(s, flags);
@@ -329,7 +339,8 @@ void* BP_CALL MailboxSend(Mailbox* m, const MailboxMessage* message, void* conte
       unsigned count = 0;
       for (MailboxRecipient* q = batch; q; q = q->next) ++count;
       bool ok = count && SendBatch(m, batch, count, sent + count >= message->recipientTotal);
-      MailboxFreeRecipients(batch);
+      *keptTail = batch;
+      while (*keptTail) keptTail = &(*keptTail)->next;
       if (!ok) return Fail(m, kMailErrQvx), nullptr;
       sent += count;
     }
@@ -351,7 +362,9 @@ void* BP_CALL MailboxSend(Mailbox* m, const MailboxMessage* message, void* conte
     for (uint16_t i = 0; built && i < named; ++i) {
       uint16_t index = At<uint16_t>(codes, 3 * i);
       const MailboxRecipient* node = message->recipients;
-      for (uint16_t k = 0; node && k < index; ++k) node = node->next;
+      uint16_t k = 0;
+      for (; node && k < index; ++k) node = node->next;
+      for (node = node ? node : kept.head; node && k < index; ++k) node = node->next;
       results->entries[i].code = codes[3 * i + 2];
       results->entries[i].recipient = node ? CopyRecipient(node) : nullptr;
       built = !node || results->entries[i].recipient;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "commkit/qvx/mailbox.h"
 #include "commkit/qvx/qvx_link.h"
 #include "internal.h"
 
@@ -34,6 +35,31 @@ TEST(QvxServices, ErrorTextsComeFromTheStringTable) {
     EXPECT_EQ(QvxGetError(s), 0);
   }
   QvxDestroy(s);
+}
+
+TEST(QvxServices, MailboxErrorTextsComeFromTheStringTable) {
+  BpUseToolbox();
+  const char* texts[] = {"Out of memory",
+                         "Invalid search parameters specified",
+                         "Invalid message retrieval parameters specified",
+                         "Invalid mailbox configuration",
+                         "This mailbox is not authorized to send",
+                         "This mailbox is not authorized to delete messages",
+                         "Message send surcharge was not approved",
+                         "Some specified addresses were invalid",
+                         "Data read error",
+                         "Data write error",
+                         "Could not delete message from the host"};
+  Mailbox m{};
+  for (unsigned code = 1537; code <= 1547; ++code) {
+    char text[100] = {};
+    ZrtLoadStr(code, text, sizeof text);
+    EXPECT_STREQ(text, texts[code - 1537]) << code;
+    m.error = uint16_t(code);
+    char* got = MailboxErrorText(&m);
+    EXPECT_STREQ(got, texts[code - 1537]) << code;
+    ZrtMemFree(reinterpret_cast<void**>(&got));
+  }
 }
 
 LRESULT CALLBACK ClearBusy(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

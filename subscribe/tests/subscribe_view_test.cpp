@@ -91,6 +91,11 @@ TEST_F(SubscribeViewTest, SectionsViewHasOneHeadingPerForumAndItsRowsUnderIt) {
   EXPECT_EQ(ForumRows(0 | RowForumHeading, ""), (std::vector<uint32_t>{0 | RowWaiting, 0 | RowFromYou, 0, 1}));
   EXPECT_EQ(ForumRows(1 | RowForumHeading, "help"), (std::vector<uint32_t>{1 | RowWaiting, 1 | RowFromYou, 1}));
   EXPECT_EQ(SectionForum("alpha/S1_General"), "alpha");
+  // The rows read in the folder-name case.
+  EXPECT_EQ(SectionRowText(0 | RowForumHeading), "Alpha");
+  EXPECT_EQ(SectionRowText(0 | RowWaiting), "Waiting messages to you");
+  EXPECT_EQ(SectionRowText(0 | RowFromYou), "Messages from you");
+  EXPECT_EQ(SectionRowText(1), "S2 Help");
 }
 
 // The open folder's forum stands expanded, its heading at the top and the

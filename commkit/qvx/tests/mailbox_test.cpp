@@ -3,6 +3,7 @@
 // deleting, and each of its errors from a case.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,11 @@ TEST_F(MailboxTest, ListBuildsSummariesFromEntriesAndHeaders) {
   MailboxFreeList(list);
   EXPECT_EQ(MailboxList(m, 1, 2, nullptr), nullptr);
   EXPECT_EQ(Error(), "Invalid search parameters specified");
+  // The request counts its entries in a byte: more would search for less.
+  std::vector<QvxServicePair> many(256, QvxServicePair{1, "x"});
+  MailboxSearch tooMany{256, many.data()};
+  EXPECT_EQ(MailboxList(m, 1, 2, &tooMany), nullptr);
+  EXPECT_EQ(Error(), "Invalid search parameters specified");
   EXPECT_EQ(LiveBlocks(), 2);  // the mailbox and its information
 }
 
@@ -226,6 +232,66 @@ TEST_F(MailboxTest, SendCutsTheRecipientsAtTheLimitAndSendsThePartsInBlocks) {
     if (entry.compare(0, 6, "2 4 29") == 0) ++blocks;
   EXPECT_EQ(blocks, 2);
   EXPECT_EQ(c.reads, 3u);
+}
+
+// The host counts the recipients the client adds after the message's own;
+// the approval must see those it names, not an empty entry.
+MailboxRecipient* BP_CALL MoreRecipients(void*) {
+  auto* r = static_cast<MailboxRecipient*>(BpSys().memAlloc(sizeof(MailboxRecipient)));
+  r->name = static_cast<char*>(BpSys().memAlloc(2));
+  std::strcpy(r->name, "e");
+  r->address = static_cast<char*>(BpSys().memAlloc(4));
+  std::strcpy(r->address, "e@x");
+  return r;
+}
+std::string namedAddress;
+int BP_CALL ApproveNamed(MailboxResults* results, void*) {
+  namedAddress.clear();
+  for (uint16_t i = 0; i < results->count; ++i)
+    namedAddress += results->entries[i].recipient ? results->entries[i].recipient->address : "(none)";
+  return 1;
+}
+TEST_F(MailboxTest, AProblemWithARecipientTheClientAddedNamesThatRecipient) {
+  Start(Info(0, 2) +
+        "on 2 40 none\n"
+        "on 2 48 send * 45 l:0 s:2 s:0 9 s:1 7\n");
+  m = MailboxOpen(s, "user", "box", 7, ApproveNamed, ReadPart, WriteData, MoreRecipients, Lists);
+  ASSERT_NE(m, nullptr);
+  MailboxRecipient r1{nullptr, const_cast<char*>("a"), const_cast<char*>("a@x"), 0, 0};
+  MailboxMessage message{};
+  message.recipients = &r1;
+  message.recipientTotal = 2;
+  EXPECT_EQ(MailboxSend(m, &message, &c), nullptr);
+  EXPECT_EQ(Error(), "Some specified addresses were invalid");
+  EXPECT_TRUE(HostHeard("2 48 01650065407800000000"));
+  EXPECT_EQ(namedAddress, "a@xe@x");
+  EXPECT_EQ(LiveBlocks(), 2);
+}
+
+// The first request counts its recipients in a byte: a host limit past 255
+// must not send a count that misreads the list.
+TEST_F(MailboxTest, AHostLimitPastAByteStillCutsTheFirstRequestAt255) {
+  Open(
+      "on 2 40 none\n"
+      "on 2 48 none\n"
+      "on 2 48 send * 45 l:0 s:0\n"
+      "on 2 37 send * 38 1 2 3 0 x:c0538b71 \"ok\"\n",
+      0, 300);
+  std::vector<MailboxRecipient> recipients(257);
+  for (size_t i = 0; i < recipients.size(); ++i)
+    recipients[i] = {i + 1 < recipients.size() ? &recipients[i + 1] : nullptr, const_cast<char*>("a"),
+                     const_cast<char*>("a@x"), 0, 0};
+  MailboxMessage message{};
+  message.s1 = "";
+  message.s2 = "";
+  message.recipients = recipients.data();
+  message.recipientTotal = 257;
+  void* confirmation = MailboxSend(m, &message, &c);
+  ASSERT_NE(confirmation, nullptr) << Error();
+  QvxC2F37Free(confirmation);
+  EXPECT_TRUE(HostHeardAny("2 40 1000000001" "01ff"));
+  EXPECT_TRUE(HostHeard("2 48 00610061407800000000"));
+  EXPECT_TRUE(HostHeard("2 48 01610061407800000000"));
 }
 
 TEST_F(MailboxTest, SendRefusals) {
