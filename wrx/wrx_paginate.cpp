@@ -345,6 +345,7 @@ int InsertObjectChar(WrxWindow* w, int fontId, int repaint) {
   IdArray(l)[col] = uint8_t(fontId);
   CompactFontCodes(w, line);
   SetLineFlagsFromText(w, line);
+  SaveUndo(w, line, col, line, col, 'I');
   w->curLine = line;
   w->curCol = col + 1;
   if (line < w->staleLine) w->staleLine = line;
