@@ -68,11 +68,11 @@ ColumnFill BalanceColumns(const std::vector<PageLine>& lines, int32_t columns, i
     if (l.cell) {
       if (rowFirst < 0) rowFirst = i, rowHeight = 0, cellHeight = 0;
       if (!(l.info & kRowEnd)) {
-        cellHeight += l.height;
+        cellHeight += l.height + l.cellExtra;
         if (l.info & kCellEnd) rowHeight = std::max(rowHeight, cellHeight), cellHeight = 0;
         continue;
       }
-      itemHeight = std::max(rowHeight, cellHeight) + l.height;
+      itemHeight = std::max({rowHeight, cellHeight, l.rowMinimum}) + l.height;
       itemFirst = rowFirst;
       rowFirst = -1;
     }
@@ -179,11 +179,11 @@ class Layout {
     const PageLine& l = At(i);
     if (rowFirst_ < 0) rowFirst_ = i, rowHeight_ = 0, cellHeight_ = 0;
     if (!(l.info & kRowEnd)) {
-      cellHeight_ += l.height;
+      cellHeight_ += l.height + l.cellExtra;
       if (l.info & kCellEnd) rowHeight_ = std::max(rowHeight_, cellHeight_), cellHeight_ = 0;
       return i;
     }
-    rowHeight_ = std::max(rowHeight_, cellHeight_);
+    rowHeight_ = std::max({rowHeight_, cellHeight_, l.rowMinimum});
     if (y_ + rowHeight_ + l.height > Room() && y_ > columnTop_ && rowFirst_ > columnFirst_) {
       const int32_t first = rowFirst_;
       if (column_ < Columns() - 1) {

@@ -41,6 +41,10 @@ struct PageLine {
   int32_t cell = 0;        // 0 = not in a table
   int32_t frame = 0;       // paragraph frame, 0 = none
   int32_t section = 0;     // the section the line belongs to
+  // In a table: what the cell's borders add at this line (top border at its
+  // first line, bottom border at its end), and on a row's end line the
+  // row's minimum height.
+  int32_t cellExtra = 0, rowMinimum = 0;
 };
 
 // The page of a section: the height the body may fill (the header's top to

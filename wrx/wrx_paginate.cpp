@@ -4,6 +4,7 @@
 // placing a picture or object character.
 #include "wrx/wrx_block.h"
 #include "wrx/wrx_pagemodel.h"
+#include "wrx/wrx_tables.h"
 
 #include <algorithm>
 #include <cstring>
@@ -172,6 +173,20 @@ int LayoutPages(WrxWindow* w) {
       pl.cell = l->cell;
       pl.frame = l->frame;
       pl.section = SectionOfLine(w, k);
+      pl.cellExtra = pl.rowMinimum = 0;
+      // A row takes the height its frames are drawn with: borders and
+      // minimum height count too.
+      if (TableCellValid(w, l->cell)) {
+        const wrxfmt::WrxCellRecord& c = w->cells[size_t(l->cell)];
+        const int32_t resY = w->resY ? w->resY : 96;
+        if (pl.info & LI_ROWEND) {
+          if (TableRowValid(w, c.row)) pl.rowMinimum = MulDiv(w->rows[size_t(c.row)].minHeight, resY, 1440);
+        } else {
+          const bool cellFirst = k == 0 || w->lines[k - 1]->cell != l->cell || (lines[size_t(k) - 1].info & LI_CELLEND);
+          if ((c.borderSides & 1) && cellFirst) pl.cellExtra += MulDiv(c.borderWidths[0], resY, 1440);
+          if ((c.borderSides & 2) && (pl.info & LI_CELLEND)) pl.cellExtra += MulDiv(c.borderWidths[1], resY, 1440);
+        }
+      }
       previousPara = l->para;
     }
     table = wrxpage::LayoutPages(lines, setups, w->resY ? w->resY : 96);
@@ -345,6 +360,7 @@ int InsertObjectChar(WrxWindow* w, int fontId, int repaint) {
   IdArray(l)[col] = uint8_t(fontId);
   CompactFontCodes(w, line);
   SetLineFlagsFromText(w, line);
+  SaveUndo(w, line, col, line, col, 'I');
   w->curLine = line;
   w->curCol = col + 1;
   if (line < w->staleLine) w->staleLine = line;

@@ -108,8 +108,14 @@ TEST_F(WrxHostCallsTest, BitmapFilesBecomePictureCharactersWithTheirSizes) {
   EXPECT_EQ(LineText(hwnd, 0), "a_b");
   // A text font is no object.
   EXPECT_EQ(WrxInsertObjectId(hwnd, 0, 0), 0);
+  const int32_t before = w->modified;
+  WrxRefreshWindow(hwnd, 0);  // a repaint closes the steps before as one undo group
   EXPECT_EQ(WrxInsertObjectId(hwnd, id, 0), 1);
   EXPECT_EQ(LineText(hwnd, 0), "a__b");
+  EXPECT_GT(w->modified, before) << "the document changed";
+  // The placed object is one step of undo.
+  ASSERT_EQ(Undo(w), 1);
+  EXPECT_EQ(LineText(hwnd, 0), "a_b");
   DeleteFileA(good.c_str());
   DeleteFileA(lying.c_str());
   RemoveDirectoryA(dir.c_str());

@@ -1131,3 +1131,27 @@ TEST_F(WrxPaginateTest, DocumentStartAndEndWhileEditingHeadersAndFooters) {
     EXPECT_LT(w->vScrollPos, PageTopY(w, 1)) << "the view shows the first page";
   }
 }
+
+// A row is as tall on the page as it is drawn: its minimum height and its
+// cells' borders count, so rows of an inch move to the next page once the
+// page is full instead of running past its bottom.
+TEST_F(WrxPaginateTest, TableRowsTakeTheirMinimumHeightAndBordersOnThePage) {
+  WrxWindow* w = PrintWindow("\r\n");
+  w->curLine = 0, w->curCol = 0;
+  ASSERT_EQ(TableParam(w->hwnd, 10, 2, 0), 1);
+  ASSERT_EQ(RowHeightParam(w->hwnd, 1440, 1, 0), 1);
+  Repaginate(w, 0, 0, 0, 0);
+  // Rows of 96 pixels and a row-end line of 20: seven on a page of 864.
+  ASSERT_GE(w->pageCount, 2);
+  EXPECT_EQ(PageFirstLine(w, 1), 7 * 3);
+  // Borders of 90 twips (6 pixels) above and below each cell on rows that
+  // need no minimum: 20 + 12 for the cells, 20 for the row end, sixteen rows
+  // on the first page.
+  WrxWindow* v = PrintWindow("\r\n");
+  v->curLine = 0, v->curCol = 0;
+  ASSERT_EQ(TableParam(v->hwnd, 20, 2, 0), 1);
+  ASSERT_EQ(CellBorderParam(v->hwnd, 4, 90, 90, 0, 0, 0), 1);
+  Repaginate(v, 0, 0, 0, 0);
+  ASSERT_GE(v->pageCount, 2);
+  EXPECT_EQ(PageFirstLine(v, 1), 16 * 3);
+}
