@@ -24,6 +24,7 @@
 #include "browser/mbw.h"
 #include "browser/thread_list.h"
 #include "browser/thread_order.h"
+#include "compose/addr_list.h"
 #include "core/appstate.h"
 #include "core/fileio.h"
 #include "core/folder_names.h"
@@ -655,13 +656,30 @@ bool SearchRunning() { return s_run.running; }
 
 // --- Find Messages to Me -------------------------------------------------------
 
+// Whether the message's "To" names the user, in any of the forms the user's
+// own address takes on Dravenet (the reply fields drop the same forms).
+bool ToFieldIsOwn(long number) {
+  char to[1024] = "";
+  if (GetHeaderField(number, "To", to, sizeof to, false) != 1) return false;
+  char name[101], address[101];
+  ParseAddress(to, name, sizeof name, address, sizeof address);
+  // The placeholder of blind copies is no one's address.
+  if (!address[0] || StartsWithNoCase(address, "Blind,Copy.Receiver") || StartsWithNoCase(address, "Blind.Copy.Receiver"))
+    return false;
+  CAddrList recipient;
+  recipient.AddEntry(name, address);
+  if (recipient.Count() != 1) return false;
+  recipient.RemoveOwnAddresses("dvn");
+  return recipient.Count() == 0;
+}
+
 // Whether the unread message at the slot is addressed to the user.
 bool AddressedToMe(const MsgIndexRec& rec, bool directOnly) {
   char lower[sizeof g_topic.openName];
   lstrcpynA(lower, g_topic.openName, sizeof lower);
   StrLower1252(lower);
   if (InMailConference(lower)) return !(rec.flags & kMsgByUser) && !IsOwnMessage(rec.number);
-  if (rec.commentTo <= 0) return false;
+  if (rec.commentTo <= 0) return sameservice(g_topic.openName, "dvn") && ToFieldIsOwn(rec.number);
   long parent = rec.commentTo;
   // A damaged index could make the parents a ring: the walk is bounded.
   for (long steps = 0; steps < 1000000; ++steps) {

@@ -19,7 +19,9 @@
 #include "msgbase/conf_list.h"
 #include "resources/browser_ids.h"
 #include "tests/support/demo.h"
+#include "msgbase/import_text.h"
 #include "tests/support/files.h"
+#include "tests/support/frame_steps.h"
 #include "tests/support/mbw_rows.h"
 #include "tests/support/printed_pdf.h"
 #include "tests/support/process.h"
@@ -1529,6 +1531,39 @@ TEST_F(BookmarksProgram, MessagesToMeFillsTheNamedSetChosenWhenTheFirstHasNoName
             SavedLinesWith(1u << 4));
   ASSERT_TRUE(Close());
   EXPECT_TRUE(Contains(ReadWholeFile(user), "BookName 4=*Messages to Me*")) << ReadWholeFile(user);
+}
+
+// A Dravenet message that comments on nothing is the user's when its "To"
+// names the user's Dravenet name; others' messages there are not.
+TEST_F(BookmarksProgram, MessagesToMeFindsDravenetMessagesAddressedToTheUser) {
+  const char* kFolder = "dvn:garden/S1_General";
+  ASSERT_TRUE(CreateDirectoryA((data_ + "dvn").c_str(), nullptr));
+  ASSERT_TRUE(WritePrivateProfileStringA("Service dvn", "Name", "demo", (data_ + "fenwold.ini").c_str()));
+  std::string text;
+  const char* to[] = {"Demo <demo>", "someone", "DEMO"};
+  for (int i = 0; i < 3; ++i)
+    text += ImportMessageText({kFolder, i + 1, "host", "Sat, 12 Dec 2026 10:00", 0},
+                              std::string("To: ") + to[i] + "\r\nSubject: Letter " + std::to_string(i + 1) +
+                                  "\r\n\r\nHello.\r\n");
+  ASSERT_EQ(framescript::ImportIntoDemo(IMPORT32_EXE, data_, "dvn", "letters.tmp", text), "");
+  ASSERT_NE(ReadWholeFile(data_ + "import.log").find("letters.tmp: 3 messages imported"), std::string::npos);
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(FrameTakesCommands());
+  Command(kFindMessagesToMe);
+  HWND dialog = testwin::WaitForProcessDialog(run_.id(), "Find new messages to me");
+  ASSERT_TRUE(dialog);
+  Click(dialog, 5933);
+  Click(dialog, 4304);
+  SendMessageA(GetDlgItem(dialog, 4084), CB_SETCURSEL, 5, 0);
+  if (!Checked(dialog, 4054)) Click(dialog, 4054);
+  Click(dialog, IDOK);
+  EXPECT_TRUE(AnswerBox("Clear all bookmarks in set 5 ?", "&Yes"));
+  ASSERT_TRUE(SearchDone("Searching MessageBase - *messages to me*"));
+  std::vector<std::string> found;
+  for (const std::string& line : SavedLinesWith(1u << 5))
+    if (line.rfind("dvn:", 0) == 0) found.push_back(line);
+  ASSERT_TRUE(Close());
+  EXPECT_EQ((std::vector<std::string>{"dvn:garden/s1_general 1", "dvn:garden/s1_general 3"}), found);
 }
 
 }  // namespace
