@@ -199,6 +199,106 @@ TEST_F(ReindexTest, LogsWalkedAheadGiveTheFilesOfWalksInPlace) {
   }
 }
 
+// Every file a reindex writes, byte for byte, as this program has always
+// written them for the same logs: a change to how the reindex reaches its
+// files must leave the folder list, the indexes, the thread files and the id
+// lists alike. The logs carry fixed dates; the figures are each file's FNV-1a.
+uint64_t Fnv1a(const std::string& bytes) {
+  uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+  return h;
+}
+
+void HashFilesBelow(const std::string& top, const std::string& relative, std::map<std::string, uint64_t>& out) {
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((top + relative + "*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::string name = found.cFileName;
+    if (name == "." || name == "..") continue;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+      HashFilesBelow(top, relative + name + "\\", out);
+    else
+      out[relative + name] = Fnv1a(ReadWholeFile(top + relative + name));
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+}
+
+TEST_F(ReindexTest, TheFilesWrittenAreTheSameBytesAsEver) {
+  MakeService("net");
+  MakeDir("quorl\\chat");
+  MakeDir("quorl\\chat\\deep");
+  MakeDir("net\\comp");
+  MakeDir("net\\mail");
+  struct Log {
+    const char* file;
+    const char* folder;
+    bool scrambled;
+    int messages;
+  };
+  const Log logs[] = {
+      {"quorl\\chat\\general", "quorl:chat/general", false, 60},
+      {"quorl\\chat\\other.C", "quorl:chat/other", true, 25},
+      {"quorl\\chat\\deep\\down", "quorl:chat/deep/down", false, 7},
+      {"net\\comp\\lang", "net:comp/lang", false, 40},
+      {"net\\mail\\inbox", "net:mail/inbox", false, 12},
+  };
+  for (const Log& log : logs) {
+    std::string bytes;
+    for (long n = 1; n <= log.messages; ++n) {
+      char date[64];
+      std::snprintf(date, sizeof date, "Mon, %02ld Jan 2024 %02ld:%02ld:00 +0000", 1 + n % 28, n % 24, n % 60);
+      const std::string body = "Subject: " + std::string(n % 3 ? "Re: " : "") + "topic " + std::to_string(n / 3) +
+                               "\nMessage-ID: <" + std::to_string(n) + "." + log.folder + "@example.org>\n\nText of " +
+                               std::to_string(n) + ".\n";
+      bytes += SeparatorMessage(log.folder, n, "poster" + std::to_string(n % 5), date, body,
+                                n % 4 ? "Comment to " + std::to_string(n - 1) + "." : "");
+    }
+    WriteLog(log.file, log.scrambled ? Scramble(bytes) : bytes);
+  }
+  WriteLog("quorl\\chat\\empty", "");
+  std::map<std::string, uint64_t> expected = {
+      {"conf.ww", 0x8a12458cba528080ull},
+      {"confnew.ww", 0x14650fb0739d0383ull},
+      {"confww.bak", 0x8a12458cba528080ull},
+      {"net\\comp\\lang", 0x97879c39d5eaad43ull},
+      {"net\\comp\\lang.id", 0x89553f2d1d4e866eull},
+      {"net\\comp\\lang.ind", 0x857dfd104d11c94bull},
+      {"net\\comp\\lang.thr", 0x2975a5d2463e9454ull},
+      {"net\\mail\\inbox", 0x7750efb59149fe5bull},
+      {"net\\mail\\inbox.id", 0x7fd960538c869826ull},
+      {"net\\mail\\inbox.ind", 0x8c0415ff64f5baadull},
+      {"net\\mail\\inbox.thr", 0x7cec69f9ba654f2full},
+      {"net\\net.cnf", 0x14650fb0739d0383ull},
+      {"quorl\\chat\\deep\\down", 0x8edd7a5bd620fba6ull},
+      {"quorl\\chat\\empty", 0x14650fb0739d0383ull},
+      {"quorl\\chat\\general", 0x1edd2ac611e7dccdull},
+      {"quorl\\chat\\general.ind", 0x11b15188d185f318ull},
+      {"quorl\\chat\\general.thr", 0x4414ba23e28e8a97ull},
+      {"quorl\\chat\\other.C", 0x51abd2c5ece404ecull},
+      {"quorl\\chat\\other.ind", 0xd56fa3f93fd7871aull},
+      {"quorl\\chat\\other.thr", 0xb55d90b3b552db25ull},
+      {"quorl\\quorl.cnf", 0x14650fb0739d0383ull},
+  };
+  // A second reindex finds every index of the first and carries it over.
+  for (int run = 0; run < 2; ++run) {
+    ASSERT_EQ(RebuildMessageBase(false), 1) << AllStatus();
+    std::map<std::string, uint64_t> files;
+    HashFilesBelow(dir_, "", files);
+    // The first run has no list before it to keep as the backup.
+    std::map<std::string, uint64_t> wanted = expected;
+    if (run == 0) wanted.erase("confww.bak");
+    for (const auto& [name, hash] : wanted) {
+      const auto found = files.find(name);
+      if (found == files.end())
+        ADD_FAILURE() << "run " << run << ": " << name << " is missing";
+      else
+        EXPECT_EQ(found->second, hash) << "run " << run << ": " << name << " differs";
+    }
+    for (const auto& [name, hash] : files) EXPECT_EQ(wanted.count(name), 1u) << "run " << run << ": " << name << " is new";
+  }
+}
+
 // A folder without an index gets its new one written in place. Stopped half
 // way, that write leaves an index cut short beside no old one: the next
 // reindex ends as one that was never stopped, and an open outside a reindex
