@@ -400,10 +400,26 @@ long filesize(const char* path) {
 }
 
 namespace {
+// A folded path below the data directory takes the directory's own spelling
+// back: a name whose case differs from the one on disk makes some systems
+// search every directory on the way for it, at each open and each look.
+// The names below it stay folded, as the files the program makes are named.
+void KeepDataDirSpelling(char* out) {
+  const char* dir = g_app.dataDir;
+  const size_t n = std::strlen(dir);
+  if (n < 2 || dir[n - 1] != '\\') return;
+  for (size_t i = 0; i < n; ++i)
+    if (static_cast<unsigned char>(out[i]) != ToLower1252(static_cast<unsigned char>(dir[i]))) return;
+  std::memcpy(out, dir, n);
+}
+
 // out holds MAX_PATH bytes and path fits in it.
 int NormaliseInto(const char* path, char* out, bool foldCase) {
   StrCopyN(out, path, MAX_PATH - 1);
-  if (foldCase) StrLower1252(out);
+  if (foldCase) {
+    StrLower1252(out);
+    KeepDataDirSpelling(out);
+  }
   if (!(out[0] == '\\' && out[1] == '\\')) {
     if (!HasDrive(out) && HasDrive(ProgramFile())) {
       char rest[MAX_PATH];

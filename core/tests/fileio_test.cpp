@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/appstate.h"
 #include "core/tests/ui_recorder.h"
 #include "tests/support/process.h"
 
@@ -301,6 +302,28 @@ TEST_F(FileIo, NormalisePathTable) {
   EXPECT_EQ(NormalisePath("\\\\other\\share\\y", out, sizeof out), 0);
   EXPECT_STREQ(out, "\\\\other\\share\\y");
   g_fileIoHooks.getNetConnection = saved;
+
+  // Below the data directory the directory keeps its own spelling, and only
+  // the names below it fold; a directory that merely starts alike folds whole.
+  char savedDataDir[sizeof g_app.dataDir];
+  lstrcpynA(savedDataDir, g_app.dataDir, sizeof savedDataDir);
+  lstrcpynA(g_app.dataDir, "C:\\Users\\Pat\\Pelmora\\", sizeof g_app.dataDir);
+  const struct {
+    const char* path;
+    const char* normal;
+  } below[] = {
+      {"c:\\USERS\\pat\\pelmora\\Quorl\\Chat\\General.IND", "C:\\Users\\Pat\\Pelmora\\quorl\\chat\\general.ind"},
+      {"C:\\Users\\Pat\\Pelmora\\CONF.WW", "C:\\Users\\Pat\\Pelmora\\conf.ww"},
+      {"C:\\Users\\Pat\\Pelmora\\", "C:\\Users\\Pat\\Pelmora\\"},
+      {"C:\\Users\\Pat\\PelmoraOld\\conf.ww", "c:\\users\\pat\\pelmoraold\\conf.ww"},
+      {"C:\\Users\\Pat\\Pelmora", "c:\\users\\pat\\pelmora"},
+      {"D:\\Users\\Pat\\Pelmora\\conf.ww", "d:\\users\\pat\\pelmora\\conf.ww"},
+  };
+  for (const auto& c : below) {
+    EXPECT_EQ(NormalisePath(c.path, out, sizeof out), 0) << c.path;
+    EXPECT_STREQ(out, c.normal) << c.path;
+  }
+  lstrcpynA(g_app.dataDir, savedDataDir, sizeof g_app.dataDir);
 
   // Too long for the caller's buffer, or for any path: nothing, never a cut
   // path that names another file.
