@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -177,9 +178,42 @@ struct HandedCopies {
 // the log up again. Whatever changed since fails the walk's own check.
 std::map<std::string, ListedFile> s_listed;
 
+// Every file the walk listed below the data directory, by its lower-cased
+// path relative to it, while the whole base is reindexed: whether a folder's
+// index or the one set aside is there is answered from it rather than
+// looked up, since a look-up of a file that is not there makes some systems
+// read the whole directory. An index this run may have made or moved since
+// (two logs of one base name share it) is looked up as before.
+struct BaseListing {
+  bool complete = false;
+  std::set<std::string> files;
+  std::set<std::string> touched;
+};
+BaseListing s_base;
+
+std::string ListingKey(const char* relativeDir, const char* name) {
+  std::string key = relativeDir[0] ? std::string(relativeDir) + "\\" + name : std::string(name);
+  for (char& c : key) c = LowerChar1252(c);
+  return key;
+}
+
+// Whether the file beside the log of `entry` with that extension is there.
+bool BesideLogExists(const std::string& entry, const std::string& path, const char* extension) {
+  const std::string key = ListingKey("", WithExtension(entry, extension).c_str());
+  if (!s_base.complete || s_base.touched.count(key)) return PathExists(path);
+  return s_base.files.count(key) != 0;
+}
+
+// The index and the one set aside of `entry` as this run may change them.
+void TouchBesideLog(const std::string& entry) {
+  for (const char* extension : {".ind", ".ond"})
+    s_base.touched.insert(ListingKey("", WithExtension(entry, extension).c_str()));
+}
+
 void AppendEntry(const char* relativeDir, const char* name, const ListedFile* listed = nullptr);
 
 void TakeLog(void* context, const char* relativeDir, const char* name, const ListedFile& entry) {
+  s_base.files.insert(ListingKey(relativeDir, name));
   const char* dot = std::strrchr(name, '.');
   if (dot && SameText1252(dot, ".tmp") && LogKindOf(relativeDir, "x") != kNotALog) {
     static_cast<HandedCopies*>(context)->found.emplace_back(relativeDir, name);
@@ -434,11 +468,14 @@ bool RebuildEntry(int& slot, DWORD started, int total, const ListedNames& listed
   }
   std::string index = WithExtension(log, ".ind"), older = WithExtension(log, ".ond");
   bool oldIndex = false;
-  if (PathExists(index)) {
+  const bool indexThere = BesideLogExists(entry, index, ".ind");
+  const bool olderThere = !indexThere && BesideLogExists(entry, older, ".ond");
+  TouchBesideLog(entry);
+  if (indexThere) {
     EraseFileOnce(older.c_str());
     oldIndex = MoveToFreeName(index.c_str(), older.c_str());
     DieAt("index move");
-  } else if (PathExists(older)) {
+  } else if (olderThere) {
     oldIndex = true;  // set aside by a rebuild that was stopped: its marks are still to carry over
   }
   Conferences.InsertSorted(&rec);
@@ -578,8 +615,10 @@ bool LogsOnDisk() {
 void ScanForLogs() {
   s_fullWarned = false;
   s_listed.clear();
+  s_base = BaseListing();
   HandedCopies copies;
   WalkDataDirectory(g_app.dataDir, EnterForLogs, TakeLog, &copies);
+  s_base.complete = true;
   for (const auto& [dir, name] : copies.found) {
     if (!PutBackHandedCopy(dir.c_str(), name.c_str())) continue;
     AppendEntry(dir.c_str(), name.substr(0, name.size() - 4).c_str());
@@ -755,6 +794,7 @@ bool SetAsideOldList(bool listRead) {
 void GatherLogs(int scope, const std::vector<std::string>& marked) {
   Filenames.SetSize(0);
   s_listed.clear();
+  s_base = BaseListing();
   DropStaleHandedCopies();
   if (scope == kScopeAll) {
     Conferences.SetSize(0);
