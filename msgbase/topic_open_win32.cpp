@@ -441,30 +441,92 @@ double SecondsNow() {
   return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-// The rebuild's workers each read the log through a handle of their own.
+// The rebuild's workers read the log through one handle between them, each
+// at a place of its own: under some systems each open and close of a file
+// is a round trip to a server, and the pieces of one log are walked at once.
 // Shared as the import program and other instances need it; when the log
 // was opened denying all sharing, none opens and the walk keeps to one thread.
-long ReadHandle(void* context, char* buffer, size_t size) {
+struct SharedLog {
+  std::string path;
+  HANDLE handle;
+  int users;
+};
+// Made before any worker starts, and never torn down: a worker may still
+// close its piece's source while the process ends.
+struct SharedLogs {
+  SharedLogs() { InitializeCriticalSection(&lock); }
+  CRITICAL_SECTION lock;
+  std::vector<SharedLog> logs;  // guarded by lock
+};
+SharedLogs& Shared() {
+  static SharedLogs* shared = new SharedLogs;
+  return *shared;
+}
+
+struct LogCursor {
+  HANDLE handle;
+  long long at;
+};
+
+long ReadAtCursor(void* context, char* buffer, size_t size) {
+  auto* cursor = static_cast<LogCursor*>(context);
+  OVERLAPPED place = {};
+  place.Offset = static_cast<DWORD>(cursor->at);
+  place.OffsetHigh = static_cast<DWORD>(cursor->at >> 32);
   DWORD got = 0;
-  if (!ReadFile(static_cast<HANDLE>(context), buffer, static_cast<DWORD>(size), &got, nullptr)) return -1;
+  if (!ReadFile(cursor->handle, buffer, static_cast<DWORD>(size), &got, &place)) {
+    // A read from a given place at or past the end fails instead of reading nothing.
+    if (GetLastError() != ERROR_HANDLE_EOF) return -1;
+    got = 0;
+  }
+  cursor->at += got;
   return static_cast<long>(got);
 }
-long SeekHandle(void* context, long offset) {
-  DWORD at = SetFilePointer(static_cast<HANDLE>(context), offset, nullptr, FILE_BEGIN);
-  return at == INVALID_SET_FILE_POINTER ? -1 : static_cast<long>(at);
+long SeekCursor(void* context, long offset) {
+  if (offset < 0) return -1;
+  static_cast<LogCursor*>(context)->at = offset;
+  return offset;
 }
+
 // The context is the log's path.
 bool OpenLogAgain(void* path, LogSource* source) {
-  HANDLE h =
-      CreateFileA(static_cast<const char*>(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  source->context = h;
-  source->read = ReadHandle;
-  source->seek = SeekHandle;
+  const char* name = static_cast<const char*>(path);
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  SharedLogs& open = Shared();
+  EnterCriticalSection(&open.lock);
+  for (SharedLog& shared : open.logs)
+    if (shared.path == name) {
+      ++shared.users;
+      handle = shared.handle;
+      break;
+    }
+  if (handle == INVALID_HANDLE_VALUE) {
+    handle = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) open.logs.push_back({name, handle, 1});
+  }
+  LeaveCriticalSection(&open.lock);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  source->context = new LogCursor{handle, 0};
+  source->read = ReadAtCursor;
+  source->seek = SeekCursor;
   return true;
 }
-void CloseLogAgain(void*, LogSource* source) { CloseHandle(static_cast<HANDLE>(source->context)); }
+void CloseLogAgain(void*, LogSource* source) {
+  auto* cursor = static_cast<LogCursor*>(source->context);
+  SharedLogs& open = Shared();
+  EnterCriticalSection(&open.lock);
+  for (size_t i = 0; i < open.logs.size(); ++i) {
+    if (open.logs[i].handle != cursor->handle) continue;
+    if (--open.logs[i].users == 0) {
+      CloseHandle(open.logs[i].handle);
+      open.logs.erase(open.logs.begin() + static_cast<long>(i));
+    }
+    break;
+  }
+  LeaveCriticalSection(&open.lock);
+  delete cursor;
+}
 
 // A run nobody watches is never stopped by a box: the next open rebuilds
 // what could not be written.
