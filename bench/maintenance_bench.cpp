@@ -1,14 +1,17 @@
 // 20 topics of 5,000 messages of about 2 KB (threads of ten, of many ages) in
 // a fresh data directory (the logs flushed, a settings file as a user's): a
-// full reindex against reading the 20 logs with plain ReadFile calls, then a
-// prune that drops half the threads into an archive against copying the logs
-// with plain file calls. Checks that the
-// reindex listed every message and that the prune halved the base. The
+// full reindex against reading the 20 logs with plain ReadFile calls, in
+// rounds (each a plain read, then a reindex of the base as it was at first,
+// its files of the round before removed untimed), the median and range of
+// the rounds' ratios printed; then a prune that drops half the threads into
+// an archive against copying the logs with plain file calls. Checks that the
+// reindex listed every message, that every round wrote the same files byte
+// for byte, and that the prune halved the base. The
 // progress dialog's open, first paint and close (the close of a visible window
 // waits for a window manager under Wine, about 2 s where none runs) is timed on
 // its own (the median of five) and reported beside the work, which is the
 // command less that figure.
-// Usage: maintenance_bench [messages per topic [walk threads, 0 automatic [bytes per walk piece]]]
+// Usage: maintenance_bench [messages per topic [walk threads, 0 automatic [bytes per walk piece [rounds]]]]
 #include <windows.h>
 
 #include <algorithm>
@@ -137,6 +140,35 @@ long long PlainCopy(const std::string& dir) {
   return total;
 }
 
+// What a reindex writes (the folder list, and each topic's index, thread
+// file and id list), each file's FNV-1a by name, for the rounds' comparison.
+std::vector<std::pair<std::string, uint64_t>> WrittenFiles(const std::string& dir) {
+  std::vector<std::pair<std::string, uint64_t>> files;
+  auto add = [&](const std::string& path) {
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return;
+    uint64_t hash = 1469598103934665603ull;
+    std::vector<unsigned char> buffer(kBuffer);
+    DWORD n = 0;
+    while (ReadFile(f, buffer.data(), kBuffer, &n, nullptr) && n)
+      for (DWORD i = 0; i < n; ++i) hash = (hash ^ buffer[i]) * 1099511628211ull;
+    CloseHandle(f);
+    files.emplace_back(path.substr(dir.size()), hash);
+  };
+  add(dir + "conf.ww");
+  for (int t = 0; t < kTopics; ++t)
+    for (const char* extension : {".ind", ".thr", ".id"}) add(LogPath(dir, t) + extension);
+  return files;
+}
+
+// The base as it was before the first reindex: no list, no index, thread
+// file or id list.
+void ForgetReindex(const std::string& dir) {
+  for (const char* name : {"conf.ww", "confww.bak", "confnew.ww"}) DeleteFileA((dir + name).c_str());
+  for (int t = 0; t < kTopics; ++t)
+    for (const char* extension : {".ind", ".thr", ".id", ".ond"}) DeleteFileA((LogPath(dir, t) + extension).c_str());
+}
+
 long long FileBytes(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return 0;
@@ -180,6 +212,7 @@ int main(int argc, char** argv) {
   const int messages = argc > 1 ? std::atoi(argv[1]) : 5000;
   if (argc > 2) g_rebuildWalk.threads = std::atoi(argv[2]);
   if (argc > 3) g_rebuildWalk.pieceBytes = std::atol(argv[3]);
+  const int rounds = argc > 4 ? std::max(1, std::atoi(argv[4])) : 5;
   char temp[MAX_PATH];
   GetTempPathA(sizeof temp, temp);
   std::string dir = std::string(temp) + "pl_maint_bench_" + std::to_string(GetCurrentProcessId()) + "\\";
@@ -222,28 +255,62 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 5; ++i) dialogs.push_back(DialogOpenAndClose());
   std::sort(dialogs.begin(), dialogs.end());
   const double dialog = dialogs[dialogs.size() / 2];
-  auto start = Clock::now();
-  long long read = PlainRead(dir);
-  double readSeconds = Seconds(start);
-  g_rebuildTotals = RebuildTimes{};
-  g_reindexTimes = ReindexTimes{};
-  start = Clock::now();
-  int rebuilt = RebuildMessageBase(false);
-  double reindexSeconds = Seconds(start);
-  const RebuildTimes reindexSplit = g_rebuildTotals;
-  const ReindexTimes reindexSteps = g_reindexTimes;
-  const int reindexThreads = g_lastRebuildTimes.threads;
+  // Rounds, each a plain read and then a reindex of the base as it was at
+  // first: one run on a busy machine varies by half.
+  struct Round {
+    double read = 0, reindex = 0;
+    RebuildTimes split;
+    ReindexTimes steps;
+    int threads = 0;
+  };
+  std::vector<Round> done;
+  long long read = 0;
+  int rebuilt = 1;
   long total = 0;
-  for (int i = 0; i < Conferences.Count(); ++i) {
-    auto* rec = static_cast<ConfRec*>(Conferences.At(i));
-    total += rec->last - rec->first + 1;
+  std::vector<std::pair<std::string, uint64_t>> firstFiles;
+  bool sameFiles = true;
+  for (int r = 0; r < rounds; ++r) {
+    if (r > 0) ForgetReindex(dir);
+    Round round;
+    auto start = Clock::now();
+    read = PlainRead(dir);
+    round.read = Seconds(start);
+    g_rebuildTotals = RebuildTimes{};
+    g_reindexTimes = ReindexTimes{};
+    start = Clock::now();
+    rebuilt = std::min(rebuilt, RebuildMessageBase(false));
+    round.reindex = Seconds(start);
+    round.split = g_rebuildTotals;
+    round.steps = g_reindexTimes;
+    round.threads = g_lastRebuildTimes.threads;
+    done.push_back(round);
+    total = 0;
+    for (int i = 0; i < Conferences.Count(); ++i) {
+      auto* rec = static_cast<ConfRec*>(Conferences.At(i));
+      total += rec->last - rec->first + 1;
+    }
+    std::vector<std::pair<std::string, uint64_t>> files = WrittenFiles(dir);
+    if (r == 0) firstFiles = files;
+    if (BenchPlant() && r == rounds - 1 && !files.empty()) ++files.back().second;  // a byte the last round got wrong
+    if (r > 0 && files != firstFiles) sameFiles = false;
   }
+  // The round of the median ratio stands for the run; the range beside it.
+  std::vector<size_t> order(done.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  auto ratioOf = [&](const Round& r) { return std::max(0.0, r.reindex - dialog) / r.read; };
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return ratioOf(done[a]) < ratioOf(done[b]); });
+  const Round& median = done[order[order.size() / 2]];
+  const double lowest = ratioOf(done[order.front()]), highest = ratioOf(done[order.back()]);
+  const double readSeconds = median.read, reindexSeconds = median.reindex;
+  const RebuildTimes reindexSplit = median.split;
+  const ReindexTimes reindexSteps = median.steps;
+  const int reindexThreads = median.threads;
   if (BenchPlant()) --total;  // a message the reindex lost
   bool reindexOk = rebuilt == 1 && read == bytes && total == static_cast<long>(kTopics) * messages;
 
   long long floorRead = 0;
   const double floorSeconds = ReindexFloor(dir, &floorRead);
-  start = Clock::now();
+  auto start = Clock::now();
   long long copied = PlainCopy(dir);
   double copySeconds = Seconds(start);
   g_lastRebuildTimes.walk = -1;
@@ -268,6 +335,8 @@ int main(int argc, char** argv) {
               " ratio %.2f (goal 4)%s\n",
               kTopics, messages, bytes / 1048576.0, reindexWork, reindexSeconds, readSeconds,
               reindexWork / readSeconds, reindexOk ? "" : "  RESULTS WRONG");
+  std::printf("  the median of %d rounds (each a plain read, then the reindex); their ratios range %.2f-%.2f\n",
+              rounds, lowest, highest);
   // Every second of the reindex, by where the command spent it: the
   // rebuilds' own parts inside the folders' opens, the rest of each open and
   // close and of each folder's turn, and the command's steps around them.
@@ -293,6 +362,7 @@ int main(int argc, char** argv) {
   std::printf("prune: a log read again to index it: %s\n", pruneWalked ? "yes" : "no");
   std::printf("plain copy's flushes: %.3f s of its %.3f s\n", g_copyFlushSeconds, copySeconds);
   BenchCheck(floorRead == bytes, "the reindex's floor read %lld bytes of %lld", floorRead, bytes);
+  BenchCheck(sameFiles, "every round of the reindex wrote the files of the first, byte for byte");
   BenchCheck(reindexOk, "the reindex: %ld messages, %lld bytes read of %lld (%d topics of %d messages expected)",
              total, read, bytes, kTopics, messages);
   BenchCheck(pruneOk, "the prune: %lld bytes left and %lld archived of %lld", left, archived, bytes);
