@@ -442,21 +442,26 @@ double SecondsNow() {
 }
 
 // The rebuild's workers read the log through one handle between them, each
-// at a place of its own: under some systems each open and close of a file
-// is a round trip to a server, and the pieces of one log are walked at once.
-// Shared as the import program and other instances need it; when the log
-// was opened denying all sharing, none opens and the walk keeps to one thread.
+// at a place of its own: under some systems each open and close of a file is
+// a round trip to a server, and the pieces of one log are walked at once. A
+// read moves the handle's own place under the log's lock first (a read from
+// a place given with the call is a further round trip there). Shared as the
+// import program and other instances need it; when the log was opened
+// denying all sharing, none opens and the walk keeps to one thread.
 struct SharedLog {
+  explicit SharedLog(const char* name, HANDLE h) : path(name), handle(h) { InitializeCriticalSection(&reading); }
+  ~SharedLog() { DeleteCriticalSection(&reading); }
   std::string path;
   HANDLE handle;
-  int users;
+  int users = 1;
+  CRITICAL_SECTION reading;
 };
 // Made before any worker starts, and never torn down: a worker may still
 // close its piece's source while the process ends.
 struct SharedLogs {
   SharedLogs() { InitializeCriticalSection(&lock); }
   CRITICAL_SECTION lock;
-  std::vector<SharedLog> logs;  // guarded by lock
+  std::vector<SharedLog*> logs;  // guarded by lock
 };
 SharedLogs& Shared() {
   static SharedLogs* shared = new SharedLogs;
@@ -464,21 +469,20 @@ SharedLogs& Shared() {
 }
 
 struct LogCursor {
-  HANDLE handle;
+  SharedLog* log;
   long long at;
 };
 
 long ReadAtCursor(void* context, char* buffer, size_t size) {
   auto* cursor = static_cast<LogCursor*>(context);
-  OVERLAPPED place = {};
-  place.Offset = static_cast<DWORD>(cursor->at);
-  place.OffsetHigh = static_cast<DWORD>(cursor->at >> 32);
+  LARGE_INTEGER place;
+  place.QuadPart = cursor->at;
   DWORD got = 0;
-  if (!ReadFile(cursor->handle, buffer, static_cast<DWORD>(size), &got, &place)) {
-    // A read from a given place at or past the end fails instead of reading nothing.
-    if (GetLastError() != ERROR_HANDLE_EOF) return -1;
-    got = 0;
-  }
+  EnterCriticalSection(&cursor->log->reading);
+  const bool ok = SetFilePointerEx(cursor->log->handle, place, nullptr, FILE_BEGIN) &&
+                  ReadFile(cursor->log->handle, buffer, static_cast<DWORD>(size), &got, nullptr);
+  LeaveCriticalSection(&cursor->log->reading);
+  if (!ok) return -1;
   cursor->at += got;
   return static_cast<long>(got);
 }
@@ -491,23 +495,26 @@ long SeekCursor(void* context, long offset) {
 // The context is the log's path.
 bool OpenLogAgain(void* path, LogSource* source) {
   const char* name = static_cast<const char*>(path);
-  HANDLE handle = INVALID_HANDLE_VALUE;
+  SharedLog* log = nullptr;
   SharedLogs& open = Shared();
   EnterCriticalSection(&open.lock);
-  for (SharedLog& shared : open.logs)
-    if (shared.path == name) {
-      ++shared.users;
-      handle = shared.handle;
+  for (SharedLog* shared : open.logs)
+    if (shared->path == name) {
+      ++shared->users;
+      log = shared;
       break;
     }
-  if (handle == INVALID_HANDLE_VALUE) {
-    handle = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (handle != INVALID_HANDLE_VALUE) open.logs.push_back({name, handle, 1});
+  if (!log) {
+    HANDLE handle = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+      log = new SharedLog(name, handle);
+      open.logs.push_back(log);
+    }
   }
   LeaveCriticalSection(&open.lock);
-  if (handle == INVALID_HANDLE_VALUE) return false;
-  source->context = new LogCursor{handle, 0};
+  if (!log) return false;
+  source->context = new LogCursor{log, 0};
   source->read = ReadAtCursor;
   source->seek = SeekCursor;
   return true;
@@ -515,16 +522,21 @@ bool OpenLogAgain(void* path, LogSource* source) {
 void CloseLogAgain(void*, LogSource* source) {
   auto* cursor = static_cast<LogCursor*>(source->context);
   SharedLogs& open = Shared();
+  SharedLog* last = nullptr;
   EnterCriticalSection(&open.lock);
   for (size_t i = 0; i < open.logs.size(); ++i) {
-    if (open.logs[i].handle != cursor->handle) continue;
-    if (--open.logs[i].users == 0) {
-      CloseHandle(open.logs[i].handle);
+    if (open.logs[i] != cursor->log) continue;
+    if (--open.logs[i]->users == 0) {
+      last = open.logs[i];
       open.logs.erase(open.logs.begin() + static_cast<long>(i));
     }
     break;
   }
   LeaveCriticalSection(&open.lock);
+  if (last) {
+    CloseHandle(last->handle);
+    delete last;
+  }
   delete cursor;
 }
 
