@@ -2,8 +2,9 @@
 // a fresh data directory (the logs flushed, a settings file as a user's): a
 // full reindex against reading the 20 logs with plain ReadFile calls, in
 // rounds (each a plain read, then a reindex of the base as it was at first,
-// its files of the round before removed untimed), the median and range of
-// the rounds' ratios printed; then a prune that drops half the threads into
+// its files of the round before removed untimed, and then the reindex's
+// floor), the median round's figures and the range of the rounds' ratios
+// printed; then a prune that drops half the threads into
 // an archive against copying the logs with plain file calls. Checks that the
 // reindex listed every message, that every round wrote the same files byte
 // for byte, and that the prune halved the base. The
@@ -258,7 +259,7 @@ int main(int argc, char** argv) {
   // Rounds, each a plain read and then a reindex of the base as it was at
   // first: one run on a busy machine varies by half.
   struct Round {
-    double read = 0, reindex = 0;
+    double read = 0, reindex = 0, floor = 0;
     RebuildTimes split;
     ReindexTimes steps;
     int threads = 0;
@@ -269,6 +270,7 @@ int main(int argc, char** argv) {
   long total = 0;
   std::vector<std::pair<std::string, uint64_t>> firstFiles;
   bool sameFiles = true;
+  long long floorRead = bytes;
   for (int r = 0; r < rounds; ++r) {
     if (r > 0) ForgetReindex(dir);
     Round round;
@@ -283,6 +285,9 @@ int main(int argc, char** argv) {
     round.split = g_rebuildTotals;
     round.steps = g_reindexTimes;
     round.threads = g_lastRebuildTimes.threads;
+    long long floorBytes = 0;
+    round.floor = ReindexFloor(dir, &floorBytes);
+    if (floorBytes != bytes) floorRead = floorBytes;
     done.push_back(round);
     total = 0;
     for (int i = 0; i < Conferences.Count(); ++i) {
@@ -308,8 +313,7 @@ int main(int argc, char** argv) {
   if (BenchPlant()) --total;  // a message the reindex lost
   bool reindexOk = rebuilt == 1 && read == bytes && total == static_cast<long>(kTopics) * messages;
 
-  long long floorRead = 0;
-  const double floorSeconds = ReindexFloor(dir, &floorRead);
+  const double floorSeconds = median.floor;
   auto start = Clock::now();
   long long copied = PlainCopy(dir);
   double copySeconds = Seconds(start);
