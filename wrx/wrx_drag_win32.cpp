@@ -4,6 +4,7 @@
 // however long the mouse rests, and a lost capture cancels it.
 #include "wrx/wrx_block.h"
 #include "wrx/wrx_paramodel.h"
+#include "wrx/wrx_styles.h"
 #include "wrx/wrx_tables.h"
 
 #include <algorithm>
@@ -207,10 +208,13 @@ void MoveTableBorder(WrxWindow* w, const wrxdrag::DragObject& o, int32_t d) {
   WrxRepaginate(w->hwnd, 1);
 }
 
-// The cursor's paragraph's stop `index` moved by d twips.
+// Stop `index` moved by d twips: of the edited paragraph style while one is
+// edited (the ruler shows its stops), else of the cursor's paragraph.
 void MoveTabStop(WrxWindow* w, int32_t index, int32_t d) {
   const int32_t p = w->lines[std::clamp(w->curLine, 0, w->lineCount - 1)]->para;
-  const int32_t tabId = p >= 0 && size_t(p) < w->paras.size() ? w->paras[size_t(p)].tabId : 0;
+  const int32_t tabId = EditingParaStyle(w)                          ? EditedStylePara(w).tabId
+                        : p >= 0 && size_t(p) < w->paras.size() ? w->paras[size_t(p)].tabId
+                                                                     : 0;
   if (tabId <= 0 || size_t(tabId) >= w->tabs.size()) return;
   const wrxpara::WrxTab t = wrxpara::TabFromRecord(w->tabs[size_t(tabId)]);
   if (index < 0 || index >= t.count) return;
