@@ -723,11 +723,38 @@ INT_PTR CALLBACK RowPositionProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   }
 }
 
+// The cells of the highlighted lines, else the cursor's cell.
+std::vector<const wrxfmt::WrxCellRecord*> ShownCells(WrxWindow* w) {
+  std::vector<const wrxfmt::WrxCellRecord*> cells;
+  if (!w->hilight) {
+    if (const wrxfmt::WrxCellRecord* c = CursorCell(w)) cells.push_back(c);
+    return cells;
+  }
+  const int32_t first = std::clamp(std::min(w->hlFirstLine, w->hlLastLine), 0, w->lineCount - 1);
+  const int32_t last = std::clamp(std::max(w->hlFirstLine, w->hlLastLine), 0, w->lineCount - 1);
+  for (int32_t line = first; line <= last; ++line) {
+    const int32_t c = w->lines[line]->cell;
+    if (c <= 0 || size_t(c) >= w->cells.size() || !w->cells[size_t(c)].inUse) continue;
+    if (std::find(cells.begin(), cells.end(), &w->cells[size_t(c)]) == cells.end()) cells.push_back(&w->cells[size_t(c)]);
+  }
+  return cells;
+}
+
+// A field shows a value the cells share and stays blank when they differ.
+template <typename Value>
+void ShowShared(HWND dialog, int id, const std::vector<const wrxfmt::WrxCellRecord*>& cells, Value value) {
+  if (cells.empty()) return;
+  for (const wrxfmt::WrxCellRecord* c : cells)
+    if (value(*c) != value(*cells.front())) return;
+  SetDlgItemInt(dialog, id, UINT(value(*cells.front())), FALSE);
+}
+
 INT_PTR CellBorderInitDialog(HWND dialog) {
   DialogParam* p = Param(dialog);
-  if (const wrxfmt::WrxCellRecord* c = CursorCell(p->w); c && !p->w->hilight)
-    for (int side = 0; side < 4; ++side)
-      SetDlgItemInt(dialog, WRX_IDC_BORDER_TOP + side, UINT(c->borderWidths[side]), FALSE);
+  const std::vector<const wrxfmt::WrxCellRecord*> cells = ShownCells(p->w);
+  for (int side = 0; side < 4; ++side)
+    ShowShared(dialog, WRX_IDC_BORDER_TOP + side, cells,
+               [side](const wrxfmt::WrxCellRecord& c) { return c.borderWidths[side]; });
   CheckRadioButton(dialog, WRX_IDC_SCOPE_COLUMNS, WRX_IDC_SCOPE_TABLE, WRX_IDC_SCOPE_CELLS);
   return TRUE;
 }
@@ -761,8 +788,7 @@ INT_PTR CALLBACK CellBorderProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
 
 INT_PTR CellShadingInitDialog(HWND dialog) {
   DialogParam* p = Param(dialog);
-  if (const wrxfmt::WrxCellRecord* c = CursorCell(p->w); c && !p->w->hilight)
-    SetDlgItemInt(dialog, WRX_IDC_CELL_SHADING, UINT(c->shading), FALSE);
+  ShowShared(dialog, WRX_IDC_CELL_SHADING, ShownCells(p->w), [](const wrxfmt::WrxCellRecord& c) { return c.shading; });
   CheckRadioButton(dialog, WRX_IDC_SCOPE_COLUMNS, WRX_IDC_SCOPE_TABLE, WRX_IDC_SCOPE_CELLS);
   return TRUE;
 }
