@@ -164,6 +164,12 @@ void ApplyShape(WrxWindow* w, const wrxdrag::DragObject& o, int32_t zone) {
       wrxdrag::HandleDrag(wrxdrag::Rect{x, y, x + width, y + std::max(height, shown)}, zone, dxT, dyT, 120);
   const bool sized = zone == 2 || zone == 3 || (flags & (0x100 | 0x200));
   SetDrawObjectRect(w->hwnd, id, r.left, r.top, r.right - r.left, sized ? r.bottom - r.top : -1);
+  // A frame around one picture is refitted: the picture takes its new size.
+  if (o.kind == wrxdrag::kFrameHandles && w->lineCount > 0 &&
+      FitPictFrame(w, std::clamp(w->curLine, 0, w->lineCount - 1), 1)) {
+    ClearPictSlots(w, 0);
+    WrxRepaginate(w->hwnd, 1);
+  }
 }
 
 // A table border dragged by d twips: every row of the table changes, or
