@@ -307,7 +307,7 @@ WRAP_STEP bool PlaceBesideFrames(WrxWindow* w, const LineGap& lines, const Parse
 // place are found once the run ends, from what it passed: noting them for
 // every eight cost as much as the widths. True when the line ended.
 WRAP_STEP bool AddUpByEights(const WrapTables& t, const WrapBuffer& b, uint8_t runId, int32_t limit, size_t cap,
-                             LineScan& s) {
+                             bool spacesHang, LineScan& s) {
   const uint8_t* text = reinterpret_cast<const uint8_t*>(b.text.data());
   const int32_t* widths = t.widths[runId];
   const uint64_t sameId = 0x0101010101010101ull * runId;
@@ -374,6 +374,12 @@ WRAP_STEP bool AddUpByEights(const WrapTables& t, const WrapBuffer& b, uint8_t r
   s.i = i;
   s.x = x;
   if (!cutAt) return false;
+  if (spacesHang && cutAt < cap && text[cutAt] == ' ') {
+    // The space at the margin is the general steps' to place: it hangs.
+    s.i = cutAt;
+    s.x = cutX;
+    return false;
+  }
   if (s.breakAt > s.pos) {
     s.BackToBreak();
   } else {
@@ -391,7 +397,8 @@ WRAP_STEP bool AddUpRun(const WrapTables& t, const WrapBuffer& b, const ParsePar
   const uint8_t runId = b.idp[s.i];
   const int32_t* widths = t.widths[runId];
   const int32_t limit = p.keepUnwrapped ? INT32_MAX : s.lineWidth;
-  if (t.eightAtOnce[runId] && !(s.x >= limit && s.i > s.pos) && AddUpByEights(t, b, runId, limit, cap, s)) return true;
+  if (t.eightAtOnce[runId] && !(s.x >= limit && s.i > s.pos) && AddUpByEights(t, b, runId, limit, cap, p.printerMetrics, s))
+    return true;
   size_t i = s.i;
   int32_t x = s.x;
   for (; i < cap && b.idp[i] == runId && !(x >= limit && i > s.pos); ++i) {
@@ -446,7 +453,14 @@ WRAP_STEP bool ScanCharacter(WrxWindow* w, const WrapTables& t, const WrapBuffer
     return true;
   }
   const bool atCap = int32_t(s.i - s.pos) >= WRX_MAXLINELEN;
-  if (atCap || (!p.keepUnwrapped && s.x >= s.lineWidth && s.i > s.pos)) {
+  // Laid out for the printer, a space or a tab at the margin, or a paragraph
+  // end right after one, stays on the line past the margin.
+  const auto hangs = [&] {
+    if (!p.printerMetrics) return false;
+    if (k & (WrapTables::K_SPACE | WrapTables::K_TAB)) return true;
+    return c == w->paraEnd && (t.kind[uint8_t(b.text[s.i - 1])] & (WrapTables::K_SPACE | WrapTables::K_TAB));
+  };
+  if (atCap || (!p.keepUnwrapped && s.x >= s.lineWidth && s.i > s.pos && !hangs())) {
     if (s.breakAt > s.pos) {
       s.BackToBreak();
       return true;
