@@ -653,7 +653,9 @@ int WordWrap(WrxWindow* w, int32_t first, int32_t count) {
     cursorOffset += w->curCol > length ? length - 1 : std::max(0, w->curCol);
   }
   long charsDone = 0;
-  const WrapTables tables(w);
+  // Rebuilt when a paragraph's text is put under its style, which may make
+  // or reuse font entries.
+  auto tables = std::make_unique<WrapTables>(w);
   SameIds same(w);
   // Paragraphs are wrapped a batch at a time and their lines stored together,
   // so that a rewrap of the whole document moves the lines after a batch
@@ -700,11 +702,12 @@ int WordWrap(WrxWindow* w, int32_t first, int32_t count) {
       if (paras == batch.size()) batch.emplace_back();
       WrappedPara& p = batch[paras];
       FillWrapBuffer(w, lines.Unread(), in, w->lineCount - in, p.b, same);
+      if (p.b.restyled) tables = std::make_unique<WrapTables>(w);
       p.consumed = p.b.input - in + 1;
       if (paras > 0 && SectionStartsWithin(w, line, in + p.consumed)) break;
       p.paraStart = paraStart;
       p.width = GetLineTextWidth(w, p.b.input);
-      WrapParseBuffer(w, lines, tables, p.b, paraStart, line + produced, p.lines);
+      WrapParseBuffer(w, lines, *tables, p.b, paraStart, line + produced, p.lines);
       ++paras;
       in += p.consumed;
       done += p.consumed;
