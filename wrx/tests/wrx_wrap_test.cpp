@@ -106,6 +106,34 @@ TEST_F(WrxWrapTest, WithPrinterMetricsSpacesAtTheMarginHangPastIt) {
   }
 }
 
+// The document always ends in a line of body text: after a last line that
+// belongs to a page header or footer, or to a frame, the wrap adds an empty
+// paragraph of the default format.
+TEST_F(WrxWrapTest, TheTextEndsInABodyLineAfterAHeaderOrFrame) {
+  struct Case {
+    const char* name;
+    bool frame;
+  } cases[] = {{"a header paragraph", false}, {"a frame's paragraph", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WrxWindow* w = Wrapped("body\r\nlast\r\n");
+    ASSERT_EQ(WrxRewrap(w->hwnd), 1);
+    ASSERT_EQ(w->lineCount, 2);
+    SetWrxCursorPos(w->hwnd, 1, 0, 0);
+    if (c.frame) {
+      w->lines[1]->frame = 1;
+    } else {
+      ASSERT_EQ(SetWrxParaFlags(w->hwnd, 0x1000, 1, 0), 1);
+    }
+    ASSERT_EQ(WrxRewrap(w->hwnd), 1);
+    ASSERT_EQ(w->lineCount, 3);
+    EXPECT_EQ(Lines(w)[2], "\x15");
+    EXPECT_EQ(w->lines[2]->para, 0);
+    EXPECT_EQ(w->lines[2]->frame, 0);
+    EXPECT_EQ(Lines(w)[1], "last\x15") << "the last paragraph stays as it was";
+  }
+}
+
 TEST_F(WrxWrapTest, LongParagraphsAreCutAtTheLineLimit) {
   WrxWindow* w = Wrapped("x\r\n", 0);  // nothing is ever too wide
   std::string text(5000, 'z');
