@@ -612,6 +612,18 @@ bool CursorLineNeedsWrap(WrxWindow* w) {
   return end > GetLineTextWidth(w, line) - right;
 }
 
+// The text always ends in a body line: after a last line of a page header
+// or footer, or of a frame, an empty paragraph of the default format, where
+// the user can go on typing.
+void EndWithBodyLine(WrxWindow* w) {
+  const WrxLine* last = w->lines[w->lineCount - 1];
+  const bool hdrFtr =
+      last->para >= 0 && size_t(last->para) < w->paras.size() && (w->paras[size_t(last->para)].flags & 0x3000);
+  if ((hdrFtr || last->frame > 0) && last->cell == 0 &&
+      InsertMarkerLine(w, w->lineCount, uint8_t(w->paraEnd), 0, 0, 0, 0))
+    w->lines[w->lineCount - 1]->frame = 0;
+}
+
 constexpr size_t kBatchBytes = 64 << 10;
 
 // A section that starts or ends on a line strictly inside (from, to) would
@@ -744,17 +756,7 @@ int WordWrap(WrxWindow* w, int32_t first, int32_t count) {
     }
   }
   lines.Close();
-  {
-    // The text always ends in a body line: after a last line of a page
-    // header or footer, or of a frame, an empty paragraph of the default
-    // format, where the user can go on typing.
-    const WrxLine* last = w->lines[w->lineCount - 1];
-    const bool hdrFtr =
-        last->para >= 0 && size_t(last->para) < w->paras.size() && (w->paras[size_t(last->para)].flags & 0x3000);
-    if ((hdrFtr || last->frame > 0) && last->cell == 0 &&
-        InsertMarkerLine(w, w->lineCount, uint8_t(w->paraEnd), 0, 0, 0, 0))
-      w->lines[w->lineCount - 1]->frame = 0;
-  }
+  EndWithBodyLine(w);
   int32_t curLine = w->lineCount - 1, curCol = std::max(0, w->lines[w->lineCount - 1]->length - 1);
   long rest = cursorOffset;
   for (int32_t k = first; k < w->lineCount; ++k) {
