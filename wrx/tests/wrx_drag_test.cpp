@@ -177,4 +177,46 @@ TEST_F(WrxDragTest, AFrameHoldingAPictureRefitsThePictureToItsNewWidth) {
   EXPECT_EQ(w->fonts[id].pict->width, before + 36 - endPoints);
 }
 
+// A table's column border dragged in page view: the cells on both sides of
+// it change in every row; a drag that would leave a cell below 360 twips
+// changes nothing.
+TEST_F(WrxDragTest, ATableColumnBorderMovesInEveryRowOrNotAtAll) {
+  struct Case {
+    const char* name;
+    int dx;  // pixels at 96 per inch
+    bool moves;
+  };
+  const Case cases[] = {
+      {"a quarter inch right", 24, true},
+      {"so far that the right cell would be too narrow", 400, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND hwnd = Shown("Before\r\nAfter\r\n", true);
+    ASSERT_NE(hwnd, nullptr);
+    WrxWindow* w = GetWrxWindow(hwnd);
+    ASSERT_EQ(SetWrxCursorPos(hwnd, 1, 0, 0), 1);
+    ASSERT_EQ(TableParam(hwnd, 2, 2, 0), 1);
+    std::vector<int32_t> cells;
+    for (size_t k = 1; k < w->cells.size(); ++k)
+      if (w->cells[k].inUse) cells.push_back(int32_t(k));
+    ASSERT_EQ(cells.size(), 4u);
+    std::vector<int32_t> before;
+    for (int32_t k : cells) before.push_back(w->cells[size_t(k)].width);
+    const wrxdrag::DragObject* border = nullptr;
+    WrxRefreshWindow(hwnd, 1);
+    for (const wrxdrag::DragObject& o : w->dragTable.objects)
+      if (o.inUse && o.kind == wrxdrag::kColumnBorder && o.object == cells[0]) border = &o;
+    ASSERT_NE(border, nullptr) << "the first cell's right border can be dragged";
+    Drag(hwnd, border->zones[0], c.dx, 0);
+    for (size_t k = 0; k < cells.size(); ++k) {
+      const int32_t change = !c.moves ? 0 : k % 2 == 0 ? 360 : -360;
+      EXPECT_EQ(w->cells[size_t(cells[k])].width, before[k] + change) << k;
+    }
+    SetWrxModify(hwnd, 0);
+    CloseWrx(hwnd, 0);
+    windows_.pop_back();
+  }
+}
+
 }  // namespace
