@@ -1149,11 +1149,12 @@ int FrameGapAt(WrxWindow* w, int32_t page, int32_t section, const RECT* rect, in
 // Page-number fields and footnotes (wrx_fields.cpp).
 int InsertPageNumber(WrxWindow* w);
 
-// Dragging the ruler's markers (wrx_drag_win32.cpp): a press on a registered
-// object starts a drag (true), moves follow it, the release applies it and a
-// lost capture cancels it.
+// Dragging the ruler's markers, table borders and the handles of pictures
+// and frames (wrx_drag_win32.cpp): a press on a registered object starts a
+// drag (true); each mouse move the window receives is one step of the drag
+// loop; the release applies it and a lost capture cancels it.
 bool StartDrag(WrxWindow* w, int32_t x, int32_t y);
-void FollowDrag(WrxWindow* w, int32_t x, int32_t y);
+void DragObjectLoop(WrxWindow* w, int32_t x, int32_t y);
 void EndDrag(WrxWindow* w, bool apply);
 // Registers a vertical border (client pixels, from y1 to y2 at x) of a table
 // cell as a drag object of `kind` (9 a column border, 10 a row's left edge),

@@ -2,6 +2,7 @@
 // conditions under which it is enabled and when it shows checked; commands
 // whose work has not joined the control yet are refused without effect.
 #include "wrx/wrx_block.h"
+#include "wrx/wrx_styles.h"
 #include "wrx/wrx_tables.h"
 
 #include <algorithm>
@@ -373,14 +374,18 @@ bool Holds(WrxWindow* w, Need need) {
              IsClipboardFormatAvailable(RegisterClipboardFormatA("ObjectLink"));
     case N_UNDO: return !w->undo.empty();
     case N_PRINTER: return w->printerAvailable != 0;
-    case N_PARA_FORMAT: return w->arg.wordWrap && w->editStyle < 0;
+    // An edited paragraph style takes the paragraph commands; a character
+    // style has no paragraph values to change.
+    case N_PARA_FORMAT: return w->arg.wordWrap && (w->editStyle < 0 || EditingParaStyle(w));
     case N_PRINT_VIEW: return w->arg.printView != 0;
     case N_PAGE_MODE: return w->arg.pageMode != 0;
     case N_PAGE_VIEW: return w->arg.pageViewOption != 0;
     case N_CLOSE: return w->arg.closeAllowed != 0;
     case N_PROTECTION_OFF: return !w->protection;
     case N_NO_STYLE_EDIT: return w->editStyle < 0;
-    case N_HAS_TABS: return CursorPara(w) && CursorPara(w)->tabId != 0;
+    case N_HAS_TABS:
+      if (EditingParaStyle(w)) return EditedStylePara(w).tabId != 0;
+      return CursorPara(w) && CursorPara(w)->tabId != 0;
     case N_COLUMNS: return w->sections[0].columns >= 2;
     case N_HDRFTR_VIEW_OFF: return !w->hdrFtrShown;
     case N_PICTURE: return CursorFont(w).style & wrxfmt::kPictureStyle;

@@ -57,22 +57,32 @@ const wrxfmt::WrxParaRecord* CursorParaRecord(WrxWindow* w) {
   return p >= 0 && size_t(p) < w->paras.size() ? &w->paras[size_t(p)] : nullptr;
 }
 
-// The one paragraph record of the highlighted lines, or null when they use
-// several.
-const wrxfmt::WrxParaRecord* SharedParaRecord(WrxWindow* w) {
+// The record the paragraph dialogs show: the edited paragraph style's while
+// one is edited (their answers change it), else the one record of the
+// highlighted lines; false when those use several.
+bool ShownParaRecord(WrxWindow* w, wrxfmt::WrxParaRecord* out) {
+  if (EditingParaStyle(w)) {
+    *out = EditedStylePara(w);
+    return true;
+  }
   if (w->hilight) {
     const int32_t first = std::clamp(std::min(w->hlFirstLine, w->hlLastLine), 0, w->lineCount - 1);
     const int32_t last = std::clamp(std::max(w->hlFirstLine, w->hlLastLine), 0, w->lineCount - 1);
     for (int32_t i = first + 1; i <= last; ++i)
-      if (w->lines[i]->para != w->lines[first]->para) return nullptr;
+      if (w->lines[i]->para != w->lines[first]->para) return false;
   }
-  return CursorParaRecord(w);
+  const wrxfmt::WrxParaRecord* r = CursorParaRecord(w);
+  if (r) *out = *r;
+  return r != nullptr;
 }
 
+// The stops the tab dialogs list: the edited paragraph style's, else the
+// cursor paragraph's.
 wrxpara::WrxTab CursorTabs(WrxWindow* w) {
-  const wrxfmt::WrxParaRecord* p = CursorParaRecord(w);
-  if (!p || p->tabId <= 0 || size_t(p->tabId) >= w->tabs.size()) return wrxpara::WrxTab{};
-  return wrxpara::TabFromRecord(w->tabs[size_t(p->tabId)]);
+  const int32_t tabId = EditingParaStyle(w) ? EditedStylePara(w).tabId
+                                            : (CursorParaRecord(w) ? CursorParaRecord(w)->tabId : 0);
+  if (tabId <= 0 || size_t(tabId) >= w->tabs.size()) return wrxpara::WrxTab{};
+  return wrxpara::TabFromRecord(w->tabs[size_t(tabId)]);
 }
 
 INT_PTR ZoomInitDialog(HWND dialog) {
@@ -216,11 +226,11 @@ INT_PTR CALLBACK TableProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
 
 INT_PTR ParaSpaceInitDialog(HWND dialog) {
   DialogParam* p = Param(dialog);
-  if (const wrxfmt::WrxParaRecord* r = SharedParaRecord(p->w)) {
-    SetDlgItemInt(dialog, WRX_IDC_SPACE_BEFORE, UINT(r->spaceBefore / 20), TRUE);
-    SetDlgItemInt(dialog, WRX_IDC_SPACE_AFTER, UINT(r->spaceAfter / 20), TRUE);
-    SetDlgItemInt(dialog, WRX_IDC_LINE_SPACING, UINT(std::abs(r->lineSpacing) / 20), TRUE);
-    CheckDlgButton(dialog, WRX_IDC_EXACT_SPACING, r->lineSpacing < 0 ? BST_CHECKED : BST_UNCHECKED);
+  if (wrxfmt::WrxParaRecord r; ShownParaRecord(p->w, &r)) {
+    SetDlgItemInt(dialog, WRX_IDC_SPACE_BEFORE, UINT(r.spaceBefore / 20), TRUE);
+    SetDlgItemInt(dialog, WRX_IDC_SPACE_AFTER, UINT(r.spaceAfter / 20), TRUE);
+    SetDlgItemInt(dialog, WRX_IDC_LINE_SPACING, UINT(std::abs(r.lineSpacing) / 20), TRUE);
+    CheckDlgButton(dialog, WRX_IDC_EXACT_SPACING, r.lineSpacing < 0 ? BST_CHECKED : BST_UNCHECKED);
   }
   return TRUE;
 }
@@ -295,13 +305,14 @@ INT_PTR CALLBACK FootnoteProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
 
 INT_PTR ParaBoxInitDialog(HWND dialog) {
   DialogParam* p = Param(dialog);
-  const wrxfmt::WrxParaRecord* r = SharedParaRecord(p->w);
+  wrxfmt::WrxParaRecord r;
+  const bool shared = ShownParaRecord(p->w, &r);
   for (int i = 0; i < 6; ++i)
     CheckDlgButton(dialog, WRX_IDC_BORDER_TOP + i,
-                   !r                                    ? BST_INDETERMINATE
-                   : (r->flags & wrxdlg::kBorderBits[i]) ? BST_CHECKED
-                                                         : BST_UNCHECKED);
-  if (r) SetDlgItemInt(dialog, WRX_IDC_PARA_SHADING, UINT(r->shading / 100), FALSE);
+                   !shared                              ? BST_INDETERMINATE
+                   : (r.flags & wrxdlg::kBorderBits[i]) ? BST_CHECKED
+                                                        : BST_UNCHECKED);
+  if (shared) SetDlgItemInt(dialog, WRX_IDC_PARA_SHADING, UINT(r.shading / 100), FALSE);
   return TRUE;
 }
 
@@ -576,9 +587,14 @@ INT_PTR FontInitDialog(HWND dialog) {
   LOGFONTA all{};
   all.lfCharSet = DEFAULT_CHARSET;
   EnumFontFamiliesExA(w->dc, &all, AddFace, reinterpret_cast<LPARAM>(GetDlgItem(dialog, WRX_IDC_FACE)), 0);
+  // An edited style shows its own face and size where it sets them.
   const WrxFont& f = w->fonts[GetCurrentFont(w)];
-  SetDlgItemTextA(dialog, WRX_IDC_FACE, f.face);
-  SetPointSizes(w, dialog, f.face, f.pointSize);
+  const wrxstyle::WrxStyle edited = GetStyle(w, w->editStyle);
+  const std::string styleFace(edited.face, strnlen(edited.face, sizeof edited.face - 1));
+  const char* face = w->editStyle >= 0 && !styleFace.empty() ? styleFace.c_str() : f.face;
+  const int32_t size = w->editStyle >= 0 && edited.pointSize > 0 ? edited.pointSize : f.pointSize;
+  SetDlgItemTextA(dialog, WRX_IDC_FACE, face);
+  SetPointSizes(w, dialog, face, size);
   return TRUE;
 }
 
@@ -707,11 +723,38 @@ INT_PTR CALLBACK RowPositionProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
   }
 }
 
+// The cells of the highlighted lines, else the cursor's cell.
+std::vector<const wrxfmt::WrxCellRecord*> ShownCells(WrxWindow* w) {
+  std::vector<const wrxfmt::WrxCellRecord*> cells;
+  if (!w->hilight) {
+    if (const wrxfmt::WrxCellRecord* c = CursorCell(w)) cells.push_back(c);
+    return cells;
+  }
+  const int32_t first = std::clamp(std::min(w->hlFirstLine, w->hlLastLine), 0, w->lineCount - 1);
+  const int32_t last = std::clamp(std::max(w->hlFirstLine, w->hlLastLine), 0, w->lineCount - 1);
+  for (int32_t line = first; line <= last; ++line) {
+    const int32_t c = w->lines[line]->cell;
+    if (c <= 0 || size_t(c) >= w->cells.size() || !w->cells[size_t(c)].inUse) continue;
+    if (std::find(cells.begin(), cells.end(), &w->cells[size_t(c)]) == cells.end()) cells.push_back(&w->cells[size_t(c)]);
+  }
+  return cells;
+}
+
+// A field shows a value the cells share and stays blank when they differ.
+template <typename Value>
+void ShowShared(HWND dialog, int id, const std::vector<const wrxfmt::WrxCellRecord*>& cells, Value value) {
+  if (cells.empty()) return;
+  for (const wrxfmt::WrxCellRecord* c : cells)
+    if (value(*c) != value(*cells.front())) return;
+  SetDlgItemInt(dialog, id, UINT(value(*cells.front())), FALSE);
+}
+
 INT_PTR CellBorderInitDialog(HWND dialog) {
   DialogParam* p = Param(dialog);
-  if (const wrxfmt::WrxCellRecord* c = CursorCell(p->w); c && !p->w->hilight)
-    for (int side = 0; side < 4; ++side)
-      SetDlgItemInt(dialog, WRX_IDC_BORDER_TOP + side, UINT(c->borderWidths[side]), FALSE);
+  const std::vector<const wrxfmt::WrxCellRecord*> cells = ShownCells(p->w);
+  for (int side = 0; side < 4; ++side)
+    ShowShared(dialog, WRX_IDC_BORDER_TOP + side, cells,
+               [side](const wrxfmt::WrxCellRecord& c) { return c.borderWidths[side]; });
   CheckRadioButton(dialog, WRX_IDC_SCOPE_COLUMNS, WRX_IDC_SCOPE_TABLE, WRX_IDC_SCOPE_CELLS);
   return TRUE;
 }
@@ -745,8 +788,7 @@ INT_PTR CALLBACK CellBorderProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
 
 INT_PTR CellShadingInitDialog(HWND dialog) {
   DialogParam* p = Param(dialog);
-  if (const wrxfmt::WrxCellRecord* c = CursorCell(p->w); c && !p->w->hilight)
-    SetDlgItemInt(dialog, WRX_IDC_CELL_SHADING, UINT(c->shading), FALSE);
+  ShowShared(dialog, WRX_IDC_CELL_SHADING, ShownCells(p->w), [](const wrxfmt::WrxCellRecord& c) { return c.shading; });
   CheckRadioButton(dialog, WRX_IDC_SCOPE_COLUMNS, WRX_IDC_SCOPE_TABLE, WRX_IDC_SCOPE_CELLS);
   return TRUE;
 }

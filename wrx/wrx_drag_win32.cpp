@@ -4,6 +4,7 @@
 // however long the mouse rests, and a lost capture cancels it.
 #include "wrx/wrx_block.h"
 #include "wrx/wrx_paramodel.h"
+#include "wrx/wrx_styles.h"
 #include "wrx/wrx_tables.h"
 
 #include <algorithm>
@@ -163,6 +164,12 @@ void ApplyShape(WrxWindow* w, const wrxdrag::DragObject& o, int32_t zone) {
       wrxdrag::HandleDrag(wrxdrag::Rect{x, y, x + width, y + std::max(height, shown)}, zone, dxT, dyT, 120);
   const bool sized = zone == 2 || zone == 3 || (flags & (0x100 | 0x200));
   SetDrawObjectRect(w->hwnd, id, r.left, r.top, r.right - r.left, sized ? r.bottom - r.top : -1);
+  // A frame around one picture is refitted: the picture takes its new size.
+  if (o.kind == wrxdrag::kFrameHandles && w->lineCount > 0 &&
+      FitPictFrame(w, std::clamp(w->curLine, 0, w->lineCount - 1), 1)) {
+    ClearPictSlots(w, 0);
+    WrxRepaginate(w->hwnd, 1);
+  }
 }
 
 // A table border dragged by d twips: every row of the table changes, or
@@ -207,10 +214,13 @@ void MoveTableBorder(WrxWindow* w, const wrxdrag::DragObject& o, int32_t d) {
   WrxRepaginate(w->hwnd, 1);
 }
 
-// The cursor's paragraph's stop `index` moved by d twips.
+// Stop `index` moved by d twips: of the edited paragraph style while one is
+// edited (the ruler shows its stops), else of the cursor's paragraph.
 void MoveTabStop(WrxWindow* w, int32_t index, int32_t d) {
   const int32_t p = w->lines[std::clamp(w->curLine, 0, w->lineCount - 1)]->para;
-  const int32_t tabId = p >= 0 && size_t(p) < w->paras.size() ? w->paras[size_t(p)].tabId : 0;
+  const int32_t tabId = EditingParaStyle(w)                          ? EditedStylePara(w).tabId
+                        : p >= 0 && size_t(p) < w->paras.size() ? w->paras[size_t(p)].tabId
+                                                                     : 0;
   if (tabId <= 0 || size_t(tabId) >= w->tabs.size()) return;
   const wrxpara::WrxTab t = wrxpara::TabFromRecord(w->tabs[size_t(tabId)]);
   if (index < 0 || index >= t.count) return;
@@ -322,9 +332,21 @@ void ShowPictHandles(WrxWindow* w, int32_t picture, int32_t line, int32_t col) {
   w->handlesCol = again || picture <= 0 ? -1 : col;
 }
 
+namespace {
+
+// The handles of pictures, frames and drawing objects leave the table; the
+// repaint that follows takes them off the screen.
+void HideDragHandles(WrxWindow* w) {
+  wrxdrag::ClearDragObjects(w->dragTable, wrxdrag::kPictureHandles, wrxdrag::kFrameBody);
+}
+
+void ShowFrameHandles(WrxWindow* w);
+
+}  // namespace
+
 void ShowObjectHandles(WrxWindow* w) {
   if (w->dragObject >= 0) return;
-  wrxdrag::ClearDragObjects(w->dragTable, wrxdrag::kPictureHandles, wrxdrag::kFrameBody);
+  HideDragHandles(w);
   if (w->arg.readOnly) return;
   const int32_t p = w->handlesPicture;
   if (p > 0 && p < w->fontCount && w->fonts[p].pict && (w->fonts[p].style & wrxfmt::kPictureStyle) &&
@@ -339,6 +361,15 @@ void ShowObjectHandles(WrxWindow* w) {
       DrawHandles(w, w->dragTable.objects[size_t(k)]);
     }
   }
+  ShowFrameHandles(w);
+}
+
+namespace {
+
+// The frame or drawing object holding the cursor (page mode): a handle
+// object (two ends of a line, else the middles of the four sides) and a body
+// object, registered and drawn.
+void ShowFrameHandles(WrxWindow* w) {
   int32_t frame = 0;
   wrxdrag::Rect r;
   if (w->frameHandlesOff || !CursorFrameRect(w, &frame, &r)) return;
@@ -375,6 +406,8 @@ void ShowObjectHandles(WrxWindow* w) {
     o.zoneCount = 4;
   }
 }
+
+}  // namespace
 
 bool FrameSelectedForDelete(WrxWindow* w) {
   if (!w->arg.printView || !w->arg.pageMode || w->arg.readOnly || w->hilight || w->lineCount < 1) return false;
@@ -468,7 +501,7 @@ bool StartDrag(WrxWindow* w, int32_t x, int32_t y) {
   return true;
 }
 
-void FollowDrag(WrxWindow* w, int32_t x, int32_t y) {
+void DragObjectLoop(WrxWindow* w, int32_t x, int32_t y) {
   if (w->dragObject < 0) return;
   RECT client;
   GetClientRect(w->hwnd, &client);
@@ -480,6 +513,10 @@ void FollowDrag(WrxWindow* w, int32_t x, int32_t y) {
   ToggleBand(w);
 }
 
+namespace {
+void ApplyDrag(WrxWindow* w, const wrxdrag::DragObject& o, int32_t zone, int32_t dx, int32_t dy);
+}  // namespace
+
 void EndDrag(WrxWindow* w, bool apply) {
   if (w->dragObject < 0) return;
   if (w->dragBandShown) ToggleBand(w);
@@ -489,11 +526,16 @@ void EndDrag(WrxWindow* w, bool apply) {
   w->dragObject = -1;
   // Releasing the capture reports a change of capture, which is no cancel now.
   if (GetCapture() == w->hwnd) ReleaseCapture();
-  if (!apply || !o.inUse) return;
+  if (apply && o.inUse) ApplyDrag(w, o, zone, w->dragX - w->dragFromX, w->dragY - w->dragFromY);
+}
+
+namespace {
+
+// What a drag of `o` by (dx, dy) pixels in all changes, by its kind.
+void ApplyDrag(WrxWindow* w, const wrxdrag::DragObject& o, int32_t zone, int32_t dx, int32_t dy) {
   const int32_t res = w->resX > 0 ? w->resX : 96;
-  const int32_t dx = w->dragX - w->dragFromX;
   if (Shape(o.kind)) {
-    if (dx != 0 || w->dragY != w->dragFromY) ApplyShape(w, o, zone);
+    if (dx != 0 || dy != 0) ApplyShape(w, o, zone);
     return;
   }
   if (o.kind == wrxdrag::kTabStop && dx == 0) {
@@ -515,3 +557,5 @@ void EndDrag(WrxWindow* w, bool apply) {
   w->rulerForced = 1;
   DrawRuler(w, 0);
 }
+
+}  // namespace

@@ -105,7 +105,7 @@ LRESULT OnLeftDoubleClick(HWND hwnd, WrxWindow* w, UINT msg, WPARAM wp) {
 
 LRESULT OnButtonUp(HWND hwnd, WrxWindow* w, UINT msg, WPARAM wp, LPARAM lp) {
   if (w->dragObject >= 0) {
-    FollowDrag(w, short(LOWORD(lp)), short(HIWORD(lp)));
+    DragObjectLoop(w, short(LOWORD(lp)), short(HIWORD(lp)));
     EndDrag(w, true);
     return 0;
   }
@@ -130,7 +130,7 @@ LRESULT OnButtonUp(HWND hwnd, WrxWindow* w, UINT msg, WPARAM wp, LPARAM lp) {
 
 LRESULT OnMouseMove(HWND hwnd, WrxWindow* w, WPARAM wp, LPARAM lp) {
   if (w->dragObject >= 0)
-    FollowDrag(w, short(LOWORD(lp)), short(HIWORD(lp)));
+    DragObjectLoop(w, short(LOWORD(lp)), short(HIWORD(lp)));
   else if ((wp & (MK_LBUTTON | MK_RBUTTON)) && !w->pointerReleased)
     MouseDragSelect(w, wp, lp);
   else if (w->focused || w->trackPointer)

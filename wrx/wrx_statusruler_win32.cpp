@@ -341,10 +341,11 @@ void DrawRuler(WrxWindow* w, int interruptible) {
   DeleteDC(scale);
   auto px = [&](int32_t twips) { return x0 + MulDiv(twips, ppi, 1440); };
   const int half = std::max(3, h / 2);
-  // The markers as the mouse finds them, in the window's client pixels; a
-  // style's markers show but do not drag.
+  // The markers as the mouse finds them, in the window's client pixels; an
+  // edited paragraph style's drag as the text's do (the paragraph commands
+  // change the style then), a character style's only show.
   wrxdrag::ClearDragObjects(w->dragTable, wrxdrag::kLeftIndent, wrxdrag::kTabStop);
-  if (w->editStyle < 0) {
+  if (w->editStyle < 0 || EditingParaStyle(w)) {
     const int32_t left = w->winRect.left, top = w->rulerTop;
     const int32_t leftX = px(in.left), firstX = px(in.left + in.first);
     const int32_t rightX = x0 + w->textWidth - MulDiv(in.right, ppi, 1440);

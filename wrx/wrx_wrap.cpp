@@ -307,7 +307,7 @@ WRAP_STEP bool PlaceBesideFrames(WrxWindow* w, const LineGap& lines, const Parse
 // place are found once the run ends, from what it passed: noting them for
 // every eight cost as much as the widths. True when the line ended.
 WRAP_STEP bool AddUpByEights(const WrapTables& t, const WrapBuffer& b, uint8_t runId, int32_t limit, size_t cap,
-                             LineScan& s) {
+                             bool spacesHang, LineScan& s) {
   const uint8_t* text = reinterpret_cast<const uint8_t*>(b.text.data());
   const int32_t* widths = t.widths[runId];
   const uint64_t sameId = 0x0101010101010101ull * runId;
@@ -374,6 +374,12 @@ WRAP_STEP bool AddUpByEights(const WrapTables& t, const WrapBuffer& b, uint8_t r
   s.i = i;
   s.x = x;
   if (!cutAt) return false;
+  if (spacesHang && cutAt < cap && text[cutAt] == ' ') {
+    // The space at the margin is the general steps' to place: it hangs.
+    s.i = cutAt;
+    s.x = cutX;
+    return false;
+  }
   if (s.breakAt > s.pos) {
     s.BackToBreak();
   } else {
@@ -391,7 +397,8 @@ WRAP_STEP bool AddUpRun(const WrapTables& t, const WrapBuffer& b, const ParsePar
   const uint8_t runId = b.idp[s.i];
   const int32_t* widths = t.widths[runId];
   const int32_t limit = p.keepUnwrapped ? INT32_MAX : s.lineWidth;
-  if (t.eightAtOnce[runId] && !(s.x >= limit && s.i > s.pos) && AddUpByEights(t, b, runId, limit, cap, s)) return true;
+  if (t.eightAtOnce[runId] && !(s.x >= limit && s.i > s.pos) && AddUpByEights(t, b, runId, limit, cap, p.printerMetrics, s))
+    return true;
   size_t i = s.i;
   int32_t x = s.x;
   for (; i < cap && b.idp[i] == runId && !(x >= limit && i > s.pos); ++i) {
@@ -446,7 +453,14 @@ WRAP_STEP bool ScanCharacter(WrxWindow* w, const WrapTables& t, const WrapBuffer
     return true;
   }
   const bool atCap = int32_t(s.i - s.pos) >= WRX_MAXLINELEN;
-  if (atCap || (!p.keepUnwrapped && s.x >= s.lineWidth && s.i > s.pos)) {
+  // Laid out for the printer, a space or a tab at the margin, or a paragraph
+  // end right after one, stays on the line past the margin.
+  const auto hangs = [&] {
+    if (!p.printerMetrics) return false;
+    if (k & (WrapTables::K_SPACE | WrapTables::K_TAB)) return true;
+    return c == w->paraEnd && (t.kind[uint8_t(b.text[s.i - 1])] & (WrapTables::K_SPACE | WrapTables::K_TAB));
+  };
+  if (atCap || (!p.keepUnwrapped && s.x >= s.lineWidth && s.i > s.pos && !hangs())) {
     if (s.breakAt > s.pos) {
       s.BackToBreak();
       return true;
@@ -598,6 +612,18 @@ bool CursorLineNeedsWrap(WrxWindow* w) {
   return end > GetLineTextWidth(w, line) - right;
 }
 
+// The text always ends in a body line: after a last line of a page header
+// or footer, or of a frame, an empty paragraph of the default format, where
+// the user can go on typing.
+void EndWithBodyLine(WrxWindow* w) {
+  const WrxLine* last = w->lines[w->lineCount - 1];
+  const bool hdrFtr =
+      last->para >= 0 && size_t(last->para) < w->paras.size() && (w->paras[size_t(last->para)].flags & 0x3000);
+  if ((hdrFtr || last->frame > 0) && last->cell == 0 &&
+      InsertMarkerLine(w, w->lineCount, uint8_t(w->paraEnd), 0, 0, 0, 0))
+    w->lines[w->lineCount - 1]->frame = 0;
+}
+
 constexpr size_t kBatchBytes = 64 << 10;
 
 // A section that starts or ends on a line strictly inside (from, to) would
@@ -639,7 +665,9 @@ int WordWrap(WrxWindow* w, int32_t first, int32_t count) {
     cursorOffset += w->curCol > length ? length - 1 : std::max(0, w->curCol);
   }
   long charsDone = 0;
-  const WrapTables tables(w);
+  // Rebuilt when a paragraph's text is put under its style, which may make
+  // or reuse font entries.
+  auto tables = std::make_unique<WrapTables>(w);
   SameIds same(w);
   // Paragraphs are wrapped a batch at a time and their lines stored together,
   // so that a rewrap of the whole document moves the lines after a batch
@@ -686,11 +714,12 @@ int WordWrap(WrxWindow* w, int32_t first, int32_t count) {
       if (paras == batch.size()) batch.emplace_back();
       WrappedPara& p = batch[paras];
       FillWrapBuffer(w, lines.Unread(), in, w->lineCount - in, p.b, same);
+      if (p.b.restyled) tables = std::make_unique<WrapTables>(w);
       p.consumed = p.b.input - in + 1;
       if (paras > 0 && SectionStartsWithin(w, line, in + p.consumed)) break;
       p.paraStart = paraStart;
       p.width = GetLineTextWidth(w, p.b.input);
-      WrapParseBuffer(w, lines, tables, p.b, paraStart, line + produced, p.lines);
+      WrapParseBuffer(w, lines, *tables, p.b, paraStart, line + produced, p.lines);
       ++paras;
       in += p.consumed;
       done += p.consumed;
@@ -727,6 +756,7 @@ int WordWrap(WrxWindow* w, int32_t first, int32_t count) {
     }
   }
   lines.Close();
+  EndWithBodyLine(w);
   int32_t curLine = w->lineCount - 1, curCol = std::max(0, w->lines[w->lineCount - 1]->length - 1);
   long rest = cursorOffset;
   for (int32_t k = first; k < w->lineCount; ++k) {

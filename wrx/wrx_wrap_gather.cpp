@@ -1,9 +1,13 @@
 // Word wrap's gathering of a paragraph's lines into the parse buffer.
 #include "wrx/wrx_block.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <cstdint>
 #include <vector>
 
+#include "wrx/wrx_styles.h"
 #include "wrx/wrx_wrap_internal.h"
 
 namespace wrxwrap {
@@ -70,6 +74,32 @@ void FillWrapBuffer(WrxWindow* w, WrxLine* const* lines, int32_t first, int32_t 
     if (oneId != id) gatherFromHere(b.text.size());
     b.text.push_back(char(w->paraEnd));
     if (oneId == -2) b.ids.push_back(id);
+  }
+  // Characters take their paragraph's style: a font recorded under another
+  // paragraph style (the paragraph's style was chosen or changed since) is
+  // put under this one, keeping what was set by hand.
+  b.restyled = false;
+  const int32_t style =
+      b.para >= 0 && size_t(b.para) < w->paras.size() ? w->paras[size_t(b.para)].styleId : 0;
+  if (style >= 0 && size_t(style) < w->styles.size()) {
+    int16_t map[256];
+    std::fill(std::begin(map), std::end(map), int16_t(-1));
+    auto restyle = [&](uint8_t id) {
+      if (map[id] >= 0) return uint8_t(map[id]);
+      uint8_t to = id;
+      if (id < w->fontCount && w->fonts[id].inUse && w->fonts[id].styleItem != style) {
+        const int n = ApplyStyleToFont(w, id, style);
+        if (n >= 0 && n < w->fontCount && n < 256) to = uint8_t(n);
+        b.restyled = true;
+      }
+      map[id] = to;
+      return to;
+    };
+    if (oneId >= 0) {
+      oneId = restyle(uint8_t(oneId));
+    } else {
+      for (uint8_t& id : b.ids) id = restyle(id);
+    }
   }
   b.oneFont = oneId >= 0;
   b.idp = b.oneFont ? same.Get(uint8_t(oneId), b.text.size()) : b.ids.data();

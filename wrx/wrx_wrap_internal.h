@@ -219,6 +219,7 @@ struct WrapBuffer {
   int32_t para = 0, cell = 0, frame = 0;
   int32_t section = 0;
   bool endOfDocument = false;
+  bool restyled = false;  // fonts were put under the paragraph's style
 };
 
 // One output line, as positions into the parse buffer.

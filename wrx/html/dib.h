@@ -19,6 +19,7 @@ struct DecodedPicture {
   std::vector<uint8_t> dib;
   int errorCode = 0;           // 0: no box to show
   const char* errorText = "";  // also set for refusals shown without a box
+  int64_t endOfInputAt = -1;   // where the input ran out while its layout was read
 };
 
 // Row stride of a DIB row of width pixels at bits per pixel, a multiple of 4.

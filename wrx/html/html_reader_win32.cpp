@@ -294,13 +294,21 @@ HGLOBAL DecodePicture(HWND control, bool tiff, int fromMemory, const char* fileN
   if (readError) ErrorBox(b, "Error reading the HTML input file.", 5);
   const html::DecodedPicture p =
       tiff ? html::TifDecode(bytes.data(), bytes.size()) : html::JpgDecode(bytes.data(), bytes.size());
-  if (p.errorCode)
+  if (p.endOfInputAt >= 0) {
+    // A cut file: a box without a caption, and where the input ran out.
+    if (b) b->lastError = uint32_t(p.errorCode);
+    g_htmlHooks.errorBox(p.errorText, "");
+    char line[48];
+    std::snprintf(line, sizeof line, "pos: %lld", static_cast<long long>(p.endOfInputAt));
+    g_htmlHooks.debugLine(line);
+  } else if (p.errorCode) {
     ErrorBox(b, p.errorText, p.errorCode);
-  else if (*p.errorText)
+  } else if (*p.errorText) {
     g_htmlHooks.debugLine(p.errorText);
+  }
   if (p.dib.empty()) return nullptr;
   HGLOBAL h = ToGlobal(p.dib);
-  if (!h) ErrorBox(b, "Ran out of memory for HTML data (JpgRead).", 1);
+  if (!h) ErrorBox(b, tiff ? "Ran out of memory for HTML data (TifRead)." : "Ran out of memory for HTML data (JpgRead).", 1);
   if (out) *out = h;
   return h;
 }

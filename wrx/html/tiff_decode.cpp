@@ -115,6 +115,11 @@ struct Decoder {
     out.errorText = text;
     return false;
   }
+  // The header or a directory wanted bytes from `at` on that the input lacks.
+  bool EndedAt(size_t at) {
+    out.endOfInputAt = int64_t(at);
+    return Fail(10, "Unexpected End of TIF File");
+  }
 
   uint32_t U16(size_t at) const {
     return bigEndian ? uint32_t(data[at]) << 8 | data[at + 1] : data[at] | uint32_t(data[at + 1]) << 8;
@@ -159,7 +164,7 @@ struct Decoder {
   }
 
   bool ReadHeader(size_t& firstDirectory) {
-    if (size < 8) return Fail(10, "Unexpected End of TIF File");
+    if (size < 8) return EndedAt(size);
     if (data[0] == 'M' || data[0] == 'I') {
       bigEndian = data[0] == 'M';
     } else if (data[1] == 'I' || data[1] == 'M') {
@@ -182,9 +187,9 @@ struct Decoder {
         if (seen[i] == offset) return true;
       if (directories == kMaxDirectories) return true;
       seen[directories++] = offset;
-      if (offset > size || size - offset < 2) return Fail(10, "Unexpected End of TIF File");
+      if (offset > size || size - offset < 2) return EndedAt(offset);
       const uint32_t entries = U16(offset);
-      if ((size - offset - 2) / 12 < entries) return Fail(10, "Unexpected End of TIF File");
+      if ((size - offset - 2) / 12 < entries) return EndedAt(size);
       for (uint32_t e = 0; e < entries; ++e) {
         const size_t at = offset + 2 + size_t(e) * 12;
         const uint16_t tag = uint16_t(U16(at));
@@ -198,7 +203,7 @@ struct Decoder {
         f->at = bytes <= 4 ? at + 8 : U32(at + 8);
       }
       const size_t next = offset + 2 + size_t(entries) * 12;
-      if (size - next < 4) return Fail(10, "Unexpected End of TIF File");
+      if (size - next < 4) return EndedAt(size);
       offset = U32(next);
     }
     return true;

@@ -5,12 +5,14 @@
 #include "wrx/tests/wrx_test_host.h"
 #include "wrx/wrx_block.h"
 #include "wrx/wrx_paramodel.h"
+#include "wrx/wrx_styles.h"
 #include "tests/support/tool_skip.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 using namespace wrxtest;
 
@@ -300,6 +302,58 @@ TEST_F(WrxBarsTest, RulerMarkersDragIndentsAndStops) {
     ASSERT_EQ(t.count, 1);
     EXPECT_EQ(t.positions[0], c.stop);
     EXPECT_EQ(w->curLine, 0) << "the drag leaves the cursor";
+    SetWrxModify(hwnd, 0);
+    CloseWrx(hwnd, 0);
+    windows_.pop_back();
+  }
+}
+
+// While a paragraph style is edited the ruler shows the style's markers, and
+// dragging them changes the style, not the paragraph under the cursor.
+TEST_F(WrxBarsTest, RulerDragsTheEditedParagraphStyle) {
+  struct Case {
+    const char* name;
+    int32_t kind;
+    int32_t object;  // the stop's index for a stop
+    int dx;          // pixels at 96 per inch
+    int32_t left, first;
+    std::vector<int32_t> stops;  // the style's after the drag
+  };
+  const Case cases[] = {
+      {"the style's second stop", wrxdrag::kTabStop, 1, 32, 720, 0, {2880, 4770}},
+      {"the style's left indent", wrxdrag::kLeftIndent, 0, 48, 1440, -720, {2880, 4320}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND hwnd = Shown("{\\rtf1\\pard\\li720\\tx2880 A paragraph\\tab with a stop\\par}", WRX_RULER);
+    ASSERT_NE(hwnd, nullptr);
+    WrxWindow* w = GetWrxWindow(hwnd);
+    ASSERT_EQ(w->resX, 96);
+    const int style = EditStyleParam(hwnd, 1, "Quote", 1, 2, 0);
+    ASSERT_GE(style, 2);
+    ASSERT_EQ(SetTabParam(hwnd, 0, 4320, 0, 0), 1);  // the style's, not the text's
+    w->rulerForced = 1;
+    DrawRuler(w, 0);
+    const wrxdrag::DragObject* marker = nullptr;
+    for (const wrxdrag::DragObject& o : w->dragTable.objects)
+      if (o.inUse && o.kind == c.kind && o.object == c.object) marker = &o;
+    ASSERT_NE(marker, nullptr) << "the style's marker can be dragged";
+    const int x = (marker->zones[0].left + marker->zones[0].right) / 2;
+    const int y = (marker->zones[0].top + marker->zones[0].bottom) / 2;
+    SendMessageA(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    SendMessageA(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x + c.dx, y + 40));
+    SendMessageA(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(x + c.dx, y + 40));
+    ASSERT_EQ(EditStyleParam(hwnd, 0, nullptr, 0, 0, 0), style);  // ends the edit
+    const wrxstyle::WrxStyle s = GetStyle(w, style);
+    EXPECT_EQ(s.leftIndent, c.left);
+    EXPECT_EQ(s.firstIndent, c.first);
+    ASSERT_GT(s.tabId, 0);
+    const wrxpara::WrxTab st = wrxpara::TabFromRecord(w->tabs[size_t(s.tabId)]);
+    EXPECT_EQ(std::vector<int32_t>(st.positions, st.positions + st.count), c.stops);
+    const wrxfmt::WrxParaRecord& p = w->paras[size_t(w->lines[0]->para)];
+    EXPECT_EQ(p.leftIndent, 720) << "the paragraph keeps its own";
+    const wrxpara::WrxTab pt = wrxpara::TabFromRecord(w->tabs[size_t(p.tabId)]);
+    EXPECT_EQ(std::vector<int32_t>(pt.positions, pt.positions + pt.count), std::vector<int32_t>{2880});
     SetWrxModify(hwnd, 0);
     CloseWrx(hwnd, 0);
     windows_.pop_back();

@@ -9,6 +9,7 @@
 #include "wrx/wrx_block.h"
 #include "wrx/wrx_paramodel.h"
 #include "wrx/wrx_styles.h"
+#include "wrx/wrx_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -317,6 +318,53 @@ TEST_F(WrxDialogsTest, TabStopsInCentimetresSetAndCleared) {
   EXPECT_TRUE(after == 0 || wrxpara::TabFromRecord(w->tabs[size_t(after)]).count == 0);
 }
 
+// While a paragraph style is edited the paragraph, tab and font commands
+// change the style, so their dialogs show the style's values, not those of
+// the paragraph under the cursor.
+TEST_F(WrxDialogsTest, DialogsShowTheEditedParagraphStyle) {
+  HWND hwnd = Window("Plain paragraph\r\n");
+  WrxWindow* w = GetWrxWindow(hwnd);
+  const int style = EditStyleParam(hwnd, 1, "Quote", 1, 2, 0);
+  ASSERT_GE(style, 2);
+  ASSERT_EQ(SetTabParam(hwnd, 0, 1440, 0, 0), 1);
+  ASSERT_EQ(SetTabParam(hwnd, 0, 2880, 0, 0), 1);
+  ASSERT_EQ(SetWrxParaFlags(hwnd, 0x10, 1, 0), 1);
+  ASSERT_EQ(SetParaSpacing(hwnd, 240, 0, 0, 0), 1);
+  ASSERT_EQ(SetWrxFontFace(hwnd, "Courier New", 0), 1);
+  ASSERT_EQ(SetWrxPointSize(hwnd, 20, 0), 1);
+  ASSERT_EQ(w->paras[size_t(w->lines[0]->para)].tabId, 0) << "the text is untouched";
+
+  ASSERT_TRUE(Command(hwnd, WRX_CMD_SETTAB, [](HWND d) {
+    EXPECT_EQ(ComboEntries(GetDlgItem(d, WRX_IDC_LIST)), (std::vector<std::string>{"1.00", "2.00"}));
+    SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+  }));
+  ASSERT_TRUE(Command(hwnd, WRX_CMD_CLEARTAB, [](HWND d) {
+    ASSERT_EQ(SendDlgItemMessageA(d, WRX_IDC_LIST, LB_GETCOUNT, 0, 0), 2);
+    SendDlgItemMessageA(d, WRX_IDC_LIST, LB_SETCURSEL, 1, 0);
+    SendMessageA(d, WM_COMMAND, IDOK, 0);
+  })) << "the style's stops can be cleared";
+  const wrxstyle::WrxStyle s = GetStyle(w, style);
+  ASSERT_GT(s.tabId, 0);
+  const wrxpara::WrxTab t = wrxpara::TabFromRecord(w->tabs[size_t(s.tabId)]);
+  EXPECT_EQ(std::vector<int32_t>(t.positions, t.positions + t.count), std::vector<int32_t>{1440});
+  ASSERT_TRUE(Command(hwnd, WRX_CMD_PARABOX, [](HWND d) {
+    EXPECT_EQ(IsDlgButtonChecked(d, WRX_IDC_BORDER_TOP), BST_CHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(d, WRX_IDC_BORDER_BOTTOM), BST_UNCHECKED);
+    SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+  }));
+  ASSERT_TRUE(Command(hwnd, WRX_CMD_PARASPACING, [](HWND d) {
+    EXPECT_EQ(Text(d, 900), "12");
+    SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+  }));
+  ASSERT_TRUE(Command(hwnd, WRX_CMD_FONT, [](HWND d) {
+    EXPECT_EQ(Text(d, 779), "Courier New");
+    EXPECT_EQ(Text(d, 780), "20");
+    SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+  }));
+  EditStyleParam(hwnd, 0, nullptr, 0, 0, 0);
+  EXPECT_EQ(w->editStyle, -1);
+}
+
 TEST_F(WrxDialogsTest, FontSizesOutsideOneToNineHundredNinetyNineAreRefused) {
   HWND hwnd = Window("Words\r\n");
   SelectWrxText(hwnd, 0, 0, 0, 5, 0);
@@ -432,6 +480,64 @@ TEST_F(WrxDialogsTest, TableCellAndRowDialogsApplyToTheirScope) {
     SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
   }));
   EXPECT_EQ(w->lineCount, lines) << "Cancel deletes nothing";
+}
+
+// The cell dialogs show what the highlighted cells share and leave a field
+// blank where they differ.
+TEST_F(WrxDialogsTest, CellDialogsShowWhatTheHighlightedCellsShare) {
+  WrxArgList a = HiddenArgs(WRX_WORDWRAP | WRX_PRINTVIEW);
+  a.printView = 1;
+  SetArgsText(a, "After\r\n");
+  HWND hwnd = CreateWrxWindow(&a);
+  ASSERT_NE(hwnd, nullptr);
+  windows_.push_back(hwnd);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  ASSERT_EQ(TableParam(hwnd, 2, 2, 0), 1);
+  std::vector<int32_t> cells;
+  for (size_t c = 1; c < w->cells.size(); ++c)
+    if (w->cells[c].inUse) cells.push_back(int32_t(c));
+  ASSERT_EQ(cells.size(), 4u);
+  SetWrxCursorPos(hwnd, 0, 0, 0);
+  ASSERT_EQ(CellBorderParam(hwnd, WRX_IDC_SCOPE_TABLE, 30, -1, 15, -1, 0), 1);
+  ASSERT_EQ(CellShadingParam(hwnd, WRX_IDC_SCOPE_TABLE, 25, 0), 1);
+  SetCellLineRanges(w);
+  auto highlightFirstRow = [&] {
+    w->hilight = 1;
+    w->hlFirstLine = w->cells[size_t(cells[0])].firstLine, w->hlFirstCol = 0;
+    w->hlLastLine = w->cells[size_t(cells[1])].lastLine, w->hlLastCol = 0;
+  };
+  struct Seen {
+    std::string top, left, shading;
+  };
+  auto look = [&] {
+    Seen seen;
+    EXPECT_TRUE(Command(hwnd, WRX_CMD_CELLBORDER, [&](HWND d) {
+      seen.top = Text(d, 875), seen.left = Text(d, 877);
+      SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+    }));
+    EXPECT_TRUE(Command(hwnd, WRX_CMD_CELLSHADING, [&](HWND d) {
+      seen.shading = Text(d, 895);
+      SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+    }));
+    return seen;
+  };
+  highlightFirstRow();
+  Seen both = look();
+  EXPECT_EQ(both.top, "30");
+  EXPECT_EQ(both.left, "15");
+  EXPECT_EQ(both.shading, "25");
+  // One cell of the two gets its own top border and shading.
+  w->hilight = 0;
+  SetWrxCursorPos(hwnd, w->cells[size_t(cells[0])].firstLine, 0, 0);
+  ASSERT_EQ(CellBorderParam(hwnd, WRX_IDC_SCOPE_CELLS, 60, -1, -1, -1, 0), 1);
+  ASSERT_EQ(CellShadingParam(hwnd, WRX_IDC_SCOPE_CELLS, 50, 0), 1);
+  ASSERT_EQ(w->cells[size_t(cells[1])].borderWidths[0], 30);
+  SetCellLineRanges(w);
+  highlightFirstRow();
+  Seen mixed = look();
+  EXPECT_EQ(mixed.top, "") << "the cells differ";
+  EXPECT_EQ(mixed.left, "15");
+  EXPECT_EQ(mixed.shading, "");
 }
 
 TEST_F(WrxDialogsTest, StyleDialogsNameANewStyleAndPickOne) {

@@ -254,9 +254,10 @@ TEST_F(WrxGeometryTest, LinesOfAParagraphFrameWrapAtTheFramesWidth) {
   w->lines[0]->frame = frame;
   EXPECT_EQ(GetLineTextWidth(w, 0), 60);
   ASSERT_EQ(WrxRewrap(w->hwnd), 1);
-  ASSERT_EQ(w->lineCount, 3);
+  ASSERT_EQ(w->lineCount, 4) << "three lines in the frame and a body line after it";
   EXPECT_EQ(std::string(w->lines[0]->text, size_t(w->lines[0]->length)), "aaa ");
   for (int32_t line = 0; line < 3; ++line) EXPECT_EQ(w->lines[line]->frame, frame) << line;
+  EXPECT_EQ(w->lines[3]->frame, 0);
   w->lines[0]->frame = w->lines[1]->frame = w->lines[2]->frame = 0;
   EXPECT_EQ(GetLineTextWidth(w, 0), 576) << "outside frames: 8.5 inches less 2 x 1.25 of margins";
 }

@@ -699,6 +699,35 @@ TEST_F(WrxPaintTest, APageEndShowsTheSoftPageBreakLabel) {
 // A host that painted over the control without invalidating it gets the
 // page back from a refresh, though no row of it changed; with the erase
 // flag the same.
+// Clearing a paragraph's borders leaves no trace of them: the window then
+// looks as one that never had them.
+TEST_F(WrxPaintTest, ClearedBordersLeaveNothingBehind) {
+  const std::string text = "A boxed paragraph\r\nand a plain one\r\n";
+  HWND plain = Shown(text, WRX_WORDWRAP);
+  const Pixels never = CaptureClient(plain);
+  SetWrxModify(plain, 0);
+  CloseWrx(plain, 0);
+  windows_.pop_back();
+
+  HWND hwnd = Shown(text, WRX_WORDWRAP);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  ASSERT_EQ(SetWrxParaFlags(hwnd, 0x0F0 | 0x200, 1, 1), 1);  // a thick box
+  GdiFlush();
+  int differing = 0;
+  const Pixels boxed = CaptureClient(hwnd);
+  for (int y = 0; y < boxed.height; ++y)
+    for (int x = 0; x < boxed.width; ++x) differing += boxed.At(x, y) != never.At(x, y);
+  ASSERT_GT(differing, 0) << "the box shows";
+  ASSERT_EQ(SetWrxParaFlags(hwnd, 0x0F0 | 0x200, 0, 1), 1);
+  GdiFlush();
+  const Pixels cleared = CaptureClient(hwnd);
+  differing = 0;
+  for (int y = w->textRect.top; y < w->textRect.bottom; ++y)
+    for (int x = w->textRect.left; x < w->textRect.right; ++x) differing += cleared.At(x, y) != never.At(x, y);
+  EXPECT_EQ(differing, 0);
+  SavePng(ScreenshotPath("wrx_cleared_borders.png"), cleared);
+}
+
 TEST_F(WrxPaintTest, ARefreshRedrawsWhatTheHostPaintedOver) {
   for (int erase : {0, 1}) {
     HWND hwnd = Shown("Hello, world\r\nsecond line\r\n", WRX_WORDWRAP);

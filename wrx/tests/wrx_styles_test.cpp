@@ -155,6 +155,43 @@ TEST_F(WrxStylesTest, ParagraphStyleAppliesAndItsEditReachesEveryUser) {
   EXPECT_EQ(Para(hwnd, 2).rightIndent, 720);
 }
 
+// A paragraph put under a style shows the style's font once it is wrapped:
+// what came from the old style is replaced, what was set by hand stays, and
+// the other paragraphs keep theirs.
+TEST_F(WrxStylesTest, AParagraphStylesFontReachesItsTextOnTheWrap) {
+  HWND hwnd = Make();
+  WrxWindow* w = W(hwnd);
+  SetWrxCursorPos(hwnd, 0, 0, 0);
+  const int heading = EditStyleParam(hwnd, 1, "Heading", 1, 2, 0);
+  ASSERT_GE(heading, 2);
+  ASSERT_TRUE(SetWrxPointSize(hwnd, 20, 0));
+  ASSERT_TRUE(WrxSetCharStyle(hwnd, 0x02, 1, 0));  // bold
+  ASSERT_EQ(EditStyleParam(hwnd, 0, nullptr, 0, 0, 0), heading);
+  SelectWrxText(hwnd, 1, 0, 1, 6, 0);  // "second" in italics by hand
+  ASSERT_TRUE(WrxSetCharStyle(hwnd, 0x04, 1, 0));
+  DeselectWrxText(hwnd, 0);
+  const int normalSize = FontAt(hwnd, 1, 8).pointSize;
+  ASSERT_NE(normalSize, 20);
+
+  SetWrxCursorPos(hwnd, 1, 0, 0);
+  ASSERT_EQ(WrxSelectParaStyle(hwnd, heading, 0), 1);
+  for (int col : {0, 8}) {
+    const WrxFont& f = FontAt(hwnd, 1, col);
+    EXPECT_EQ(f.styleItem, heading) << col;
+    EXPECT_EQ(f.pointSize, 20) << col;
+    EXPECT_TRUE(f.style & 0x02) << col;
+    EXPECT_EQ((f.style & 0x04) != 0, col == 0) << "italics set by hand stay";
+  }
+  EXPECT_EQ(FontAt(hwnd, 0, 0).pointSize, normalSize) << "the paragraph above keeps its font";
+  EXPECT_EQ(FontAt(hwnd, 2, 0).pointSize, normalSize);
+  // Back to Normal: the style's size and bold leave the text again.
+  ASSERT_EQ(WrxSelectParaStyle(hwnd, 0, 0), 1);
+  EXPECT_EQ(FontAt(hwnd, 1, 8).pointSize, normalSize);
+  EXPECT_FALSE(FontAt(hwnd, 1, 8).style & 0x02);
+  EXPECT_TRUE(FontAt(hwnd, 1, 0).style & 0x04);
+  EXPECT_EQ(w->lines[1]->length, int32_t(strlen("second paragraph")) + 1);
+}
+
 TEST_F(WrxStylesTest, RedefiningNormalChangesTheWindowDefaults) {
   HWND hwnd = Make();
   WrxWindow* w = W(hwnd);

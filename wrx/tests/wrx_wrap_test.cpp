@@ -66,6 +66,74 @@ TEST_F(WrxWrapTest, BreaksAtTheLastSpaceBeforeTheWidth) {
   EXPECT_EQ(w->modified, 0) << "wrapping is no modification";
 }
 
+// Laid out for the printer, a space (or a tab, or a paragraph end after
+// one) that reaches the margin stays on the line past it, so the word that
+// filled the line is not pushed down; on the screen the space breaks.
+TEST_F(WrxWrapTest, WithPrinterMetricsSpacesAtTheMarginHangPastIt) {
+  const std::string a54(54, 'a');
+  struct Case {
+    const char* name;
+    bool printer;
+    std::string text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"a space, for the printer", true, a54 + " bbbbb next\r\n", {a54 + " bbbbb ", "next\x15"}},
+      {"spaces, for the printer", true, a54 + " bbbbb   next\r\n", {a54 + " bbbbb   ", "next\x15"}},
+      {"a tab, for the printer", true, a54 + " bbbbb\tnext\r\n", {a54 + " bbbbb\t", "next\x15"}},
+      {"a paragraph end after a space, for the printer", true, a54 + " bbbbb \r\n", {a54 + " bbbbb \x15"}},
+      {"a paragraph end after a letter", true, a54 + " bbbbb\r\n", {a54 + " ", "bbbbb\x15"}},
+      {"a space, on the screen", false, a54 + " bbbbb next\r\n", {a54 + " ", "bbbbb next\x15"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WrxArgList a = HiddenArgs(WRX_WORDWRAP);
+    a.printView = c.printer;
+    SetArgsText(a, c.text);
+    HWND hwnd = CreateWrxWindow(&a);
+    ASSERT_NE(hwnd, nullptr);
+    windows_.push_back(hwnd);
+    WrxWindow* w = GetWrxWindow(hwnd);
+    for (int ch = 0; ch < 256; ++ch) w->fonts[0].widths[ch] = 10;
+    w->resX = 96;
+    w->textRect = RECT{0, 0, 600, 400};
+    // Six and a quarter inches of text: 600 pixels, sixty characters.
+    w->paperWidth = 8.5f;
+    w->sections[0].leftMargin = w->sections[0].rightMargin = 1.125f;
+    ASSERT_EQ(w->arg.printView != 0, c.printer);
+    ASSERT_EQ(GetLineTextWidth(w, 0), 600);
+    ASSERT_EQ(WrxRewrap(hwnd), 1);
+    EXPECT_EQ(Lines(w), c.lines);
+  }
+}
+
+// The document always ends in a line of body text: after a last line that
+// belongs to a page header or footer, or to a frame, the wrap adds an empty
+// paragraph of the default format.
+TEST_F(WrxWrapTest, TheTextEndsInABodyLineAfterAHeaderOrFrame) {
+  struct Case {
+    const char* name;
+    bool frame;
+  } cases[] = {{"a header paragraph", false}, {"a frame's paragraph", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WrxWindow* w = Wrapped("body\r\nlast\r\n");
+    ASSERT_EQ(WrxRewrap(w->hwnd), 1);
+    ASSERT_EQ(w->lineCount, 2);
+    SetWrxCursorPos(w->hwnd, 1, 0, 0);
+    if (c.frame) {
+      w->lines[1]->frame = 1;
+    } else {
+      ASSERT_EQ(SetWrxParaFlags(w->hwnd, 0x1000, 1, 0), 1);
+    }
+    ASSERT_EQ(WrxRewrap(w->hwnd), 1);
+    ASSERT_EQ(w->lineCount, 3);
+    EXPECT_EQ(Lines(w)[2], "\x15");
+    EXPECT_EQ(w->lines[2]->para, 0);
+    EXPECT_EQ(w->lines[2]->frame, 0);
+    EXPECT_EQ(Lines(w)[1], "last\x15") << "the last paragraph stays as it was";
+  }
+}
+
 TEST_F(WrxWrapTest, LongParagraphsAreCutAtTheLineLimit) {
   WrxWindow* w = Wrapped("x\r\n", 0);  // nothing is ever too wide
   std::string text(5000, 'z');

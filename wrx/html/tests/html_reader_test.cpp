@@ -368,6 +368,55 @@ TEST_F(HtmlReaderTest, FailingReadsReturnZeroAndHostilePagesEndCleanly) {
   EXPECT_NE(AllText().find("[broken]"), std::string::npos);
 }
 
+// A TIFF cut short in its header or directory shows "Unexpected End of TIF
+// File" in a box without a caption and tells the debug output where the
+// input ran out; a whole one decodes.
+std::vector<std::pair<std::string, std::string>> g_captioned;
+std::vector<std::string> g_debugLines;
+
+TEST_F(HtmlReaderTest, ACutTiffSaysWhereItsInputEnded) {
+  Control();
+  const HtmlHooks saved = g_htmlHooks;
+  g_htmlHooks.errorBox = [](const char* text, const char* caption) { g_captioned.push_back({text, caption}); };
+  g_htmlHooks.debugLine = [](const char* line) { g_debugLines.push_back(line); };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string debug;  // empty: no box
+  };
+  const std::string whole = BandsTiff();
+  const Case cases[] = {
+      {"a header of five bytes", whole.substr(0, 5), "pos: 5"},
+      {"a directory past the end", std::string("II\x2A\0\x00\x01\0\0", 8), "pos: 256"},
+      {"a directory cut in its entries", whole.substr(0, whole.size() - 20), "pos: " + std::to_string(whole.size() - 20)},
+      {"the whole file", whole, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_captioned.clear();
+    g_debugLines.clear();
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, c.bytes.size());
+    std::memcpy(GlobalLock(h), c.bytes.data(), c.bytes.size());
+    GlobalUnlock(h);
+    HGLOBAL dib = nullptr;
+    HGLOBAL got = TifRead(control_, 1, nullptr, h, long(c.bytes.size()), &dib);
+    GlobalFree(h);
+    EXPECT_EQ(got, dib);
+    if (c.debug.empty()) {
+      EXPECT_NE(got, nullptr);
+      EXPECT_TRUE(g_captioned.empty());
+    } else {
+      EXPECT_EQ(got, nullptr);
+      ASSERT_EQ(g_captioned.size(), 1u);
+      EXPECT_EQ(g_captioned[0].first, "Unexpected End of TIF File");
+      EXPECT_EQ(g_captioned[0].second, "") << "no caption";
+      EXPECT_EQ(g_debugLines, std::vector<std::string>{c.debug});
+    }
+    if (got) GlobalFree(got);
+  }
+  g_htmlHooks = saved;
+}
+
 // What a page's runs become when they go in many at a time, against one
 // InsertWrxText call each: after the rewrap every line has the same text,
 // fonts and paragraph record.
