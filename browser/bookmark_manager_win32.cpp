@@ -21,9 +21,11 @@
 #include "browser/browser.h"
 #include "browser/browser_state.h"
 #include "browser/find.h"
+#include "browser/message_actions.h"
 #include "browser/thread_list.h"
 #include "browser/browser_state.h"
 #include "core/appstate.h"
+#include "core/fileio.h"
 #include "core/folder_lookup.h"
 #include "core/folder_names.h"
 #include "core/help.h"
@@ -260,7 +262,16 @@ void Import(HWND window) {
   char path[MAX_PATH] = "";
   if (!AskFile(window, false, path, sizeof path)) return;
   BookmarkImport result;
-  if (!ImportBookmarkSet(path, CurrentSetBit(), &Bookmarks(), &result)) {
+  // A long file shows how far it is on the status bar, and the windows
+  // keep painting meanwhile.
+  auto progress = [](long position, long length) {
+    if (length > 0) g_browserHooks.setStatusProgress(static_cast<int>(static_cast<double>(position) * 100 / length));
+    PumpMessages();
+  };
+  const bool read = ImportBookmarkSet(path, CurrentSetBit(), &Bookmarks(), &result, kConferenceBookmarkFolders, progress);
+  g_browserHooks.setStatusProgress(0);
+  RepaintStatusBar();
+  if (!read) {
     msgwarn("Bookmark file error");
     return;
   }
@@ -392,12 +403,14 @@ void Layout(HWND window) {
   }
   const int buttonWidth = 84, row = 24, margin = 6;
   MoveWindow(Item(window, IDC_BMK_SET_LABEL), margin, margin + 4, 76, 18, TRUE);
-  MoveWindow(Item(window, IDC_BMK_SETS), margin + 80, margin, 200, 200, TRUE);
   int x = r.right - margin - buttonWidth;
   for (int i = static_cast<int>(sizeof kSetButtons / sizeof kSetButtons[0]) - 1; i >= 0; --i) {
     MoveWindow(Item(window, kSetButtons[i].id), x, margin, buttonWidth, row - 2, TRUE);
     x -= buttonWidth + 2;
   }
+  // The set box gives way to the set buttons in a narrow window.
+  MoveWindow(Item(window, IDC_BMK_SETS), margin + 80, margin, std::clamp(x + buttonWidth - margin - 80 - 4, 60, 200),
+             200, TRUE);
   const int top = margin + row + 4, bottom = r.bottom - margin - row;
   const int listRight = r.right - buttonWidth - 2 * margin;
   MoveWindow(Item(window, kBmkListId), margin, top, listRight - margin, bottom - top - 4, TRUE);
@@ -425,6 +438,12 @@ int ItemHeight(HWND window) {
   return 3 * std::max<int>(16, tm.tmHeight + tm.tmExternalLeading);
 }
 
+// Authors keep their underscores in the services whose names carry them.
+bool KeepsAuthorUnderscores(const char* folder) {
+  return StartsWithNoCase(folder, "quorl:") || StartsWithNoCase(folder, "local:") || !std::strchr(folder, ':') ||
+         IsDvnLibraryFolder(folder);
+}
+
 // Three lines: the folder and number, the author, the subject.
 void DrawLine(const BookmarkManager* manager, const DRAWITEMSTRUCT* item) {
   if (item->itemID == static_cast<UINT>(-1)) return;
@@ -445,18 +464,12 @@ void DrawLine(const BookmarkManager* manager, const DRAWITEMSTRUCT* item) {
     if (tab == std::string::npos) break;
     at = static_cast<int>(tab) + 1;
   }
-  char folder[120];
-  lstrcpynA(folder, part[0].c_str(), sizeof folder);
-  FixNameCase(folder);
-  const bool keepUnderscores = StartsWithNoCase(folder, "quorl:") || !std::strchr(folder, ':') ||
-                               StartsWithNoCase(folder, "local:");
-  if (!keepUnderscores)
+  const std::string title = BookmarkLineTitle(part[0].c_str(), std::atol(part[1].c_str()));
+  if (!KeepsAuthorUnderscores(part[0].c_str()))
     for (char& c : part[2])
       if (c == '_') c = ' ';
-  char title[200];
-  std::snprintf(title, sizeof title, "%s #%ld", folder, std::atol(part[1].c_str()));
   const int height = (item->rcItem.bottom - item->rcItem.top) / 3;
-  const char* lines[3] = {title, part[2].c_str(), part[3].c_str()};
+  const char* lines[3] = {title.c_str(), part[2].c_str(), part[3].c_str()};
   for (int i = 0; i < 3; ++i) {
     RECT r = {item->rcItem.left + 18, item->rcItem.top + i * height, item->rcItem.right - 2,
               item->rcItem.top + (i + 1) * height};
@@ -605,7 +618,22 @@ LRESULT OnEraseBackground(HWND window, HDC dc) {
   RECT r;
   GetClientRect(window, &r);
   FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+  if (!g_user.hideBookmarkButtons) {
+    RECT list;
+    GetWindowRect(Item(window, kBmkListId), &list);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&list), 2);
+    InflateRect(&list, 2, 2);
+    DrawEdge(dc, &list, EDGE_SUNKEN, BF_RECT);
+  }
   return 1;
+}
+
+// With the buttons shown the window keeps room for them.
+void SetMinimumSize(MINMAXINFO* info) {
+  if (g_user.hideBookmarkButtons) return;
+  const LONG units = GetDialogBaseUnits();
+  info->ptMinTrackSize.x = 54 * LOWORD(units);
+  info->ptMinTrackSize.y = 18 * HIWORD(units);
 }
 
 // A click, or Alt+T (no control handle) which turns the box over itself first.
@@ -689,6 +717,7 @@ LRESULT CALLBACK ManagerProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       SavePlacement(window);
       break;
     case WM_MOVE: SavePlacement(window); break;
+    case WM_GETMINMAXINFO: SetMinimumSize(reinterpret_cast<MINMAXINFO*>(lParam)); return 0;
     case WM_MEASUREITEM:
       if (wParam != kBmkListId) break;
       reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = ItemHeight(window);
@@ -837,4 +866,16 @@ void AddBookmarkManagerOperations(BrowserOps& ops) {
   ops.showBookmarkMenu = ShowBookmarkMenu;
   ops.OpenBookmarkManager = OpenBookmarkManager;
   ops.SelectBookmarkSetCmd = SelectBookmarkSetByNumber;
+}
+
+std::string BookmarkLineTitle(const char* folder, long number) {
+  std::string name = folder ? folder : "";
+  // Newsgroups read with their dots, as the service names them.
+  if (isnewsfolder(name.c_str()) && !ismailfolder(name.c_str())) name = DottedGroup(name);
+  char shown[120];
+  lstrcpynA(shown, name.c_str(), sizeof shown);
+  FixNameCase(shown);
+  char title[200];
+  std::snprintf(title, sizeof title, "%s #%ld", shown, number);
+  return title;
 }

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 struct FindQuery {
   const char* text = "";
@@ -29,6 +30,10 @@ struct TopicPosition {
 };
 TopicPosition SaveTopicPosition();
 void RestoreTopicPosition(const TopicPosition& position);
+
+// The first line of a Bookmark Manager row: the folder as the user reads it
+// (a newsgroup with its dots, the name's capitals) and the message number.
+std::string BookmarkLineTitle(const char* folder, long number);
 
 // Fills the Bookmark Manager's set box and list again when it is open (after
 // a search filled a set).

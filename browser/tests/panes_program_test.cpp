@@ -20,6 +20,7 @@
 #include "app/shell_state.h"
 #include "browser/bookmarks.h"
 #include "browser/browser.h"
+#include "browser/find.h"
 #include "browser/list_window.h"
 #include "browser/mbw.h"
 #include "browser/thread_list.h"
@@ -264,6 +265,43 @@ void LinksToBookmarksScript() {
   EXPECT_FALSE(Bookmarks().Test("notes/demo", 3, set));
 }
 
+HWND BookmarkManagerWindow() { return FindWindowExA(g_shell.mdiClient, nullptr, "Carrow Porter", nullptr); }
+
+// A newsgroup's bookmark in the Bookmark Manager: its row reads the group
+// with dots; the window keeps room for its buttons.
+void BookmarkManagerScript() {
+  OpenFolder("net:comp/lang.c");
+  ASSERT_TRUE(SelectMessage(1, g_browser.folder, 1));
+  PostMessageA(g_shell.frame, WM_COMMAND, IDM_MARK_BOOKMARK, 0);
+  ASSERT_TRUE(TurnUntil([] { return Bookmarks().Test("net:comp/lang.c", 1, CurrentSetBit()); }, 10000));
+  PostMessageA(g_shell.frame, WM_COMMAND, IDM_BOOKMARKS, 0);
+  ASSERT_TRUE(TurnUntil([] { return BookmarkManagerWindow() != nullptr; }, 10000)) << "the manager opens";
+  Turns(5);
+  HWND manager = BookmarkManagerWindow();
+  HWND list = GetDlgItem(manager, 4084);
+  std::string line;
+  const int rows = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
+  for (int row = 0; row < rows; ++row) {
+    char text[400] = "";
+    SendMessageA(list, LB_GETTEXT, row, reinterpret_cast<LPARAM>(text));
+    if (_strnicmp(text, "net:comp/lang.c\t", 16) == 0) line = text;
+  }
+  ASSERT_FALSE(line.empty()) << rows << " rows, none of the newsgroup";
+  std::string title = BookmarkLineTitle(line.substr(0, line.find('\t')).c_str(), 1);
+  for (char& c : title) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  EXPECT_EQ(title, "net:comp.lang.c #1");
+  EXPECT_NE(BookmarkLineTitle("quorl:chat/general", 7).find("/"), std::string::npos) << "other folders keep their slashes";
+
+  MINMAXINFO size = {};
+  SendMessageA(manager, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&size));
+  const LONG units = GetDialogBaseUnits();
+  EXPECT_EQ(size.ptMinTrackSize.x, 54 * LOWORD(units));
+  EXPECT_EQ(size.ptMinTrackSize.y, 18 * HIWORD(units));
+  testwin::SaveScreenBitmap(g_shell.frame, testwin::ScreenshotDirectory() + "bookmark_manager_news.bmp");
+  SendMessageA(manager, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(TurnUntil([] { return BookmarkManagerWindow() == nullptr; }, 10000));
+}
+
 int MbwRowOf(const std::string& start) {
   const int rows = static_cast<int>(SendMessageA(g_mbw.list, LB_GETCOUNT, 0, 0));
   for (int row = 0; row < rows; ++row)
@@ -433,6 +471,7 @@ void Script() {
   ViewColoursScript();
   ThreadMenuScript();
   LinksToBookmarksScript();
+  BookmarkManagerScript();
   FolderInformationScript();
   MbwPicturesScript();
   BroadcastScript();
