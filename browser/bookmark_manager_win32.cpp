@@ -39,6 +39,7 @@
 #include "msgbase/msg_fields.h"
 #include "msgbase/service_config.h"
 #include "msgbase/side_folder.h"
+#include "msgbase/topic_index.h"
 #include "msgbase/topic_open.h"
 #include "resources/browser_ids.h"
 #include "resources/command_ids.h"
@@ -75,6 +76,22 @@ bool NamedSets() { return (g_main.reserved & kReservedNamedSets) != 0; }
 HWND Item(HWND window, int id) { return GetDlgItem(window, id); }
 void UpdateControls(HWND window);
 
+// A list line: "folder\t%08ld\tauthor\tsubject". An author's "!" marks go;
+// mail and Dravenet authors read with blanks for underscores.
+std::string ManagerLine(const char* folder, long number, const char* author, const char* subject) {
+  std::string who = author;
+  if (!who.empty() && who[0] == '!') who.erase(std::remove(who.begin(), who.end(), '!'), who.end());
+  if (ismailfolder(folder) || StartsWithNoCase(folder, "dvn:"))
+    for (char& c : who)
+      if (c == '_') c = ' ';
+  char line[400];
+  std::snprintf(line, sizeof line, "%s\t%08ld\t%s\t%s", folder, number, who.c_str(), subject);
+  return line;
+}
+
+// Off while a command walks the manager's own lines.
+bool s_managerUpdates = true;
+
 // "folder\t%08ld\tauthor\tsubject" for each bookmark of the current set
 // whose folder's thread file gives its summary. A summary that cannot be read (the thread file being
 // rebuilt by another instance) leaves the line out but keeps the bookmark.
@@ -99,20 +116,11 @@ std::vector<std::string> CurrentSetLines() {
       logclose();
       CFolder side;
       if (!side.Open(name.c_str())) continue;
-      const bool mail = ismailfolder(name.c_str());
-      const bool dvn = StartsWithNoCase(name.c_str(), "dvn:");
       for (long number : numbers) {
         char author[CFolder::kAuthorSize] = "", subject[CFolder::kSubjectSize] = "";
         if (side.GetSummary(number, author, sizeof author, subject, sizeof subject) != 1) continue;
         if (!author[0] && !subject[0]) continue;
-        std::string who = author;
-        if (!who.empty() && who[0] == '!') who.erase(std::remove(who.begin(), who.end(), '!'), who.end());
-        if (mail || dvn)
-          for (char& c : who)
-            if (c == '_') c = ' ';
-        char line[400];
-        std::snprintf(line, sizeof line, "%s\t%08ld\t%s\t%s", name.c_str(), number, who.c_str(), subject);
-        lines.push_back(line);
+        lines.push_back(ManagerLine(name.c_str(), number, author, subject));
       }
     }
   }
@@ -832,7 +840,10 @@ namespace {
 
 int ManagerSelection(SelectionCallback callback) {
   if (!ManagerWindow() || g_shellOps.ActiveChildKind() != ActiveChild::BookmarkManager) return -1;
-  return ForEachBookmarkedMessage(callback, false);
+  s_managerUpdates = false;
+  const int result = ForEachBookmarkedMessage(callback, false);
+  s_managerUpdates = true;
+  return result;
 }
 
 // Commands 1241 and up: the (k+1)-th named set in slot order.
@@ -878,4 +889,38 @@ std::string BookmarkLineTitle(const char* folder, long number) {
   char title[200];
   std::snprintf(title, sizeof title, "%s #%ld", shown, number);
   return title;
+}
+
+void NameCurrentSetIfUnnamed() {
+  if (g_bookSetNames[CurrentSet()][0]) return;
+  lstrcpynA(g_bookSetNames[CurrentSet()], "Bookmark Set", 80);
+  if (HWND window = ManagerWindow()) FillBookmarkSetCombo(Item(window, IDC_BMK_SETS), false);
+  RepaintStatusBar();
+}
+
+void BookmarkManagerMarked(long number, bool added) {
+  HWND window = ManagerWindow();
+  if (!window || !s_managerUpdates || !g_topic.log) return;
+  HWND list = Item(window, kBmkListId);
+  const char* folder = BookmarkFolder();
+  char prefix[160];
+  std::snprintf(prefix, sizeof prefix, "%s\t%08ld\t", folder, number);
+  for (LRESULT at; (at = SendMessageA(list, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(prefix))) !=
+                   LB_ERR;)
+    SendMessageA(list, LB_DELETESTRING, at, 0);
+  if (added) {
+    ThreadRecord record = {};
+    const int node = findsynnode(static_cast<int32_t>(number));
+    char author[26] = "", subject[101] = "";
+    if (node >= 0 && BuildThreadRow(reinterpret_cast<char*>(&record), node)) ThreadRecordText(record, author, subject);
+    if (author[0] || subject[0]) {
+      const std::string line = ManagerLine(folder, number, author, subject);
+      SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+    } else {
+      // A bookmark the manager cannot show is not kept.
+      Bookmarks().Remove(folder, number, kBookmarkLastingBits);
+    }
+  }
+  ShowTotal(window);
+  UpdateControls(window);
 }

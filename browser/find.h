@@ -35,6 +35,12 @@ void RestoreTopicPosition(const TopicPosition& position);
 // (a newsgroup with its dots, the name's capitals) and the message number.
 std::string BookmarkLineTitle(const char* folder, long number);
 
+// A message of the open folder joined (or left) the current set: the open
+// Bookmark Manager's list gains (or loses) its line.
+void BookmarkManagerMarked(long number, bool added);
+// A set that gets a bookmark without having a name is called "Bookmark Set".
+void NameCurrentSetIfUnnamed();
+
 // Fills the Bookmark Manager's set box and list again when it is open (after
 // a search filled a set).
 void RefreshBookmarkManager();

@@ -298,6 +298,42 @@ void BookmarkManagerScript() {
   EXPECT_EQ(size.ptMinTrackSize.x, 54 * LOWORD(units));
   EXPECT_EQ(size.ptMinTrackSize.y, 18 * HIWORD(units));
   testwin::SaveScreenBitmap(g_shell.frame, testwin::ScreenshotDirectory() + "bookmark_manager_news.bmp");
+
+  // B in the thread list while the manager is open: its line comes and
+  // goes with the bookmark, and the total follows.
+  auto lineOf = [list](long number) {
+    char prefix[64];
+    std::snprintf(prefix, sizeof prefix, "net:comp/lang.c\t%08ld\t", number);
+    return SendMessageA(list, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(prefix));
+  };
+  auto total = [manager] { return testwin::WindowTitle(GetDlgItem(manager, 14520)); };
+  const std::string before = total();
+  auto markInList = [](long number) {
+    SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(g_browser.window), 0);
+    ASSERT_TRUE(SelectMessage(number, g_browser.folder, 1));
+    Turns(2);
+    PostMessageA(g_shell.frame, WM_COMMAND, IDM_MARK_BOOKMARK, 0);
+  };
+  markInList(2);
+  EXPECT_TRUE(TurnUntil([&] { return lineOf(2) != LB_ERR; }, 10000)) << "the manager shows the new bookmark";
+  EXPECT_NE(total(), before);
+  markInList(2);
+  EXPECT_TRUE(TurnUntil([&] { return lineOf(2) == LB_ERR; }, 10000)) << "and lets it go";
+  EXPECT_EQ(total(), before);
+  // A set without a name takes one with its first bookmark.
+  const int set = CurrentSet();
+  const uint32_t reserved = g_main.reserved;
+  char name[sizeof g_bookSetNames[0]];
+  lstrcpynA(name, g_bookSetNames[set], sizeof name);
+  g_main.reserved |= kReservedNamedSets;
+  g_bookSetNames[set][0] = 0;
+  markInList(3);
+  EXPECT_TRUE(TurnUntil([&] { return lineOf(3) != LB_ERR; }, 10000));
+  EXPECT_STREQ(g_bookSetNames[set], "Bookmark Set");
+  markInList(3);
+  EXPECT_TRUE(TurnUntil([&] { return lineOf(3) == LB_ERR; }, 10000));
+  g_main.reserved = reserved;
+  lstrcpynA(g_bookSetNames[set], name, sizeof g_bookSetNames[set]);
   SendMessageA(manager, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(TurnUntil([] { return BookmarkManagerWindow() == nullptr; }, 10000));
 }
