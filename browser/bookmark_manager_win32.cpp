@@ -41,6 +41,7 @@
 #include "msgbase/side_folder.h"
 #include "msgbase/topic_index.h"
 #include "msgbase/topic_open.h"
+#include "msgbase/user_info.h"
 #include "resources/browser_ids.h"
 #include "resources/command_ids.h"
 
@@ -812,12 +813,19 @@ int ForEachBookmarkedMessage(SelectionCallback callback, bool wholeSet) {
   {
     MaintenanceRun quiet;
     std::string open;
-    bool opened = false;
+    bool opened = false, readChanged = false;
+    // The user's read marks live in the folder's user-information file,
+    // which a quiet close leaves alone.
+    auto close = [&] {
+      if (readChanged && g_app.userName[0]) WriteUserInfo();
+      readChanged = false;
+      logclose();
+    };
     for (int i = 0; i < count; ++i) {
       if (i < 25 || (count >= 25 && i % (count / 25) == 0)) g_browserHooks.setStatusProgress(MulDiv(i, 100, count));
       const auto& [folder, number] = messages[static_cast<size_t>(i)];
       if (open.empty() || !SameText1252(open.c_str(), folder.c_str())) {
-        if (opened) logclose();
+        if (opened) close();
         opened = OpenFolderTopic(folder.c_str()) == 1;
         open = folder;
       }
@@ -825,10 +833,14 @@ int ForEachBookmarkedMessage(SelectionCallback callback, bool wholeSet) {
       // A message gone from its folder since it was bookmarked is passed by.
       const int slot = findmsgidx(static_cast<int32_t>(number));
       if (slot < 0) continue;
+      const auto* rec = static_cast<const MsgIndexRec*>(LogCva.At(slot));
+      const uint16_t before = rec ? rec->flags : 0;
       callback(first, slot, -1);
+      rec = static_cast<const MsgIndexRec*>(LogCva.At(slot));
+      if (rec && ((rec->flags ^ before) & MSG_USER_FLAGS)) readChanged = true;
       first = false;
     }
-    if (opened) logclose();
+    if (opened) close();
   }
   g_browserHooks.setStatusProgress(0);
   SetCursor(previous);

@@ -33,6 +33,7 @@
 #include "core/user_settings.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/import_queue.h"
+#include "msgbase/records.h"
 #include "msgbase/topic_open.h"
 #include "resources/browser_ids.h"
 #include "resources/command_ids.h"
@@ -334,6 +335,37 @@ void BookmarkManagerScript() {
   EXPECT_TRUE(TurnUntil([&] { return lineOf(3) == LB_ERR; }, 10000));
   g_main.reserved = reserved;
   lstrcpynA(g_bookSetNames[set], name, sizeof g_bookSetNames[set]);
+
+  // Mark Set As Read Lock from the manager's menu: the locks are the user's
+  // own marks, kept in the folder's user file, and are there when the
+  // folder is read again; Remove Read Lock takes them away the same way.
+  auto flagsOf = [](long number) -> int {
+    if (!g_topic.log || lstrcmpiA(g_topic.openName, "net:comp/lang.c") != 0) return -1;
+    const int slot = findmsgidx(static_cast<int32_t>(number));
+    const auto* rec = slot >= 0 ? static_cast<const MsgIndexRec*>(LogCva.At(slot)) : nullptr;
+    return rec ? rec->flags : -1;
+  };
+  SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(manager), 0);
+  PostMessageA(manager, WM_COMMAND, 14509, 0);
+  EXPECT_TRUE(TurnUntil([&] { return flagsOf(1) >= 0 && (flagsOf(1) & 0x1000); }, 20000)) << flagsOf(1);
+  OpenFolder("mail/demo");
+  OpenFolder("net:comp/lang.c");
+  EXPECT_TRUE(TurnUntil([&] { return flagsOf(1) >= 0; }, 10000));
+  EXPECT_EQ(flagsOf(1) & 0x1001, 0x1000) << "locked and unread after the folder was closed";
+  SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(manager), 0);
+  PostMessageA(manager, WM_COMMAND, 14513, 0);
+  EXPECT_TRUE(TurnUntil([&] { return flagsOf(1) >= 0 && (flagsOf(1) & 0x1001) == 0x0001; }, 20000)) << flagsOf(1);
+  // The same for a mark command given while the manager is the active
+  // window: it marks the messages of the selected lines.
+  SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(manager), 0);
+  SendMessageA(list, LB_SETSEL, FALSE, -1);
+  SendMessageA(list, LB_SETSEL, TRUE, lineOf(1));
+  PostMessageA(g_shell.frame, WM_COMMAND, IDM_MARK_UNREAD_LOCK, 0);
+  EXPECT_TRUE(TurnUntil([&] { return flagsOf(1) >= 0 && (flagsOf(1) & 0x1000); }, 20000)) << flagsOf(1);
+  OpenFolder("mail/demo");
+  OpenFolder("net:comp/lang.c");
+  EXPECT_TRUE(TurnUntil([&] { return flagsOf(1) >= 0; }, 10000));
+  EXPECT_EQ(flagsOf(1) & 0x1001, 0x1000) << "the lock of a selected line outlives the folder's close";
   SendMessageA(manager, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(TurnUntil([] { return BookmarkManagerWindow() == nullptr; }, 10000));
 }
