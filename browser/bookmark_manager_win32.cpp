@@ -21,6 +21,7 @@
 #include "browser/browser.h"
 #include "browser/browser_state.h"
 #include "browser/find.h"
+#include "browser/list_window.h"
 #include "browser/message_actions.h"
 #include "browser/thread_list.h"
 #include "browser/browser_state.h"
@@ -487,12 +488,16 @@ void DrawLine(const BookmarkManager* manager, const DRAWITEMSTRUCT* item) {
     DrawTextA(dc, lines[i], -1, &r, DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER | DT_END_ELLIPSIS);
     SelectObject(dc, old);
   }
-  // A small page with a folded corner marks each bookmarked message.
-  const int x = item->rcItem.left + 2, y = item->rcItem.top + 2;
-  HGDIOBJ pen = SelectObject(dc, GetStockObject(selected ? WHITE_PEN : BLACK_PEN));
-  const POINT page[] = {{x, y}, {x + 8, y}, {x + 11, y + 3}, {x + 11, y + 13}, {x, y + 13}, {x, y}};
-  Polyline(dc, page, 6);
-  SelectObject(dc, pen);
+  if (HBITMAP mark = DrawListBitmap("bmk", selected, nullptr, false)) {
+    BITMAP size = {};
+    GetObjectA(mark, sizeof size, &size);
+    HDC from = CreateCompatibleDC(dc);
+    HGDIOBJ was = SelectObject(from, mark);
+    BitBlt(dc, item->rcItem.left + 2, item->rcItem.top + 2, size.bmWidth, size.bmHeight, from, 0, 0, SRCCOPY);
+    SelectObject(from, was);
+    DeleteDC(from);
+    DeleteObject(mark);
+  }
   if (item->itemState & ODS_FOCUS) DrawFocusRect(dc, &item->rcItem);
 }
 

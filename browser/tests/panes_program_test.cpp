@@ -293,6 +293,18 @@ void BookmarkManagerScript() {
   EXPECT_EQ(title, "net:comp.lang.c #1");
   EXPECT_NE(BookmarkLineTitle("quorl:chat/general", 7).find("/"), std::string::npos) << "other folders keep their slashes";
 
+  // Each row begins with the bookmark mark, its red ribbon near the top.
+  {
+    RECT row = {};
+    SendMessageA(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+    SendMessageA(list, LB_SETSEL, FALSE, -1);
+    UpdateWindow(list);
+    Turns(2);
+    HDC dc = GetDC(list);
+    const COLORREF ribbon = GetPixel(dc, row.left + 2 + 4, row.top + 2 + 2);
+    ReleaseDC(list, dc);
+    EXPECT_EQ(ribbon, RGB(192, 0, 0));
+  }
   MINMAXINFO size = {};
   SendMessageA(manager, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&size));
   const LONG units = GetDialogBaseUnits();
