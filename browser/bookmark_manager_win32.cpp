@@ -94,6 +94,22 @@ std::string ManagerLine(const char* folder, long number, const char* author, con
 // Off while a command walks the manager's own lines.
 bool s_managerUpdates = true;
 
+// While the list fills, the folders' opening and closing let window messages
+// through: Escape or Close then stops the fill instead of taking the window
+// away from under it.
+bool s_filling = false, s_stopFilling = false;
+
+// Between bookmarks of a fill the windows paint, and a waiting Escape stops it.
+bool FillGoesOn() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) DispatchMessageA(&msg);
+  if (PeekMessageA(&msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE) && msg.wParam == VK_ESCAPE) {
+    PeekMessageA(&msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE);
+    s_stopFilling = true;
+  }
+  return !s_stopFilling;
+}
+
 // "folder\t%08ld\tauthor\tsubject" for each bookmark of the current set
 // whose folder's thread file gives its summary. A summary that cannot be read (the thread file being
 // rebuilt by another instance) leaves the line out but keeps the bookmark.
@@ -110,15 +126,23 @@ std::vector<std::string> CurrentSetLines() {
   // A folder never opened has no index or thread file yet: each is opened
   // once, which builds them, and read beside whatever is open afterwards.
   const TopicPosition position = SaveTopicPosition();
+  s_filling = true;
+  s_stopFilling = false;
   if (g_topic.log) logclose();
   {
     MaintenanceRun quiet;
+    bool stopped = false;
     for (const auto& [name, numbers] : folders) {
+      if (stopped || s_stopFilling) break;
       if (OpenFolderTopic(name.c_str()) != 1) continue;
       logclose();
       CFolder side;
       if (!side.Open(name.c_str())) continue;
       for (long number : numbers) {
+        if (!lines.empty() && !FillGoesOn()) {
+          stopped = true;
+          break;
+        }
         char author[CFolder::kAuthorSize] = "", subject[CFolder::kSubjectSize] = "";
         if (side.GetSummary(number, author, sizeof author, subject, sizeof subject) != 1) continue;
         if (!author[0] && !subject[0]) continue;
@@ -126,6 +150,7 @@ std::vector<std::string> CurrentSetLines() {
       }
     }
   }
+  s_filling = false;
   RestoreTopicPosition(position);
   return lines;
 }
@@ -662,6 +687,14 @@ void CloseManager(HWND window) {
   SendMessageA(g_shell.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(window), 0);
 }
 
+// Escape or Close during a fill stops the fill; otherwise the window closes.
+void CloseOrStopFill(HWND window) {
+  if (s_filling)
+    s_stopFilling = true;
+  else
+    CloseManager(window);
+}
+
 void OnSetsCommand(HWND window, WPARAM wParam, LPARAM lParam) {
   if (!lParam)  // Alt+S
     SetFocus(Item(window, IDC_BMK_SETS));
@@ -706,7 +739,7 @@ bool OnCommand(HWND window, WPARAM wParam, LPARAM lParam) {
     case IDC_BMK_ON_TOP: OnTopCommand(window, lParam); return true;
     case IDM_REFRESH_WINDOW: RefreshBookmarkManager(); return true;
     case IDCANCEL:
-    case IDOK: CloseManager(window); return true;
+    case IDOK: CloseOrStopFill(window); return true;
     case IDC_BMK_SETS: OnSetsCommand(window, wParam, lParam); return true;
     case kBmkListId:
       if (HIWORD(wParam) == LBN_DBLCLK) View(window);

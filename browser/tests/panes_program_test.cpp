@@ -312,6 +312,17 @@ void BookmarkManagerScript() {
   EXPECT_EQ(size.ptMinTrackSize.y, 18 * HIWORD(units));
   testwin::SaveScreenBitmap(g_shell.frame, testwin::ScreenshotDirectory() + "bookmark_manager_news.bmp");
 
+  // Escape typed while the list fills stops the fill, and only the fill.
+  const LRESULT full = SendMessageA(list, LB_GETCOUNT, 0, 0);
+  ASSERT_GE(full, 3);
+  PostMessageA(list, WM_KEYDOWN, VK_ESCAPE, 1);
+  SendMessageA(manager, WM_COMMAND, IDM_REFRESH_WINDOW, 0);
+  EXPECT_LT(SendMessageA(list, LB_GETCOUNT, 0, 0), full) << "the fill went on past Escape";
+  Turns(3);
+  EXPECT_EQ(BookmarkManagerWindow(), manager) << "the manager stays open";
+  SendMessageA(manager, WM_COMMAND, IDM_REFRESH_WINDOW, 0);
+  EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), full);
+
   // B in the thread list while the manager is open: its line comes and
   // goes with the bookmark, and the total follows.
   auto lineOf = [list](long number) {
