@@ -22,6 +22,7 @@
 #include "browser/browser_state.h"
 #include "browser/find.h"
 #include "browser/list_window.h"
+#include "browser/name_text.h"
 #include "browser/message_actions.h"
 #include "browser/thread_list.h"
 #include "browser/browser_state.h"
@@ -78,14 +79,9 @@ bool NamedSets() { return (g_main.reserved & kReservedNamedSets) != 0; }
 HWND Item(HWND window, int id) { return GetDlgItem(window, id); }
 void UpdateControls(HWND window);
 
-// A list line: "folder\t%08ld\tauthor\tsubject". An author's "!" marks go;
-// mail and Dravenet authors read with blanks for underscores.
+// A list line: "folder\t%08ld\tauthor\tsubject".
 std::string ManagerLine(const char* folder, long number, const char* author, const char* subject) {
-  std::string who = author;
-  if (!who.empty() && who[0] == '!') who.erase(std::remove(who.begin(), who.end(), '!'), who.end());
-  if (ismailfolder(folder) || StartsWithNoCase(folder, "dvn:"))
-    for (char& c : who)
-      if (c == '_') c = ' ';
+  const std::string who = BookmarkListAuthor(folder, author);
   char line[400];
   std::snprintf(line, sizeof line, "%s\t%08ld\t%s\t%s", folder, number, who.c_str(), subject);
   return line;
