@@ -21,9 +21,13 @@
 #include "browser/browser.h"
 #include "browser/browser_state.h"
 #include "browser/find.h"
+#include "browser/list_window.h"
+#include "browser/name_text.h"
+#include "browser/message_actions.h"
 #include "browser/thread_list.h"
 #include "browser/browser_state.h"
 #include "core/appstate.h"
+#include "core/fileio.h"
 #include "core/folder_lookup.h"
 #include "core/folder_names.h"
 #include "core/help.h"
@@ -37,7 +41,9 @@
 #include "msgbase/msg_fields.h"
 #include "msgbase/service_config.h"
 #include "msgbase/side_folder.h"
+#include "msgbase/topic_index.h"
 #include "msgbase/topic_open.h"
+#include "msgbase/user_info.h"
 #include "resources/browser_ids.h"
 #include "resources/command_ids.h"
 
@@ -73,6 +79,33 @@ bool NamedSets() { return (g_main.reserved & kReservedNamedSets) != 0; }
 HWND Item(HWND window, int id) { return GetDlgItem(window, id); }
 void UpdateControls(HWND window);
 
+// A list line: "folder\t%08ld\tauthor\tsubject".
+std::string ManagerLine(const char* folder, long number, const char* author, const char* subject) {
+  const std::string who = BookmarkListAuthor(folder, author);
+  char line[400];
+  std::snprintf(line, sizeof line, "%s\t%08ld\t%s\t%s", folder, number, who.c_str(), subject);
+  return line;
+}
+
+// Off while a command walks the manager's own lines.
+bool s_managerUpdates = true;
+
+// While the list fills, the folders' opening and closing let window messages
+// through: Escape or Close then stops the fill instead of taking the window
+// away from under it.
+bool s_filling = false, s_stopFilling = false;
+
+// Between bookmarks of a fill the windows paint, and a waiting Escape stops it.
+bool FillGoesOn() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) DispatchMessageA(&msg);
+  if (PeekMessageA(&msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE) && msg.wParam == VK_ESCAPE) {
+    PeekMessageA(&msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE);
+    s_stopFilling = true;
+  }
+  return !s_stopFilling;
+}
+
 // "folder\t%08ld\tauthor\tsubject" for each bookmark of the current set
 // whose folder's thread file gives its summary. A summary that cannot be read (the thread file being
 // rebuilt by another instance) leaves the line out but keeps the bookmark.
@@ -89,31 +122,31 @@ std::vector<std::string> CurrentSetLines() {
   // A folder never opened has no index or thread file yet: each is opened
   // once, which builds them, and read beside whatever is open afterwards.
   const TopicPosition position = SaveTopicPosition();
+  s_filling = true;
+  s_stopFilling = false;
   if (g_topic.log) logclose();
   {
     MaintenanceRun quiet;
+    bool stopped = false;
     for (const auto& [name, numbers] : folders) {
+      if (stopped || s_stopFilling) break;
       if (OpenFolderTopic(name.c_str()) != 1) continue;
       logclose();
       CFolder side;
       if (!side.Open(name.c_str())) continue;
-      const bool mail = ismailfolder(name.c_str());
-      const bool dvn = StartsWithNoCase(name.c_str(), "dvn:");
       for (long number : numbers) {
+        if (!lines.empty() && !FillGoesOn()) {
+          stopped = true;
+          break;
+        }
         char author[CFolder::kAuthorSize] = "", subject[CFolder::kSubjectSize] = "";
         if (side.GetSummary(number, author, sizeof author, subject, sizeof subject) != 1) continue;
         if (!author[0] && !subject[0]) continue;
-        std::string who = author;
-        if (!who.empty() && who[0] == '!') who.erase(std::remove(who.begin(), who.end(), '!'), who.end());
-        if (mail || dvn)
-          for (char& c : who)
-            if (c == '_') c = ' ';
-        char line[400];
-        std::snprintf(line, sizeof line, "%s\t%08ld\t%s\t%s", name.c_str(), number, who.c_str(), subject);
-        lines.push_back(line);
+        lines.push_back(ManagerLine(name.c_str(), number, author, subject));
       }
     }
   }
+  s_filling = false;
   RestoreTopicPosition(position);
   return lines;
 }
@@ -260,7 +293,16 @@ void Import(HWND window) {
   char path[MAX_PATH] = "";
   if (!AskFile(window, false, path, sizeof path)) return;
   BookmarkImport result;
-  if (!ImportBookmarkSet(path, CurrentSetBit(), &Bookmarks(), &result)) {
+  // A long file shows how far it is on the status bar, and the windows
+  // keep painting meanwhile.
+  auto progress = [](long position, long length) {
+    if (length > 0) g_browserHooks.setStatusProgress(static_cast<int>(static_cast<double>(position) * 100 / length));
+    PumpMessages();
+  };
+  const bool read = ImportBookmarkSet(path, CurrentSetBit(), &Bookmarks(), &result, kConferenceBookmarkFolders, progress);
+  g_browserHooks.setStatusProgress(0);
+  RepaintStatusBar();
+  if (!read) {
     msgwarn("Bookmark file error");
     return;
   }
@@ -392,12 +434,14 @@ void Layout(HWND window) {
   }
   const int buttonWidth = 84, row = 24, margin = 6;
   MoveWindow(Item(window, IDC_BMK_SET_LABEL), margin, margin + 4, 76, 18, TRUE);
-  MoveWindow(Item(window, IDC_BMK_SETS), margin + 80, margin, 200, 200, TRUE);
   int x = r.right - margin - buttonWidth;
   for (int i = static_cast<int>(sizeof kSetButtons / sizeof kSetButtons[0]) - 1; i >= 0; --i) {
     MoveWindow(Item(window, kSetButtons[i].id), x, margin, buttonWidth, row - 2, TRUE);
     x -= buttonWidth + 2;
   }
+  // The set box gives way to the set buttons in a narrow window.
+  MoveWindow(Item(window, IDC_BMK_SETS), margin + 80, margin, std::clamp(x + buttonWidth - margin - 80 - 4, 60, 200),
+             200, TRUE);
   const int top = margin + row + 4, bottom = r.bottom - margin - row;
   const int listRight = r.right - buttonWidth - 2 * margin;
   MoveWindow(Item(window, kBmkListId), margin, top, listRight - margin, bottom - top - 4, TRUE);
@@ -425,6 +469,12 @@ int ItemHeight(HWND window) {
   return 3 * std::max<int>(16, tm.tmHeight + tm.tmExternalLeading);
 }
 
+// Authors keep their underscores in the services whose names carry them.
+bool KeepsAuthorUnderscores(const char* folder) {
+  return StartsWithNoCase(folder, "quorl:") || StartsWithNoCase(folder, "local:") || !std::strchr(folder, ':') ||
+         IsDvnLibraryFolder(folder);
+}
+
 // Three lines: the folder and number, the author, the subject.
 void DrawLine(const BookmarkManager* manager, const DRAWITEMSTRUCT* item) {
   if (item->itemID == static_cast<UINT>(-1)) return;
@@ -445,18 +495,12 @@ void DrawLine(const BookmarkManager* manager, const DRAWITEMSTRUCT* item) {
     if (tab == std::string::npos) break;
     at = static_cast<int>(tab) + 1;
   }
-  char folder[120];
-  lstrcpynA(folder, part[0].c_str(), sizeof folder);
-  FixNameCase(folder);
-  const bool keepUnderscores = StartsWithNoCase(folder, "quorl:") || !std::strchr(folder, ':') ||
-                               StartsWithNoCase(folder, "local:");
-  if (!keepUnderscores)
+  const std::string title = BookmarkLineTitle(part[0].c_str(), std::atol(part[1].c_str()));
+  if (!KeepsAuthorUnderscores(part[0].c_str()))
     for (char& c : part[2])
       if (c == '_') c = ' ';
-  char title[200];
-  std::snprintf(title, sizeof title, "%s #%ld", folder, std::atol(part[1].c_str()));
   const int height = (item->rcItem.bottom - item->rcItem.top) / 3;
-  const char* lines[3] = {title, part[2].c_str(), part[3].c_str()};
+  const char* lines[3] = {title.c_str(), part[2].c_str(), part[3].c_str()};
   for (int i = 0; i < 3; ++i) {
     RECT r = {item->rcItem.left + 18, item->rcItem.top + i * height, item->rcItem.right - 2,
               item->rcItem.top + (i + 1) * height};
@@ -465,12 +509,16 @@ void DrawLine(const BookmarkManager* manager, const DRAWITEMSTRUCT* item) {
     DrawTextA(dc, lines[i], -1, &r, DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER | DT_END_ELLIPSIS);
     SelectObject(dc, old);
   }
-  // A small page with a folded corner marks each bookmarked message.
-  const int x = item->rcItem.left + 2, y = item->rcItem.top + 2;
-  HGDIOBJ pen = SelectObject(dc, GetStockObject(selected ? WHITE_PEN : BLACK_PEN));
-  const POINT page[] = {{x, y}, {x + 8, y}, {x + 11, y + 3}, {x + 11, y + 13}, {x, y + 13}, {x, y}};
-  Polyline(dc, page, 6);
-  SelectObject(dc, pen);
+  if (HBITMAP mark = DrawListBitmap("bmk", selected, nullptr, false)) {
+    BITMAP size = {};
+    GetObjectA(mark, sizeof size, &size);
+    HDC from = CreateCompatibleDC(dc);
+    HGDIOBJ was = SelectObject(from, mark);
+    BitBlt(dc, item->rcItem.left + 2, item->rcItem.top + 2, size.bmWidth, size.bmHeight, from, 0, 0, SRCCOPY);
+    SelectObject(from, was);
+    DeleteDC(from);
+    DeleteObject(mark);
+  }
   if (item->itemState & ODS_FOCUS) DrawFocusRect(dc, &item->rcItem);
 }
 
@@ -605,7 +653,22 @@ LRESULT OnEraseBackground(HWND window, HDC dc) {
   RECT r;
   GetClientRect(window, &r);
   FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+  if (!g_user.hideBookmarkButtons) {
+    RECT list;
+    GetWindowRect(Item(window, kBmkListId), &list);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&list), 2);
+    InflateRect(&list, 2, 2);
+    DrawEdge(dc, &list, EDGE_SUNKEN, BF_RECT);
+  }
   return 1;
+}
+
+// With the buttons shown the window keeps room for them.
+void SetMinimumSize(MINMAXINFO* info) {
+  if (g_user.hideBookmarkButtons) return;
+  const LONG units = GetDialogBaseUnits();
+  info->ptMinTrackSize.x = 54 * LOWORD(units);
+  info->ptMinTrackSize.y = 18 * HIWORD(units);
 }
 
 // A click, or Alt+T (no control handle) which turns the box over itself first.
@@ -618,6 +681,14 @@ void CloseManager(HWND window) {
   StoreOnTop(window);
   SaveSettings();
   SendMessageA(g_shell.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(window), 0);
+}
+
+// Escape or Close during a fill stops the fill; otherwise the window closes.
+void CloseOrStopFill(HWND window) {
+  if (s_filling)
+    s_stopFilling = true;
+  else
+    CloseManager(window);
 }
 
 void OnSetsCommand(HWND window, WPARAM wParam, LPARAM lParam) {
@@ -664,7 +735,7 @@ bool OnCommand(HWND window, WPARAM wParam, LPARAM lParam) {
     case IDC_BMK_ON_TOP: OnTopCommand(window, lParam); return true;
     case IDM_REFRESH_WINDOW: RefreshBookmarkManager(); return true;
     case IDCANCEL:
-    case IDOK: CloseManager(window); return true;
+    case IDOK: CloseOrStopFill(window); return true;
     case IDC_BMK_SETS: OnSetsCommand(window, wParam, lParam); return true;
     case kBmkListId:
       if (HIWORD(wParam) == LBN_DBLCLK) View(window);
@@ -689,6 +760,7 @@ LRESULT CALLBACK ManagerProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       SavePlacement(window);
       break;
     case WM_MOVE: SavePlacement(window); break;
+    case WM_GETMINMAXINFO: SetMinimumSize(reinterpret_cast<MINMAXINFO*>(lParam)); return 0;
     case WM_MEASUREITEM:
       if (wParam != kBmkListId) break;
       reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = ItemHeight(window);
@@ -775,12 +847,19 @@ int ForEachBookmarkedMessage(SelectionCallback callback, bool wholeSet) {
   {
     MaintenanceRun quiet;
     std::string open;
-    bool opened = false;
+    bool opened = false, readChanged = false;
+    // The user's read marks live in the folder's user-information file,
+    // which a quiet close leaves alone.
+    auto close = [&] {
+      if (readChanged && g_app.userName[0]) WriteUserInfo();
+      readChanged = false;
+      logclose();
+    };
     for (int i = 0; i < count; ++i) {
       if (i < 25 || (count >= 25 && i % (count / 25) == 0)) g_browserHooks.setStatusProgress(MulDiv(i, 100, count));
       const auto& [folder, number] = messages[static_cast<size_t>(i)];
       if (open.empty() || !SameText1252(open.c_str(), folder.c_str())) {
-        if (opened) logclose();
+        if (opened) close();
         opened = OpenFolderTopic(folder.c_str()) == 1;
         open = folder;
       }
@@ -788,10 +867,14 @@ int ForEachBookmarkedMessage(SelectionCallback callback, bool wholeSet) {
       // A message gone from its folder since it was bookmarked is passed by.
       const int slot = findmsgidx(static_cast<int32_t>(number));
       if (slot < 0) continue;
+      const auto* rec = static_cast<const MsgIndexRec*>(LogCva.At(slot));
+      const uint16_t before = rec ? rec->flags : 0;
       callback(first, slot, -1);
+      rec = static_cast<const MsgIndexRec*>(LogCva.At(slot));
+      if (rec && ((rec->flags ^ before) & MSG_USER_FLAGS)) readChanged = true;
       first = false;
     }
-    if (opened) logclose();
+    if (opened) close();
   }
   g_browserHooks.setStatusProgress(0);
   SetCursor(previous);
@@ -803,7 +886,10 @@ namespace {
 
 int ManagerSelection(SelectionCallback callback) {
   if (!ManagerWindow() || g_shellOps.ActiveChildKind() != ActiveChild::BookmarkManager) return -1;
-  return ForEachBookmarkedMessage(callback, false);
+  s_managerUpdates = false;
+  const int result = ForEachBookmarkedMessage(callback, false);
+  s_managerUpdates = true;
+  return result;
 }
 
 // Commands 1241 and up: the (k+1)-th named set in slot order.
@@ -837,4 +923,50 @@ void AddBookmarkManagerOperations(BrowserOps& ops) {
   ops.showBookmarkMenu = ShowBookmarkMenu;
   ops.OpenBookmarkManager = OpenBookmarkManager;
   ops.SelectBookmarkSetCmd = SelectBookmarkSetByNumber;
+}
+
+std::string BookmarkLineTitle(const char* folder, long number) {
+  std::string name = folder ? folder : "";
+  // Newsgroups read with their dots, as the service names them.
+  if (isnewsfolder(name.c_str()) && !ismailfolder(name.c_str())) name = DottedGroup(name);
+  char shown[120];
+  lstrcpynA(shown, name.c_str(), sizeof shown);
+  FixNameCase(shown);
+  char title[200];
+  std::snprintf(title, sizeof title, "%s #%ld", shown, number);
+  return title;
+}
+
+void NameCurrentSetIfUnnamed() {
+  if (g_bookSetNames[CurrentSet()][0]) return;
+  lstrcpynA(g_bookSetNames[CurrentSet()], "Bookmark Set", 80);
+  if (HWND window = ManagerWindow()) FillBookmarkSetCombo(Item(window, IDC_BMK_SETS), false);
+  RepaintStatusBar();
+}
+
+void BookmarkManagerMarked(long number, bool added) {
+  HWND window = ManagerWindow();
+  if (!window || !s_managerUpdates || !g_topic.log) return;
+  HWND list = Item(window, kBmkListId);
+  const char* folder = BookmarkFolder();
+  char prefix[160];
+  std::snprintf(prefix, sizeof prefix, "%s\t%08ld\t", folder, number);
+  for (LRESULT at; (at = SendMessageA(list, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(prefix))) !=
+                   LB_ERR;)
+    SendMessageA(list, LB_DELETESTRING, at, 0);
+  if (added) {
+    ThreadRecord record = {};
+    const int node = findsynnode(static_cast<int32_t>(number));
+    char author[26] = "", subject[101] = "";
+    if (node >= 0 && BuildThreadRow(reinterpret_cast<char*>(&record), node)) ThreadRecordText(record, author, subject);
+    if (author[0] || subject[0]) {
+      const std::string line = ManagerLine(folder, number, author, subject);
+      SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+    } else {
+      // A bookmark the manager cannot show is not kept.
+      Bookmarks().Remove(folder, number, kBookmarkLastingBits);
+    }
+  }
+  ShowTotal(window);
+  UpdateControls(window);
 }

@@ -328,13 +328,20 @@ bool ClearBitsAndSave(const char* path, uint32_t bits, bool keepUnknown, Bookmar
 }
 
 bool ImportBookmarkSet(const char* path, uint32_t bits, BookmarkTable* table, BookmarkImport* result,
-                       const BookmarkFolderHooks& folders) {
+                       const BookmarkFolderHooks& folders, const std::function<void(long, long)>& progress) {
   BookmarkImport counts;
   FILE* file = std::fopen(path, "rb");
   if (!file) return false;
+  long length = 0;
+  if (progress && std::fseek(file, 0, SEEK_END) == 0) {
+    length = std::ftell(file);
+    std::rewind(file);
+  }
   FolderMemo memo{folders, {}};
   char buffer[kBookmarkLineMax + 2];
+  long lines = 0;
   for (Line got; (got = ReadLine(file, buffer, sizeof buffer)) != Line::kEnd;) {
+    if (progress && ++lines % 201 == 0) progress(std::ftell(file), length);
     std::string folder;
     long number = 0;
     if (got == Line::kDamaged || (!Blank(buffer) && !ParseLine(buffer, false, &folder, &number, nullptr))) {

@@ -135,8 +135,11 @@ struct BookmarkImport {
   long dropped = 0;
   long damaged = 0;
 };
+// progress hears the file position and length every 201 lines, so that a
+// long file can show how far it is and let the windows breathe.
 bool ImportBookmarkSet(const char* path, uint32_t bits, BookmarkTable* table, BookmarkImport* result,
-                       const BookmarkFolderHooks& folders = kConferenceBookmarkFolders);
+                       const BookmarkFolderHooks& folders = kConferenceBookmarkFolders,
+                       const std::function<void(long position, long length)>& progress = {});
 bool ExportBookmarkSet(const char* path, uint32_t bits, const BookmarkTable& table,
                        const SafeWriteHooks& hooks = kDefaultSafeWriteHooks);
 // The set's name an import gives: the file name without its directory, cut at

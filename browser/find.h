@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 struct FindQuery {
   const char* text = "";
@@ -29,6 +30,16 @@ struct TopicPosition {
 };
 TopicPosition SaveTopicPosition();
 void RestoreTopicPosition(const TopicPosition& position);
+
+// The first line of a Bookmark Manager row: the folder as the user reads it
+// (a newsgroup with its dots, the name's capitals) and the message number.
+std::string BookmarkLineTitle(const char* folder, long number);
+
+// A message of the open folder joined (or left) the current set: the open
+// Bookmark Manager's list gains (or loses) its line.
+void BookmarkManagerMarked(long number, bool added);
+// A set that gets a bookmark without having a name is called "Bookmark Set".
+void NameCurrentSetIfUnnamed();
 
 // Fills the Bookmark Manager's set box and list again when it is open (after
 // a search filled a set).

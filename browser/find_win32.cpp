@@ -41,6 +41,7 @@
 #include "msgbase/msg_fields.h"
 #include "msgbase/prune_rules.h"
 #include "msgbase/topic_open.h"
+#include "msgbase/user_info.h"
 #include "resources/browser_ids.h"
 #include "resources/msgbase_ids.h"
 
@@ -903,6 +904,7 @@ void MarkBookmarkSet(int command) {
     for (const auto& [name, numbers] : folders) {
       if (OpenFolderTopic(name.c_str()) != 1) continue;
       std::vector<long> roots;  // command 9: the ignored threads' roots
+      bool readChanged = false;
       for (long number : numbers) {
         if (number < g_topic.first || number > g_topic.last) continue;
         const int slot = findmsgidx(static_cast<int32_t>(number));
@@ -915,13 +917,19 @@ void MarkBookmarkSet(int command) {
           Bookmarks().Add(g_topic.openName, ThreadRoot(number), kBookmarkIgnoreBit);
         else if (command == kMarkSetNoIgnore)
           Bookmarks().Remove(g_topic.openName, ThreadRoot(number), kBookmarkIgnoreBit);
-        else if (rec)
-          rec->flags = MarkSetFlags(command, rec->flags);
+        else if (rec) {
+          const uint16_t flags = MarkSetFlags(command, rec->flags);
+          if ((flags ^ rec->flags) & MSG_USER_FLAGS) readChanged = true;
+          rec->flags = flags;
+        }
       }
       for (long root : roots) {
         ClearThreadFlags(root, kMsgKeep);
         SetThreadFlags(root, kMsgRead | kMsgMarkedForDeletion);
       }
+      // The user's read marks live in the folder's user-information file,
+      // which a quiet close leaves alone.
+      if (readChanged && g_app.userName[0]) WriteUserInfo();
       logclose();
     }
   }

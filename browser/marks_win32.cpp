@@ -3,6 +3,7 @@
 
 #include "browser/bookmarks.h"
 #include "browser/browser.h"
+#include "browser/find.h"
 #include "browser/thread_list.h"
 #include "browser/thread_order.h"
 #include "browser/vlb.h"
@@ -76,7 +77,10 @@ void ToggleBookmark(bool first, int slot, int node) {
   if (!r) return;
   const long number = r->number;
   Begin(first, !IsBookmarkedInSet(number));
+  if (g_on) NameCurrentSetIfUnnamed();
+  const bool changed = IsBookmarkedInSet(number) != g_on;
   SetBookmarkedInSet(number, g_on);
+  if (changed) BookmarkManagerMarked(number, g_on);
   if (SynNode* n = NodeAt(node)) n->flags = g_on ? n->flags | kSynBookmarked : n->flags & ~kSynBookmarked;
 }
 void ToggleIgnore(bool first, int slot, int node) {

@@ -1,7 +1,9 @@
 #include "browser/name_text.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "core/folder_names.h"
 #include "core/text1252.h"
 
 bool HasUpperCase(const char* text) {
@@ -18,4 +20,13 @@ char* MakeSafeFileName(char* name) {
     *p = '_';
   }
   return name;
+}
+
+std::string BookmarkListAuthor(const char* folder, const char* author) {
+  std::string who = author ? author : "";
+  if (!who.empty() && who[0] == '!') who.erase(std::remove(who.begin(), who.end(), '!'), who.end());
+  const bool mail = ismailfolder(folder);
+  const bool blanks = IsDvnLibraryFolder(folder) ? mail : mail || sameservice(folder, "dvn");
+  if (blanks) std::replace(who.begin(), who.end(), '_', ' ');
+  return who;
 }

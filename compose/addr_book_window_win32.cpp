@@ -516,9 +516,11 @@ void Paint(HWND window) {
   RECT listRect;
   GetWindowRect(Book().list, &listRect);
   MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&listRect), 2);
+  // The column positions are the window's x: the list starts at one
+  // dialog unit, and its rows draw the columns at those places.
   const int top = 4 * m.h + 2, bottom = 7 * m.h + 1;
-  const int email = listRect.left + static_cast<int>(g_user.addressBookEmail);
-  const int notes = listRect.left + static_cast<int>(g_user.addressBookNotes);
+  const int email = static_cast<int>(g_user.addressBookEmail);
+  const int notes = static_cast<int>(g_user.addressBookNotes);
   struct Cell {
     int left, right, text;
   } cells[] = {
@@ -538,19 +540,11 @@ void Paint(HWND window) {
 
 // --- The column dividers of the header, dragged with the mouse. ---
 
-int ListLeft(HWND window) {
-  RECT r;
-  GetWindowRect(Book().list, &r);
-  MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
-  return r.left;
-}
-
 // The divider within 2 pixels of x (window coordinates): 1 Email, 2 Notes, 0.
-int DividerAt(HWND window, int x) {
+int DividerAt(int x) {
   if (!Book().list) return 0;
-  const int left = ListLeft(window);
-  if (std::abs(x - (left + static_cast<int>(g_user.addressBookEmail))) <= 2) return 1;
-  if (std::abs(x - (left + static_cast<int>(g_user.addressBookNotes))) <= 2) return 2;
+  if (std::abs(x - static_cast<int>(g_user.addressBookEmail)) <= 2) return 1;
+  if (std::abs(x - static_cast<int>(g_user.addressBookNotes)) <= 2) return 2;
   return 0;
 }
 
@@ -563,7 +557,7 @@ void DragDividerTo(HWND window, int x) {
   RECT list;
   GetClientRect(Book().list, &list);
   const int bx = DialogMetrics().bx;
-  const int at = x - ListLeft(window);
+  const int at = x;
   const int email = static_cast<int>(g_user.addressBookEmail), notes = static_cast<int>(g_user.addressBookNotes);
   const int low = Book().dragging == 1 ? bx : email + 2;
   const int high = Book().dragging == 1 ? notes - 2 : list.right + bx;
@@ -586,7 +580,7 @@ void EndDividerDrag(HWND window, bool restore) {
 }
 
 bool StartDividerDrag(HWND window, int x) {
-  const int which = DividerAt(window, x);
+  const int which = DividerAt(x);
   if (!which) return false;
   Book().dragging = which;
   Book().dragBefore = which == 1 ? g_user.addressBookEmail : g_user.addressBookNotes;
@@ -768,7 +762,7 @@ bool OnSetCursor(HWND window, WPARAM wParam, LPARAM lParam) {
   POINT at;
   GetCursorPos(&at);
   ScreenToClient(window, &at);
-  if (!Book().dragging && !DividerAt(window, at.x)) return false;
+  if (!Book().dragging && !DividerAt(at.x)) return false;
   SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
   return true;
 }
@@ -944,7 +938,9 @@ void DrawAddressItem(const DRAWITEMSTRUCT* d, bool nameOnly) {
   const int email = static_cast<int>(g_user.addressBookEmail), notes = static_cast<int>(g_user.addressBookNotes);
   RECT r = d->rcItem;
   r.left = 19;
-  if (!nameOnly) r.right = email - 4;
+  // The name stops short of the addresses, which begin one dialog unit
+  // before the column position (the list's own left edge).
+  if (!nameOnly) r.right = email - bx - 4;
   DrawTextA(dc, e->name, -1, &r, flags);
   if (!nameOnly) {
     const std::string shown = ShownAddresses(e->addresses);

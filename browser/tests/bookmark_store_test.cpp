@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 #include <strings.h>
+#include <utility>
 #include <vector>
 
 #include "tests/support/files.h"
@@ -279,6 +280,28 @@ TEST_F(BookmarkStoreTest, ImportNamesTheSetAndExportWritesItsLines) {
   const std::string out = Path("out.txt");
   ASSERT_TRUE(ExportBookmarkSet(out.c_str(), BookmarkSetBit(5), table, kStdioSafeWriteHooks));
   EXPECT_EQ("quorl:chat/main 4\nnet:alt.test 120\n", ReadWholeFile(out));
+}
+
+TEST_F(BookmarkStoreTest, ImportReportsItsPlaceEvery201Lines) {
+  std::string text;
+  for (int n = 1; n <= 450; ++n) text += "net:alt.test " + std::to_string(100 + n % 101) + "\n";
+  const std::string path = Path("long.txt");
+  ASSERT_TRUE(WriteWholeFile(path, text));
+  BookmarkTable table;
+  std::vector<std::pair<long, long>> heard;
+  ASSERT_TRUE(ImportBookmarkSet(path.c_str(), BookmarkSetBit(1), &table, nullptr, kTwoFolders,
+                                [&](long position, long length) { heard.emplace_back(position, length); }));
+  ASSERT_EQ(2u, heard.size());
+  const long length = static_cast<long>(text.size());
+  // After line 201 and line 402: the file position is the end of that line.
+  auto endOfLine = [&text](int line) {
+    size_t at = 0;
+    for (int n = 0; n < line; ++n) at = text.find('\n', at) + 1;
+    return static_cast<long>(at);
+  };
+  EXPECT_EQ(std::make_pair(endOfLine(201), length), heard[0]);
+  EXPECT_EQ(std::make_pair(endOfLine(402), length), heard[1]);
+  EXPECT_EQ(101, table.Count(BookmarkSetBit(1)));
 }
 
 }  // namespace

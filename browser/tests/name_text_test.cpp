@@ -33,3 +33,20 @@ TEST(NameText, HasUpperCase) {
 }
 
 }  // namespace
+
+TEST(NameText, BookmarkListAuthor) {
+  const struct {
+    const char* folder;
+    const char* author;
+    const char* shown;
+  } cases[] = {
+      {"quorl:chat/general", "ann_lee", "ann_lee"},
+      {"quorl:mail/demo", "ann_lee", "ann lee"},
+      {"dvn:forum/Messages_1", "Ann_Lee", "Ann Lee"},
+      {"dvn:forum/L3_Files", "Ann_Lee", "Ann_Lee"},
+      {"net:comp/lang.c", "!kr!_x", "kr_x"},
+      {"local:mail/demo", "!a!b", "ab"},
+      {"net:comp/lang.c", "a!b", "a!b"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.shown, BookmarkListAuthor(c.folder, c.author)) << c.folder << " " << c.author;
+}

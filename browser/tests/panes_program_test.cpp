@@ -20,6 +20,7 @@
 #include "app/shell_state.h"
 #include "browser/bookmarks.h"
 #include "browser/browser.h"
+#include "browser/find.h"
 #include "browser/list_window.h"
 #include "browser/mbw.h"
 #include "browser/thread_list.h"
@@ -32,6 +33,7 @@
 #include "core/user_settings.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/import_queue.h"
+#include "msgbase/records.h"
 #include "msgbase/topic_open.h"
 #include "resources/browser_ids.h"
 #include "resources/command_ids.h"
@@ -264,6 +266,133 @@ void LinksToBookmarksScript() {
   EXPECT_FALSE(Bookmarks().Test("notes/demo", 3, set));
 }
 
+HWND BookmarkManagerWindow() { return FindWindowExA(g_shell.mdiClient, nullptr, "Carrow Porter", nullptr); }
+
+// A newsgroup's bookmark in the Bookmark Manager: its row reads the group
+// with dots; the window keeps room for its buttons.
+void BookmarkManagerScript() {
+  OpenFolder("net:comp/lang.c");
+  ASSERT_TRUE(SelectMessage(1, g_browser.folder, 1));
+  PostMessageA(g_shell.frame, WM_COMMAND, IDM_MARK_BOOKMARK, 0);
+  ASSERT_TRUE(TurnUntil([] { return Bookmarks().Test("net:comp/lang.c", 1, CurrentSetBit()); }, 10000));
+  PostMessageA(g_shell.frame, WM_COMMAND, IDM_BOOKMARKS, 0);
+  ASSERT_TRUE(TurnUntil([] { return BookmarkManagerWindow() != nullptr; }, 10000)) << "the manager opens";
+  Turns(5);
+  HWND manager = BookmarkManagerWindow();
+  HWND list = GetDlgItem(manager, 4084);
+  std::string line;
+  const int rows = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
+  for (int row = 0; row < rows; ++row) {
+    char text[400] = "";
+    SendMessageA(list, LB_GETTEXT, row, reinterpret_cast<LPARAM>(text));
+    if (_strnicmp(text, "net:comp/lang.c\t", 16) == 0) line = text;
+  }
+  ASSERT_FALSE(line.empty()) << rows << " rows, none of the newsgroup";
+  std::string title = BookmarkLineTitle(line.substr(0, line.find('\t')).c_str(), 1);
+  for (char& c : title) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  EXPECT_EQ(title, "net:comp.lang.c #1");
+  EXPECT_NE(BookmarkLineTitle("quorl:chat/general", 7).find("/"), std::string::npos) << "other folders keep their slashes";
+
+  // Each row begins with the bookmark mark, its red ribbon near the top.
+  {
+    RECT row = {};
+    SendMessageA(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+    SendMessageA(list, LB_SETSEL, FALSE, -1);
+    UpdateWindow(list);
+    Turns(2);
+    HDC dc = GetDC(list);
+    const COLORREF ribbon = GetPixel(dc, row.left + 2 + 4, row.top + 2 + 2);
+    ReleaseDC(list, dc);
+    EXPECT_EQ(ribbon, RGB(192, 0, 0));
+  }
+  MINMAXINFO size = {};
+  SendMessageA(manager, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&size));
+  const LONG units = GetDialogBaseUnits();
+  EXPECT_EQ(size.ptMinTrackSize.x, 54 * LOWORD(units));
+  EXPECT_EQ(size.ptMinTrackSize.y, 18 * HIWORD(units));
+  testwin::SaveScreenBitmap(g_shell.frame, testwin::ScreenshotDirectory() + "bookmark_manager_news.bmp");
+
+  // Escape typed while the list fills stops the fill, and only the fill.
+  const LRESULT full = SendMessageA(list, LB_GETCOUNT, 0, 0);
+  ASSERT_GE(full, 3);
+  PostMessageA(list, WM_KEYDOWN, VK_ESCAPE, 1);
+  SendMessageA(manager, WM_COMMAND, IDM_REFRESH_WINDOW, 0);
+  EXPECT_LT(SendMessageA(list, LB_GETCOUNT, 0, 0), full) << "the fill went on past Escape";
+  Turns(3);
+  EXPECT_EQ(BookmarkManagerWindow(), manager) << "the manager stays open";
+  SendMessageA(manager, WM_COMMAND, IDM_REFRESH_WINDOW, 0);
+  EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), full);
+
+  // B in the thread list while the manager is open: its line comes and
+  // goes with the bookmark, and the total follows.
+  auto lineOf = [list](long number) {
+    char prefix[64];
+    std::snprintf(prefix, sizeof prefix, "net:comp/lang.c\t%08ld\t", number);
+    return SendMessageA(list, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(prefix));
+  };
+  auto total = [manager] { return testwin::WindowTitle(GetDlgItem(manager, 14520)); };
+  const std::string before = total();
+  auto markInList = [](long number) {
+    SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(g_browser.window), 0);
+    ASSERT_TRUE(SelectMessage(number, g_browser.folder, 1));
+    Turns(2);
+    PostMessageA(g_shell.frame, WM_COMMAND, IDM_MARK_BOOKMARK, 0);
+  };
+  markInList(2);
+  EXPECT_TRUE(TurnUntil([&] { return lineOf(2) != LB_ERR; }, 10000)) << "the manager shows the new bookmark";
+  EXPECT_NE(total(), before);
+  markInList(2);
+  EXPECT_TRUE(TurnUntil([&] { return lineOf(2) == LB_ERR; }, 10000)) << "and lets it go";
+  EXPECT_EQ(total(), before);
+  // A set without a name takes one with its first bookmark.
+  const int set = CurrentSet();
+  const uint32_t reserved = g_main.reserved;
+  char name[sizeof g_bookSetNames[0]];
+  lstrcpynA(name, g_bookSetNames[set], sizeof name);
+  g_main.reserved |= kReservedNamedSets;
+  g_bookSetNames[set][0] = 0;
+  markInList(3);
+  EXPECT_TRUE(TurnUntil([&] { return lineOf(3) != LB_ERR; }, 10000));
+  EXPECT_STREQ(g_bookSetNames[set], "Bookmark Set");
+  markInList(3);
+  EXPECT_TRUE(TurnUntil([&] { return lineOf(3) == LB_ERR; }, 10000));
+  g_main.reserved = reserved;
+  lstrcpynA(g_bookSetNames[set], name, sizeof g_bookSetNames[set]);
+
+  // Mark Set As Read Lock from the manager's menu: the locks are the user's
+  // own marks, kept in the folder's user file, and are there when the
+  // folder is read again; Remove Read Lock takes them away the same way.
+  auto flagsOf = [](long number) -> int {
+    if (!g_topic.log || lstrcmpiA(g_topic.openName, "net:comp/lang.c") != 0) return -1;
+    const int slot = findmsgidx(static_cast<int32_t>(number));
+    const auto* rec = slot >= 0 ? static_cast<const MsgIndexRec*>(LogCva.At(slot)) : nullptr;
+    return rec ? rec->flags : -1;
+  };
+  SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(manager), 0);
+  PostMessageA(manager, WM_COMMAND, 14509, 0);
+  EXPECT_TRUE(TurnUntil([&] { return flagsOf(1) >= 0 && (flagsOf(1) & 0x1000); }, 20000)) << flagsOf(1);
+  OpenFolder("mail/demo");
+  OpenFolder("net:comp/lang.c");
+  EXPECT_TRUE(TurnUntil([&] { return flagsOf(1) >= 0; }, 10000));
+  EXPECT_EQ(flagsOf(1) & 0x1001, 0x1000) << "locked and unread after the folder was closed";
+  SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(manager), 0);
+  PostMessageA(manager, WM_COMMAND, 14513, 0);
+  EXPECT_TRUE(TurnUntil([&] { return flagsOf(1) >= 0 && (flagsOf(1) & 0x1001) == 0x0001; }, 20000)) << flagsOf(1);
+  // The same for a mark command given while the manager is the active
+  // window: it marks the messages of the selected lines.
+  SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(manager), 0);
+  SendMessageA(list, LB_SETSEL, FALSE, -1);
+  SendMessageA(list, LB_SETSEL, TRUE, lineOf(1));
+  PostMessageA(g_shell.frame, WM_COMMAND, IDM_MARK_UNREAD_LOCK, 0);
+  EXPECT_TRUE(TurnUntil([&] { return flagsOf(1) >= 0 && (flagsOf(1) & 0x1000); }, 20000)) << flagsOf(1);
+  OpenFolder("mail/demo");
+  OpenFolder("net:comp/lang.c");
+  EXPECT_TRUE(TurnUntil([&] { return flagsOf(1) >= 0; }, 10000));
+  EXPECT_EQ(flagsOf(1) & 0x1001, 0x1000) << "the lock of a selected line outlives the folder's close";
+  SendMessageA(manager, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(TurnUntil([] { return BookmarkManagerWindow() == nullptr; }, 10000));
+}
+
 int MbwRowOf(const std::string& start) {
   const int rows = static_cast<int>(SendMessageA(g_mbw.list, LB_GETCOUNT, 0, 0));
   for (int row = 0; row < rows; ++row)
@@ -433,6 +562,7 @@ void Script() {
   ViewColoursScript();
   ThreadMenuScript();
   LinksToBookmarksScript();
+  BookmarkManagerScript();
   FolderInformationScript();
   MbwPicturesScript();
   BroadcastScript();

@@ -453,9 +453,10 @@ void BookScript() {
   ASSERT_TRUE(opened) << "Ctrl+B opens the address book";
   EXPECT_EQ(ListNames().size(), 6u);
 
-  // The header's dividers: the sizing cursor near one; dragging the Email
-  // divider past the Notes divider stops 2 pixels before it; Escape during
-  // a drag puts it back.
+  // The header's dividers, at the window's x that the settings hold (where
+  // the rows draw their columns): the sizing cursor near one, not a list's
+  // left edge further on; dragging the Email divider past the Notes divider
+  // stops 2 pixels before it; Escape during a drag puts it back.
   {
     RECT list;
     GetWindowRect(List(), &list);
@@ -465,22 +466,30 @@ void BookScript() {
     int email = static_cast<int>(g_user.addressBookEmail);
     const int emailBefore = email;
     ASSERT_LT(email + 10, notes);
-    POINT spot = {list.left + email + 1, y};
+    POINT spot = {email + 1, y};
     ClientToScreen(Book(), &spot);
     SetCursorPos(spot.x, spot.y);
     SendMessageA(Book(), WM_SETCURSOR, reinterpret_cast<WPARAM>(Book()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_SIZEWE));
-    SendMessageA(Book(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(list.left + email + 1, y));
+    SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    ASSERT_GT(list.left, 4);
+    POINT beside = {list.left + email + 1, y};
+    ClientToScreen(Book(), &beside);
+    SetCursorPos(beside.x, beside.y);
+    SendMessageA(Book(), WM_SETCURSOR, reinterpret_cast<WPARAM>(Book()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_NE(GetCursor(), LoadCursor(nullptr, IDC_SIZEWE)) << "no divider a list's left edge to the right";
+    SetCursorPos(spot.x, spot.y);
+    SendMessageA(Book(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(email + 1, y));
     EXPECT_EQ(GetCapture(), Book());
-    SendMessageA(Book(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(list.left + notes + 40, y));
+    SendMessageA(Book(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(notes + 40, y));
     EXPECT_EQ(static_cast<int>(g_user.addressBookEmail), notes - 2);
-    SendMessageA(Book(), WM_LBUTTONUP, 0, MAKELPARAM(list.left + notes + 40, y));
+    SendMessageA(Book(), WM_LBUTTONUP, 0, MAKELPARAM(notes + 40, y));
     EXPECT_EQ(static_cast<int>(g_user.addressBookEmail), notes - 2);
     EXPECT_EQ(GetCapture(), nullptr);
     email = notes - 2;
     // The Notes divider, then Escape typed in the list while dragging.
-    SendMessageA(Book(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(list.left + notes + 2, y));
-    SendMessageA(Book(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(list.left + notes + 30, y));
+    SendMessageA(Book(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(notes + 2, y));
+    SendMessageA(Book(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(notes + 30, y));
     EXPECT_EQ(static_cast<int>(g_user.addressBookNotes), notes + 30);
     SetFocus(List());
     PostMessageA(List(), WM_KEYDOWN, VK_ESCAPE, 1);
@@ -493,9 +502,9 @@ void BookScript() {
     EXPECT_EQ(atoi(stored), email) << "the settings are saved after a drag";
     // And back where it was, within its bounds.
     const int original = emailBefore;
-    SendMessageA(Book(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(list.left + email, y));
-    SendMessageA(Book(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(list.left + original, y));
-    SendMessageA(Book(), WM_LBUTTONUP, 0, MAKELPARAM(list.left + original, y));
+    SendMessageA(Book(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(email, y));
+    SendMessageA(Book(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(original, y));
+    SendMessageA(Book(), WM_LBUTTONUP, 0, MAKELPARAM(original, y));
     EXPECT_EQ(static_cast<int>(g_user.addressBookEmail), original);
   }
   // A link to a card in a message adds its contact to the open book, once.
