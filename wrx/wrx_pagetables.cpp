@@ -90,9 +90,16 @@ void PlaceRow(WrxWindow* w, const WrxTextFrame& page, int32_t& line, int32_t las
     CellBorders(w, f);
     f.spaceAbove = (c.borderSides & 1) ? PxY(w, c.borderWidths[0]) : 0;
     f.background = uint32_t(c.colour);
-    const int32_t bottom = (c.borderSides & 2) ? PxY(w, c.borderWidths[1]) : 0;
-    // A cell continuing a merged cell above it adds no height.
-    const int32_t own = (c.flags & 16) ? 0 : f.spaceAbove + LinesHeight(w, line, end) + bottom;
+    // The row counts the borders as the page layout does (an edge shared
+    // with the row below or above once); a cell continuing a merged cell
+    // adds no height, and one spanning rows only what they leave uncovered.
+    int32_t own = CellTakesNoHeight(w, cell) ? 0
+                                             : CellEdgeHeight(w, cell, false) + LinesHeight(w, line, end) +
+                                                   CellEdgeHeight(w, cell, true);
+    if (c.rowSpan > 1 && own > 0) {
+      int32_t left = 0;
+      own = std::max(0, own - SpannedRowsHeight(w, cell, &left));
+    }
     height = std::max(height, own);
     out.push_back(f);
     x += f.screenWidth;

@@ -212,6 +212,25 @@ int32_t MatchingNeighbourCell(const WrxWindow* w, int32_t cell, int below) {
   return found;
 }
 
+int32_t CellEdgeHeight(const WrxWindow* w, int32_t cell, bool bottom) {
+  if (!TableCellValid(w, cell)) return 0;
+  const int side = bottom ? 2 : 1, other = bottom ? 1 : 2;
+  const wrxfmt::WrxCellRecord& c = w->cells[size_t(cell)];
+  if (!(c.borderSides & side)) return 0;
+  const int32_t resY = w->resY > 0 ? w->resY : 96;
+  int32_t twips = std::max(0, c.borderWidths[bottom ? 1 : 0]);
+  const int32_t n = MatchingNeighbourCell(w, cell, bottom ? 1 : 0);
+  if (n > 0 && (w->cells[size_t(n)].borderSides & other)) {
+    twips = std::max(twips, w->cells[size_t(n)].borderWidths[bottom ? 0 : 1]);
+    return MulDiv(twips, resY, 2 * 1440);
+  }
+  return MulDiv(twips, resY, 1440);
+}
+
+bool CellTakesNoHeight(const WrxWindow* w, int32_t cell) {
+  return TableCellValid(w, cell) && (w->cells[size_t(cell)].flags & (16 | 64));
+}
+
 int ToggleCellGrid(WrxWindow* w) {
   if (!w->arg.pageMode) return 0;
   w->gridLines = !w->gridLines;

@@ -58,6 +58,13 @@ int32_t PlaceTableFrames(WrxWindow* w, int32_t drawable);
 // The heights of the rows below a cell that it spans (as last laid out),
 // and in `spansLeft` the spans the table ended before.
 int32_t SpannedRowsHeight(const WrxWindow* w, int32_t cell, int32_t* spansLeft);
+// What a cell's top (or bottom) border adds to the height of its row, in
+// vertical pixels: an edge the matching cell of the neighbouring row borders
+// too is shared, each side counting the larger of the two half widths.
+int32_t CellEdgeHeight(const WrxWindow* w, int32_t cell, bool bottom);
+// Whether a cell counts no height of its own: it continues a merged cell
+// beside or above it.
+bool CellTakesNoHeight(const WrxWindow* w, int32_t cell);
 // CheckTableStructure; `reading`: a document is being read in, and every
 // line takes the cell of the cell-end or row-end line that closes its run.
 int RepairTables(WrxWindow* w, bool reading);
