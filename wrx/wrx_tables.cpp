@@ -319,7 +319,7 @@ int InsertTableRow(WrxWindow* w, int above, int repaint) {
 
 int WrxInsertRow(HWND hwnd, int above, int repaint) {
   WrxWindow* w = GetWrxWindow(hwnd);
-  return w ? InsertTableRow(w, above, repaint) : 0;
+  return w && w->arg.printView ? InsertTableRow(w, above, repaint) : 0;  // tables are edited paginated
 }
 
 int WrxSplitCell(WrxWindow* w) {
@@ -561,11 +561,67 @@ int WrxFitTableColumns(HWND hwnd) {
 
 int CheckTableStructure(WrxWindow* w) { return RepairTables(w, false); }
 
+namespace {
+
+// Blank lines (left by rewrapping) between a row's last cell-end line and
+// its row-end line belong to no cell: they go.
+void RemoveBlanksBeforeRowEnds(WrxWindow* w) {
+  for (int32_t r = w->lineCount - 1; r > 0; --r) {
+    if (!IsRowEndLine(w, r)) continue;
+    int32_t b = r;
+    while (b > 1 && w->lines[b - 1]->length == 0) --b;
+    if (b < r && IsCellEndLine(w, b - 1)) {
+      ShiftLines(w, b, r - b, 'D');
+      r = b;
+    }
+  }
+}
+
+// A cell no wider than its two margins has no room for text: an empty one
+// goes with its line (and its row with the row end when it was the only
+// cell). One that holds text stays, so that no text is lost.
+void DropNarrowCells(WrxWindow* w) {
+  for (int32_t i = w->lineCount - 1; i >= 0; --i) {
+    const int32_t c = w->lines[i]->cell;
+    if (!TableCellValid(w, c) || !IsCellEndLine(w, i) || w->lines[i]->length != 1) continue;
+    if (i > 0 && w->lines[i - 1]->cell == c && !IsRowEndLine(w, i - 1)) continue;
+    wrxfmt::WrxCellRecord& cell = w->cells[size_t(c)];
+    if (int64_t(cell.width) > 2 * int64_t(std::max(0, cell.margin))) continue;
+    const int32_t row = cell.row;
+    std::vector<int32_t> left = TableRowCells(w, row);
+    left.erase(std::remove(left.begin(), left.end(), c), left.end());
+    int32_t count = 1;
+    if (i + 1 < w->lineCount && IsRowEndLine(w, i + 1) && w->lines[i + 1]->cell == c) {
+      if (left.empty())
+        count = 2;
+      else
+        w->lines[i + 1]->cell = TableCellValid(w, cell.previous) ? cell.previous : left.back();
+    }
+    const bool whole = i == 0 && count == w->lineCount;
+    ShiftLines(w, i, count, 'D');
+    if (whole) w->lines[0]->cell = 0;
+    cell.inUse = 0;
+    if (!TableRowValid(w, row)) continue;
+    if (!left.empty()) {
+      RelinkRowCells(w, row, left);
+      continue;
+    }
+    wrxfmt::WrxRowRecord& rr = w->rows[size_t(row)];
+    if (TableRowValid(w, rr.previous)) w->rows[size_t(rr.previous)].next = rr.next;
+    if (TableRowValid(w, rr.next)) w->rows[size_t(rr.next)].previous = rr.previous;
+    rr = wrxfmt::WrxRowRecord{};
+  }
+}
+
+}  // namespace
+
 int RepairTables(WrxWindow* w, bool reading) {
   bool any = false;
   for (size_t i = 1; i < w->cells.size() && !any; ++i) any = w->cells[i].inUse != 0;
   for (size_t i = 1; i < w->rows.size() && !any; ++i) any = w->rows[i].inUse != 0;
   if (!any) return 1;
+  RemoveBlanksBeforeRowEnds(w);
+  DropNarrowCells(w);
   // From the end up: a cell's lines run up from its cell-end (or the row's
   // row-end) line. A line in no such run leaves the table; one whose cell is
   // gone joins the cell of its run, and so does every line of the run while

@@ -218,6 +218,11 @@ TEST_F(WrxTablesTest, NewRowsCopyTheirModelAboveTheCursorOrAfterTheTable) {
   EXPECT_EQ(w->rows[size_t(last)].next, -1);
   EXPECT_EQ(LineText(hwnd, 15), "\x12");
   EXPECT_EQ(LineText(hwnd, 16), "text\x15");
+  // Tables are edited only while the text is paginated.
+  w->arg.printView = 0;
+  EXPECT_EQ(WrxInsertRow(hwnd, 0, 0), 0);
+  EXPECT_EQ(w->lineCount, 17);
+  w->arg.printView = 1;
 }
 
 TEST_F(WrxTablesTest, TabSelectsTheNextCellsText) {
@@ -316,6 +321,39 @@ TEST_F(WrxTablesTest, TheStructureCheckPutsBackMissingRowEnds) {
   EXPECT_EQ(Cells(other), "#@" + std::to_string(a) + "|words/@" + std::to_string(b) + "|#@" + std::to_string(b) +
                               "|R@" + std::to_string(b) + "|text/@0|");
   SetWrxModify(other, 0);
+}
+
+// Every repagination repairs the tables: an empty cell no wider than its
+// margins goes (one holding text stays, with its text), and blank lines
+// between a row's last cell and its row end go.
+TEST_F(WrxTablesTest, RepaginatingDropsEmptyCellsNarrowerThanTheirMarginsAndBlanksBeforeARowEnd) {
+  HWND hwnd = Make("text\r\n");
+  WrxWindow* w = GetWrxWindow(hwnd);
+  ASSERT_EQ(TableParam(hwnd, 3, 3, 0), 1);  // row r: cells at 4r .. 4r+2, its end at 4r+3
+  const int32_t narrowEmpty = w->lines[1]->cell, keptLeft = w->lines[0]->cell, keptRight = w->lines[2]->cell;
+  const int32_t narrowText = w->lines[5]->cell;
+  w->cells[size_t(narrowEmpty)].width = 2 * w->cells[size_t(narrowEmpty)].margin;
+  w->cells[size_t(narrowText)].width = 100;
+  SetWrxLine(hwnd, 5, "kept\x13", nullptr);
+  ASSERT_EQ(ShiftLines(w, 11, 1, 'B'), 1);  // a blank line before the last row's end
+  ASSERT_EQ(w->lines[11]->length, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_REPAGINATE, 0);
+
+  EXPECT_FALSE(TableCellValid(w, narrowEmpty));
+  const int32_t firstRow = w->cells[size_t(keptLeft)].row;
+  EXPECT_EQ(TableRowCells(w, firstRow), (std::vector<int32_t>{keptLeft, keptRight}));
+  EXPECT_EQ(w->cells[size_t(keptRight)].x, w->cells[size_t(keptLeft)].width) << "side by side again";
+  EXPECT_EQ(LineText(hwnd, 2), "\x12");
+  EXPECT_EQ(w->lines[2]->cell, keptRight) << "the row end names the row's last cell";
+  ASSERT_TRUE(TableCellValid(w, narrowText));
+  std::string text;
+  for (int32_t k = 0; k < w->lineCount; ++k)
+    if (w->lines[k]->cell == narrowText) text += LineText(hwnd, k);
+  EXPECT_EQ(text, "kept\x13");
+  for (int32_t k = 0; k < w->lineCount; ++k) EXPECT_GT(w->lines[k]->length, 0) << "line " << k;
+  EXPECT_EQ(LineText(hwnd, w->lineCount - 1), "text\x15");
+  EXPECT_EQ(LineText(hwnd, w->lineCount - 2), "\x12");
+  SetWrxModify(hwnd, 0);
 }
 
 TEST_F(WrxTablesTest, TheStructureCheckGivesEachLineTheCellItsRunEndsIn) {
