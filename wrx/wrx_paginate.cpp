@@ -37,7 +37,7 @@ int32_t LayoutLineHeight(WrxWindow* w, int32_t line) {
 
 int32_t SectionOfLine(const WrxWindow* w, int32_t line) {
   for (size_t i = 1; i < w->sections.size(); ++i) {
-    const wrxfmt::WrxSectionRecord& s = w->sections[i];
+    const WrxSection& s = w->sections[i];
     if (s.inUse && s.firstLine <= line && line <= s.lastLine) return int32_t(i);
   }
   return 0;
@@ -156,7 +156,7 @@ int SetSectionPageSizes(WrxWindow* w) {
 wrxpage::PageBox SectionPageBox(WrxWindow* w, int32_t section) {
   if (w->sections.empty() || w->sectionPages.size() < w->sections.size()) SetSectionPageSizes(w);
   const size_t i = size_t(std::clamp<int32_t>(section, 0, int32_t(w->sections.size()) - 1));
-  const wrxfmt::WrxSectionRecord& s = w->sections[i];
+  const WrxSection& s = w->sections[i];
   const wrxsect::WrxSectionPage& p = w->sectionPages[i];
   const int32_t oneLine = std::max(1, w->fontCount > 0 ? w->fonts[0].lineHeight : 1);
   return wrxpage::MeasurePage(p.pageHeight, p.pageWidth, s.topMargin, s.bottomMargin, s.leftMargin, s.rightMargin,
@@ -208,7 +208,7 @@ int LayoutPages(WrxWindow* w) {
       // A row takes the height its frames are drawn with: borders and
       // minimum height count too.
       if (TableCellValid(w, l->cell)) {
-        const wrxfmt::WrxCellRecord& c = w->cells[size_t(l->cell)];
+        const WrxCell& c = w->cells[size_t(l->cell)];
         const int32_t resY = w->resY ? w->resY : 96;
         if (pl.info & LI_ROWEND) {
           if (TableRowValid(w, c.row)) pl.rowMinimum = MulDiv(w->rows[size_t(c.row)].minHeight, resY, 1440);

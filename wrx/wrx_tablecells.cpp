@@ -114,7 +114,7 @@ void SetCellLineRanges(WrxWindow* w) {
   for (int32_t i = 0; i < w->lineCount; ++i) {
     const int32_t c = w->lines[i]->cell;
     if (!TableCellValid(w, c) || IsRowEndLine(w, i)) continue;
-    wrxfmt::WrxCellRecord& cell = w->cells[size_t(c)];
+    WrxCell& cell = w->cells[size_t(c)];
     if (cell.firstLine < 0) cell.firstLine = i;
     cell.lastLine = i;
   }
@@ -188,7 +188,7 @@ int32_t CellAboveByIndex(const WrxWindow* w, int32_t cell, int strict) {
   const size_t index = size_t(std::find(mine.begin(), mine.end(), cell) - mine.begin());
   const int32_t found = above[std::min(index, above.size() - 1)];
   if (strict) {
-    const wrxfmt::WrxCellRecord &a = w->cells[size_t(found)], &b = w->cells[size_t(cell)];
+    const WrxCell &a = w->cells[size_t(found)], &b = w->cells[size_t(cell)];
     if (!EdgesAgree(a.x, b.x) || !EdgesAgree(a.width, b.width)) return -1;
   }
   return found;
@@ -200,7 +200,7 @@ int32_t MatchingNeighbourCell(const WrxWindow* w, int32_t cell, int below) {
   if (!TableRowValid(w, row)) return 0;
   const int32_t other = below ? w->rows[size_t(row)].next : w->rows[size_t(row)].previous;
   if (!TableRowValid(w, other)) return 0;
-  const wrxfmt::WrxRowRecord &a = w->rows[size_t(row)], &b = w->rows[size_t(other)];
+  const WrxRow &a = w->rows[size_t(row)], &b = w->rows[size_t(other)];
   if (a.left != b.left || (a.flags & 3) != (b.flags & 3)) return 0;
   const std::vector<int32_t> mine = TableRowCells(w, row), theirs = TableRowCells(w, other);
   if (mine.size() != theirs.size()) return 0;
@@ -215,7 +215,7 @@ int32_t MatchingNeighbourCell(const WrxWindow* w, int32_t cell, int below) {
 int32_t CellEdgeHeight(const WrxWindow* w, int32_t cell, bool bottom) {
   if (!TableCellValid(w, cell)) return 0;
   const int side = bottom ? 2 : 1, other = bottom ? 1 : 2;
-  const wrxfmt::WrxCellRecord& c = w->cells[size_t(cell)];
+  const WrxCell& c = w->cells[size_t(cell)];
   if (!(c.borderSides & side)) return 0;
   const int32_t resY = w->resY > 0 ? w->resY : 96;
   int32_t twips = std::max(0, c.borderWidths[bottom ? 1 : 0]);
@@ -274,7 +274,7 @@ int CellBorderParam(HWND hwnd, int scope, int top, int bottom, int left, int rig
   if (!w || !mark || !MarkTableCells(w, mark)) return 0;
   const int widths[4] = {top, bottom, left, right};
   for (size_t c = 1; c < w->cells.size(); ++c) {
-    wrxfmt::WrxCellRecord& cell = w->cells[c];
+    WrxCell& cell = w->cells[c];
     if (!cell.inUse || !(cell.flags & 3)) continue;
     for (int side = 0; side < 4; ++side) {
       if (widths[side] < 0) continue;  // a blank field keeps the cells' widths
@@ -313,7 +313,7 @@ int WrxAddTableCell(HWND hwnd, int newRow, int cell, int alignment, int x, int m
   if (newRow) {
     target = NewRowSlot(w, 0);  // its cells get their lines later
     if (target < 0) return 0;
-    wrxfmt::WrxRowRecord& r = w->rows[size_t(target)];
+    WrxRow& r = w->rows[size_t(target)];
     if (row) r = w->rows[size_t(row)];
     r.inUse = 1;
     r.firstCell = r.lastCell = -1;
@@ -326,7 +326,7 @@ int WrxAddTableCell(HWND hwnd, int newRow, int cell, int alignment, int x, int m
   }
   const int32_t added = NewCellSlot(w, 0);
   if (added < 0) return 0;
-  wrxfmt::WrxCellRecord c = w->cells[size_t(added)];
+  WrxCell c = w->cells[size_t(added)];
   if (cell) c = w->cells[size_t(cell)];
   if (!cell) c.margin = kCellMargin;
   c.inUse = 1;
@@ -357,7 +357,7 @@ int WrxAddTableCell(HWND hwnd, int newRow, int cell, int alignment, int x, int m
   c.next = -1;
   w->cells[size_t(added)] = c;
   if (!before.empty()) w->cells[size_t(before.back())].next = added;
-  wrxfmt::WrxRowRecord& r = w->rows[size_t(target)];
+  WrxRow& r = w->rows[size_t(target)];
   if (r.firstCell <= 0) r.firstCell = added;
   r.lastCell = added;
   return added;

@@ -7,6 +7,10 @@
 
 #include <vector>
 
+// The records of the row and cell tables.
+using WrxRow = wrxfmt::WrxRowRecord;
+using WrxCell = wrxfmt::WrxCellRecord;
+
 // Scopes of the table dialogs: the whole table, the selected cells, whole
 // columns, whole rows, and a row-format change over the whole table.
 constexpr int kTableScopeTable = WRX_IDC_SCOPE_TABLE;
