@@ -302,7 +302,7 @@ int CellShadingParam(HWND hwnd, int scope, int shading, int repaint) {
 int WrxAddTableCell(HWND hwnd, int newRow, int cell, int alignment, int x, int minHeight, int width, int shading,
                     int left, int right, int top, int bottom, int rowSpan, int columnSpan, int flags) {
   WrxWindow* w = GetWrxWindow(hwnd);
-  if (!w || !w->arg.printView) return 0;
+  if (!w || !w->arg.pageMode) return 0;  // cells are added in page mode only
   if (cell != 0 && !TableCellValid(w, cell)) return 0;
   if (cell == 0 && !newRow) return 0;
   const int32_t row = cell ? w->cells[size_t(cell)].row : 0;

@@ -214,6 +214,7 @@ int TableInsert(WrxWindow* w, int rows, int columns, int repaint) {
   }
   const int32_t width = std::max(1, TextWidthTwips(w, line) / columns);
   if (!ExpandLineArray(w, w->lineCount + (columns + 1) * rows)) return 1;
+  HCURSOR oldCursor = !(w->flags & 0x200) && w->busyCursor ? SetCursor(w->busyCursor) : nullptr;
   ReleaseUndo(w);
   const int font = GetCurrentFont(w);
   const int32_t para = w->lines[line]->para;
@@ -244,6 +245,7 @@ int TableInsert(WrxWindow* w, int rows, int columns, int repaint) {
     InsertMarkerLine(w, line, WRX_ROWEND, font, para, LI_ROWEND, previousCell);
     ++line;
   }
+  if (oldCursor) SetCursor(oldCursor);
   w->curLine = first, w->curCol = 0;
   w->hilight = 0;
   ++w->modified;

@@ -731,6 +731,9 @@ TEST_F(WrxTableEditTest, NeighbourLookupsFollowTheCellEdges) {
 TEST_F(WrxTableEditTest, AddedCellsTakeTheirModelsRecordAndTheGivenFormats) {
   HWND hwnd = Make("x\r\n");
   WrxWindow* w = GetWrxWindow(hwnd);
+  EXPECT_EQ(WrxAddTableCell(hwnd, 1, 0, 1, 100, 300, 0, 10, 15, 0, 0, 30, 1, 1, 32), 0) << "page mode only";
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_PAGEMODE, 0);
+  ASSERT_TRUE(w->arg.pageMode);
   const int32_t first = WrxAddTableCell(hwnd, 1, 0, 1, 100, 300, 0, 10, 15, 0, 0, 30, 1, 1, 32);
   ASSERT_GT(first, 0);
   const wrxfmt::WrxCellRecord& a = w->cells[size_t(first)];
