@@ -88,14 +88,13 @@ void PlaceRow(WrxWindow* w, const WrxTextFrame& page, int32_t& line, int32_t las
     f.screenWidth = std::max(1, Px(w, c.width));
     f.spaceLeft = f.spaceRight = Px(w, c.margin);
     CellBorders(w, f);
-    f.spaceAbove = (c.borderSides & 1) ? PxY(w, c.borderWidths[0]) : 0;
+    f.spaceAbove = CellEdgeHeight(w, cell, false);  // the text starts under the cell's share of the edge
     f.background = uint32_t(c.colour);
     // The row counts the borders as the page layout does (an edge shared
     // with the row below or above once); a cell continuing a merged cell
     // adds no height, and one spanning rows only what they leave uncovered.
-    int32_t own = CellTakesNoHeight(w, cell) ? 0
-                                             : CellEdgeHeight(w, cell, false) + LinesHeight(w, line, end) +
-                                                   CellEdgeHeight(w, cell, true);
+    int32_t own =
+        CellTakesNoHeight(w, cell) ? 0 : f.spaceAbove + LinesHeight(w, line, end) + CellEdgeHeight(w, cell, true);
     if (c.rowSpan > 1 && own > 0) {
       int32_t left = 0;
       own = std::max(0, own - SpannedRowsHeight(w, cell, &left));
