@@ -264,7 +264,13 @@ int LayoutPages(WrxWindow* w) {
   w->layoutRunning = 0;
   w->framesStale = 1;
   w->laidOutAt = w->modified;
-  return w->currentPage != oldPage || w->staleLine < w->lineCount;
+  // The view needs a repaint when the cursor's page changed, frames may
+  // have moved, or the cursor's page is not yet wrapped to its end.
+  bool framed = false;
+  for (int32_t k = 0; k < w->lineCount && !framed; ++k) framed = w->lines[k]->frame > 0;
+  const int32_t nextFirst =
+      w->currentPage + 1 < w->pageCount ? PageFirstLine(w, w->currentPage + 1) : w->lineCount;
+  return w->currentPage != oldPage || framed || w->staleLine < nextFirst;
 }
 
 int32_t SumPageHeights(const WrxWindow* w, int32_t first, int32_t count) {

@@ -201,6 +201,27 @@ TEST_F(WrxPaginateTest, HardBreaksAndKeepRulesInARealDocument) {
   }
 }
 
+// A layout pass asks for a repaint only when the view can have changed: the
+// cursor's page moved, the cursor's page is not wrapped to its end yet, or
+// a paragraph frame may have moved.
+TEST_F(WrxPaginateTest, ALayoutPassAsksForARepaintOnlyWhenTheCursorsPageCanHaveChanged) {
+  WrxWindow* w = PrintWindow(Numbered(3 * kPerPage));
+  ASSERT_EQ(w->pageCount, 3);
+  w->curLine = 1;
+  EXPECT_EQ(LayoutPages(w), 0) << "nothing changed";
+  w->staleLine = PageFirstLine(w, 2);
+  EXPECT_EQ(LayoutPages(w), 0) << "only pages after the cursor's wait for wrapping";
+  w->staleLine = PageFirstLine(w, 1) - 1;
+  EXPECT_EQ(LayoutPages(w), 1) << "the cursor's page waits for wrapping";
+  w->staleLine = w->lineCount;
+  w->curLine = PageFirstLine(w, 1);
+  EXPECT_EQ(LayoutPages(w), 1) << "the cursor went to another page";
+  EXPECT_EQ(LayoutPages(w), 0);
+  w->lines[5]->frame = 1;
+  EXPECT_EQ(LayoutPages(w), 1) << "a frame may have moved";
+  w->lines[5]->frame = 0;
+}
+
 // A plain pass keeps the view with the text: the fitted page view wraps to
 // the window as it is now, the first screen line follows a cursor that the
 // rewrap moved down, and waiting mouse moves are taken one a new page.
