@@ -288,7 +288,7 @@ int Repaginate(WrxWindow* w, int interruptible, int fromPageStart, int32_t limit
   if (w->arg.pageViewOption && !interruptible && !fromPageStart && !limit) SetWrxGeometry(w);
   if (interruptible) {
     if (w->paginatedAt == w->modified && w->staleLine >= w->lineCount - 1 && w->pageCount > 0) return 0;
-    if (w->lineCount < 5000 && PaintBreakOff(w)) return 0;
+    if (PaintBreakOff(w)) return 0;  // input first, however long the text
   }
   HCURSOR oldCursor = !interruptible && !(w->flags & 0x200) && w->busyCursor ? SetCursor(w->busyCursor) : nullptr;
   const int32_t savedModified = w->modified;

@@ -290,6 +290,13 @@ TEST_F(WrxPaginateTest, ATimerPassGivesWayToTyping) {
   EXPECT_EQ(FirstLines(w), Expected(w));
   SendMessageA(w->hwnd, WM_COMMAND, WRX_CMD_REPAGINATE, 0);
   EXPECT_EQ(w->pageTable, incremental);
+  // A key already waiting: the timer's pass does not start at all.
+  w->staleLine = 0;
+  ++w->modified;
+  PostMessageA(w->hwnd, WM_CHAR, 'y', 0);
+  EXPECT_EQ(Repaginate(w, 1, 0, 0, 0), 0);
+  EXPECT_EQ(w->staleLine, 0);
+  EXPECT_TRUE(PeekMessageA(&m, w->hwnd, WM_CHAR, WM_CHAR, PM_REMOVE)) << "the key stays queued";
 }
 
 // Page mode shows pages: each page on view has its header at the top
