@@ -147,6 +147,15 @@ int MarkTableCells(WrxWindow* w, int scope) {
   return 1;
 }
 
+int AskOnce(WrxWindow* w, int (*ask)(WrxWindow*)) {
+  static bool asking = false;
+  if (asking) return 0;
+  asking = true;
+  const int result = ask(w);
+  asking = false;
+  return result;
+}
+
 int32_t GetCellEndX(const WrxWindow* w, int32_t cell) {
   if (!TableCellValid(w, cell) || !TableRowValid(w, w->cells[size_t(cell)].row)) return 0;
   const int32_t row = w->cells[size_t(cell)].row;
@@ -241,7 +250,8 @@ int ToggleCellGrid(WrxWindow* w) {
 
 int RowHeightParam(HWND hwnd, int height, int wholeTable, int repaint) {
   WrxWindow* w = TableWindow(hwnd);
-  if (!w || height < 0) return 0;  // asking needs the dialog
+  if (!w) return 0;
+  if (height < 0) return AskOnce(w, AskRowHeight);
   const std::vector<int32_t> rows = RowsConcerned(w, wholeTable == kTableScopeWholeTable || wholeTable == 1);
   if (rows.empty()) return 0;
   for (int32_t r : rows) w->rows[size_t(r)].minHeight = std::min(height, 31680);
@@ -252,6 +262,7 @@ int RowHeightParam(HWND hwnd, int height, int wholeTable, int repaint) {
 int RowPositionParam(HWND hwnd, int alignment, int wholeTable, int repaint) {
   WrxWindow* w = TableWindow(hwnd);
   if (!w) return 0;
+  if (alignment == 0) return AskOnce(w, AskRowPosition);
   // 0 asks with the dialog, whose buttons WRX_IDC_ROW_LEFT to _RIGHT stand for left, centre
   // and right.
   if (alignment >= WRX_IDC_ROW_LEFT && alignment <= WRX_IDC_ROW_RIGHT)
@@ -270,6 +281,7 @@ int RowPositionParam(HWND hwnd, int alignment, int wholeTable, int repaint) {
 
 int CellBorderParam(HWND hwnd, int scope, int top, int bottom, int left, int right, int repaint) {
   WrxWindow* w = TableWindow(hwnd);
+  if (w && scope == 0) return AskOnce(w, AskCellBorder);
   const int mark = MarkScope(scope);
   if (!w || !mark || !MarkTableCells(w, mark)) return 0;
   const int widths[4] = {top, bottom, left, right};
@@ -291,6 +303,7 @@ int CellBorderParam(HWND hwnd, int scope, int top, int bottom, int left, int rig
 
 int CellShadingParam(HWND hwnd, int scope, int shading, int repaint) {
   WrxWindow* w = TableWindow(hwnd);
+  if (w && scope < 1) return AskOnce(w, AskCellShading);
   const int mark = MarkScope(scope);
   if (!w || !mark || shading < 0 || !MarkTableCells(w, mark)) return 0;
   for (size_t c = 1; c < w->cells.size(); ++c)

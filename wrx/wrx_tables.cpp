@@ -410,6 +410,7 @@ int DeleteTableCells(WrxWindow* w, int scope) {
 int DeleteCellsParam(HWND hwnd, int scope, int repaint) {
   WrxWindow* w = GetWrxWindow(hwnd);
   if (!w || !w->arg.printView) return 0;
+  if (scope == 0) return AskOnce(w, AskDeleteCells);
   // The dialog's answers stand for the same scopes.
   if (scope == kTableScopeCells) scope = 1;
   if (scope == kTableScopeColumns) scope = 2;

@@ -38,6 +38,11 @@ void SetCellLineRanges(WrxWindow* w);
 // table. 0 when no cell is concerned.
 int MarkTableCells(WrxWindow* w, int scope);
 
+// A host call without its value asks with the command's dialog, whose
+// answer comes back through the same call: once, so that an answer that
+// still asks cannot open the dialog again.
+int AskOnce(WrxWindow* w, int (*ask)(WrxWindow*));
+
 int32_t GetCellEndX(const WrxWindow* w, int32_t cell);
 // The first cell of the following (preceding) rows of the table whose right
 // edge lies within 60 twips of this cell's; -1 when none.

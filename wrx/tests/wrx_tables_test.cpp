@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -675,7 +676,11 @@ TEST_F(WrxTableEditTest, BordersShadingHeightAndPositionGoToTheCellsAndRowsOfThe
   ASSERT_EQ(CellShadingParam(hwnd, 3, 25, 0), 1);
   for (int32_t c : {1, 2, 3}) EXPECT_EQ(w->cells[size_t(c)].shading, 25) << "the row";
   for (int32_t c : {4, 5, 6}) EXPECT_EQ(w->cells[size_t(c)].shading, 0);
-  EXPECT_EQ(CellShadingParam(hwnd, 0, 25, 0), 0) << "scope 0 asks, and there is no dialog";
+  testwin::DriveNextDialog([](HWND d) { SendMessageA(d, WM_COMMAND, IDCANCEL, 0); });
+  testwin::StartDialogDriver();
+  EXPECT_EQ(CellShadingParam(hwnd, 0, 25, 0), 0) << "scope 0 asks; cancelled, it changes nothing";
+  testwin::ClearDialogDrivers();
+  for (int32_t c : {4, 5, 6}) EXPECT_EQ(w->cells[size_t(c)].shading, 0);
   ASSERT_EQ(RowHeightParam(hwnd, 500, 0, 0), 1);
   EXPECT_EQ(w->rows[size_t(w->cells[1].row)].minHeight, 500);
   EXPECT_EQ(w->rows[size_t(w->cells[4].row)].minHeight, 0);
@@ -726,6 +731,45 @@ TEST_F(WrxTableEditTest, NeighbourLookupsFollowTheCellEdges) {
   EXPECT_EQ(CellAboveByIndex(w, 5, 0), 2);
   EXPECT_EQ(CellAboveByIndex(w, 5, 1), -1) << "strict: the widths differ";
   EXPECT_EQ(CellAboveByIndex(w, 2, 0), -1) << "no row above";
+}
+
+// A host call without its value asks with the command's dialog, and what
+// the dialog answers is done.
+TEST_F(WrxTableEditTest, HostCallsWithoutTheirValueAskWithTheirDialogs) {
+  HWND hwnd = Table();
+  WrxWindow* w = GetWrxWindow(hwnd);
+  SetWrxCursorPos(hwnd, 0, 0, 0);
+  int shown = 0;
+  struct Call {
+    const char* what;
+    std::function<int()> call;
+  };
+  const Call calls[] = {
+      {"row height", [hwnd] { return RowHeightParam(hwnd, -1, 0, 1); }},
+      {"row position", [hwnd] { return RowPositionParam(hwnd, 0, 0, 1); }},
+      {"borders", [hwnd] { return CellBorderParam(hwnd, 0, 15, 15, 15, 15, 1); }},
+      {"shading", [hwnd] { return CellShadingParam(hwnd, 0, 10, 1); }},
+  };
+  for (const Call& c : calls) {
+    SCOPED_TRACE(c.what);
+    shown = 0;
+    testwin::DriveNextDialog([&shown](HWND d) {
+      ++shown;
+      SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+    });
+    testwin::StartDialogDriver();
+    EXPECT_EQ(c.call(), 0) << "cancelled";
+    testwin::ClearDialogDrivers();
+    EXPECT_EQ(shown, 1);
+  }
+  // The delete dialog's first answer takes the cursor's cell.
+  const int32_t row = RowOfLine(w, 0);
+  testwin::DriveNextDialog([](HWND d) { SendMessageA(d, WM_COMMAND, IDOK, 0); });
+  testwin::StartDialogDriver();
+  EXPECT_EQ(DeleteCellsParam(hwnd, 0, 1), 1);
+  testwin::ClearDialogDrivers();
+  EXPECT_EQ(RowCells(w, row).size(), 2u);
+  SetWrxModify(hwnd, 0);
 }
 
 TEST_F(WrxTableEditTest, AddedCellsTakeTheirModelsRecordAndTheGivenFormats) {
