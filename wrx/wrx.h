@@ -380,6 +380,8 @@ int WrxAddTableCell(HWND hwnd, int newRow, int cell, int alignment, int x, int m
 // Inserts one picture or object character at the cursor; 0 for an id that is
 // no picture.
 int WrxInsertObjectId(HWND hwnd, int fontId, int repaint);
+// The writers' hook for an embedded object's own data: nothing to add.
+int WrxObjNoop(const void* object);
 // Puts the cursor's paragraph into a new paragraph frame (twips; -1 takes
 // the cursor's place and a 1.5 x 1 inch box); its id, 0 when refused.
 int InsertDrawObject(HWND hwnd, int32_t x, int32_t y, int32_t width, int32_t height, int box);

@@ -22,6 +22,9 @@ namespace wrxdigest {
 class Digest;
 }
 
+// A section's record: margins, columns, its line range and orientation.
+using WrxSection = wrxfmt::WrxSectionRecord;
+
 // Control and marker codes stored in line text.
 enum : uint8_t {
   WRX_PARAEND = 21,

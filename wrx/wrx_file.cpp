@@ -172,6 +172,7 @@ void GatherFormatting(WrxWindow* w, wrxfmt::Formatting& fmt) {
       e.image = f.pict->image;
       e.info = f.pict->info;
       e.object = f.pict->object;
+      if (!f.pict->object.empty()) WrxObjNoop(&f.pict->object);
     }
   }
   fmt.paras = w->paras;

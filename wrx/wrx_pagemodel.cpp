@@ -14,6 +14,16 @@ bool HeaderOrFooter(const PageLine& l) {
 // Header and footer lines and lines in paragraph frames take no body height.
 bool BodyLine(const PageLine& l) { return !HeaderOrFooter(l) && l.frame == 0; }
 
+// A line of a cell (not the row's end): the cell grows by it, and at the
+// cell's end the row takes the cell's height when that is more.
+void AddCellLine(const PageLine& l, int32_t& cellHeight, int32_t& rowHeight) {
+  cellHeight += l.height + l.cellExtra;
+  if (!(l.info & kCellEnd)) return;
+  const int32_t own = l.cellNoHeight ? 0 : std::max(0, cellHeight - l.spannedBelow);
+  rowHeight = std::max(rowHeight, own);
+  cellHeight = 0;
+}
+
 }  // namespace
 
 int32_t FindBreakLine(const std::vector<PageLine>& lines, int32_t line, int32_t columnFirst) {
@@ -68,8 +78,7 @@ ColumnFill BalanceColumns(const std::vector<PageLine>& lines, int32_t columns, i
     if (l.cell) {
       if (rowFirst < 0) rowFirst = i, rowHeight = 0, cellHeight = 0;
       if (!(l.info & kRowEnd)) {
-        cellHeight += l.height + l.cellExtra;
-        if (l.info & kCellEnd) rowHeight = std::max(rowHeight, cellHeight), cellHeight = 0;
+        AddCellLine(l, cellHeight, rowHeight);
         continue;
       }
       itemHeight = std::max({rowHeight, cellHeight, l.rowMinimum}) + l.height;
@@ -96,6 +105,22 @@ ColumnFill BalanceColumns(const std::vector<PageLine>& lines, int32_t columns, i
     afterColumnBreak = (l.info & kColumnBreak) != 0;
   }
   out.tallest = std::max(out.tallest, y);
+  return out;
+}
+
+std::vector<int32_t> RowHeights(const std::vector<PageLine>& lines) {
+  std::vector<int32_t> out(lines.size(), 0);
+  int32_t cellHeight = 0, rowHeight = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const PageLine& l = lines[i];
+    if (!l.cell || !BodyLine(l)) continue;
+    if (!(l.info & kRowEnd)) {
+      AddCellLine(l, cellHeight, rowHeight);
+      continue;
+    }
+    out[i] = std::max({rowHeight, cellHeight, l.rowMinimum});
+    cellHeight = rowHeight = 0;
+  }
   return out;
 }
 
@@ -179,8 +204,7 @@ class Layout {
     const PageLine& l = At(i);
     if (rowFirst_ < 0) rowFirst_ = i, rowHeight_ = 0, cellHeight_ = 0;
     if (!(l.info & kRowEnd)) {
-      cellHeight_ += l.height + l.cellExtra;
-      if (l.info & kCellEnd) rowHeight_ = std::max(rowHeight_, cellHeight_), cellHeight_ = 0;
+      AddCellLine(l, cellHeight_, rowHeight_);
       return i;
     }
     rowHeight_ = std::max({rowHeight_, cellHeight_, l.rowMinimum});

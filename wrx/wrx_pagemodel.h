@@ -45,6 +45,11 @@ struct PageLine {
   // first line, bottom border at its end), and on a row's end line the
   // row's minimum height.
   int32_t cellExtra = 0, rowMinimum = 0;
+  // On a cell's end line: the cell continues one beside or above it and
+  // counts no height; or it spans rows, and this much of its height lies
+  // over the rows below it.
+  bool cellNoHeight = false;
+  int32_t spannedBelow = 0;
 };
 
 // The page of a section: the height the body may fill (the header's top to
@@ -86,6 +91,10 @@ struct ColumnFill {
 };
 ColumnFill BalanceColumns(const std::vector<PageLine>& lines, int32_t columns, int32_t height, int32_t first,
                           int32_t last);
+
+// Each table row's height (its tallest cell, at least its minimum; the
+// row-end line not counted), at the index of its row-end line; 0 elsewhere.
+std::vector<int32_t> RowHeights(const std::vector<PageLine>& lines);
 
 // Lays every line out on pages. A section index no setup holds uses the
 // last setup (or a page without height when there is none); every page and

@@ -25,7 +25,7 @@ bool RowStartsPage(const WrxWindow* w, int32_t cell, int32_t line) {
 
 // The cell's borders, and the grid when it is shown.
 void CellBorders(const WrxWindow* w, WrxTextFrame& f) {
-  const wrxfmt::WrxCellRecord& c = w->cells[size_t(f.cell)];
+  const WrxCell& c = w->cells[size_t(f.cell)];
   f.borderSides = c.borderSides;
   for (int side = 0; side < 4; ++side) f.borderWidths[side] = c.borderWidths[side];
   if (w->gridLines) {
@@ -59,7 +59,7 @@ int32_t LinesHeight(WrxWindow* w, int32_t first, int32_t last) {
 void PlaceRow(WrxWindow* w, const WrxTextFrame& page, int32_t& line, int32_t last, int32_t& y,
               std::vector<WrxTextFrame>& out) {
   const int32_t row = w->cells[size_t(w->lines[line]->cell)].row;
-  const wrxfmt::WrxRowRecord& r = w->rows[size_t(row)];
+  const WrxRow& r = w->rows[size_t(row)];
   int32_t total = 0;
   for (int32_t c : TableRowCells(w, row)) total += Px(w, w->cells[size_t(c)].width);
   int32_t offset = Px(w, r.left);
@@ -80,7 +80,7 @@ void PlaceRow(WrxWindow* w, const WrxTextFrame& page, int32_t& line, int32_t las
     const int32_t cell = w->lines[line]->cell;
     int32_t end = line;
     while (end < last && w->lines[end + 1]->cell == cell && !IsCellEndLine(w, end) && !IsRowEndLine(w, end + 1)) ++end;
-    const wrxfmt::WrxCellRecord& c = w->cells[size_t(cell)];
+    const WrxCell& c = w->cells[size_t(cell)];
     WrxTextFrame f = Piece(page, line, end, y);
     f.flags &= ~1;
     f.row = row, f.cell = cell, f.cellFlags = c.flags;
@@ -88,11 +88,17 @@ void PlaceRow(WrxWindow* w, const WrxTextFrame& page, int32_t& line, int32_t las
     f.screenWidth = std::max(1, Px(w, c.width));
     f.spaceLeft = f.spaceRight = Px(w, c.margin);
     CellBorders(w, f);
-    f.spaceAbove = (c.borderSides & 1) ? PxY(w, c.borderWidths[0]) : 0;
+    f.spaceAbove = CellEdgeHeight(w, cell, false);  // the text starts under the cell's share of the edge
     f.background = uint32_t(c.colour);
-    const int32_t bottom = (c.borderSides & 2) ? PxY(w, c.borderWidths[1]) : 0;
-    // A cell continuing a merged cell above it adds no height.
-    const int32_t own = (c.flags & 16) ? 0 : f.spaceAbove + LinesHeight(w, line, end) + bottom;
+    // The row counts the borders as the page layout does (an edge shared
+    // with the row below or above once); a cell continuing a merged cell
+    // adds no height, and one spanning rows only what they leave uncovered.
+    int32_t own =
+        CellTakesNoHeight(w, cell) ? 0 : f.spaceAbove + LinesHeight(w, line, end) + CellEdgeHeight(w, cell, true);
+    if (c.rowSpan > 1 && own > 0) {
+      int32_t left = 0;
+      own = std::max(0, own - SpannedRowsHeight(w, cell, &left));
+    }
     height = std::max(height, own);
     out.push_back(f);
     x += f.screenWidth;
@@ -139,7 +145,7 @@ std::vector<WrxTextFrame> CutFrame(WrxWindow* w, const WrxTextFrame& page) {
   // of its own over it.
   for (WrxTextFrame& f : out) {
     if (!f.cell || !TableCellValid(w, f.cell)) continue;
-    const wrxfmt::WrxCellRecord& c = w->cells[size_t(f.cell)];
+    const WrxCell& c = w->cells[size_t(f.cell)];
     if (c.flags & 16) {
       // The spanning cell draws the merged cell's borders.
       f.screenHeight = 0;
@@ -193,7 +199,7 @@ int32_t SpannedRowsHeight(const WrxWindow* w, int32_t cell, int32_t* spansLeft) 
 
 bool CellShadeColour(const WrxWindow* w, int32_t cell, COLORREF* colour) {
   if (!TableCellValid(w, cell)) return false;
-  const wrxfmt::WrxCellRecord& c = w->cells[size_t(cell)];
+  const WrxCell& c = w->cells[size_t(cell)];
   const int32_t percent = std::clamp(c.shading, 0, 100);
   const COLORREF own = COLORREF(c.colour) & 0xFFFFFF, back = w->backColor & 0xFFFFFF;
   if (percent == 0) {

@@ -7,6 +7,7 @@
 #include "wrx/wrx_tables.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -36,7 +37,7 @@ int32_t LayoutLineHeight(WrxWindow* w, int32_t line) {
 
 int32_t SectionOfLine(const WrxWindow* w, int32_t line) {
   for (size_t i = 1; i < w->sections.size(); ++i) {
-    const wrxfmt::WrxSectionRecord& s = w->sections[i];
+    const WrxSection& s = w->sections[i];
     if (s.inUse && s.firstLine <= line && line <= s.lastLine) return int32_t(i);
   }
   return 0;
@@ -105,6 +106,35 @@ void PlaceLinesOnPages(WrxWindow* w, const std::vector<uint8_t>& framedPages) {
   }
 }
 
+// The rows' heights as laid out. A cell spanning rows raises its own row
+// only by what the rows below it do not cover, so those are measured first
+// without the spanning cells.
+void SetRowHeights(WrxWindow* w, std::vector<wrxpage::PageLine>& lines) {
+  std::vector<size_t> spanning;
+  for (size_t k = 0; k < lines.size(); ++k) {
+    const int32_t cell = lines[k].cell;
+    if ((lines[k].info & LI_CELLEND) && TableCellValid(w, cell) && w->cells[size_t(cell)].rowSpan > 1 &&
+        !lines[k].cellNoHeight)
+      spanning.push_back(k);
+  }
+  auto store = [w, &lines]() {
+    const std::vector<int32_t> heights = wrxpage::RowHeights(lines);
+    for (size_t k = 0; k < lines.size(); ++k) {
+      if (!(lines[k].info & LI_ROWEND) || !TableCellValid(w, lines[k].cell)) continue;
+      const int32_t row = w->cells[size_t(lines[k].cell)].row;
+      if (TableRowValid(w, row)) w->rows[size_t(row)].height = heights[k];
+    }
+  };
+  if (spanning.empty()) return store();
+  for (size_t k : spanning) lines[k].spannedBelow = INT32_MAX / 2;
+  store();
+  for (size_t k : spanning) {
+    int32_t left = 0;
+    lines[k].spannedBelow = SpannedRowsHeight(w, lines[k].cell, &left);
+  }
+  store();
+}
+
 }  // namespace
 
 const WrxPaginateHooks kDefaultPaginateHooks = {NoChunkObserver};
@@ -126,7 +156,7 @@ int SetSectionPageSizes(WrxWindow* w) {
 wrxpage::PageBox SectionPageBox(WrxWindow* w, int32_t section) {
   if (w->sections.empty() || w->sectionPages.size() < w->sections.size()) SetSectionPageSizes(w);
   const size_t i = size_t(std::clamp<int32_t>(section, 0, int32_t(w->sections.size()) - 1));
-  const wrxfmt::WrxSectionRecord& s = w->sections[i];
+  const WrxSection& s = w->sections[i];
   const wrxsect::WrxSectionPage& p = w->sectionPages[i];
   const int32_t oneLine = std::max(1, w->fontCount > 0 ? w->fonts[0].lineHeight : 1);
   return wrxpage::MeasurePage(p.pageHeight, p.pageWidth, s.topMargin, s.bottomMargin, s.leftMargin, s.rightMargin,
@@ -174,21 +204,26 @@ int LayoutPages(WrxWindow* w) {
       pl.frame = l->frame;
       pl.section = SectionOfLine(w, k);
       pl.cellExtra = pl.rowMinimum = 0;
+      pl.cellNoHeight = false, pl.spannedBelow = 0;
       // A row takes the height its frames are drawn with: borders and
       // minimum height count too.
       if (TableCellValid(w, l->cell)) {
-        const wrxfmt::WrxCellRecord& c = w->cells[size_t(l->cell)];
+        const WrxCell& c = w->cells[size_t(l->cell)];
         const int32_t resY = w->resY ? w->resY : 96;
         if (pl.info & LI_ROWEND) {
           if (TableRowValid(w, c.row)) pl.rowMinimum = MulDiv(w->rows[size_t(c.row)].minHeight, resY, 1440);
         } else {
           const bool cellFirst = k == 0 || w->lines[k - 1]->cell != l->cell || (lines[size_t(k) - 1].info & LI_CELLEND);
-          if ((c.borderSides & 1) && cellFirst) pl.cellExtra += MulDiv(c.borderWidths[0], resY, 1440);
-          if ((c.borderSides & 2) && (pl.info & LI_CELLEND)) pl.cellExtra += MulDiv(c.borderWidths[1], resY, 1440);
+          if (cellFirst) pl.cellExtra += CellEdgeHeight(w, l->cell, false);
+          if (pl.info & LI_CELLEND) {
+            pl.cellExtra += CellEdgeHeight(w, l->cell, true);
+            pl.cellNoHeight = CellTakesNoHeight(w, l->cell);
+          }
         }
       }
       previousPara = l->para;
     }
+    SetRowHeights(w, lines);
     table = wrxpage::LayoutPages(lines, setups, w->resY ? w->resY : 96);
     std::vector<int32_t> tops(table.entries.size(), 0);
     w->pageTable = table.entries;
@@ -217,12 +252,25 @@ int LayoutPages(WrxWindow* w) {
     }
   }
   PlaceLinesOnPages(w, framedPages);
+  // A long layout keeps up with the mouse: one waiting move a new page, and
+  // the pointer's shape taken from where it went.
+  for (int32_t p = 1; p < w->pageCount; ++p) {
+    MSG m;
+    if (!PeekMessageA(&m, w->hwnd, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE | PM_NOYIELD)) break;
+    if ((w->focused || w->trackPointer) && !w->preview) SetMouseCursor(w, m.lParam, 0);
+  }
   w->pageTableCapacity = int32_t(w->pageTable.capacity());
   w->currentPage = PageOfLine(w, w->curLine);
   w->layoutRunning = 0;
   w->framesStale = 1;
   w->laidOutAt = w->modified;
-  return w->currentPage != oldPage || w->staleLine < w->lineCount;
+  // The view needs a repaint when the cursor's page changed, frames may
+  // have moved, or the cursor's page is not yet wrapped to its end.
+  bool framed = false;
+  for (int32_t k = 0; k < w->lineCount && !framed; ++k) framed = w->lines[k]->frame > 0;
+  const int32_t nextFirst =
+      w->currentPage + 1 < w->pageCount ? PageFirstLine(w, w->currentPage + 1) : w->lineCount;
+  return w->currentPage != oldPage || framed || w->staleLine < nextFirst;
 }
 
 int32_t SumPageHeights(const WrxWindow* w, int32_t first, int32_t count) {
@@ -236,9 +284,11 @@ int32_t GetPageWidthPixels(WrxWindow* w) { return SectionPageBox(w, PageSection(
 
 int Repaginate(WrxWindow* w, int interruptible, int fromPageStart, int32_t limit, int repaint) {
   if (!w->arg.wordWrap || !w->arg.printView || w->lineCount < 1) return 0;
+  // The page view fitted to the window wraps to the window as it is now.
+  if (w->arg.pageViewOption && !interruptible && !fromPageStart && !limit) SetWrxGeometry(w);
   if (interruptible) {
     if (w->paginatedAt == w->modified && w->staleLine >= w->lineCount - 1 && w->pageCount > 0) return 0;
-    if (w->lineCount < 5000 && PaintBreakOff(w)) return 0;
+    if (PaintBreakOff(w)) return 0;  // input first, however long the text
   }
   HCURSOR oldCursor = !interruptible && !(w->flags & 0x200) && w->busyCursor ? SetCursor(w->busyCursor) : nullptr;
   const int32_t savedModified = w->modified;
@@ -309,6 +359,13 @@ int Repaginate(WrxWindow* w, int interruptible, int fromPageStart, int32_t limit
     w->curLine = std::clamp(savedLine, 0, w->lineCount - 1), w->curCol = savedCol;
   }
   w->curLine = std::clamp(w->curLine, 0, w->lineCount - 1);
+  // The first screen line stays in the text and no more than a screen above
+  // the cursor, which rewrapping may have moved down by many lines.
+  w->firstLine = std::clamp(w->firstLine, std::max(0, w->curLine - (std::max(1, w->linesPerWindow) - 1)),
+                            w->lineCount - 1);
+  // Wrapping may have left rows without their end or cells too narrow.
+  CheckTableStructure(w);
+  w->curLine = std::clamp(w->curLine, 0, w->lineCount - 1);
   w->firstLine = std::clamp(w->firstLine, 0, w->lineCount - 1);
   RecalcSections(w);
   int changed = LayoutPages(w);
@@ -369,6 +426,8 @@ int InsertObjectChar(WrxWindow* w, int fontId, int repaint) {
   if (repaint) PaintWrx(w);
   return 1;
 }
+
+int WrxObjNoop(const void*) { return 1; }
 
 int WrxInsertObjectId(HWND hwnd, int fontId, int repaint) {
   WrxWindow* w = GetWrxWindow(hwnd);

@@ -135,6 +135,7 @@ int DocumentOf(WrxWindow* w, int mode, wrxrtf::Document& d, std::vector<std::vec
       if (mode != 4 && f.pict && (f.pict->objectType == 1 || f.pict->objectType == 2)) {
         g.objectKind = f.pict->objectType;
         g.objectData = &f.pict->object;
+        WrxObjNoop(g.objectData);
       }
     }
     for (size_t k = 0; k < w->styles.size(); ++k) {

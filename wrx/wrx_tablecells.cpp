@@ -114,7 +114,7 @@ void SetCellLineRanges(WrxWindow* w) {
   for (int32_t i = 0; i < w->lineCount; ++i) {
     const int32_t c = w->lines[i]->cell;
     if (!TableCellValid(w, c) || IsRowEndLine(w, i)) continue;
-    wrxfmt::WrxCellRecord& cell = w->cells[size_t(c)];
+    WrxCell& cell = w->cells[size_t(c)];
     if (cell.firstLine < 0) cell.firstLine = i;
     cell.lastLine = i;
   }
@@ -145,6 +145,15 @@ int MarkTableCells(WrxWindow* w, int scope) {
   if (scope == kTableScopeColumns) ExtendToColumns(w);
   if (scope == kTableScopeRows) ExtendToRows(w);
   return 1;
+}
+
+int AskOnce(WrxWindow* w, int (*ask)(WrxWindow*)) {
+  static bool asking = false;
+  if (asking) return 0;
+  asking = true;
+  const int result = ask(w);
+  asking = false;
+  return result;
 }
 
 int32_t GetCellEndX(const WrxWindow* w, int32_t cell) {
@@ -188,7 +197,7 @@ int32_t CellAboveByIndex(const WrxWindow* w, int32_t cell, int strict) {
   const size_t index = size_t(std::find(mine.begin(), mine.end(), cell) - mine.begin());
   const int32_t found = above[std::min(index, above.size() - 1)];
   if (strict) {
-    const wrxfmt::WrxCellRecord &a = w->cells[size_t(found)], &b = w->cells[size_t(cell)];
+    const WrxCell &a = w->cells[size_t(found)], &b = w->cells[size_t(cell)];
     if (!EdgesAgree(a.x, b.x) || !EdgesAgree(a.width, b.width)) return -1;
   }
   return found;
@@ -200,7 +209,7 @@ int32_t MatchingNeighbourCell(const WrxWindow* w, int32_t cell, int below) {
   if (!TableRowValid(w, row)) return 0;
   const int32_t other = below ? w->rows[size_t(row)].next : w->rows[size_t(row)].previous;
   if (!TableRowValid(w, other)) return 0;
-  const wrxfmt::WrxRowRecord &a = w->rows[size_t(row)], &b = w->rows[size_t(other)];
+  const WrxRow &a = w->rows[size_t(row)], &b = w->rows[size_t(other)];
   if (a.left != b.left || (a.flags & 3) != (b.flags & 3)) return 0;
   const std::vector<int32_t> mine = TableRowCells(w, row), theirs = TableRowCells(w, other);
   if (mine.size() != theirs.size()) return 0;
@@ -210,6 +219,25 @@ int32_t MatchingNeighbourCell(const WrxWindow* w, int32_t cell, int below) {
     if (mine[k] == cell) found = theirs[k];
   }
   return found;
+}
+
+int32_t CellEdgeHeight(const WrxWindow* w, int32_t cell, bool bottom) {
+  if (!TableCellValid(w, cell)) return 0;
+  const int side = bottom ? 2 : 1, other = bottom ? 1 : 2;
+  const WrxCell& c = w->cells[size_t(cell)];
+  if (!(c.borderSides & side)) return 0;
+  const int32_t resY = w->resY > 0 ? w->resY : 96;
+  int32_t twips = std::max(0, c.borderWidths[bottom ? 1 : 0]);
+  const int32_t n = MatchingNeighbourCell(w, cell, bottom ? 1 : 0);
+  if (n > 0 && (w->cells[size_t(n)].borderSides & other)) {
+    twips = std::max(twips, w->cells[size_t(n)].borderWidths[bottom ? 0 : 1]);
+    return MulDiv(twips, resY, 2 * 1440);
+  }
+  return MulDiv(twips, resY, 1440);
+}
+
+bool CellTakesNoHeight(const WrxWindow* w, int32_t cell) {
+  return TableCellValid(w, cell) && (w->cells[size_t(cell)].flags & (16 | 64));
 }
 
 int ToggleCellGrid(WrxWindow* w) {
@@ -222,7 +250,8 @@ int ToggleCellGrid(WrxWindow* w) {
 
 int RowHeightParam(HWND hwnd, int height, int wholeTable, int repaint) {
   WrxWindow* w = TableWindow(hwnd);
-  if (!w || height < 0) return 0;  // asking needs the dialog
+  if (!w) return 0;
+  if (height < 0) return AskOnce(w, AskRowHeight);
   const std::vector<int32_t> rows = RowsConcerned(w, wholeTable == kTableScopeWholeTable || wholeTable == 1);
   if (rows.empty()) return 0;
   for (int32_t r : rows) w->rows[size_t(r)].minHeight = std::min(height, 31680);
@@ -233,6 +262,7 @@ int RowHeightParam(HWND hwnd, int height, int wholeTable, int repaint) {
 int RowPositionParam(HWND hwnd, int alignment, int wholeTable, int repaint) {
   WrxWindow* w = TableWindow(hwnd);
   if (!w) return 0;
+  if (alignment == 0) return AskOnce(w, AskRowPosition);
   // 0 asks with the dialog, whose buttons WRX_IDC_ROW_LEFT to _RIGHT stand for left, centre
   // and right.
   if (alignment >= WRX_IDC_ROW_LEFT && alignment <= WRX_IDC_ROW_RIGHT)
@@ -251,11 +281,12 @@ int RowPositionParam(HWND hwnd, int alignment, int wholeTable, int repaint) {
 
 int CellBorderParam(HWND hwnd, int scope, int top, int bottom, int left, int right, int repaint) {
   WrxWindow* w = TableWindow(hwnd);
+  if (w && scope == 0) return AskOnce(w, AskCellBorder);
   const int mark = MarkScope(scope);
   if (!w || !mark || !MarkTableCells(w, mark)) return 0;
   const int widths[4] = {top, bottom, left, right};
   for (size_t c = 1; c < w->cells.size(); ++c) {
-    wrxfmt::WrxCellRecord& cell = w->cells[c];
+    WrxCell& cell = w->cells[c];
     if (!cell.inUse || !(cell.flags & 3)) continue;
     for (int side = 0; side < 4; ++side) {
       if (widths[side] < 0) continue;  // a blank field keeps the cells' widths
@@ -272,6 +303,7 @@ int CellBorderParam(HWND hwnd, int scope, int top, int bottom, int left, int rig
 
 int CellShadingParam(HWND hwnd, int scope, int shading, int repaint) {
   WrxWindow* w = TableWindow(hwnd);
+  if (w && scope < 1) return AskOnce(w, AskCellShading);
   const int mark = MarkScope(scope);
   if (!w || !mark || shading < 0 || !MarkTableCells(w, mark)) return 0;
   for (size_t c = 1; c < w->cells.size(); ++c)
@@ -283,7 +315,7 @@ int CellShadingParam(HWND hwnd, int scope, int shading, int repaint) {
 int WrxAddTableCell(HWND hwnd, int newRow, int cell, int alignment, int x, int minHeight, int width, int shading,
                     int left, int right, int top, int bottom, int rowSpan, int columnSpan, int flags) {
   WrxWindow* w = GetWrxWindow(hwnd);
-  if (!w || !w->arg.printView) return 0;
+  if (!w || !w->arg.pageMode) return 0;  // cells are added in page mode only
   if (cell != 0 && !TableCellValid(w, cell)) return 0;
   if (cell == 0 && !newRow) return 0;
   const int32_t row = cell ? w->cells[size_t(cell)].row : 0;
@@ -294,7 +326,7 @@ int WrxAddTableCell(HWND hwnd, int newRow, int cell, int alignment, int x, int m
   if (newRow) {
     target = NewRowSlot(w, 0);  // its cells get their lines later
     if (target < 0) return 0;
-    wrxfmt::WrxRowRecord& r = w->rows[size_t(target)];
+    WrxRow& r = w->rows[size_t(target)];
     if (row) r = w->rows[size_t(row)];
     r.inUse = 1;
     r.firstCell = r.lastCell = -1;
@@ -307,7 +339,7 @@ int WrxAddTableCell(HWND hwnd, int newRow, int cell, int alignment, int x, int m
   }
   const int32_t added = NewCellSlot(w, 0);
   if (added < 0) return 0;
-  wrxfmt::WrxCellRecord c = w->cells[size_t(added)];
+  WrxCell c = w->cells[size_t(added)];
   if (cell) c = w->cells[size_t(cell)];
   if (!cell) c.margin = kCellMargin;
   c.inUse = 1;
@@ -338,7 +370,7 @@ int WrxAddTableCell(HWND hwnd, int newRow, int cell, int alignment, int x, int m
   c.next = -1;
   w->cells[size_t(added)] = c;
   if (!before.empty()) w->cells[size_t(before.back())].next = added;
-  wrxfmt::WrxRowRecord& r = w->rows[size_t(target)];
+  WrxRow& r = w->rows[size_t(target)];
   if (r.firstCell <= 0) r.firstCell = added;
   r.lastCell = added;
   return added;

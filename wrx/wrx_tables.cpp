@@ -74,12 +74,12 @@ std::vector<int32_t> TableRows(const WrxWindow* w, int32_t row) {
 }
 
 void RelinkRowCells(WrxWindow* w, int32_t row, const std::vector<int32_t>& cells) {
-  wrxfmt::WrxRowRecord& r = w->rows[size_t(row)];
+  WrxRow& r = w->rows[size_t(row)];
   r.firstCell = cells.empty() ? -1 : cells.front();
   r.lastCell = cells.empty() ? -1 : cells.back();
   int32_t x = 0;
   for (size_t k = 0; k < cells.size(); ++k) {
-    wrxfmt::WrxCellRecord& c = w->cells[size_t(cells[k])];
+    WrxCell& c = w->cells[size_t(cells[k])];
     c.row = row;
     c.previous = k ? cells[k - 1] : -1;
     c.next = k + 1 < cells.size() ? cells[k + 1] : -1;
@@ -114,7 +114,7 @@ void SweepRows(WrxWindow* w) {
     if (!used[i]) w->rows[i].inUse = 0;
   auto live = [w](int32_t r) { return r > 0 && size_t(r) < w->rows.size() && w->rows[size_t(r)].inUse; };
   for (size_t i = 1; i < w->rows.size(); ++i) {
-    wrxfmt::WrxRowRecord& r = w->rows[i];
+    WrxRow& r = w->rows[i];
     if (!r.inUse) continue;
     if (!live(r.previous)) r.previous = -1;
     if (!live(r.next)) r.next = -1;
@@ -129,13 +129,13 @@ void SweepCells(WrxWindow* w) {
     if (!used[i]) w->cells[i].inUse = 0;
   auto live = [w](int32_t c) { return c > 0 && size_t(c) < w->cells.size() && w->cells[size_t(c)].inUse; };
   for (size_t i = 1; i < w->cells.size(); ++i) {
-    wrxfmt::WrxCellRecord& c = w->cells[i];
+    WrxCell& c = w->cells[i];
     if (!c.inUse) continue;
     if (!live(c.previous)) c.previous = -1;
     if (!live(c.next)) c.next = -1;
   }
   for (size_t i = 1; i < w->rows.size(); ++i) {
-    wrxfmt::WrxRowRecord& r = w->rows[i];
+    WrxRow& r = w->rows[i];
     if (!r.inUse) continue;
     if (!live(r.firstCell)) r.firstCell = -1;
     if (!live(r.lastCell)) r.lastCell = -1;
@@ -176,15 +176,15 @@ int32_t FreeSlot(WrxWindow* w, std::vector<Record>& table, bool sweep, void (*sw
 
 int32_t NewRowSlot(WrxWindow* w, int allowSweep) {
   const int32_t i = FreeSlot(w, w->rows, allowSweep != 0, SweepRows);
-  if (i > 0) w->rows[size_t(i)] = wrxfmt::WrxRowRecord{};
+  if (i > 0) w->rows[size_t(i)] = WrxRow{};
   return i;
 }
 
 int32_t NewCellSlot(WrxWindow* w, int allowSweep) {
   const int32_t i = FreeSlot(w, w->cells, allowSweep != 0, SweepCells);
   if (i <= 0) return i;
-  wrxfmt::WrxCellRecord& c = w->cells[size_t(i)];
-  c = wrxfmt::WrxCellRecord{};
+  WrxCell& c = w->cells[size_t(i)];
+  c = WrxCell{};
   c.colour = int32_t(w->backColor);
   c.rowSpan = c.columnSpan = 1;
   c.firstLine = c.lastLine = -1;
@@ -214,6 +214,7 @@ int TableInsert(WrxWindow* w, int rows, int columns, int repaint) {
   }
   const int32_t width = std::max(1, TextWidthTwips(w, line) / columns);
   if (!ExpandLineArray(w, w->lineCount + (columns + 1) * rows)) return 1;
+  HCURSOR oldCursor = !(w->flags & 0x200) && w->busyCursor ? SetCursor(w->busyCursor) : nullptr;
   ReleaseUndo(w);
   const int font = GetCurrentFont(w);
   const int32_t para = w->lines[line]->para;
@@ -222,7 +223,7 @@ int TableInsert(WrxWindow* w, int rows, int columns, int repaint) {
   for (int r = 0; r < rows; ++r) {
     const int32_t row = NewRowSlot(w, 1);
     if (row < 0) break;
-    wrxfmt::WrxRowRecord& rr = w->rows[size_t(row)];
+    WrxRow& rr = w->rows[size_t(row)];
     rr.inUse = 1, rr.previous = previousRow, rr.next = -1, rr.firstCell = rr.lastCell = -1, rr.gap = kRowGap;
     if (previousRow > 0) w->rows[size_t(previousRow)].next = row;
     previousRow = row;
@@ -230,7 +231,7 @@ int TableInsert(WrxWindow* w, int rows, int columns, int repaint) {
     for (int c = 0; c < columns; ++c) {
       const int32_t cell = NewCellSlot(w, 1);
       if (cell < 0) break;
-      wrxfmt::WrxCellRecord& cc = w->cells[size_t(cell)];
+      WrxCell& cc = w->cells[size_t(cell)];
       cc.inUse = 1, cc.row = row, cc.width = width, cc.margin = kCellMargin, cc.x = x;
       cc.previous = previousCell, cc.next = -1;
       x += width;
@@ -244,6 +245,7 @@ int TableInsert(WrxWindow* w, int rows, int columns, int repaint) {
     InsertMarkerLine(w, line, WRX_ROWEND, font, para, LI_ROWEND, previousCell);
     ++line;
   }
+  if (oldCursor) SetCursor(oldCursor);
   w->curLine = first, w->curCol = 0;
   w->hilight = 0;
   ++w->modified;
@@ -280,7 +282,7 @@ int InsertTableRow(WrxWindow* w, int above, int repaint) {
   if (!ExpandLineArray(w, w->lineCount + int32_t(cells.size()) + 1)) return 0;
   const int32_t row = NewRowSlot(w, 1);
   if (row < 0) return 0;
-  wrxfmt::WrxRowRecord copy = w->rows[size_t(model)];
+  WrxRow copy = w->rows[size_t(model)];
   copy.firstCell = copy.lastCell = -1;
   if (above) {
     copy.previous = w->rows[size_t(model)].previous;
@@ -319,7 +321,7 @@ int InsertTableRow(WrxWindow* w, int above, int repaint) {
 
 int WrxInsertRow(HWND hwnd, int above, int repaint) {
   WrxWindow* w = GetWrxWindow(hwnd);
-  return w ? InsertTableRow(w, above, repaint) : 0;
+  return w && w->arg.printView ? InsertTableRow(w, above, repaint) : 0;  // tables are edited paginated
 }
 
 int WrxSplitCell(WrxWindow* w) {
@@ -332,8 +334,8 @@ int WrxSplitCell(WrxWindow* w) {
   if (end >= w->lineCount - 1 || w->lines[end]->cell != cell) return WrxErrorBox(w, 90, "WrxSplitCell");
   const int32_t added = NewCellSlot(w, 1);
   if (added < 0) return 0;
-  wrxfmt::WrxCellRecord& a = w->cells[size_t(cell)];
-  wrxfmt::WrxCellRecord copy = a;
+  WrxCell& a = w->cells[size_t(cell)];
+  WrxCell copy = a;
   // The new cell takes what halving leaves, so the row keeps its width.
   const int32_t half = a.width / 2;
   copy.width = a.width - half;
@@ -369,7 +371,7 @@ int DeleteTableCells(WrxWindow* w, int scope) {
   ReleaseUndo(w);
   int32_t firstChanged = w->lineCount;
   for (int32_t c : doomed) {
-    wrxfmt::WrxCellRecord& cell = w->cells[size_t(c)];
+    WrxCell& cell = w->cells[size_t(c)];
     const int32_t row = cell.row;
     int32_t first = cell.firstLine, last = cell.lastLine;
     std::vector<int32_t> left = TableRowCells(w, row);
@@ -384,10 +386,10 @@ int DeleteTableCells(WrxWindow* w, int scope) {
     cell.flags &= ~3;
     if (!TableRowValid(w, row)) continue;
     if (left.empty()) {
-      wrxfmt::WrxRowRecord& r = w->rows[size_t(row)];
+      WrxRow& r = w->rows[size_t(row)];
       if (TableRowValid(w, r.previous)) w->rows[size_t(r.previous)].next = r.next;
       if (TableRowValid(w, r.next)) w->rows[size_t(r.next)].previous = r.previous;
-      r = wrxfmt::WrxRowRecord{};
+      r = WrxRow{};
       continue;
     }
     RelinkRowCells(w, row, left);
@@ -408,6 +410,7 @@ int DeleteTableCells(WrxWindow* w, int scope) {
 int DeleteCellsParam(HWND hwnd, int scope, int repaint) {
   WrxWindow* w = GetWrxWindow(hwnd);
   if (!w || !w->arg.printView) return 0;
+  if (scope == 0) return AskOnce(w, AskDeleteCells);
   // The dialog's answers stand for the same scopes.
   if (scope == kTableScopeCells) scope = 1;
   if (scope == kTableScopeColumns) scope = 2;
@@ -493,7 +496,7 @@ int FitTableColumns(WrxWindow* w, int32_t availableDefault) {
       for (int32_t r : tableRows) {
         int32_t column = 0;
         for (int32_t c : TableRowCells(w, r)) {
-          const wrxfmt::WrxCellRecord& cell = w->cells[size_t(c)];
+          const WrxCell& cell = w->cells[size_t(c)];
           const int32_t span = std::max(1, cell.columnSpan);
           if (column >= kMaxFitColumns) break;  // further columns keep their minimum
           int32_t lo = cell.width, hi = cell.width;
@@ -536,7 +539,7 @@ int FitTableColumns(WrxWindow* w, int32_t availableDefault) {
     for (int32_t r : tableRows) {
       int32_t column = 0, x = 0;
       for (int32_t c : TableRowCells(w, r)) {
-        wrxfmt::WrxCellRecord& cell = w->cells[size_t(c)];
+        WrxCell& cell = w->cells[size_t(c)];
         const int32_t span = std::max(1, cell.columnSpan);
         if (column < kMaxFitColumns) {
           int32_t width = 0;
@@ -561,11 +564,67 @@ int WrxFitTableColumns(HWND hwnd) {
 
 int CheckTableStructure(WrxWindow* w) { return RepairTables(w, false); }
 
+namespace {
+
+// Blank lines (left by rewrapping) between a row's last cell-end line and
+// its row-end line belong to no cell: they go.
+void RemoveBlanksBeforeRowEnds(WrxWindow* w) {
+  for (int32_t r = w->lineCount - 1; r > 0; --r) {
+    if (!IsRowEndLine(w, r)) continue;
+    int32_t b = r;
+    while (b > 1 && w->lines[b - 1]->length == 0) --b;
+    if (b < r && IsCellEndLine(w, b - 1)) {
+      ShiftLines(w, b, r - b, 'D');
+      r = b;
+    }
+  }
+}
+
+// A cell no wider than its two margins has no room for text: an empty one
+// goes with its line (and its row with the row end when it was the only
+// cell). One that holds text stays, so that no text is lost.
+void DropNarrowCells(WrxWindow* w) {
+  for (int32_t i = w->lineCount - 1; i >= 0; --i) {
+    const int32_t c = w->lines[i]->cell;
+    if (!TableCellValid(w, c) || !IsCellEndLine(w, i) || w->lines[i]->length != 1) continue;
+    if (i > 0 && w->lines[i - 1]->cell == c && !IsRowEndLine(w, i - 1)) continue;
+    WrxCell& cell = w->cells[size_t(c)];
+    if (int64_t(cell.width) > 2 * int64_t(std::max(0, cell.margin))) continue;
+    const int32_t row = cell.row;
+    std::vector<int32_t> left = TableRowCells(w, row);
+    left.erase(std::remove(left.begin(), left.end(), c), left.end());
+    int32_t count = 1;
+    if (i + 1 < w->lineCount && IsRowEndLine(w, i + 1) && w->lines[i + 1]->cell == c) {
+      if (left.empty())
+        count = 2;
+      else
+        w->lines[i + 1]->cell = TableCellValid(w, cell.previous) ? cell.previous : left.back();
+    }
+    const bool whole = i == 0 && count == w->lineCount;
+    ShiftLines(w, i, count, 'D');
+    if (whole) w->lines[0]->cell = 0;
+    cell.inUse = 0;
+    if (!TableRowValid(w, row)) continue;
+    if (!left.empty()) {
+      RelinkRowCells(w, row, left);
+      continue;
+    }
+    WrxRow& rr = w->rows[size_t(row)];
+    if (TableRowValid(w, rr.previous)) w->rows[size_t(rr.previous)].next = rr.next;
+    if (TableRowValid(w, rr.next)) w->rows[size_t(rr.next)].previous = rr.previous;
+    rr = WrxRow{};
+  }
+}
+
+}  // namespace
+
 int RepairTables(WrxWindow* w, bool reading) {
   bool any = false;
   for (size_t i = 1; i < w->cells.size() && !any; ++i) any = w->cells[i].inUse != 0;
   for (size_t i = 1; i < w->rows.size() && !any; ++i) any = w->rows[i].inUse != 0;
   if (!any) return 1;
+  RemoveBlanksBeforeRowEnds(w);
+  DropNarrowCells(w);
   // From the end up: a cell's lines run up from its cell-end (or the row's
   // row-end) line. A line in no such run leaves the table; one whose cell is
   // gone joins the cell of its run, and so does every line of the run while
@@ -641,7 +700,7 @@ int RepairTables(WrxWindow* w, bool reading) {
     }
     if (TableRowValid(w, row)) {
       RelinkRowCells(w, row, cells);
-      wrxfmt::WrxRowRecord& r = w->rows[size_t(row)];
+      WrxRow& r = w->rows[size_t(row)];
       r.previous = previousRow;
       r.next = -1;
       if (TableRowValid(w, previousRow)) w->rows[size_t(previousRow)].next = row;
@@ -750,7 +809,7 @@ int InsertTableColumn(WrxWindow* w, int fromSelection, int wholeColumns, int rep
   for (int32_t model : marked) {
     const int32_t added = NewCellSlot(w, 0);
     if (added < 0) break;
-    wrxfmt::WrxCellRecord copy = w->cells[size_t(model)];
+    WrxCell copy = w->cells[size_t(model)];
     copy.flags &= ~3;
     copy.firstLine = copy.lastLine = -1;
     w->cells[size_t(added)] = copy;

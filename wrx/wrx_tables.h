@@ -7,6 +7,10 @@
 
 #include <vector>
 
+// The records of the row and cell tables.
+using WrxRow = wrxfmt::WrxRowRecord;
+using WrxCell = wrxfmt::WrxCellRecord;
+
 // Scopes of the table dialogs: the whole table, the selected cells, whole
 // columns, whole rows, and a row-format change over the whole table.
 constexpr int kTableScopeTable = WRX_IDC_SCOPE_TABLE;
@@ -34,6 +38,11 @@ void SetCellLineRanges(WrxWindow* w);
 // table. 0 when no cell is concerned.
 int MarkTableCells(WrxWindow* w, int scope);
 
+// A host call without its value asks with the command's dialog, whose
+// answer comes back through the same call: once, so that an answer that
+// still asks cannot open the dialog again.
+int AskOnce(WrxWindow* w, int (*ask)(WrxWindow*));
+
 int32_t GetCellEndX(const WrxWindow* w, int32_t cell);
 // The first cell of the following (preceding) rows of the table whose right
 // edge lies within 60 twips of this cell's; -1 when none.
@@ -58,6 +67,13 @@ int32_t PlaceTableFrames(WrxWindow* w, int32_t drawable);
 // The heights of the rows below a cell that it spans (as last laid out),
 // and in `spansLeft` the spans the table ended before.
 int32_t SpannedRowsHeight(const WrxWindow* w, int32_t cell, int32_t* spansLeft);
+// What a cell's top (or bottom) border adds to the height of its row, in
+// vertical pixels: an edge the matching cell of the neighbouring row borders
+// too is shared, each side counting the larger of the two half widths.
+int32_t CellEdgeHeight(const WrxWindow* w, int32_t cell, bool bottom);
+// Whether a cell counts no height of its own: it continues a merged cell
+// beside or above it.
+bool CellTakesNoHeight(const WrxWindow* w, int32_t cell);
 // CheckTableStructure; `reading`: a document is being read in, and every
 // line takes the cell of the cell-end or row-end line that closes its run.
 int RepairTables(WrxWindow* w, bool reading);

@@ -113,6 +113,29 @@ TEST(PageModel, EdgeCases) {
   }
 }
 
+// A cell continuing a merged one counts no height; one spanning rows only
+// what the rows below it leave uncovered; borders and minimum heights count.
+TEST(PageModel, RowHeightsCountMergedAndSpanningCellsOnce) {
+  auto l = Lines(12);
+  for (int i = 1; i <= 3; ++i) l[size_t(i)].cell = 1;  // spans rows: two lines lie over the rows below
+  l[3].info = kCellEnd, l[3].spannedBelow = 2 * kLine;
+  for (int i = 4; i <= 8; ++i) l[size_t(i)].cell = 2;  // continues a merged cell
+  l[8].info = kCellEnd, l[8].cellNoHeight = true;
+  l[9].cell = 3, l[9].info = kCellEnd;
+  l[10].cell = 3, l[10].info = kRowEnd, l[10].height = 0;
+  l[11].cell = 4, l[11].info = kCellEnd, l[11].cellExtra = 5;
+  l.push_back(l[10]);
+  l.back().cell = 4, l.back().rowMinimum = 3 * kLine;
+  const std::vector<int32_t> heights = RowHeights(l);
+  ASSERT_EQ(heights.size(), l.size());
+  EXPECT_EQ(heights[10], kLine);
+  EXPECT_EQ(heights[12], 3 * kLine);
+  EXPECT_EQ(heights[0] + heights[3] + heights[8] + heights[11], 0);
+  // On pages of three lines: the first row fits under line 0, the second
+  // goes on.
+  EXPECT_EQ(LayoutPages(l, Page(3)).entries, (std::vector<int32_t>{0, 11, 13}));
+}
+
 // A break line's page begins with the line after it; a layout break's
 // with the line itself.
 TEST(PageModel, FirstLinesOfHardAndLayoutBreaks) {

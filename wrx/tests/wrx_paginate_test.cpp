@@ -197,6 +197,73 @@ TEST_F(WrxPaginateTest, HardBreaksAndKeepRulesInARealDocument) {
     const std::string before = LineText(w->hwnd, 0);
     EXPECT_EQ(WrxInsertObjectId(w->hwnd, 0, 0), 0);
     EXPECT_EQ(LineText(w->hwnd, 0), before);
+    EXPECT_EQ(WrxObjNoop(nullptr), 1) << "the writers' object hook adds nothing";
+  }
+}
+
+// A layout pass asks for a repaint only when the view can have changed: the
+// cursor's page moved, the cursor's page is not wrapped to its end yet, or
+// a paragraph frame may have moved.
+TEST_F(WrxPaginateTest, ALayoutPassAsksForARepaintOnlyWhenTheCursorsPageCanHaveChanged) {
+  WrxWindow* w = PrintWindow(Numbered(3 * kPerPage));
+  ASSERT_EQ(w->pageCount, 3);
+  w->curLine = 1;
+  EXPECT_EQ(LayoutPages(w), 0) << "nothing changed";
+  w->staleLine = PageFirstLine(w, 2);
+  EXPECT_EQ(LayoutPages(w), 0) << "only pages after the cursor's wait for wrapping";
+  w->staleLine = PageFirstLine(w, 1) - 1;
+  EXPECT_EQ(LayoutPages(w), 1) << "the cursor's page waits for wrapping";
+  w->staleLine = w->lineCount;
+  w->curLine = PageFirstLine(w, 1);
+  EXPECT_EQ(LayoutPages(w), 1) << "the cursor went to another page";
+  EXPECT_EQ(LayoutPages(w), 0);
+  w->lines[5]->frame = 1;
+  EXPECT_EQ(LayoutPages(w), 1) << "a frame may have moved";
+  w->lines[5]->frame = 0;
+}
+
+// A plain pass keeps the view with the text: the fitted page view wraps to
+// the window as it is now, the first screen line follows a cursor that the
+// rewrap moved down, and waiting mouse moves are taken one a new page.
+TEST_F(WrxPaginateTest, APlainPassFollowsTheWindowTheCursorAndTheMouse) {
+  std::string paragraph;
+  for (int i = 0; i < 300; ++i) paragraph += "word ";
+  {
+    WrxWindow* w = PrintWindow(paragraph + "\r\n");
+    // Fitted to a window of 200 pixels, which has since grown to 600.
+    w->arg.pageViewOption = 1;
+    w->textRect = RECT{0, 0, 200, 300};
+    w->curLine = 0, w->curCol = 0;
+    WordWrap(w, 0, w->lineCount);
+    ASSERT_LE(w->lines[0]->length, 21);
+    Repaginate(w, 0, 0, 0, 0);
+    RECT client;
+    GetClientRect(w->hwnd, &client);
+    EXPECT_EQ(w->textRect.right - w->textRect.left, client.right - client.left);
+    EXPECT_GT(w->lines[0]->length, 50) << "rewrapped to the window's width";
+  }
+  {
+    WrxWindow* w = PrintWindow(paragraph + "\r\n");
+    w->curLine = w->lineCount - 1, w->curCol = 0;
+    w->firstLine = std::max(0, w->curLine - 5);
+    const int32_t linesBefore = w->lineCount;
+    w->sections[0].leftMargin = 4.5f;  // a narrower page: many more lines
+    Repaginate(w, 0, 0, 0, 0);
+    ASSERT_GT(w->lineCount, linesBefore + w->linesPerWindow);
+    EXPECT_GE(w->firstLine, w->curLine - (w->linesPerWindow - 1)) << "the cursor is on the screen";
+    EXPECT_LE(w->firstLine, w->curLine);
+  }
+  {
+    WrxWindow* w = PrintWindow(Numbered(4 * kPerPage + 5));
+    ASSERT_EQ(w->pageCount, 5);
+    MSG m;
+    while (PeekMessageA(&m, w->hwnd, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE)) {}
+    for (int i = 0; i < 10; ++i) PostMessageA(w->hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(5 + i, 5));
+    Repaginate(w, 0, 0, 0, 0);
+    int left = 0;
+    while (PeekMessageA(&m, w->hwnd, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE)) ++left;
+    EXPECT_EQ(left, 10 - 4) << "one move a new page";
+    EXPECT_EQ(m.lParam, MAKELPARAM(14, 5)) << "the latest moves stay";
   }
 }
 
@@ -223,6 +290,13 @@ TEST_F(WrxPaginateTest, ATimerPassGivesWayToTyping) {
   EXPECT_EQ(FirstLines(w), Expected(w));
   SendMessageA(w->hwnd, WM_COMMAND, WRX_CMD_REPAGINATE, 0);
   EXPECT_EQ(w->pageTable, incremental);
+  // A key already waiting: the timer's pass does not start at all.
+  w->staleLine = 0;
+  ++w->modified;
+  PostMessageA(w->hwnd, WM_CHAR, 'y', 0);
+  EXPECT_EQ(Repaginate(w, 1, 0, 0, 0), 0);
+  EXPECT_EQ(w->staleLine, 0);
+  EXPECT_TRUE(PeekMessageA(&m, w->hwnd, WM_CHAR, WM_CHAR, PM_REMOVE)) << "the key stays queued";
 }
 
 // Page mode shows pages: each page on view has its header at the top
@@ -1145,13 +1219,78 @@ TEST_F(WrxPaginateTest, TableRowsTakeTheirMinimumHeightAndBordersOnThePage) {
   ASSERT_GE(w->pageCount, 2);
   EXPECT_EQ(PageFirstLine(w, 1), 7 * 3);
   // Borders of 90 twips (6 pixels) above and below each cell on rows that
-  // need no minimum: 20 + 12 for the cells, 20 for the row end, sixteen rows
-  // on the first page.
+  // need no minimum. Where two rows line up, the edge between them counts
+  // once: half (3 pixels) in each row. The first row takes 6 + 20 + 3 and
+  // its row end 20; every further row 3 + 20 + 3 + 20: eighteen rows on the
+  // first page.
   WrxWindow* v = PrintWindow("\r\n");
   v->curLine = 0, v->curCol = 0;
   ASSERT_EQ(TableParam(v->hwnd, 20, 2, 0), 1);
   ASSERT_EQ(CellBorderParam(v->hwnd, 4, 90, 90, 0, 0, 0), 1);
   Repaginate(v, 0, 0, 0, 0);
   ASSERT_GE(v->pageCount, 2);
+  EXPECT_EQ(PageFirstLine(v, 1), 18 * 3);
+  EXPECT_EQ(v->rows[size_t(v->cells[size_t(v->lines[0]->cell)].row)].height, 6 + 20 + 3);
+  EXPECT_EQ(v->rows[size_t(v->cells[size_t(v->lines[3]->cell)].row)].height, 3 + 20 + 3);
+  // Rows that do not line up (every other one moved right) share no edge:
+  // 20 + 12 for the cells, 20 for the row end, sixteen rows.
+  for (size_t k = 1; k < v->rows.size(); k += 2)
+    if (v->rows[k].inUse) v->rows[k].left = 720;
+  Repaginate(v, 0, 0, 0, 0);
   EXPECT_EQ(PageFirstLine(v, 1), 16 * 3);
+  // The wider of two borders decides a shared edge: 180 twips (12 pixels)
+  // under every cell and 90 over it count 6 on each side.
+  for (size_t k = 1; k < v->rows.size(); ++k) v->rows[k].left = 0;
+  for (size_t k = 1; k < v->cells.size(); ++k) v->cells[k].borderWidths[1] = 180;
+  Repaginate(v, 0, 0, 0, 0);
+  EXPECT_EQ(v->rows[size_t(v->cells[size_t(v->lines[3]->cell)].row)].height, 6 + 20 + 6);
+}
+
+// A cell that spans rows raises its own row only by what the rows below it
+// leave uncovered, and a cell continuing a merged one counts no height.
+TEST_F(WrxPaginateTest, SpanningAndMergedCellsCountOnceInTheRowHeights) {
+  WrxWindow* w = PrintWindow("\r\n");
+  w->curLine = 0, w->curCol = 0;
+  ASSERT_EQ(TableParam(w->hwnd, 3, 2, 0), 1);  // row r: cells at 3r, 3r+1, its end at 3r+2
+  auto lines = [](int n) {
+    std::string t = "a";
+    for (int i = 1; i < n; ++i) t += "\r\na";
+    return t;
+  };
+  auto fill = [w](int32_t line, const std::string& text) {
+    SetWrxCursorPos(w->hwnd, line, 0, 0);
+    ASSERT_EQ(WrxInsertBuffer(w->hwnd, text.c_str(), 0), 1);
+  };
+  // From the bottom up, so the lines above keep their places.
+  fill(7, lines(15));  // row 2, second cell
+  fill(6, lines(40));  // row 2, first cell: continues the spanning cell
+  fill(4, lines(15));  // row 1, second cell
+  fill(3, lines(40));  // row 1, first cell: continues the spanning cell
+  fill(0, lines(30));  // row 0, first cell: spans the three rows
+  Repaginate(w, 0, 0, 0, 0);
+  std::vector<int32_t> rows, cells;
+  for (int32_t k = 0; k < w->lineCount; ++k) {
+    const int32_t c = w->lines[k]->cell;
+    if (!c || (k > 0 && w->lines[k - 1]->cell == c)) continue;
+    if (std::find(rows.begin(), rows.end(), w->cells[size_t(c)].row) == rows.end())
+      rows.push_back(w->cells[size_t(c)].row);
+    if (w->cells[size_t(c)].previous <= 0) cells.push_back(c);
+  }
+  ASSERT_EQ(rows.size(), 3u);
+  ASSERT_EQ(cells.size(), 3u);
+  w->cells[size_t(cells[0])].rowSpan = 3;
+  w->cells[size_t(cells[1])].flags |= 16;
+  w->cells[size_t(cells[2])].flags |= 16;
+  Repaginate(w, 0, 0, 0, 0);
+  // The rows below take 300 each, which covers the spanning cell's 600:
+  // its row is as high as its other cell.
+  EXPECT_EQ(w->rows[size_t(rows[0])].height, kLine);
+  EXPECT_EQ(w->rows[size_t(rows[1])].height, 15 * kLine);
+  EXPECT_EQ(w->rows[size_t(rows[2])].height, 15 * kLine);
+  EXPECT_EQ(w->pageCount, 1) << "three rows, their ends and the last line: 700 pixels";
+  // A spanning cell taller than the rows it spans: the rest goes to its row.
+  fill(0, lines(30));  // 59 lines now
+  Repaginate(w, 0, 0, 0, 0);
+  EXPECT_EQ(w->rows[size_t(rows[0])].height, 59 * kLine - 2 * 15 * kLine);
+  SetWrxModify(w->hwnd, 0);
 }

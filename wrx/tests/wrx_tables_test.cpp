@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -218,6 +219,11 @@ TEST_F(WrxTablesTest, NewRowsCopyTheirModelAboveTheCursorOrAfterTheTable) {
   EXPECT_EQ(w->rows[size_t(last)].next, -1);
   EXPECT_EQ(LineText(hwnd, 15), "\x12");
   EXPECT_EQ(LineText(hwnd, 16), "text\x15");
+  // Tables are edited only while the text is paginated.
+  w->arg.printView = 0;
+  EXPECT_EQ(WrxInsertRow(hwnd, 0, 0), 0);
+  EXPECT_EQ(w->lineCount, 17);
+  w->arg.printView = 1;
 }
 
 TEST_F(WrxTablesTest, TabSelectsTheNextCellsText) {
@@ -316,6 +322,39 @@ TEST_F(WrxTablesTest, TheStructureCheckPutsBackMissingRowEnds) {
   EXPECT_EQ(Cells(other), "#@" + std::to_string(a) + "|words/@" + std::to_string(b) + "|#@" + std::to_string(b) +
                               "|R@" + std::to_string(b) + "|text/@0|");
   SetWrxModify(other, 0);
+}
+
+// Every repagination repairs the tables: an empty cell no wider than its
+// margins goes (one holding text stays, with its text), and blank lines
+// between a row's last cell and its row end go.
+TEST_F(WrxTablesTest, RepaginatingDropsEmptyCellsNarrowerThanTheirMarginsAndBlanksBeforeARowEnd) {
+  HWND hwnd = Make("text\r\n");
+  WrxWindow* w = GetWrxWindow(hwnd);
+  ASSERT_EQ(TableParam(hwnd, 3, 3, 0), 1);  // row r: cells at 4r .. 4r+2, its end at 4r+3
+  const int32_t narrowEmpty = w->lines[1]->cell, keptLeft = w->lines[0]->cell, keptRight = w->lines[2]->cell;
+  const int32_t narrowText = w->lines[5]->cell;
+  w->cells[size_t(narrowEmpty)].width = 2 * w->cells[size_t(narrowEmpty)].margin;
+  w->cells[size_t(narrowText)].width = 100;
+  SetWrxLine(hwnd, 5, "kept\x13", nullptr);
+  ASSERT_EQ(ShiftLines(w, 11, 1, 'B'), 1);  // a blank line before the last row's end
+  ASSERT_EQ(w->lines[11]->length, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_REPAGINATE, 0);
+
+  EXPECT_FALSE(TableCellValid(w, narrowEmpty));
+  const int32_t firstRow = w->cells[size_t(keptLeft)].row;
+  EXPECT_EQ(TableRowCells(w, firstRow), (std::vector<int32_t>{keptLeft, keptRight}));
+  EXPECT_EQ(w->cells[size_t(keptRight)].x, w->cells[size_t(keptLeft)].width) << "side by side again";
+  EXPECT_EQ(LineText(hwnd, 2), "\x12");
+  EXPECT_EQ(w->lines[2]->cell, keptRight) << "the row end names the row's last cell";
+  ASSERT_TRUE(TableCellValid(w, narrowText));
+  std::string text;
+  for (int32_t k = 0; k < w->lineCount; ++k)
+    if (w->lines[k]->cell == narrowText) text += LineText(hwnd, k);
+  EXPECT_EQ(text, "kept\x13");
+  for (int32_t k = 0; k < w->lineCount; ++k) EXPECT_GT(w->lines[k]->length, 0) << "line " << k;
+  EXPECT_EQ(LineText(hwnd, w->lineCount - 1), "text\x15");
+  EXPECT_EQ(LineText(hwnd, w->lineCount - 2), "\x12");
+  SetWrxModify(hwnd, 0);
 }
 
 TEST_F(WrxTablesTest, TheStructureCheckGivesEachLineTheCellItsRunEndsIn) {
@@ -637,7 +676,11 @@ TEST_F(WrxTableEditTest, BordersShadingHeightAndPositionGoToTheCellsAndRowsOfThe
   ASSERT_EQ(CellShadingParam(hwnd, 3, 25, 0), 1);
   for (int32_t c : {1, 2, 3}) EXPECT_EQ(w->cells[size_t(c)].shading, 25) << "the row";
   for (int32_t c : {4, 5, 6}) EXPECT_EQ(w->cells[size_t(c)].shading, 0);
-  EXPECT_EQ(CellShadingParam(hwnd, 0, 25, 0), 0) << "scope 0 asks, and there is no dialog";
+  testwin::DriveNextDialog([](HWND d) { SendMessageA(d, WM_COMMAND, IDCANCEL, 0); });
+  testwin::StartDialogDriver();
+  EXPECT_EQ(CellShadingParam(hwnd, 0, 25, 0), 0) << "scope 0 asks; cancelled, it changes nothing";
+  testwin::ClearDialogDrivers();
+  for (int32_t c : {4, 5, 6}) EXPECT_EQ(w->cells[size_t(c)].shading, 0);
   ASSERT_EQ(RowHeightParam(hwnd, 500, 0, 0), 1);
   EXPECT_EQ(w->rows[size_t(w->cells[1].row)].minHeight, 500);
   EXPECT_EQ(w->rows[size_t(w->cells[4].row)].minHeight, 0);
@@ -690,9 +733,51 @@ TEST_F(WrxTableEditTest, NeighbourLookupsFollowTheCellEdges) {
   EXPECT_EQ(CellAboveByIndex(w, 2, 0), -1) << "no row above";
 }
 
+// A host call without its value asks with the command's dialog, and what
+// the dialog answers is done.
+TEST_F(WrxTableEditTest, HostCallsWithoutTheirValueAskWithTheirDialogs) {
+  HWND hwnd = Table();
+  WrxWindow* w = GetWrxWindow(hwnd);
+  SetWrxCursorPos(hwnd, 0, 0, 0);
+  int shown = 0;
+  struct Call {
+    const char* what;
+    std::function<int()> call;
+  };
+  const Call calls[] = {
+      {"row height", [hwnd] { return RowHeightParam(hwnd, -1, 0, 1); }},
+      {"row position", [hwnd] { return RowPositionParam(hwnd, 0, 0, 1); }},
+      {"borders", [hwnd] { return CellBorderParam(hwnd, 0, 15, 15, 15, 15, 1); }},
+      {"shading", [hwnd] { return CellShadingParam(hwnd, 0, 10, 1); }},
+  };
+  for (const Call& c : calls) {
+    SCOPED_TRACE(c.what);
+    shown = 0;
+    testwin::DriveNextDialog([&shown](HWND d) {
+      ++shown;
+      SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+    });
+    testwin::StartDialogDriver();
+    EXPECT_EQ(c.call(), 0) << "cancelled";
+    testwin::ClearDialogDrivers();
+    EXPECT_EQ(shown, 1);
+  }
+  // The delete dialog's first answer takes the cursor's cell.
+  const int32_t row = RowOfLine(w, 0);
+  testwin::DriveNextDialog([](HWND d) { SendMessageA(d, WM_COMMAND, IDOK, 0); });
+  testwin::StartDialogDriver();
+  EXPECT_EQ(DeleteCellsParam(hwnd, 0, 1), 1);
+  testwin::ClearDialogDrivers();
+  EXPECT_EQ(RowCells(w, row).size(), 2u);
+  SetWrxModify(hwnd, 0);
+}
+
 TEST_F(WrxTableEditTest, AddedCellsTakeTheirModelsRecordAndTheGivenFormats) {
   HWND hwnd = Make("x\r\n");
   WrxWindow* w = GetWrxWindow(hwnd);
+  EXPECT_EQ(WrxAddTableCell(hwnd, 1, 0, 1, 100, 300, 0, 10, 15, 0, 0, 30, 1, 1, 32), 0) << "page mode only";
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_PAGEMODE, 0);
+  ASSERT_TRUE(w->arg.pageMode);
   const int32_t first = WrxAddTableCell(hwnd, 1, 0, 1, 100, 300, 0, 10, 15, 0, 0, 30, 1, 1, 32);
   ASSERT_GT(first, 0);
   const wrxfmt::WrxCellRecord& a = w->cells[size_t(first)];
