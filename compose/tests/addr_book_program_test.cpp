@@ -254,6 +254,14 @@ void BookScript() {
   EmptyTheClipboard();
   SelectRows({0});
   EXPECT_EQ(MenuState(), "+++ --- - --- -+-") << "reading and sending only";
+  // Editing commands that arrive all the same (keys, a stale menu) change nothing.
+  g_boxes.clear();
+  for (int id : {1851, 1316, 1854}) {
+    SelectRows({0});
+    Command(id);
+  }
+  EXPECT_EQ(ListNames(), (std::vector<std::string>{"Help Desk", "Sales"}));
+  EXPECT_TRUE(g_boxes.empty()) << "refused without a word";
 
   // The personal book.
   HWND box = GetDlgItem(Book(), 4017);
@@ -261,6 +269,8 @@ void BookScript() {
   PostMessageA(Book(), WM_COMMAND, MAKEWPARAM(4017, CBN_SELCHANGE), reinterpret_cast<LPARAM>(box));
   ASSERT_TRUE(TurnUntil([] { return ListNames().size() == 5; }));
   EXPECT_EQ(ListNames(), (std::vector<std::string>{"Alice Brown", "John Smith", "Carol White", "Team", "Bob Adams"}));
+  EXPECT_EQ(FileText("address"), "Help Desk\t\thelp@example.com\nSales\t\tsales@example.com\n")
+      << "the public book saved at the switch as it was";
   EXPECT_TRUE(Enabled(1851));
   SelectRows({0});
   EXPECT_EQ(MenuState(), "+++ +++ + +++ ++-");
@@ -811,6 +821,51 @@ void BookScript() {
   EXPECT_NE(FileText("demo.adr").find("Help Desk\t\thelp@example.com\n"), std::string::npos);
 }
 
+// A user who holds the public book's right edits it as the personal one, and
+// the edits land in its file.
+void PublicEditorScript() {
+  ASSERT_TRUE(TurnUntil([] { return g_shell.frame && g_frame.idle; }));
+  g_ui.messageBox = AnswerYes;
+  g_user.showPostIts = 0;
+  g_user.addressBookPrivate = 0;
+  g_user.addressBookSort = 0;
+  g_userRights.administratorMode = false;
+  ASSERT_TRUE(HasRight(RIGHT_ADDRESS_BOOK)) << "the right comes from the rights file";
+
+  PostMessageA(g_shell.frame, WM_COMMAND, 1002, 0);
+  ASSERT_TRUE(TurnUntil([] { return Book() != nullptr; })) << "Address Book opens its window";
+  ASSERT_EQ(ListNames(), (std::vector<std::string>{"Help Desk", "Sales"}));
+  for (int id : {4142, 1853, 1854, 1700, 1850, 1851, 1849}) EXPECT_TRUE(Enabled(id)) << "button " << id;
+  EmptyTheClipboard();
+  SelectRows({0});
+  EXPECT_EQ(MenuState(), "+++ +++ + +++ ++-") << "every command, as in the personal book";
+
+  // New Contact with nothing selected goes at the end.
+  SendMessageA(List(), LB_SETSEL, FALSE, -1);
+  g_ui.dialogBox = testwin::DrivenDialogBox;
+  testwin::DriveNextDialog([](HWND d) {
+    SetDlgItemTextA(d, 4098, "Night Desk");
+    SetDlgItemTextA(d, 4017, "night@example.com");
+    SendMessageA(d, WM_COMMAND, IDOK, 0);
+  });
+  Command(1700);
+  ASSERT_TRUE(TurnUntil([] { return ListNames().size() == 3; }, 5000)) << "New Contact adds the contact";
+  EXPECT_EQ(ListNames(), (std::vector<std::string>{"Help Desk", "Sales", "Night Desk"}));
+
+  SelectRows({0});
+  Command(1854);
+  EXPECT_EQ(ListNames(), (std::vector<std::string>{"Sales", "Help Desk", "Night Desk"}));
+
+  g_boxes.clear();
+  SelectRows({0});
+  Command(1851);
+  ASSERT_EQ(g_boxes.size(), 1u) << "Remove asks first";
+  EXPECT_EQ(ListNames(), (std::vector<std::string>{"Help Desk", "Night Desk"}));
+
+  Command(1);
+  ASSERT_TRUE(TurnUntil([] { return Book() == nullptr; })) << "the window saves the book as it closes";
+}
+
 class AddressBookProgram : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -831,6 +886,8 @@ class AddressBookProgram : public ::testing::Test {
     g_data = data_;
   }
   void TearDown() override {
+    // The next run in this process starts with the program's own seams.
+    g_ui = kDefaultUiSeams;
     std::error_code ignored;
     std::filesystem::remove_all(data_, ignored);
   }
@@ -839,6 +896,34 @@ class AddressBookProgram : public ::testing::Test {
 
 TEST_F(AddressBookProgram, MenuKeysListAndFile) {
   EXPECT_TRUE(framescript::RunScripted("demo secret /NOBMP", BookScript)) << "the program ended before the script did";
+}
+
+// The program runs once a process: a user who holds the public book's right
+// gets a process of their own, this test program running the test below.
+TEST_F(AddressBookProgram, PublicBookEditedWithItsRight) {
+  ASSERT_TRUE(testfs::WriteWholeFile(data_ + "security.ww", "demo 0x7FFF\r\ndefault 0x10020\r\n"));
+  char self[MAX_PATH] = "";
+  GetModuleFileNameA(nullptr, self, sizeof self);
+  SetEnvironmentVariableA("ADDRESS_BOOK_DATA", data_.c_str());
+  const long code = testproc::RunAndWait(
+      self, std::string("\"") + self + "\" --gtest_brief=1 --gtest_filter=AddressBookRightHolder.EditsThePublicBook");
+  SetEnvironmentVariableA("ADDRESS_BOOK_DATA", nullptr);
+  EXPECT_EQ(code, 0) << "the right holder's run failed (its report is above)";
+  EXPECT_TRUE(testfs::FileExists(data_ + "editor.ok")) << "the right holder's run did not end its script";
+  EXPECT_EQ(testfs::ReadWholeFile(data_ + "address"),
+            "Help Desk\t\thelp@example.com\nNight Desk\t\tnight@example.com\n")
+      << "the public book's file holds the right holder's edits";
+}
+
+// Run by the test above.
+TEST(AddressBookRightHolder, EditsThePublicBook) {
+  char data[MAX_PATH] = "";
+  if (!GetEnvironmentVariableA("ADDRESS_BOOK_DATA", data, sizeof data)) GTEST_SKIP() << "run by the test before it";
+  g_data = data;
+  EXPECT_TRUE(framescript::RunScripted("demo secret /NOBMP", PublicEditorScript))
+      << "the program ended before the script did";
+  g_ui = kDefaultUiSeams;
+  if (!HasFailure()) testfs::WriteWholeFile(g_data + "editor.ok", "");
 }
 
 }  // namespace
