@@ -1155,3 +1155,30 @@ TEST_F(WrxPaginateTest, TableRowsTakeTheirMinimumHeightAndBordersOnThePage) {
   ASSERT_GE(v->pageCount, 2);
   EXPECT_EQ(PageFirstLine(v, 1), 16 * 3);
 }
+
+// Paragraphs that become a header or a footer leave the body: the page
+// count and page breaks a host reads right after the change, before any
+// paint, already leave them out; taking the bit off brings them back.
+TEST_F(WrxPaginateTest, HeaderAndFooterBitsRepaginateAtOnce) {
+  WrxWindow* w = PrintWindow(Numbered(60));
+  ASSERT_EQ(w->pageCount, 2);
+  const std::vector<int32_t> before = FirstLines(w);
+  auto pagesSeen = [w] {
+    WrxFieldRec f{};
+    EXPECT_EQ(GetWrxFieldAt(w->hwnd, &f, 0), 1);
+    return f.pageCount;
+  };
+  struct Case {
+    int bits, on, pages;
+  } cases[] = {{PF_HEADER, 1, 1}, {PF_HEADER, 0, 2}, {PF_FOOTER, 1, 1}, {PF_FOOTER, 0, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.bits) + (c.on ? " on" : " off"));
+    // Twenty lines out of the body leave 40, one page.
+    w->hilight = 1, w->hlFirstLine = 10, w->hlLastLine = 29, w->hlFirstCol = w->hlLastCol = 0;
+    ASSERT_EQ(SetWrxParaFlags(w->hwnd, c.bits, c.on, 0), 1);
+    EXPECT_EQ(pagesSeen(), c.pages);
+    if (c.pages == 2) {
+      EXPECT_EQ(FirstLines(w), before);
+    }
+  }
+}
