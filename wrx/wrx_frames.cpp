@@ -297,6 +297,18 @@ int32_t LineAtPageY(WrxWindow* w, int32_t page, int32_t y, int32_t frame, int32_
   return found;
 }
 
+// How far shown headers push a page down, in twips: the text lines of its
+// section's header, as the page view stacks them.
+int32_t ShownHeaderTwips(WrxWindow* w, int32_t page) {
+  if (!w->hdrFtrShown || w->sectionPages.empty()) return 0;
+  const int32_t section = std::clamp(PageSection(w, page), 0, int32_t(w->sectionPages.size()) - 1);
+  const wrxsect::WrxSectionPage& sp = w->sectionPages[size_t(section)];
+  int32_t height = 0;
+  for (int32_t k = std::max(0, sp.hdrFirst); sp.hdrFirst >= 0 && k <= sp.hdrLast && k < w->lineCount; ++k)
+    if (w->lines[k]->frame <= 0 && IsHdrFtrLine(w, k)) height += w->lines[k]->height;
+  return MulDiv(height, 1440, DeviceResY(w));
+}
+
 // A paragraph moved into a header, a footer or the body takes that place's
 // header and footer bits.
 void SetParaHeaderFooter(WrxWindow* w, int32_t line, int32_t bits) {
@@ -355,9 +367,9 @@ int SetDrawObjectRect(HWND hwnd, int32_t id, int32_t x, int32_t y, int32_t width
   const int32_t flags = WordOf(r, FW_FLAGS);
   SetWord(r, FW_X, x);
   SetWord(r, FW_Y, y);
-  // Placed by the page or the margin the position stays in page terms;
-  // else it follows its anchor paragraph.
-  SetWord(r, FW_YREL, (flags & 0x60) ? y : y - anchorTop);
+  // Placed by the page or the margin the position stays in page terms,
+  // without the shown headers' height; else it follows its anchor paragraph.
+  SetWord(r, FW_YREL, (flags & 0x60) ? y - ShownHeaderTwips(w, page) : y - anchorTop);
   if (width > 0) SetWord(r, FW_WIDTH, width);
   if (height >= 0) {
     SetWord(r, FW_HEIGHT, height);

@@ -1182,3 +1182,62 @@ TEST_F(WrxPaginateTest, HeaderAndFooterBitsRepaginateAtOnce) {
     }
   }
 }
+
+namespace {
+
+// A rectangle drawn in the body of a two-page document whose header (one
+// line of text, 300 twips) is shown, on a printer that starts 360 twips
+// below the paper's edge.
+constexpr int32_t kShownHeader = kLine * 15, kPrinterStart = 360;
+
+int ObjectUnderShownHeader(WrxWindow* w) {
+  SendMessageA(w->hwnd, WM_COMMAND, WRX_CMD_PAGEMODE, 0);
+  // Drawn in the body first: while headers are edited nothing is drawn.
+  w->curLine = 10, w->curCol = 0;
+  const int id = DrawObjectParam(w->hwnd, 2, 0, 0, 1440, 720);
+  SendMessageA(w->hwnd, WM_COMMAND, WRX_CMD_HDRFTRVIEW, 0);
+  RecalcSections(w);
+  const int32_t hf = w->sectionPages[0].hdrFirst;
+  if (id <= 0 || !w->hdrFtrShown || hf < 0) return 0;
+  w->curLine = hf + 1, w->curCol = 0;
+  for (char c : std::string("Running")) SendMessageA(w->hwnd, WM_CHAR, WPARAM(c), 0);
+  SendMessageA(w->hwnd, WM_COMMAND, WRX_CMD_REPAGINATE, 0);
+  if (w->lines[hf + 1]->height != kLine) return 0;
+  w->prnOffsetY[0] = kPrinterStart * 96 / 1440;
+  return id;
+}
+
+// The position the document writes for its one drawing object.
+std::string WrittenObjectY(WrxWindow* w) {
+  std::string rtf;
+  EXPECT_TRUE(RtfDocumentBytes(w, 0, rtf));
+  const size_t at = rtf.find("\\dpy");
+  return at == std::string::npos ? std::string() : rtf.substr(at, rtf.find_first_not_of("-0123456789", at + 4) - at);
+}
+
+}  // namespace
+
+// While headers and footers are shown, a drawing object placed by the page
+// or the margin and moved keeps its position in page terms, without the
+// shown header's height; hidden, the position is kept as given. What is
+// stored is what the document writes.
+TEST_F(WrxPaginateTest, AnObjectMovedWhileHeadersAreShownKeepsPageTerms) {
+  WrxWindow* w = PrintWindow(Numbered(60));
+  const int id = ObjectUnderShownHeader(w);
+  ASSERT_GT(id, 0);
+  struct Case {
+    bool shown;
+    int base;
+    int32_t less;
+  } cases[] = {{true, 0, kShownHeader}, {true, 1, kShownHeader}, {false, 0, 0}, {false, 1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.shown) + " base " + std::to_string(c.base));
+    w->hdrFtrShown = c.shown;
+    ASSERT_EQ(ObjectPosParam(w->hwnd, id, c.base), 1);
+    const int32_t y = 2880 + 20 * c.base;
+    ASSERT_EQ(SetDrawObjectRect(w->hwnd, id, 0, y, -1, -1), 1);
+    EXPECT_EQ(FrameWordValue(w, id, 2), y);
+    EXPECT_EQ(FrameWordValue(w, id, 3), y - c.less);
+    EXPECT_EQ(WrittenObjectY(w), "\\dpy" + std::to_string(y - c.less));
+  }
+}
