@@ -562,10 +562,13 @@ int ObjectPosParam(HWND hwnd, int32_t id, int base) {
   } else {
     const int32_t page = std::clamp(WordOf(r, FW_PAGE), 0, std::max(0, w->pageCount - 1));
     const int32_t section = w->pageCount > 0 ? PageSection(w, page) : 0;
-    const int32_t top = section >= 0 && size_t(section) < w->sections.size()
-                            ? int32_t(std::lround(w->sections[size_t(section)].topMargin * 1440.0f))
-                            : 1440;
-    relative = base == 0 ? y + top : y;
+    const bool known = section >= 0 && size_t(section) < w->sections.size();
+    const int32_t top = known ? int32_t(std::lround(w->sections[size_t(section)].topMargin * 1440.0f)) : 1440;
+    // With headers shown the page counts from where the printer starts:
+    // its unprintable top for the section's orientation.
+    const int landscape = known && w->sections[size_t(section)].orientation == 2 ? 1 : 0;
+    const int32_t start = w->hdrFtrShown ? MulDiv(w->prnOffsetY[landscape], 1440, DeviceResY(w)) : top;
+    relative = y + start - (base == 1 ? top : 0);
   }
   ++w->modified;
   SetWord(r, FW_YREL, relative);

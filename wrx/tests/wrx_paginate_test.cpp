@@ -1241,3 +1241,28 @@ TEST_F(WrxPaginateTest, AnObjectMovedWhileHeadersAreShownKeepsPageTerms) {
     EXPECT_EQ(WrittenObjectY(w), "\\dpy" + std::to_string(y - c.less));
   }
 }
+
+// A new base for an object while headers are shown counts from where the
+// printer starts (its unprintable top), less the top margin for the
+// margin's base; hidden, from the top margin. The object stays put.
+TEST_F(WrxPaginateTest, AnObjectsNewBaseWhileHeadersAreShownCountsFromThePrintersStart) {
+  WrxWindow* w = PrintWindow(Numbered(60));
+  const int id = ObjectUnderShownHeader(w);
+  ASSERT_GT(id, 0);
+  const int32_t top = int32_t(w->sections[0].topMargin * 1440);
+  struct Case {
+    bool shown;
+    int base;
+    int32_t extra;  // added to the object's y
+  } cases[] = {{true, 0, kPrinterStart}, {true, 1, kPrinterStart - top}, {false, 0, top}, {false, 1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.shown) + " base " + std::to_string(c.base));
+    w->hdrFtrShown = c.shown;
+    ASSERT_EQ(ObjectPosParam(w->hwnd, id, 2), 1);
+    const int32_t y = FrameWordValue(w, id, 2);
+    ASSERT_EQ(ObjectPosParam(w->hwnd, id, c.base), 1);
+    EXPECT_EQ(FrameWordValue(w, id, 3), y + c.extra);
+    EXPECT_EQ(FrameWordValue(w, id, 2), y) << "it stays where it is";
+    EXPECT_EQ(WrittenObjectY(w), "\\dpy" + std::to_string(y + c.extra));
+  }
+}
