@@ -1169,13 +1169,13 @@ TEST_F(WrxPaginateTest, HeaderAndFooterBitsRepaginateAtOnce) {
     return f.pageCount;
   };
   struct Case {
-    int bits, on, pages;
-  } cases[] = {{PF_HEADER, 1, 1}, {PF_HEADER, 0, 2}, {PF_FOOTER, 1, 1}, {PF_FOOTER, 0, 2}};
+    int bits, on, repaint, pages;
+  } cases[] = {{PF_HEADER, 1, 0, 1}, {PF_HEADER, 0, 0, 2}, {PF_FOOTER, 1, 1, 1}, {PF_FOOTER, 0, 1, 2}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.bits) + (c.on ? " on" : " off"));
+    SCOPED_TRACE(std::to_string(c.bits) + (c.on ? " on" : " off") + (c.repaint ? ", painted" : ""));
     // Twenty lines out of the body leave 40, one page.
     w->hilight = 1, w->hlFirstLine = 10, w->hlLastLine = 29, w->hlFirstCol = w->hlLastCol = 0;
-    ASSERT_EQ(SetWrxParaFlags(w->hwnd, c.bits, c.on, 0), 1);
+    ASSERT_EQ(SetWrxParaFlags(w->hwnd, c.bits, c.on, c.repaint), 1);
     EXPECT_EQ(pagesSeen(), c.pages);
     if (c.pages == 2) {
       EXPECT_EQ(FirstLines(w), before);
