@@ -238,10 +238,17 @@ int FindOrAddTab(WrxWindow* w, int32_t hint, const wrxpara::WrxTab& t) {
 int SetWrxParaFlags(HWND hwnd, int bits, int on, int repaint) {
   WrxWindow* w = GetWrxWindow(hwnd);
   if (!w) return 0;
-  return ParaCommand(w, repaint, [&](wrxfmt::WrxParaRecord& p, int32_t line) {
+  // Lines that join or leave a header or footer leave or join the body:
+  // the pages are counted again at once, unless that is slow, and shown
+  // once counted.
+  const bool pagesNow =
+      (bits & (PF_HEADER | PF_FOOTER)) && !EditingParaStyle(w) && w->arg.printView && w->lineCount < 5000;
+  const int done = ParaCommand(w, pagesNow ? 0 : repaint, [&](wrxfmt::WrxParaRecord& p, int32_t line) {
     wrxpara::ApplyParaFlags(p, bits, on != 0, IsBreakLine(w, line));
     return true;
   });
+  if (done && pagesNow) Repaginate(w, 0, 1, 0, repaint);
+  return done;
 }
 
 int WrxLeftIndent(HWND hwnd, int increase, int repaint) { return IndentCommand(hwnd, repaint, 0, increase); }

@@ -1294,3 +1294,114 @@ TEST_F(WrxPaginateTest, SpanningAndMergedCellsCountOnceInTheRowHeights) {
   EXPECT_EQ(w->rows[size_t(rows[0])].height, 59 * kLine - 2 * 15 * kLine);
   SetWrxModify(w->hwnd, 0);
 }
+
+// Paragraphs that become a header or a footer leave the body: the page
+// count and page breaks a host reads right after the change, before any
+// paint, already leave them out; taking the bit off brings them back.
+TEST_F(WrxPaginateTest, HeaderAndFooterBitsRepaginateAtOnce) {
+  WrxWindow* w = PrintWindow(Numbered(60));
+  ASSERT_EQ(w->pageCount, 2);
+  const std::vector<int32_t> before = FirstLines(w);
+  auto pagesSeen = [w] {
+    WrxFieldRec f{};
+    EXPECT_EQ(GetWrxFieldAt(w->hwnd, &f, 0), 1);
+    return f.pageCount;
+  };
+  struct Case {
+    int bits, on, repaint, pages;
+  } cases[] = {{PF_HEADER, 1, 0, 1}, {PF_HEADER, 0, 0, 2}, {PF_FOOTER, 1, 1, 1}, {PF_FOOTER, 0, 1, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.bits) + (c.on ? " on" : " off") + (c.repaint ? ", painted" : ""));
+    // Twenty lines out of the body leave 40, one page.
+    w->hilight = 1, w->hlFirstLine = 10, w->hlLastLine = 29, w->hlFirstCol = w->hlLastCol = 0;
+    ASSERT_EQ(SetWrxParaFlags(w->hwnd, c.bits, c.on, c.repaint), 1);
+    EXPECT_EQ(pagesSeen(), c.pages);
+    if (c.pages == 2) {
+      EXPECT_EQ(FirstLines(w), before);
+    }
+  }
+}
+
+namespace {
+
+// A rectangle drawn in the body of a two-page document whose header (one
+// line of text, 300 twips) is shown, on a printer that starts 360 twips
+// below the paper's edge.
+constexpr int32_t kShownHeader = kLine * 15, kPrinterStart = 360;
+
+int ObjectUnderShownHeader(WrxWindow* w) {
+  SendMessageA(w->hwnd, WM_COMMAND, WRX_CMD_PAGEMODE, 0);
+  // Drawn in the body first: while headers are edited nothing is drawn.
+  w->curLine = 10, w->curCol = 0;
+  const int id = DrawObjectParam(w->hwnd, 2, 0, 0, 1440, 720);
+  SendMessageA(w->hwnd, WM_COMMAND, WRX_CMD_HDRFTRVIEW, 0);
+  RecalcSections(w);
+  const int32_t hf = w->sectionPages[0].hdrFirst;
+  if (id <= 0 || !w->hdrFtrShown || hf < 0) return 0;
+  w->curLine = hf + 1, w->curCol = 0;
+  for (char c : std::string("Running")) SendMessageA(w->hwnd, WM_CHAR, WPARAM(c), 0);
+  SendMessageA(w->hwnd, WM_COMMAND, WRX_CMD_REPAGINATE, 0);
+  if (w->lines[hf + 1]->height != kLine) return 0;
+  w->prnOffsetY[0] = kPrinterStart * 96 / 1440;
+  return id;
+}
+
+// The position the document writes for its one drawing object.
+std::string WrittenObjectY(WrxWindow* w) {
+  std::string rtf;
+  EXPECT_TRUE(RtfDocumentBytes(w, 0, rtf));
+  const size_t at = rtf.find("\\dpy");
+  return at == std::string::npos ? std::string() : rtf.substr(at, rtf.find_first_not_of("-0123456789", at + 4) - at);
+}
+
+}  // namespace
+
+// While headers and footers are shown, a drawing object placed by the page
+// or the margin and moved keeps its position in page terms, without the
+// shown header's height; hidden, the position is kept as given. What is
+// stored is what the document writes.
+TEST_F(WrxPaginateTest, AnObjectMovedWhileHeadersAreShownKeepsPageTerms) {
+  WrxWindow* w = PrintWindow(Numbered(60));
+  const int id = ObjectUnderShownHeader(w);
+  ASSERT_GT(id, 0);
+  struct Case {
+    bool shown;
+    int base;
+    int32_t less;
+  } cases[] = {{true, 0, kShownHeader}, {true, 1, kShownHeader}, {false, 0, 0}, {false, 1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.shown) + " base " + std::to_string(c.base));
+    w->hdrFtrShown = c.shown;
+    ASSERT_EQ(ObjectPosParam(w->hwnd, id, c.base), 1);
+    const int32_t y = 2880 + 20 * c.base;
+    ASSERT_EQ(SetDrawObjectRect(w->hwnd, id, 0, y, -1, -1), 1);
+    EXPECT_EQ(FrameWordValue(w, id, 2), y);
+    EXPECT_EQ(FrameWordValue(w, id, 3), y - c.less);
+    EXPECT_EQ(WrittenObjectY(w), "\\dpy" + std::to_string(y - c.less));
+  }
+}
+
+// A new base for an object while headers are shown counts from where the
+// printer starts (its unprintable top), less the top margin for the
+// margin's base; hidden, from the top margin. The object stays put.
+TEST_F(WrxPaginateTest, AnObjectsNewBaseWhileHeadersAreShownCountsFromThePrintersStart) {
+  WrxWindow* w = PrintWindow(Numbered(60));
+  const int id = ObjectUnderShownHeader(w);
+  ASSERT_GT(id, 0);
+  const int32_t top = int32_t(w->sections[0].topMargin * 1440);
+  struct Case {
+    bool shown;
+    int base;
+    int32_t extra;  // added to the object's y
+  } cases[] = {{true, 0, kPrinterStart}, {true, 1, kPrinterStart - top}, {false, 0, top}, {false, 1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.shown) + " base " + std::to_string(c.base));
+    w->hdrFtrShown = c.shown;
+    ASSERT_EQ(ObjectPosParam(w->hwnd, id, 2), 1);
+    const int32_t y = FrameWordValue(w, id, 2);
+    ASSERT_EQ(ObjectPosParam(w->hwnd, id, c.base), 1);
+    EXPECT_EQ(FrameWordValue(w, id, 3), y + c.extra);
+    EXPECT_EQ(FrameWordValue(w, id, 2), y) << "it stays where it is";
+    EXPECT_EQ(WrittenObjectY(w), "\\dpy" + std::to_string(y + c.extra));
+  }
+}
