@@ -297,18 +297,6 @@ int32_t LineAtPageY(WrxWindow* w, int32_t page, int32_t y, int32_t frame, int32_
   return found;
 }
 
-// How far shown headers push a page down, in twips: the text lines of its
-// section's header, as the page view stacks them.
-int32_t ShownHeaderTwips(WrxWindow* w, int32_t page) {
-  if (!w->hdrFtrShown || w->sectionPages.empty()) return 0;
-  const int32_t section = std::clamp(PageSection(w, page), 0, int32_t(w->sectionPages.size()) - 1);
-  const wrxsect::WrxSectionPage& sp = w->sectionPages[size_t(section)];
-  int32_t height = 0;
-  for (int32_t k = std::max(0, sp.hdrFirst); sp.hdrFirst >= 0 && k <= sp.hdrLast && k < w->lineCount; ++k)
-    if (w->lines[k]->frame <= 0 && IsHdrFtrLine(w, k)) height += w->lines[k]->height;
-  return MulDiv(height, 1440, DeviceResY(w));
-}
-
 // A paragraph moved into a header, a footer or the body takes that place's
 // header and footer bits.
 void SetParaHeaderFooter(WrxWindow* w, int32_t line, int32_t bits) {
@@ -367,9 +355,9 @@ int SetDrawObjectRect(HWND hwnd, int32_t id, int32_t x, int32_t y, int32_t width
   const int32_t flags = WordOf(r, FW_FLAGS);
   SetWord(r, FW_X, x);
   SetWord(r, FW_Y, y);
-  // Placed by the page or the margin the position stays in page terms,
-  // without the shown headers' height; else it follows its anchor paragraph.
-  SetWord(r, FW_YREL, (flags & 0x60) ? y - ShownHeaderTwips(w, page) : y - anchorTop);
+  // Placed by the page or the margin the position stays in page terms;
+  // else it follows its anchor paragraph.
+  SetWord(r, FW_YREL, (flags & 0x60) ? y : y - anchorTop);
   if (width > 0) SetWord(r, FW_WIDTH, width);
   if (height >= 0) {
     SetWord(r, FW_HEIGHT, height);
@@ -562,13 +550,10 @@ int ObjectPosParam(HWND hwnd, int32_t id, int base) {
   } else {
     const int32_t page = std::clamp(WordOf(r, FW_PAGE), 0, std::max(0, w->pageCount - 1));
     const int32_t section = w->pageCount > 0 ? PageSection(w, page) : 0;
-    const bool known = section >= 0 && size_t(section) < w->sections.size();
-    const int32_t top = known ? int32_t(std::lround(w->sections[size_t(section)].topMargin * 1440.0f)) : 1440;
-    // With headers shown the page counts from where the printer starts:
-    // its unprintable top for the section's orientation.
-    const int landscape = known && w->sections[size_t(section)].orientation == 2 ? 1 : 0;
-    const int32_t start = w->hdrFtrShown ? MulDiv(w->prnOffsetY[landscape], 1440, DeviceResY(w)) : top;
-    relative = y + start - (base == 1 ? top : 0);
+    const int32_t top = section >= 0 && size_t(section) < w->sections.size()
+                            ? int32_t(std::lround(w->sections[size_t(section)].topMargin * 1440.0f))
+                            : 1440;
+    relative = base == 0 ? y + top : y;
   }
   ++w->modified;
   SetWord(r, FW_YREL, relative);
