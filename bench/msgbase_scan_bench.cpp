@@ -3,7 +3,9 @@
 // (the same rounds, the same log), and compares the time with
 // plain reads of the same file: through the reader's own 8 KB blocks, and
 // through the 64 KB blocks the walk reads. The best of five rounds counts;
-// the first round is shown too. The index entries and the id file written
+// the first round is shown too. By CPU time, the mean of the rounds counts
+// (the read three times a round): the clock's ticks are too coarse for one
+// read. The index entries and the id file written
 // are checked against the plain path's: the walk through 8 KB reads, with
 // the id list settled through its arrays; and the records against what
 // each message was written with.
@@ -358,22 +360,28 @@ int main(int argc, char** argv) {
   long messages = 0, lines = 0, parallelMessages = 0;
   double walkParallel = 1e9;
   // The same two by this thread's CPU time (the read's kernel copy with it),
-  // which a loaded machine moves far less than the wall clock.
-  double rawLargeCpu = 1e9, walkIdsCpu = 1e9;
+  // which a loaded machine moves far less than the wall clock. Under Wine
+  // that time comes in 10 ms ticks, a third of one read: it is summed over
+  // every round, the read taken three times a round, as long as the walk.
+  constexpr int kCpuReads = 3;
+  double rawLargeCpuSum = 0, walkIdsCpuSum = 0;
+  int cpuRounds = 0;
   int threads = 1;
   for (int round = 0; round < 5; ++round) {
     double r = PlainRead(path, kLogBlockSize, &bytes);
     BenchPartBegin();
     double cpu = BenchThreadCpu();
     double rl = PlainRead(path, 1 << 16, &bytes);
-    rawLargeCpu = std::min(rawLargeCpu, BenchThreadCpu() - cpu);
     BenchPartEnd("plain read in 64 KB reads");
+    for (int again = 1; again < kCpuReads; ++again) PlainRead(path, 1 << 16, &bytes);
+    rawLargeCpuSum += BenchThreadCpu() - cpu;
     double l = ReadLines(path, &lines);
     double w = Walk(path, &messages, false);
     BenchPartBegin();
     cpu = BenchThreadCpu();
     double wi = Walk(path, &messages, true);
-    walkIdsCpu = std::min(walkIdsCpu, BenchThreadCpu() - cpu);
+    walkIdsCpuSum += BenchThreadCpu() - cpu;
+    ++cpuRounds;
     BenchPartEnd("walk with the message-id list", "plain read in 64 KB reads");
     double wp = Walk(path, &parallelMessages, true, false, nullptr, 0, &threads);
     if (wp < walkParallel) walkParallel = wp;
@@ -428,8 +436,11 @@ int main(int argc, char** argv) {
   // the reader's own 8 KB blocks cost more calls and are shown beside it.
   std::printf("ratio walk+ids/read in 64 KB reads (the walk's blocks): %.2f (goal within 3)  in 8 KB reads: %.2f\n",
               walkIds / rawLarge, walkIds / raw);
-  std::printf("by CPU time: walk+ids %.3f s, read in 64 KB reads %.3f s: ratio %.2f (goal within 3)\n", walkIdsCpu,
-              rawLargeCpu, rawLargeCpu > 0 ? walkIdsCpu / rawLargeCpu : 0.0);
+  const double walkIdsCpu = walkIdsCpuSum / cpuRounds, rawLargeCpu = rawLargeCpuSum / (cpuRounds * kCpuReads);
+  std::printf(
+      "by CPU time (the mean of %d walks and of %d reads): walk+ids %.3f s, read in 64 KB reads %.3f s: ratio %.2f "
+      "(goal within 3)\n",
+      cpuRounds, cpuRounds * kCpuReads, walkIdsCpu, rawLargeCpu, rawLargeCpu > 0 ? walkIdsCpu / rawLargeCpu : 0.0);
   std::printf(
       "walk on %d threads with the message-id list filled and saved: %.3f s, ratio %.2f to the 64 KB read, %.2fx "
       "faster than on one thread; its result %s the plain path's\n",

@@ -274,16 +274,18 @@ bool FileHolds(const char* path, const std::string& bytes, time_t* time) {
 }
 
 // inPlace: the caller knows no index is on disk and none need be kept whole
-// (a reindex's rebuild of a folder without one). The time of the index as
-// FileTimeOf gives it, -1 when none could be written.
-time_t WriteIndexFile(const char* indexPath, long first, long last, bool inPlace = false) {
+// (a reindex's rebuild of a folder without one). lookFirst false: the open
+// just found none, so the look for the same bytes is skipped (a name that is
+// not there costs a search of its directory under Wine). The time of the
+// index as FileTimeOf gives it, -1 when none could be written.
+time_t WriteIndexFile(const char* indexPath, long first, long last, bool inPlace = false, bool lookFirst = true) {
   // Kept from one index to the next: fresh memory costs more than the bytes.
   static std::string bytes;
   bytes.clear();
   TopicIndexArrays arrays{&IndexArray, &LogCva, &Synopsis};
   bool ok = WriteTopicIndex(AppendingSink(&bytes), arrays, first, last, MessageOrder()) == 1;
   time_t held = -1;
-  if (ok && !inPlace && FileHolds(indexPath, bytes, &held)) return held;
+  if (ok && !inPlace && lookFirst && FileHolds(indexPath, bytes, &held)) return held;
   int error = 0;
   TempRewrite out;
   ok = ok && (inPlace ? out.BeginInPlace(indexPath) : out.Begin(indexPath));
@@ -638,6 +640,8 @@ int ReindexOpenTopic() {
   ConfRec* rec = Folder();
   if (!g_topic.log || !rec) return 0;
   BeginWait();
+  // -1: the open found no index (or none could be written since).
+  const bool indexMayBeThere = g_topic.indexTime != -1;
   g_topic.cachedNumber = kNoCachedMessage;
   FolderKind kind = FolderKindFromName(g_topic.openName);
   // The messages that were indexed before keep their marks.
@@ -747,7 +751,7 @@ int ReindexOpenTopic() {
   // make close take it for another instance's and skip later changes. One
   // that could not be written is tried again at close.
   g_topic.indexTime = WriteIndexFile(indexPath, g_topic.first > g_topic.last ? 0 : g_topic.first, g_topic.last,
-                                     inPlace && g_noOldIndex);
+                                     inPlace && g_noOldIndex, indexMayBeThere);
   g_topic.indexLogSize = walk.logSize;
   lap(times.index);
   g_rebuildTotals.walk += times.walk;
