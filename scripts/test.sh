@@ -79,11 +79,11 @@ if [ "$windows" = win64 ]; then
   ctest --preset win32 -L built-files 2>&1 | tee "$log/files.txt"
   files_rc=${PIPESTATUS[0]}
   # And the i686 program itself runs a stage of the tests (tests/i686-stage.txt)
-  # under the user-mode emulator with 32-bit Wine (scripts/emu32.sh).
+  # under the user-mode emulator with 32-bit Wine (scripts/emu32.sh), in
+  # several slots side by side (scripts/i686-stage.sh).
   stage_start=$SECONDS
-  stage_pattern="^($(grep -v '^#' "$root/tests/i686-stage.txt" | awk 'NF {print $1}' | paste -sd'|'))\$"
   source "$root/scripts/print-queue.sh" "$root/build/win32"
-  PELMORA_TIME_SCALE=$emu32_time_scale bash "$root/scripts/emu32.sh" bash "$root/scripts/windows-suite.sh" win32 "$log" i686 -R "$stage_pattern"
+  PELMORA_TIME_SCALE=$emu32_time_scale bash "$root/scripts/emu32.sh" bash "$root/scripts/i686-stage.sh" "$log"
   stage_rc=$?
   pelmora_print_queue_stop
   stage_seconds=$(( SECONDS - stage_start ))
