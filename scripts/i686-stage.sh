@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the i686 stage (tests/i686-stage.txt) of the win32 build tree, under
-# the user-mode emulator: run it through scripts/emu32.sh. The stage's lines
-# are dealt in turn to several slots that run side by side, each with a Wine
+# the user-mode emulator: run it through scripts/emu32.sh. The stage's lines,
+# longest first, are dealt to several slots back and forth (1 2 3 3 2 1 ...),
+# which keeps the slots' times close; the slots run side by side, each with a Wine
 # prefix, server and display of its own (PELMORA_WINE_SLOT), since a test
 # that drives the whole program has its display to itself and the emulated
 # programs are slow. Writes <log-dir>/i686.txt, whose last line counts every
@@ -19,7 +20,9 @@ pids=()
 for slot in $(seq "$slots"); do
   mine=()
   for i in "${!names[@]}"; do
-    if [ $(( i % slots + 1 )) -eq "$slot" ]; then mine+=("${names[$i]}"); fi
+    turn=$(( i % (2 * slots) ))
+    if [ "$turn" -ge "$slots" ]; then turn=$(( 2 * slots - 1 - turn )); fi
+    if [ $(( turn + 1 )) -eq "$slot" ]; then mine+=("${names[$i]}"); fi
   done
   [ ${#mine[@]} -gt 0 ] || continue
   pattern="^($(printf '%s\n' "${mine[@]}" | paste -sd'|'))\$"
