@@ -11,7 +11,8 @@ prints first, or the Linux loader stopped a process under the emulator.
 GTEST-NAMES is a file naming the GoogleTest programs, one a line. Such a
 program failed unless its output closes with the framework's summary of
 every case passed, whatever its exit code: a process that crashed may still
-end with 0 (under the user-mode emulator it often does). "unfinished" lists
+end with 0 (under the user-mode emulator it often does); one whose filter
+matched no case ran nothing and fails too. "unfinished" lists
 the ones ctest counted as passed for their exit code alone.
 
 ENGINE-NAMES names the runs of the engine stand-in (standins/enginetest): the
@@ -24,6 +25,10 @@ import xml.etree.ElementTree as ElementTree
 # The framework's last lines: "[  PASSED  ] N tests." and, when any case
 # failed, "[  FAILED  ] ..." after it.
 PASSED = re.compile(r"^\[  PASSED  \] \d+ tests?\.$", re.MULTILINE)
+# A filter that matches no case runs nothing and still closes with the
+# summary: unless the cases skipped themselves, that is no pass either.
+NONE_RAN = re.compile(r"^\[  PASSED  \] 0 tests\.$", re.MULTILINE)
+SKIPPED = re.compile(r"^\[  SKIPPED \] ", re.MULTILINE)
 FAILED = re.compile(r"^\[  FAILED  \] ", re.MULTILINE)
 MAIN = "Running main() from"
 ENGINE_CLOSING = re.compile(r"^0 failed, \d+ keep-alive notices\s*$", re.MULTILINE)
@@ -43,6 +48,8 @@ def unfinished(case, gtest, engine):
     # still known by the line the framework's main prints first.
     if case.get("name") not in gtest and MAIN not in out:
         return False
+    if NONE_RAN.search(out) and not SKIPPED.search(out):
+        return True
     return not PASSED.search(out) or bool(FAILED.search(out))
 
 

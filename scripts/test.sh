@@ -11,6 +11,9 @@ python3 "$root/scripts/tests/check-helpers-test.py"
 python3 "$root/scripts/tests/check-wndprocs-test.py"
 # A crashed test program must never count as passed.
 python3 "$root/scripts/tests/failed-tests-test.py"
+# Every case the i686 stage names must still exist, or it silently runs less.
+python3 "$root/scripts/tests/check-stage-cases-test.py"
+python3 "$root/scripts/check-stage-cases.py"
 cache=${PELMORA_CACHE:-$HOME/.cache/pelmora}
 log=$(mktemp -d)
 # A test that needs an outside tool the machine lacks skips and writes the

@@ -2,7 +2,9 @@
 """Checks scripts/failed-tests.py on a ctest JUnit report it writes: a
 GoogleTest program that ctest passed by its exit code alone, without the
 framework's closing summary (a crashed process that still ended with 0),
-counts as failed; one with the summary of every case passed does not; a
+counts as failed, and so do one whose filter matched no case (unless its
+cases skipped themselves) and an engine stand-in's run without its closing
+line of no step failed; one with the summary of every case passed does not; a
 program outside the framework is judged by ctest alone; the loader's faults
 stay apart from the other failures."""
 import os
@@ -24,6 +26,10 @@ CASES = [
     ("nothing_printed", "run", "", True, "other"),
     ("a_case_failed_yet_zero", "run", MAIN + SUMMARY + "[  FAILED  ] 1 test, listed below:\n", True, "other"),
     ("plain_program", "run", "ok\n", False, None),
+    ("filter_matched_nothing", "run", MAIN + "[==========] 0 tests from 0 test suites ran. (0 ms total)\n"
+     "[  PASSED  ] 0 tests.\n", True, "other"),
+    ("every_case_skipped", "run", MAIN + "[==========] 2 tests from 1 test suite ran. (3 ms total)\n"
+     "[  PASSED  ] 0 tests.\n[  SKIPPED ] 2 tests, listed below:\n", True, None),
     ("unlisted_slice_crashed", "run", MAIN + "wine: Unhandled page fault\n", False, "other"),
     ("unlisted_slice_whole", "run", MAIN + SUMMARY, False, None),
     ("engine_whole", "run", ENGINE + "0 failed, 2 keep-alive notices\n", "engine", None),
