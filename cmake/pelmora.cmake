@@ -56,9 +56,17 @@ function(pelmora_test name)
     target_link_options(${name} PRIVATE -mconsole)
   endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-  # The label lets the Windows suite judge it by the framework's summary.
-  set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS gtest)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+  pelmora_gtest_run(${name})
   pelmora_win64_skips(${name})
+endfunction()
+
+# pelmora_gtest_run(name): marks a ctest test that runs a GoogleTest program
+# (a pelmora_test, or a slice of one added with add_test). The label lets the
+# Windows suite judge it by the framework's closing summary, not its exit
+# code alone; under the emulator its time limit stretches.
+function(pelmora_gtest_run name)
+  set_property(TEST ${name} APPEND PROPERTY LABELS gtest)
   if(PELMORA_TEST_TIME_SCALE GREATER 1)
     # At the end of the directory, after any time limit of its own is set; a
     # deferred call reads its variables when it runs, so the name goes in as text.

@@ -11,6 +11,9 @@ python3 "$root/scripts/tests/check-helpers-test.py"
 python3 "$root/scripts/tests/check-wndprocs-test.py"
 # A crashed test program must never count as passed.
 python3 "$root/scripts/tests/failed-tests-test.py"
+# Every case the i686 stage names must still exist, or it silently runs less.
+python3 "$root/scripts/tests/check-stage-cases-test.py"
+python3 "$root/scripts/check-stage-cases.py"
 cache=${PELMORA_CACHE:-$HOME/.cache/pelmora}
 log=$(mktemp -d)
 # A test that needs an outside tool the machine lacks skips and writes the
@@ -79,11 +82,11 @@ if [ "$windows" = win64 ]; then
   ctest --preset win32 -L built-files 2>&1 | tee "$log/files.txt"
   files_rc=${PIPESTATUS[0]}
   # And the i686 program itself runs a stage of the tests (tests/i686-stage.txt)
-  # under the user-mode emulator with 32-bit Wine (scripts/emu32.sh).
+  # under the user-mode emulator with 32-bit Wine (scripts/emu32.sh), in
+  # several slots side by side (scripts/i686-stage.sh).
   stage_start=$SECONDS
-  stage_pattern="^($(grep -v '^#' "$root/tests/i686-stage.txt" | awk 'NF {print $1}' | paste -sd'|'))\$"
   source "$root/scripts/print-queue.sh" "$root/build/win32"
-  PELMORA_TIME_SCALE=$emu32_time_scale bash "$root/scripts/emu32.sh" bash "$root/scripts/windows-suite.sh" win32 "$log" i686 -R "$stage_pattern"
+  PELMORA_TIME_SCALE=$emu32_time_scale bash "$root/scripts/emu32.sh" bash "$root/scripts/i686-stage.sh" "$log"
   stage_rc=$?
   pelmora_print_queue_stop
   stage_seconds=$(( SECONDS - stage_start ))

@@ -6,8 +6,9 @@
 # that died that way run once more, alone, and are listed in
 # <log-dir>/<name>-second-run.txt; any other failure fails the run at once, as
 # does a second loader fault. A GoogleTest program (label gtest) passes only
-# when its output closes with the framework's summary of every case passed:
-# a crashed process may still end with 0. The print queue, when wanted, is
+# when its output closes with the framework's summary of every case passed,
+# and a run of the engine stand-in (label engine) only with its closing line
+# of no step failed: a crashed process may still end with 0. The print queue, when wanted, is
 # started first.
 # Usage: bash scripts/windows-suite.sh <preset> <log-dir> <name> [ctest arguments...]
 set -uo pipefail
@@ -25,11 +26,12 @@ rm -f "${_pl_root%/}/debug.txt" 2>/dev/null || true
 
 : >"$log/$name-second-run.txt"
 ctest --preset "$preset" -N -L '^gtest$' | sed -n 's/^ *Test *#[0-9]*: //p' >"$log/$name-gtest.txt"
+ctest --preset "$preset" -N -L '^engine$' | sed -n 's/^ *Test *#[0-9]*: //p' >"$log/$name-engine.txt"
 # The whole output goes into the report, its head and its closing summary.
 whole=(--test-output-size-passed 1048576 --test-output-size-failed 1048576 --test-output-truncation middle)
 ctest --preset "$preset" --output-junit "$log/$name.xml" "${whole[@]}" "$@" 2>&1 | tee "$log/$name.txt"
 rc=${PIPESTATUS[0]}
-python3 "$root/scripts/failed-tests.py" "$log/$name.xml" unfinished "$log/$name-gtest.txt" >"$log/$name-unfinished.txt" ||
+python3 "$root/scripts/failed-tests.py" "$log/$name.xml" unfinished "$log/$name-gtest.txt" "$log/$name-engine.txt" >"$log/$name-unfinished.txt" ||
   echo "(no report)" >"$log/$name-unfinished.txt"
 if [ -s "$log/$name-unfinished.txt" ]; then
   echo "test: these ended without the test framework's closing summary (a crash), and count as failed:"
@@ -38,16 +40,16 @@ if [ -s "$log/$name-unfinished.txt" ]; then
 fi
 [ "$rc" -eq 0 ] && exit 0
 
-python3 "$root/scripts/failed-tests.py" "$log/$name.xml" loader "$log/$name-gtest.txt" >"$log/$name-loader.txt" || : >"$log/$name-loader.txt"
-python3 "$root/scripts/failed-tests.py" "$log/$name.xml" other "$log/$name-gtest.txt" >"$log/$name-other.txt" || echo "(no report)" >"$log/$name-other.txt"
+python3 "$root/scripts/failed-tests.py" "$log/$name.xml" loader "$log/$name-gtest.txt" "$log/$name-engine.txt" >"$log/$name-loader.txt" || : >"$log/$name-loader.txt"
+python3 "$root/scripts/failed-tests.py" "$log/$name.xml" other "$log/$name-gtest.txt" "$log/$name-engine.txt" >"$log/$name-other.txt" || echo "(no report)" >"$log/$name-other.txt"
 total_first=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$log/$name.txt" | tail -1)
 if [ -s "$log/$name-loader.txt" ]; then
   echo "test: these died in Wine's loader before they ran; running them again, one at a time:"
   sed 's/^/  /' "$log/$name-loader.txt"
   pattern="^($(sed 's/[][\.*^$+?(){}|]/\\&/g' "$log/$name-loader.txt" | paste -sd'|'))\$"
   ctest --preset "$preset" -R "$pattern" -j1 --output-junit "$log/$name-rerun.xml" "${whole[@]}" 2>&1 | tee "$log/$name-rerun.txt"
-  python3 "$root/scripts/failed-tests.py" "$log/$name-rerun.xml" loader "$log/$name-gtest.txt" >"$log/$name-again.txt"
-  python3 "$root/scripts/failed-tests.py" "$log/$name-rerun.xml" other "$log/$name-gtest.txt" >>"$log/$name-again.txt"
+  python3 "$root/scripts/failed-tests.py" "$log/$name-rerun.xml" loader "$log/$name-gtest.txt" "$log/$name-engine.txt" >"$log/$name-again.txt"
+  python3 "$root/scripts/failed-tests.py" "$log/$name-rerun.xml" other "$log/$name-gtest.txt" "$log/$name-engine.txt" >>"$log/$name-again.txt"
   comm -23 <(sort "$log/$name-loader.txt") <(sort "$log/$name-again.txt") >"$log/$name-second-run.txt"
   failed_now=$(( $(wc -l <"$log/$name-other.txt") + $(wc -l <"$log/$name-again.txt") ))
 else

@@ -2,8 +2,12 @@
 # tree, an X display (Xvfb when none is given) and one persistent wineserver,
 # so each Windows process starts in a fraction of a second.
 # Usage: source scripts/wine-env.sh <build-dir>; pelmora_wine_stop when done.
+# With PELMORA_WINE_SLOT set, the prefix, its server and its display are the
+# slot's own, so several runs of one build tree go side by side.
 _pl_build=$(cd "$1" && pwd)
-export WINEPREFIX="$_pl_build/wineprefix"
+_pl_slot=${PELMORA_WINE_SLOT:+-$PELMORA_WINE_SLOT}
+_pl_display_file="$_pl_build/wine-display$_pl_slot"
+export WINEPREFIX="$_pl_build/wineprefix$_pl_slot"
 export WINEDEBUG=-all
 # A 64-bit build tree (made where the machine cannot run 32-bit code) runs under
 # 64-bit Wine: its loader goes first on PATH, since Debian's launcher always
@@ -15,7 +19,7 @@ export WINEDEBUG=-all
 # and then spun on a fault at the prefix's first start, which then never
 # ended.)
 if [ -n "${PELMORA_EMU32:-}" ] && [ "$(basename "$_pl_build")" = "win32" ]; then
-  export WINEPREFIX="$_pl_build/wineprefix-emu32"
+  export WINEPREFIX="$_pl_build/wineprefix-emu32$_pl_slot"
 fi
 if [ "$(basename "$_pl_build")" = "win64" ] || [ -n "${PELMORA_EMU32:-}" ]; then
   export WINEARCH=win64
@@ -35,8 +39,8 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d;map
 _pl_started_xvfb=""
 # A display this build tree started earlier and is still up is reused: the
 # persistent wineserver stays bound to the display it first saw.
-if [ -z "${DISPLAY:-}" ] && [ -f "$_pl_build/wine-display" ]; then
-  read -r _pl_display _pl_pid <"$_pl_build/wine-display" || true
+if [ -z "${DISPLAY:-}" ] && [ -f "$_pl_display_file" ]; then
+  read -r _pl_display _pl_pid <"$_pl_display_file" || true
   if [ -n "${_pl_pid:-}" ] && kill -0 "$_pl_pid" 2>/dev/null; then export DISPLAY="$_pl_display"; fi
 fi
 if [ -z "${DISPLAY:-}" ]; then
@@ -53,9 +57,15 @@ if [ -z "${DISPLAY:-}" ]; then
       # and every window test that reads the screen back then sees black.
       Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -s 0 >/dev/null 2>&1 &
       _pl_started_xvfb=$!
+      for _ in $(seq 50); do
+        [ -e "/tmp/.X11-unix/X${n}" ] || ! kill -0 "$_pl_started_xvfb" 2>/dev/null && break
+        sleep 0.1
+      done
+      # Another run starting beside this one may have taken the display
+      # first: this server then gave up, and the next number is tried.
+      if ! kill -0 "$_pl_started_xvfb" 2>/dev/null; then _pl_started_xvfb=""; continue; fi
       export DISPLAY=":$n"
-      echo ":$n $_pl_started_xvfb" >"$_pl_build/wine-display"
-      for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${n}" ] && break; sleep 0.1; done
+      echo ":$n $_pl_started_xvfb" >"$_pl_display_file"
       break
     fi
   done
@@ -100,7 +110,7 @@ fi
 # waits two seconds, on each close, for a withdrawal nobody confirms; there
 # Wine keeps its windows to itself. A display the user gives has a manager.
 _pl_managed=Y
-if [ -f "$_pl_build/wine-display" ] && [ "$(cut -d' ' -f1 "$_pl_build/wine-display")" = "$DISPLAY" ]; then
+if [ -f "$_pl_display_file" ] && [ "$(cut -d' ' -f1 "$_pl_display_file")" = "$DISPLAY" ]; then
   _pl_managed=N
 fi
 if [ "$(cat "$WINEPREFIX/.pelmora-managed" 2>/dev/null)" != "$_pl_managed" ]; then
@@ -135,10 +145,10 @@ fi
 pelmora_wine_stop() {
   wineserver -k >/dev/null 2>&1 || true
   wineserver -w >/dev/null 2>&1 || true
-  if [ -f "$_pl_build/wine-display" ]; then
-    read -r _ _pl_pid <"$_pl_build/wine-display" || true
+  if [ -f "$_pl_display_file" ]; then
+    read -r _ _pl_pid <"$_pl_display_file" || true
     if [ -n "${_pl_pid:-}" ]; then kill "$_pl_pid" 2>/dev/null || true; fi
-    rm -f "$_pl_build/wine-display"
+    rm -f "$_pl_display_file"
   fi
   if [ -n "$_pl_started_xvfb" ]; then kill "$_pl_started_xvfb" 2>/dev/null || true; fi
 }

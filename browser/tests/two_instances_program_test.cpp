@@ -97,7 +97,11 @@ void SecondScript() {
   if (!OpenFolder(&part)) part.boxes = "the folder did not open\n";
   testfs::WriteWholeFile(g_data + "second.opened", "");
   if (part.before > 0) WaitForImported(&part);
-  testfs::WriteWholeFile(g_data + "second.report", part.Text());
+  // Written whole under another name first: the first instance reads the
+  // report as soon as its name appears.
+  const std::string report = g_data + "second.report";
+  testfs::WriteWholeFile(report + ".tmp", part.Text());
+  MoveFileExA((report + ".tmp").c_str(), report.c_str(), MOVEFILE_REPLACE_EXISTING);
 }
 
 class TwoInstances : public framescript::DemoTest {};

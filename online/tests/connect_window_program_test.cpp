@@ -254,8 +254,12 @@ TEST_F(ConnectWindowTest, EscapeClosesTheWindow) {
   run_.Idle();
   GUITHREADINFO info{};
   info.cbSize = sizeof info;
-  ASSERT_TRUE(GetGUIThreadInfo(run_.threadId(), &info));
-  ASSERT_TRUE(info.hwndFocus && IsChild(window, info.hwndFocus)) << "the focus is not in the Connect window";
+  // The focus comes with the window's activation, after it shows: on a
+  // loaded or emulated machine the gap is seen.
+  const bool focused = run_.WaitFor([&] {
+    return GetGUIThreadInfo(run_.threadId(), &info) && info.hwndFocus && IsChild(window, info.hwndFocus);
+  }, 10000);
+  ASSERT_TRUE(focused) << "the focus is not in the Connect window";
   PostMessageA(info.hwndFocus, WM_KEYDOWN, VK_ESCAPE, 1);
   PostMessageA(info.hwndFocus, WM_KEYUP, VK_ESCAPE, 0xC0000001);
   EXPECT_TRUE(WaitUntilGone(window)) << "the Connect window stayed open";
