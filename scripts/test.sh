@@ -11,6 +11,8 @@ python3 "$root/scripts/tests/check-helpers-test.py"
 python3 "$root/scripts/tests/check-wndprocs-test.py"
 # A crashed test program must never count as passed.
 python3 "$root/scripts/tests/failed-tests-test.py"
+# Build trees tested at once must never share or stop each other's X server.
+bash "$root/scripts/tests/xvfb-display-test.sh"
 cache=${PELMORA_CACHE:-$HOME/.cache/pelmora}
 log=$(mktemp -d)
 # A test that needs an outside tool the machine lacks skips and writes the
