@@ -28,6 +28,7 @@
 #include "browser/browser_state.h"
 #include "core/appstate.h"
 #include "core/fileio.h"
+#include "core/clipboard.h"
 #include "core/folder_lookup.h"
 #include "core/folder_names.h"
 #include "core/help.h"
@@ -390,7 +391,7 @@ void ClearSet(HWND window) {
 }
 
 void Paste(HWND window) {
-  if (!OpenClipboard(window)) return;
+  if (!OpenClipboardWaiting(window)) return;
   std::string text;
   if (HANDLE block = GetClipboardData(RegisterClipboardFormatA("500_MESSAGE"))) {
     if (const char* p = static_cast<const char*>(GlobalLock(block))) {

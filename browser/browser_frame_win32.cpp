@@ -14,6 +14,7 @@
 #include "browser/message_ops.h"
 #include "browser/thread_list.h"
 #include "browser/vlb.h"
+#include "core/clipboard.h"
 #include "core/debuglog.h"
 #include "core/fileio.h"
 #include "core/folder_names.h"
@@ -167,7 +168,7 @@ void EndDrag() {
 }
 
 void CopyLinkToClipboard() {
-  if (!OpenClipboard(g_browser.window)) return;
+  if (!OpenClipboardWaiting(g_browser.window)) return;
   EmptyClipboard();
   const size_t length = std::strlen(g_linkBuffer) + 1;
   if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, length)) {

@@ -13,6 +13,7 @@
 #include "browser/browser.h"
 #include "browser/message_ops.h"
 #include "browser/thread_list.h"
+#include "core/clipboard.h"
 #include "core/folder_names.h"
 #include "core/text1252.h"
 #include "msgbase/conf_list.h"
@@ -129,7 +130,7 @@ int CopyMessagesToClipboard(int cut) {
   ApplyToSelection(CopyOne, false);
   g_copying = nullptr;
   if (!copying.copied) return 0;
-  if (!OpenClipboard(g_browser.window ? g_browser.window : g_browser.list)) return 0;
+  if (!OpenClipboardWaiting(g_browser.window ? g_browser.window : g_browser.list)) return 0;
   const std::string& text = copying.text;
   const std::string& references = copying.references;
   const std::string& links = copying.links;

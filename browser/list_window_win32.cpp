@@ -16,6 +16,7 @@
 #include "browser/browser_state.h"
 #include "browser/list_lines.h"
 #include "browser/thread_list.h"
+#include "core/clipboard.h"
 #include "core/folder_names.h"
 #include "core/resstr.h"
 #include "core/user_settings.h"
@@ -163,7 +164,7 @@ void CopyLines(HWND window, HWND list, HANDLE file) {
     if (!text.empty()) text += "\r\n";
     text += RowLine(list, file, row, 4095);
   }
-  if (!OpenClipboard(window)) return;
+  if (!OpenClipboardWaiting(window)) return;
   EmptyClipboard();
   if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1)) {
     std::memcpy(GlobalLock(block), text.c_str(), text.size() + 1);

@@ -21,6 +21,7 @@
 #include "browser/rethread.h"
 #include "browser/thread_list.h"
 #include "core/appstate.h"
+#include "core/clipboard.h"
 #include "core/fileio.h"
 #include "core/folder_names.h"
 #include "core/ini.h"
@@ -410,7 +411,7 @@ void KeepMessageCopy(const std::string& text, const std::string& references) {
 bool ClipboardHoldsOwnCopy() {
   if (g_copy.references.empty() || !IsClipboardFormatAvailable(MessageFormat())) return false;
   if (GetClipboardSequenceNumber() != g_copy.sequence) return false;
-  if (!OpenClipboard(nullptr)) return false;
+  if (!OpenClipboardWaiting(nullptr)) return false;
   const bool same = ClipboardText(MessageFormat()) == g_copy.references;
   CloseClipboard();
   return same;

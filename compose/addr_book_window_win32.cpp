@@ -24,6 +24,7 @@
 #include "compose/editor_text.h"
 #include "compose/wrx_link.h"
 #include "core/appstate.h"
+#include "core/clipboard.h"
 #include "core/fileio.h"
 #include "core/folder_names.h"
 #include "core/resstr.h"
@@ -201,7 +202,7 @@ bool PutOnClipboard(const std::string& text, const std::vector<AddrBookEntry>& r
   GlobalUnlock(block);
   memcpy(GlobalLock(plain), text.c_str(), text.size() + 1);
   GlobalUnlock(plain);
-  if (!OpenClipboard(Book().window)) {
+  if (!OpenClipboardWaiting(Book().window)) {
     GlobalFree(block);
     GlobalFree(plain);
     return false;
@@ -233,7 +234,7 @@ void PasteEntries() {
   if (!AddressBookCanEdit() || !s_clipFormat) return;
   int at = static_cast<int>(SendMessageA(Book().list, LB_GETCARETINDEX, 0, 0));
   if (at < 0 || at >= AddressBookStore().Count() || SendMessageA(Book().list, LB_GETSELCOUNT, 0, 0) <= 0) at = -1;
-  if (!OpenClipboard(Book().window)) return;
+  if (!OpenClipboardWaiting(Book().window)) return;
   HANDLE data = GetClipboardData(s_clipFormat);
   if (data) {
     // The block's own size bounds the walk: a block from elsewhere may lack

@@ -12,6 +12,7 @@
 
 #include "compose/message_view.h"
 #include "core/appstate.h"
+#include "core/clipboard.h"
 #include "core/debuglog.h"
 #include "core/folder_names.h"
 #include "core/resstr.h"
@@ -207,7 +208,7 @@ int ReassemblePartials() {
 }
 
 bool CopyTextToClipboard(HWND owner, const char* text) {
-  if (!OpenClipboard(owner)) return false;
+  if (!OpenClipboardWaiting(owner)) return false;
   size_t n = std::strlen(text);
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, n + 1);
   bool ok = false;

@@ -15,6 +15,7 @@
 #include "compose/editor_text.h"
 #include "compose/message_block.h"
 #include "core/appstate.h"
+#include "core/clipboard.h"
 #include "core/dlg_items.h"
 #include "core/file_exists.h"
 #include "core/fileio.h"
@@ -187,7 +188,7 @@ void InsertUserNote(EditorState* s) {
 
 std::string ClipboardText(UINT format) {
   std::string text;
-  if (!OpenClipboard(nullptr)) return text;
+  if (!OpenClipboardWaiting(nullptr)) return text;
   if (HANDLE h = GetClipboardData(format))
     if (const char* p = static_cast<const char*>(GlobalLock(h))) {
       text.assign(p, strnlen(p, GlobalSize(h)));

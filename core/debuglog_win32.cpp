@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "core/appstate.h"
 #include "core/fileio.h"
@@ -47,13 +48,35 @@ void TimeStamp(char* out, size_t size) {
 void DebugLog(const char* text) {
   if (!g_app.debugLog) return;
   if (!g_logPath[0]) RootOfCurrentDrive(g_logPath, sizeof g_logPath, "debug.txt");
-  // A plain open, so tracing never waits on a lock or reports a failure.
-  FILE* f = std::fopen(g_logPath, "a");
-  if (!f) return;
   char stamp[32];
   TimeStamp(stamp, sizeof stamp);
-  std::fprintf(f, "%s %s", stamp, text ? text : "");
-  std::fclose(f);
+  // Every program on the machine traces to this file: the whole line goes
+  // in one append (the runtime's appends seek and write in pieces, and two
+  // processes' lines came out cut into each other). Lines end in CR LF.
+  std::string line = std::string(stamp) + " ";
+  for (const char* c = text ? text : ""; *c; ++c) {
+    if (*c == '\n') line += '\r';
+    line += *c;
+  }
+  // A plain open: tracing reports no failure, and a file held by another
+  // program loses the line.
+  HANDLE file = CreateFileA(g_logPath, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  // Writers take turns on a byte far past the end, which no reader touches;
+  // the wait is bounded (another writer holds it for one line).
+  OVERLAPPED turn = {};
+  turn.OffsetHigh = 0x7FFFFFFF;
+  bool locked = false;
+  for (int attempt = 0; attempt < 200 && !locked; ++attempt) {
+    locked = LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &turn) != 0;
+    if (!locked) Sleep(1);
+  }
+  SetFilePointer(file, 0, nullptr, FILE_END);
+  DWORD written = 0;
+  WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  if (locked) UnlockFileEx(file, 0, 1, 0, &turn);
+  CloseHandle(file);
 }
 
 void DebugLogF(const char* format, ...) {

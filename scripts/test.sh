@@ -14,6 +14,8 @@ python3 "$root/scripts/tests/failed-tests-test.py"
 # Every case the i686 stage names must still exist, or it silently runs less.
 python3 "$root/scripts/tests/check-stage-cases-test.py"
 python3 "$root/scripts/check-stage-cases.py"
+# Build trees tested at once must never share or stop each other's X server.
+bash "$root/scripts/tests/xvfb-display-test.sh"
 cache=${PELMORA_CACHE:-$HOME/.cache/pelmora}
 log=$(mktemp -d)
 # A test that needs an outside tool the machine lacks skips and writes the

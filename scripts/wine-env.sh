@@ -36,40 +36,9 @@ fi
 # A crash ends the program at once instead of waiting in the debugger. Our
 # messaging library beside the program goes before Wine's own (mapi32).
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d;mapi32=n,b"
-_pl_started_xvfb=""
-# A display this build tree started earlier and is still up is reused: the
-# persistent wineserver stays bound to the display it first saw.
-if [ -z "${DISPLAY:-}" ] && [ -f "$_pl_display_file" ]; then
-  read -r _pl_display _pl_pid <"$_pl_display_file" || true
-  if [ -n "${_pl_pid:-}" ] && kill -0 "$_pl_pid" 2>/dev/null; then export DISPLAY="$_pl_display"; fi
-fi
-if [ -z "${DISPLAY:-}" ]; then
-  for n in $(seq 90 400); do
-    # A lock left by a server that is gone frees its display.
-    if [ -e "/tmp/.X${n}-lock" ]; then
-      _pl_pid=$(tr -d ' ' <"/tmp/.X${n}-lock" 2>/dev/null)
-      if [ -n "$_pl_pid" ] && ! kill -0 "$_pl_pid" 2>/dev/null; then
-        rm -f "/tmp/.X${n}-lock" "/tmp/.X11-unix/X${n}" 2>/dev/null || true
-      fi
-    fi
-    if [ ! -e "/tmp/.X${n}-lock" ] && [ ! -e "/tmp/.X11-unix/X${n}" ]; then
-      # No screen saver: after ten minutes without input it blanks the screen,
-      # and every window test that reads the screen back then sees black.
-      Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -s 0 >/dev/null 2>&1 &
-      _pl_started_xvfb=$!
-      for _ in $(seq 50); do
-        [ -e "/tmp/.X11-unix/X${n}" ] || ! kill -0 "$_pl_started_xvfb" 2>/dev/null && break
-        sleep 0.1
-      done
-      # Another run starting beside this one may have taken the display
-      # first: this server then gave up, and the next number is tried.
-      if ! kill -0 "$_pl_started_xvfb" 2>/dev/null; then _pl_started_xvfb=""; continue; fi
-      export DISPLAY=":$n"
-      echo ":$n $_pl_started_xvfb" >"$_pl_display_file"
-      break
-    fi
-  done
-fi
+# The X display: our own Xvfb unless one is given (scripts/xvfb-display.sh).
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb-display.sh"
+pelmora_display_claim "$_pl_build" "$_pl_slot"
 mkdir -p "$WINEPREFIX"
 # A server whose prefix an older set-up made may still run two service
 # managers (see below): end it, so this session starts one.
@@ -80,6 +49,12 @@ for _pl_pid in $(pgrep -f 'services\.exe' 2>/dev/null); do
   fi
 done
 if [ "$_pl_managers" -gt 1 ]; then
+  wineserver -k >/dev/null 2>&1 || true
+  wineserver -w >/dev/null 2>&1 || true
+fi
+# A server of this prefix still bound to a display that is gone would hang
+# every program: a new display starts a new server.
+if [ -n "$PELMORA_DISPLAY_STARTED" ]; then
   wineserver -k >/dev/null 2>&1 || true
   wineserver -w >/dev/null 2>&1 || true
 fi
@@ -145,10 +120,5 @@ fi
 pelmora_wine_stop() {
   wineserver -k >/dev/null 2>&1 || true
   wineserver -w >/dev/null 2>&1 || true
-  if [ -f "$_pl_display_file" ]; then
-    read -r _ _pl_pid <"$_pl_display_file" || true
-    if [ -n "${_pl_pid:-}" ]; then kill "$_pl_pid" 2>/dev/null || true; fi
-    rm -f "$_pl_display_file"
-  fi
-  if [ -n "$_pl_started_xvfb" ]; then kill "$_pl_started_xvfb" 2>/dev/null || true; fi
+  pelmora_display_release "$_pl_build" "$_pl_slot"
 }

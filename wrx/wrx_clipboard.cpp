@@ -1,6 +1,7 @@
 // Pictures from the clipboard and from BMP and WMF files, embedded child
 // controls, and the host calls that read and change a picture's settings.
 // A bitmap is kept as a DIB, a metafile as the metafile it is.
+#include "core/clipboard.h"
 #include "wrx/wrx_block.h"
 #include "wrx/wrx_dib.h"
 #include "wrx/wrx_picture.h"
@@ -172,7 +173,7 @@ int WrxPastePicture(HWND hwnd, UINT format, HANDLE handle, int frameId, int alig
   }
   const bool opened = !handle;
   if (opened) {
-    if (!OpenClipboard(w->hwnd)) return WrxErrorBox(w, 9, "WrxPastePicture"), 0;
+    if (!OpenClipboardWaiting(w->hwnd)) return WrxErrorBox(w, 9, "WrxPastePicture"), 0;
     handle = GetClipboardData(format);
   }
   int id = 0;
@@ -535,7 +536,7 @@ int CopyToClipboard(WrxWindow* w, int command) {
   const bool cut = command == WRX_CMD_CUT;
   if (cut && w->arg.readOnly) return 0;
   if (!w->hilight || !NormalizeBlock(w)) return 0;
-  if (!OpenClipboard(w->hwnd)) return WrxErrorBox(w, 9, "CopyToClipboard");
+  if (!OpenClipboardWaiting(w->hwnd)) return WrxErrorBox(w, 9, "CopyToClipboard");
   const int savedKind = w->hilight;
   const int32_t savedFirst = w->hlFirstCol, savedLast = w->hlLastCol;
   if (w->hilight == 1) {
@@ -587,7 +588,7 @@ int CopyFromClipboard(WrxWindow* w, UINT format) {
   --w->undoGroup;
   w->curLine = std::clamp(w->curLine, 0, w->lineCount - 1);
   if (!IsEditablePos(w, w->curLine, w->curCol) && w->curCol < w->lines[w->curLine]->length) return WrxBeep(w), 0;
-  if (!OpenClipboard(w->hwnd)) return WrxErrorBox(w, 9, "CopyFromClipboard");
+  if (!OpenClipboardWaiting(w->hwnd)) return WrxErrorBox(w, 9, "CopyFromClipboard");
   UINT take = 0;
   if (format == 1)
     take = IsClipboardFormatAvailable(CF_TEXT) ? CF_TEXT : 0;

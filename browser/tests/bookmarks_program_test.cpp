@@ -15,6 +15,7 @@
 
 #include "browser/mbw_filter.h"
 #include "core/appstate.h"
+#include "core/clipboard.h"
 #include "core/settings.h"
 #include "msgbase/conf_list.h"
 #include "resources/browser_ids.h"
@@ -1298,7 +1299,7 @@ TEST_F(BookmarksProgram, TheManagerFollowsTheSetCommandsAndMarksItsSetWithOnTop)
 
 std::string ClipboardText(UINT format) {
   std::string text;
-  if (!OpenClipboard(nullptr)) return text;
+  if (!OpenClipboardWaiting(nullptr)) return text;
   if (HANDLE block = GetClipboardData(format)) {
     if (const char* p = static_cast<const char*>(GlobalLock(block))) {
       text.assign(p, strnlen(p, GlobalSize(block)));
@@ -1332,25 +1333,44 @@ TEST_F(BookmarksProgram, TheManagerCopiesItsSelectionPrintsItsSetAndShowsItsHelp
     std::vector<int> rows;
     const char* references;
     std::vector<const char*> texts, absent;
+    bool held;  // another program holds the clipboard when the copy comes
   };
   const Case cases[] = {
-      {{1}, "PL:quorl:chat/help#1\n", {"Use the maintenance menu."}, {"Something from this week."}},
+      {{1}, "PL:quorl:chat/help#1\n", {"Use the maintenance menu."}, {"Something from this week."}, false},
       {{0, 1},
        "PL:quorl:chat/general#5\nPL:quorl:chat/help#1\n",
        {"Something from this week.", "Use the maintenance menu."},
-       {}},
+       {},
+       false},
+      {{0}, "PL:quorl:chat/general#5\n", {"Something from this week."}, {"Use the maintenance menu."}, true},
   };
   for (const Case& c : cases) {
     SendMessageA(list, LB_SETSEL, FALSE, -1);
     for (int row : c.rows) SendMessageA(list, LB_SETSEL, TRUE, row);
-    if (OpenClipboard(nullptr)) {
-      EmptyClipboard();
+    ASSERT_TRUE(OpenClipboardWaiting(nullptr));
+    EmptyClipboard();
+    CloseClipboard();
+    const DWORD emptied = GetClipboardSequenceNumber();
+    ASSERT_TRUE(Activate(manager));
+    if (c.held) {
+      ASSERT_TRUE(OpenClipboardWaiting(nullptr));
+    }
+    PostMessageA(manager, WM_COMMAND, kCopy, 0);  // the Copy button and Alt+Y
+    if (c.held) {
+      // Held while the program is in the copy (it answers nothing then), and a
+      // moment longer, as a clipboard viewer holds it.
+      WaitFor([&] {
+        DWORD_PTR answer = 0;
+        return !SendMessageTimeoutA(manager, WM_NULL, 0, 0, SMTO_NORMAL, 20, &answer);
+      }, 3000);
+      Sleep(300);
       CloseClipboard();
     }
-    ASSERT_TRUE(Activate(manager));
-    PostMessageA(manager, WM_COMMAND, kCopy, 0);  // the Copy button and Alt+Y
-    EXPECT_TRUE(WaitFor([&] { return ClipboardText(references) == c.references; }, 10000))
-        << Printable(ClipboardText(references));
+    // The program's copy is whole once the clipboard changed and nobody holds
+    // it; polling it open here would make the program's copy wait on the test.
+    EXPECT_TRUE(WaitFor([&] { return GetClipboardSequenceNumber() != emptied && IsClipboardFormatAvailable(references) &&
+                                     !GetOpenClipboardWindow(); }, 10000));
+    EXPECT_EQ(c.references, ClipboardText(references)) << Printable(ClipboardText(references));
     const std::string text = ClipboardText(CF_TEXT);
     for (const char* part : c.texts) EXPECT_TRUE(Contains(text, part)) << part << " in " << Printable(text);
     for (const char* part : c.absent) EXPECT_FALSE(Contains(text, part)) << part << " in " << Printable(text);

@@ -93,6 +93,35 @@ TEST_F(DebugLogTest, LineFormatAndFixedLocation) {
   EXPECT_EQ(texts[2], "third");
 }
 
+// Every program on the machine traces to the one file at once: each line
+// lands whole, never cut by another writer's.
+TEST_F(DebugLogTest, LinesWrittenAtOnceStayWhole) {
+  g_app.debugLog = true;
+  DebugLog("start\n");
+  constexpr int kWriters = 4, kLines = 150;
+  auto writer = [](LPVOID tag) -> DWORD {
+    const std::string line = std::string(400, static_cast<char>(reinterpret_cast<INT_PTR>(tag))) + "\n";
+    for (int i = 0; i < kLines; ++i) DebugLog(line.c_str());
+    return 0;
+  };
+  HANDLE threads[kWriters];
+  for (int i = 0; i < kWriters; ++i)
+    threads[i] = CreateThread(nullptr, 0, writer, reinterpret_cast<LPVOID>(static_cast<INT_PTR>('a' + i)), 0, nullptr);
+  WaitForMultipleObjects(kWriters, threads, TRUE, INFINITE);
+  for (HANDLE t : threads) CloseHandle(t);
+  std::istringstream lines(ReadAll("C:\\debug.txt"));
+  std::string l;
+  int whole = 0;
+  while (std::getline(lines, l)) {
+    if (l.find("start") != std::string::npos) continue;
+    ASSERT_EQ(l.size(), 20u + 1u + 400u + 1u) << l;  // stamp, blank, text, CR
+    const std::string text = l.substr(21, 400);
+    EXPECT_EQ(text, std::string(400, text[0])) << l;
+    ++whole;
+  }
+  EXPECT_EQ(whole, kWriters * kLines);
+}
+
 TEST_F(DebugLogTest, LineIsLostSilentlyWhileTheLogIsHeld) {
   g_app.debugLog = true;
   DebugLog("before\n");

@@ -122,6 +122,13 @@ class ConnectTest : public TopicFixture {
   unsigned engineWait_ = 0;
 };
 
+// The trace written since it held so many bytes; the whole trace when another
+// run on the machine erased it meanwhile (every program shares the file).
+std::string TraceSince(const std::string& trace, size_t before) {
+  const std::string all = ReadWholeFile(trace);
+  return all.size() >= before ? all.substr(before) : all;
+}
+
 TEST_F(ConnectTest, RepliesLeaveAndNewMessagesArrive) {
   Queue("quorl", Post("chat/general", "first post") + Post("chat/general", "second post"));
   Queue("net", Post("comp.test", "news post") + Mail("Bob\tbob@y.org", "a mail"));
@@ -299,7 +306,7 @@ TEST_F(ConnectTest, AnUnreadableAttachmentLeavesItsActionQueuedWithoutABox) {
     EXPECT_EQ(Count(Sent("quorl"), "plain post"), 1);
     EXPECT_EQ(Count(Sent("quorl"), "post with attachment"), 0);
     EXPECT_EQ(Count(Outbasket("quorl"), "post with attachment"), 1);
-    std::string log = ReadWholeFile(trace).substr(before);
+    std::string log = TraceSince(trace, before);
     EXPECT_NE(log.find("Connect(): attachment '" + longPath), std::string::npos) << log;
   }
 }
@@ -315,7 +322,7 @@ TEST_F(ConnectTest, AddingRequestsAndJobsIsTracedInFiveSteps) {
     SCOPED_TRACE(mode);
     const size_t before = ReadWholeFile(trace).size();
     Connect(mode, "quorl", 1);
-    const std::string log = ReadWholeFile(trace).substr(before);
+    const std::string log = TraceSince(trace, before);
     size_t at = 0;
     for (int step = 1; step <= 5; ++step) {
       // The log's lines end as text lines do here, CR LF.
@@ -520,7 +527,7 @@ TEST_F(ConnectTest, ANewsRunErasesOnlyOldSpoolFilesOfItsOwnKinds) {
                  ini + "[Service net]\r\nArchive Delete Age=5\r\nSpool Path=" + Path("nowhere\\") + "\r\n");
   const size_t before = ReadWholeFile(trace).size();
   Connect(ConnectInteractive, "net", 1);
-  const std::string log = ReadWholeFile(trace).substr(before);
+  const std::string log = TraceSince(trace, before);
   EXPECT_NE(log.find("DeleteOldDatFiles: Chddrive failed\r\n"), std::string::npos) << log;
   g_app.debugLog = traced;
 }
