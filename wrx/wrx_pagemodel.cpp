@@ -300,8 +300,15 @@ PageBox MeasurePage(float pageHeight, float pageWidth, float top, float bottom, 
     const double v = double(inches) * res;
     return v != v || v < 0 ? 0 : v > 1e8 ? 100000000 : int32_t(v);  // NaN and negatives count as 0
   };
-  b.height = std::max(1, pixels(pageHeight, resolutionY));
-  b.width = std::max(1, pixels(pageWidth, resolutionX));
+  // The page itself is taken to the nearest pixel; what the margins leave
+  // inside it stays truncated, so text never runs past the paper.
+  auto nearest = [](float inches, int32_t res) {
+    const double v = double(inches) * res;
+    return v != v || v < 0 ? 0 : v > 1e8 ? 100000000 : int32_t(v + 0.5);
+  };
+  const int32_t height = std::max(1, pixels(pageHeight, resolutionY)), width = std::max(1, pixels(pageWidth, resolutionX));
+  b.height = std::max(1, nearest(pageHeight, resolutionY));
+  b.width = std::max(1, nearest(pageWidth, resolutionX));
   // Margins leave an inch, or the whole page when it is smaller.
   auto cut = [](int32_t page, int32_t& a, int32_t& c, int32_t inch) {
     const int32_t keep = std::min(page, inch);
@@ -315,11 +322,11 @@ PageBox MeasurePage(float pageHeight, float pageWidth, float top, float bottom, 
   };
   int32_t t = pixels(top, resolutionY), bt = pixels(bottom, resolutionY);
   int32_t l = pixels(left, resolutionX), r = pixels(right, resolutionX);
-  cut(b.height, t, bt, resolutionY);
-  cut(b.width, l, r, resolutionX);
+  cut(height, t, bt, resolutionY);
+  cut(width, l, r, resolutionX);
   b.top = t, b.left = l;
-  b.printableHeight = std::max(std::max(1, minLine), b.height - t - bt);
-  b.textWidth = std::max(1, b.width - l - r);
+  b.printableHeight = std::max(std::max(1, minLine), height - t - bt);
+  b.textWidth = std::max(1, width - l - r);
   b.columns = std::max(1, columns);
   b.columnSpace = std::min(pixels(columnSpace, resolutionX), b.textWidth);
   const int64_t w = (int64_t(b.textWidth) - int64_t(b.columns - 1) * b.columnSpace) / b.columns;

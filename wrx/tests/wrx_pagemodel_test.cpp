@@ -288,6 +288,8 @@ TEST(PageModel, MeasurePageKeepsAnInchAndAColumn) {
       {"margins over the page", 11, 8.5f, 8, 8, 5, 5, 1, 0, {1056, 816, 480, 360, 96, 96, 1, 96, 0}},
       {"negative margins", 11, 8.5f, -1, -1, -2, 0, 1, 0, {1056, 816, 0, 0, 1056, 816, 1, 816, 0}},
       {"no paper", 0, 0, 1, 1, 1, 1, 1, 0, {1, 1, 0, 0, 1, 1, 1, 1, 0}},
+      // The page rounds to the nearest pixel, what lies inside it does not.
+      {"fractional pixels", 5.1f, 8.27f, 1, 1, 1, 1, 1, 0, {490, 794, 96, 96, 297, 601, 1, 601, 0}},
   };
   for (const Case& c : cases) {
     const PageBox b = MeasurePage(c.height, c.width, c.top, c.bottom, c.left, c.right, c.columns, c.space, 96, 96);
