@@ -239,7 +239,16 @@ int LayoutPages(WrxWindow* w) {
     w->layoutRunning = 0;
     return WrxErrorBox(w, 108, "LayoutPages");
   }
-  // Each paragraph frame is on the page of its first line.
+  // Each paragraph frame is on the page of its first line; one whose lines
+  // are gone stands on no page, so no text flows around it. Drawing objects
+  // keep the page they were put on.
+  for (size_t f = 1; f < w->frames.size(); ++f) {
+    int32_t flags = 0;
+    memcpy(&flags, w->frames[f].bytes + 4 * 10, sizeof flags);
+    if (flags & 0x380) continue;
+    const int32_t none = -1;
+    memcpy(w->frames[f].bytes + 4 * 9, &none, sizeof none);
+  }
   std::vector<uint8_t> framedPages;
   for (int32_t k = 0; k < w->lineCount; ++k) {
     const int32_t f = w->lines[k]->frame;

@@ -532,6 +532,34 @@ TEST_F(WrxPaginateTest, AParagraphFrameStandsWhereItIsPlacedOnItsPage) {
   EXPECT_EQ(CalcLineY(w, first + 2), CalcLineY(w, first - 1) + kLine) << "the flow goes on under the line before";
 }
 
+// A text box whose lines went away stands on no page after the next layout
+// (text would flow around an empty spot otherwise); a drawing object, which
+// has no lines, stays on its page.
+TEST_F(WrxPaginateTest, AFrameWithoutLinesLeavesItsPageButADrawingObjectStays) {
+  WrxWindow* w = PrintWindow(Numbered(100));
+  const int32_t box = GetParaFrameSlot(w);
+  ASSERT_GT(box, 0);
+  const int32_t boxWords[][2] = {{0, 1}, {1, 1440}, {2, 2880}, {4, 2880}, {7, 720}, {9, -1}};
+  for (const auto& word : boxWords) memcpy(w->frames[size_t(box)].bytes + 4 * word[0], &word[1], 4);
+  const int32_t first = kPerPage + 7;
+  w->lines[first]->frame = w->lines[first + 1]->frame = box;
+  const int32_t object = GetParaFrameSlot(w);
+  ASSERT_GT(object, 0);
+  ASSERT_NE(object, box);
+  const int32_t objectWords[][2] = {{0, 1}, {1, 1440}, {2, 2880}, {4, 2880}, {7, 720}, {9, 2}, {10, 0x100}};
+  for (const auto& word : objectWords) memcpy(w->frames[size_t(object)].bytes + 4 * word[0], &word[1], 4);
+  LayoutPages(w);
+  ASSERT_EQ(FrameWordValue(w, box, 9), 1);
+  w->lines[first]->frame = w->lines[first + 1]->frame = 0;
+  LayoutPages(w);
+  EXPECT_EQ(FrameWordValue(w, box, 9), -1) << "the box without lines";
+  EXPECT_EQ(FrameWordValue(w, object, 9), 2) << "the drawing object";
+  int32_t start = 0, width = 0, blocking = 0;
+  const RECT band{0, 0, 2000, 2000};
+  FrameGapAt(w, 1, 0, &band, &start, &width, &blocking);
+  EXPECT_EQ(width, 0) << "no text flows around the box on its old page";
+}
+
 // Laying out the pages between the hard breaks around the cursor leaves an
 // earlier edit still to be rewrapped by the next pass.
 TEST_F(WrxPaginateTest, AStretchAroundTheCursorKeepsAnEarlierEditStale) {
