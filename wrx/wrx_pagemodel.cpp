@@ -135,6 +135,8 @@ class Layout {
   PageTable Run() {
     const int32_t count = int32_t(lines_.size());
     table_.entries.assign(1, 0);
+    table_.sectionEndPages.assign(sections_.size(), -1);
+    table_.sectionUsedHeights.assign(sections_.size(), 0);
     StartSection(count ? lines_[0].section : 0, 0);
     y_ = columnTop_ = setup_.headerHeight;
     for (int32_t i = 0; i < count; ++i) i = Place(i);
@@ -249,6 +251,11 @@ class Layout {
       }
     }
     const int32_t used = y_ - setup_.headerHeight;
+    const int32_t ended = At(i).section;
+    if (ended >= 0 && size_t(ended) < table_.sectionEndPages.size()) {
+      table_.sectionEndPages[size_t(ended)] = table_.Pages();  // the table holds the pages begun so far
+      table_.sectionUsedHeights[size_t(ended)] = used;
+    }
     const bool continuous =
         !sections_.empty() && sections_[size_t(std::clamp<int32_t>(next, 0, int32_t(sections_.size()) - 1))].continuous;
     if (!continuous) {

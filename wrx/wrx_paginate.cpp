@@ -227,6 +227,12 @@ int LayoutPages(WrxWindow* w) {
     table = wrxpage::LayoutPages(lines, setups, w->resY ? w->resY : 96);
     std::vector<int32_t> tops(table.entries.size(), 0);
     w->pageTable = table.entries;
+    for (size_t i = 0; i < w->sections.size(); ++i) {
+      w->sections[i].endPage = i < table.sectionEndPages.size() ? table.sectionEndPages[i] : -1;
+      w->sections[i].usedHeight = i < table.sectionUsedHeights.size() ? table.sectionUsedHeights[i] : 0;
+      w->sectionPages[i].headerHeight = setups[i].headerHeight;
+      w->sectionPages[i].footerHeight = setups[i].footerHeight;
+    }
     w->columnStarts = table.columnStarts;
     w->pageCount = table.Pages();
     for (int32_t p = 0; p < w->pageCount; ++p)

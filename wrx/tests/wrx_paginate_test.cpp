@@ -299,6 +299,28 @@ TEST_F(WrxPaginateTest, ATimerPassGivesWayToTyping) {
   EXPECT_TRUE(PeekMessageA(&m, w->hwnd, WM_CHAR, WM_CHAR, PM_REMOVE)) << "the key stays queued";
 }
 
+// The page record beside a section holds what its header and footer take
+// of each page after a layout; the lone section is closed by no break.
+TEST_F(WrxPaginateTest, TheSectionsPageRecordHoldsItsHeaderAndFooterHeights) {
+  WrxWindow* w = PrintWindow(Numbered(100));
+  ASSERT_EQ(CreateHdrFtr(w, 256, 0), 1);
+  ASSERT_EQ(CreateHdrFtr(w, 512, 0), 1);
+  RecalcSections(w);
+  const wrxsect::WrxSectionPage& sp = w->sectionPages[0];
+  ASSERT_GE(sp.hdrFirst, 0);
+  ASSERT_GE(sp.ftrFirst, 0);
+  for (int32_t line : {sp.hdrFirst + 1, sp.ftrFirst + 1}) {
+    w->curLine = line, w->curCol = 0;
+    for (char c : std::string("Running")) SendMessageA(w->hwnd, WM_CHAR, WPARAM(c), 0);
+  }
+  w->sections[0].endPage = 7, w->sections[0].usedHeight = 99;  // left from an earlier layout
+  SendMessageA(w->hwnd, WM_COMMAND, WRX_CMD_REPAGINATE, 0);
+  EXPECT_EQ(w->sectionPages[0].headerHeight, kLine) << "a line of header text";
+  EXPECT_EQ(w->sectionPages[0].footerHeight, kLine) << "a line of footer text";
+  EXPECT_EQ(w->sections[0].endPage, -1);
+  EXPECT_EQ(w->sections[0].usedHeight, 0);
+}
+
 // Page mode shows pages: each page on view has its header at the top
 // margin, the body under it and the footer at the foot of the printable
 // area; Page Down moves by pages.
