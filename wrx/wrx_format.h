@@ -91,7 +91,9 @@ struct WrxSectionRecord {
   int32_t firstLine, lastLine;
   int32_t orientation;
   int32_t continuous;
-  uint8_t pageSettings[24];
+  int32_t endPage;     // the page the section ends on, -1 until the page layout sets it
+  int32_t usedHeight;  // pixels of body the section takes on that page
+  uint8_t pageSettings[16];
 };
 static_assert(sizeof(WrxSectionRecord) == 68);
 

@@ -135,6 +135,8 @@ class Layout {
   PageTable Run() {
     const int32_t count = int32_t(lines_.size());
     table_.entries.assign(1, 0);
+    table_.sectionEndPages.assign(sections_.size(), -1);
+    table_.sectionUsedHeights.assign(sections_.size(), 0);
     StartSection(count ? lines_[0].section : 0, 0);
     y_ = columnTop_ = setup_.headerHeight;
     for (int32_t i = 0; i < count; ++i) i = Place(i);
@@ -249,6 +251,11 @@ class Layout {
       }
     }
     const int32_t used = y_ - setup_.headerHeight;
+    const int32_t ended = At(i).section;
+    if (ended >= 0 && size_t(ended) < table_.sectionEndPages.size()) {
+      table_.sectionEndPages[size_t(ended)] = table_.Pages();  // the table holds the pages begun so far
+      table_.sectionUsedHeights[size_t(ended)] = used;
+    }
     const bool continuous =
         !sections_.empty() && sections_[size_t(std::clamp<int32_t>(next, 0, int32_t(sections_.size()) - 1))].continuous;
     if (!continuous) {
@@ -300,8 +307,15 @@ PageBox MeasurePage(float pageHeight, float pageWidth, float top, float bottom, 
     const double v = double(inches) * res;
     return v != v || v < 0 ? 0 : v > 1e8 ? 100000000 : int32_t(v);  // NaN and negatives count as 0
   };
-  b.height = std::max(1, pixels(pageHeight, resolutionY));
-  b.width = std::max(1, pixels(pageWidth, resolutionX));
+  // The page itself is taken to the nearest pixel; what the margins leave
+  // inside it stays truncated, so text never runs past the paper.
+  auto nearest = [](float inches, int32_t res) {
+    const double v = double(inches) * res;
+    return v != v || v < 0 ? 0 : v > 1e8 ? 100000000 : int32_t(v + 0.5);
+  };
+  const int32_t height = std::max(1, pixels(pageHeight, resolutionY)), width = std::max(1, pixels(pageWidth, resolutionX));
+  b.height = std::max(1, nearest(pageHeight, resolutionY));
+  b.width = std::max(1, nearest(pageWidth, resolutionX));
   // Margins leave an inch, or the whole page when it is smaller.
   auto cut = [](int32_t page, int32_t& a, int32_t& c, int32_t inch) {
     const int32_t keep = std::min(page, inch);
@@ -315,11 +329,11 @@ PageBox MeasurePage(float pageHeight, float pageWidth, float top, float bottom, 
   };
   int32_t t = pixels(top, resolutionY), bt = pixels(bottom, resolutionY);
   int32_t l = pixels(left, resolutionX), r = pixels(right, resolutionX);
-  cut(b.height, t, bt, resolutionY);
-  cut(b.width, l, r, resolutionX);
+  cut(height, t, bt, resolutionY);
+  cut(width, l, r, resolutionX);
   b.top = t, b.left = l;
-  b.printableHeight = std::max(std::max(1, minLine), b.height - t - bt);
-  b.textWidth = std::max(1, b.width - l - r);
+  b.printableHeight = std::max(std::max(1, minLine), height - t - bt);
+  b.textWidth = std::max(1, width - l - r);
   b.columns = std::max(1, columns);
   b.columnSpace = std::min(pixels(columnSpace, resolutionX), b.textWidth);
   const int64_t w = (int64_t(b.textWidth) - int64_t(b.columns - 1) * b.columnSpace) / b.columns;

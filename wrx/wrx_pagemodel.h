@@ -68,6 +68,9 @@ struct SectionSetup {
 struct PageTable {
   std::vector<int32_t> entries{0, 0};
   std::vector<int32_t> columnStarts;  // lines that begin a column other than a page's first
+  // Per section: the page a section break ends it on (-1 = none) and the
+  // body height it takes there.
+  std::vector<int32_t> sectionEndPages, sectionUsedHeights;
   int32_t Pages() const { return int32_t(entries.size()) - 1; }
   int32_t FirstLine(int32_t page) const {
     const int32_t e = entries[size_t(page)];

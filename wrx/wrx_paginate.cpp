@@ -227,6 +227,12 @@ int LayoutPages(WrxWindow* w) {
     table = wrxpage::LayoutPages(lines, setups, w->resY ? w->resY : 96);
     std::vector<int32_t> tops(table.entries.size(), 0);
     w->pageTable = table.entries;
+    for (size_t i = 0; i < w->sections.size(); ++i) {
+      w->sections[i].endPage = i < table.sectionEndPages.size() ? table.sectionEndPages[i] : -1;
+      w->sections[i].usedHeight = i < table.sectionUsedHeights.size() ? table.sectionUsedHeights[i] : 0;
+      w->sectionPages[i].headerHeight = setups[i].headerHeight;
+      w->sectionPages[i].footerHeight = setups[i].footerHeight;
+    }
     w->columnStarts = table.columnStarts;
     w->pageCount = table.Pages();
     for (int32_t p = 0; p < w->pageCount; ++p)
@@ -239,7 +245,16 @@ int LayoutPages(WrxWindow* w) {
     w->layoutRunning = 0;
     return WrxErrorBox(w, 108, "LayoutPages");
   }
-  // Each paragraph frame is on the page of its first line.
+  // Each paragraph frame is on the page of its first line; one whose lines
+  // are gone stands on no page, so no text flows around it. Drawing objects
+  // keep the page they were put on.
+  for (size_t f = 1; f < w->frames.size(); ++f) {
+    int32_t flags = 0;
+    memcpy(&flags, w->frames[f].bytes + 4 * 10, sizeof flags);
+    if (flags & 0x380) continue;
+    const int32_t none = -1;
+    memcpy(w->frames[f].bytes + 4 * 9, &none, sizeof none);
+  }
   std::vector<uint8_t> framedPages;
   for (int32_t k = 0; k < w->lineCount; ++k) {
     const int32_t f = w->lines[k]->frame;

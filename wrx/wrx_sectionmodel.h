@@ -18,6 +18,7 @@ struct WrxSectionPage {
   int32_t prevSection = -1;
   int32_t hdrFirst = -1, hdrLast = -1, ftrFirst = -1, ftrLast = -1;
   float pageHeight = 11.0f, pageWidth = 8.5f;  // inches
+  int32_t headerHeight = 0, footerHeight = 0;   // pixels, from the page layout
 };
 
 // One line as the sections see it: its information flags and, on a section

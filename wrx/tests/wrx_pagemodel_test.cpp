@@ -256,6 +256,34 @@ TEST(PageModel, Columns) {
   }
 }
 
+// A section break records the page its section ends on and the body height
+// the section takes there (below the header); a section no break closes
+// keeps -1.
+TEST(PageModel, SectionsRecordWhereTheyEnd) {
+  struct Case {
+    const char* name;
+    int32_t breakLine, pageRows, header;
+    bool continuous;
+    int32_t columns;
+    std::vector<int32_t> endPages, used;
+  } cases[] = {
+      {"new page after the break", 2, 10, 0, false, 1, {0, -1}, {2 * kLine, 0}},
+      {"under a header", 2, 10, 5, false, 1, {0, -1}, {2 * kLine, 0}},
+      {"ends on the second page", 3, 2, 0, false, 1, {1, -1}, {kLine, 0}},
+      {"balanced columns, continuous after", 5, 10, 0, true, 2, {0, -1}, {3 * kLine, 0}},
+  };
+  for (const Case& c : cases) {
+    auto l = Lines(15);
+    l[size_t(c.breakLine)].info = kSectionBreak, l[size_t(c.breakLine)].height = 0;
+    for (size_t i = size_t(c.breakLine) + 1; i < l.size(); ++i) l[i].section = 1;
+    const std::vector<SectionSetup> s = {SectionSetup{c.pageRows * kLine, c.header, 0, false, c.columns},
+                                         SectionSetup{c.pageRows * kLine, c.header, 0, c.continuous, 1}};
+    const PageTable t = LayoutPages(l, s);
+    EXPECT_EQ(t.sectionEndPages, c.endPages) << c.name;
+    EXPECT_EQ(t.sectionUsedHeights, c.used) << c.name;
+  }
+}
+
 // Columns too low for the section's lines: the last placed line is
 // reported, and the page after it goes on from there.
 TEST(PageModel, BalanceColumnsReportsTheLastLinePlaced) {
@@ -288,6 +316,8 @@ TEST(PageModel, MeasurePageKeepsAnInchAndAColumn) {
       {"margins over the page", 11, 8.5f, 8, 8, 5, 5, 1, 0, {1056, 816, 480, 360, 96, 96, 1, 96, 0}},
       {"negative margins", 11, 8.5f, -1, -1, -2, 0, 1, 0, {1056, 816, 0, 0, 1056, 816, 1, 816, 0}},
       {"no paper", 0, 0, 1, 1, 1, 1, 1, 0, {1, 1, 0, 0, 1, 1, 1, 1, 0}},
+      // The page rounds to the nearest pixel, what lies inside it does not.
+      {"fractional pixels", 5.1f, 8.27f, 1, 1, 1, 1, 1, 0, {490, 794, 96, 96, 297, 601, 1, 601, 0}},
   };
   for (const Case& c : cases) {
     const PageBox b = MeasurePage(c.height, c.width, c.top, c.bottom, c.left, c.right, c.columns, c.space, 96, 96);

@@ -299,6 +299,28 @@ TEST_F(WrxPaginateTest, ATimerPassGivesWayToTyping) {
   EXPECT_TRUE(PeekMessageA(&m, w->hwnd, WM_CHAR, WM_CHAR, PM_REMOVE)) << "the key stays queued";
 }
 
+// The page record beside a section holds what its header and footer take
+// of each page after a layout; the lone section is closed by no break.
+TEST_F(WrxPaginateTest, TheSectionsPageRecordHoldsItsHeaderAndFooterHeights) {
+  WrxWindow* w = PrintWindow(Numbered(100));
+  ASSERT_EQ(CreateHdrFtr(w, 256, 0), 1);
+  ASSERT_EQ(CreateHdrFtr(w, 512, 0), 1);
+  RecalcSections(w);
+  const wrxsect::WrxSectionPage& sp = w->sectionPages[0];
+  ASSERT_GE(sp.hdrFirst, 0);
+  ASSERT_GE(sp.ftrFirst, 0);
+  for (int32_t line : {sp.hdrFirst + 1, sp.ftrFirst + 1}) {
+    w->curLine = line, w->curCol = 0;
+    for (char c : std::string("Running")) SendMessageA(w->hwnd, WM_CHAR, WPARAM(c), 0);
+  }
+  w->sections[0].endPage = 7, w->sections[0].usedHeight = 99;  // left from an earlier layout
+  SendMessageA(w->hwnd, WM_COMMAND, WRX_CMD_REPAGINATE, 0);
+  EXPECT_EQ(w->sectionPages[0].headerHeight, kLine) << "a line of header text";
+  EXPECT_EQ(w->sectionPages[0].footerHeight, kLine) << "a line of footer text";
+  EXPECT_EQ(w->sections[0].endPage, -1);
+  EXPECT_EQ(w->sections[0].usedHeight, 0);
+}
+
 // Page mode shows pages: each page on view has its header at the top
 // margin, the body under it and the footer at the foot of the printable
 // area; Page Down moves by pages.
@@ -530,6 +552,34 @@ TEST_F(WrxPaginateTest, AParagraphFrameStandsWhereItIsPlacedOnItsPage) {
   }
   EXPECT_EQ(found, 1);
   EXPECT_EQ(CalcLineY(w, first + 2), CalcLineY(w, first - 1) + kLine) << "the flow goes on under the line before";
+}
+
+// A text box whose lines went away stands on no page after the next layout
+// (text would flow around an empty spot otherwise); a drawing object, which
+// has no lines, stays on its page.
+TEST_F(WrxPaginateTest, AFrameWithoutLinesLeavesItsPageButADrawingObjectStays) {
+  WrxWindow* w = PrintWindow(Numbered(100));
+  const int32_t box = GetParaFrameSlot(w);
+  ASSERT_GT(box, 0);
+  const int32_t boxWords[][2] = {{0, 1}, {1, 1440}, {2, 2880}, {4, 2880}, {7, 720}, {9, -1}};
+  for (const auto& word : boxWords) memcpy(w->frames[size_t(box)].bytes + 4 * word[0], &word[1], 4);
+  const int32_t first = kPerPage + 7;
+  w->lines[first]->frame = w->lines[first + 1]->frame = box;
+  const int32_t object = GetParaFrameSlot(w);
+  ASSERT_GT(object, 0);
+  ASSERT_NE(object, box);
+  const int32_t objectWords[][2] = {{0, 1}, {1, 1440}, {2, 2880}, {4, 2880}, {7, 720}, {9, 2}, {10, 0x100}};
+  for (const auto& word : objectWords) memcpy(w->frames[size_t(object)].bytes + 4 * word[0], &word[1], 4);
+  LayoutPages(w);
+  ASSERT_EQ(FrameWordValue(w, box, 9), 1);
+  w->lines[first]->frame = w->lines[first + 1]->frame = 0;
+  LayoutPages(w);
+  EXPECT_EQ(FrameWordValue(w, box, 9), -1) << "the box without lines";
+  EXPECT_EQ(FrameWordValue(w, object, 9), 2) << "the drawing object";
+  int32_t start = 0, width = 0, blocking = 0;
+  const RECT band{0, 0, 2000, 2000};
+  FrameGapAt(w, 1, 0, &band, &start, &width, &blocking);
+  EXPECT_EQ(width, 0) << "no text flows around the box on its old page";
 }
 
 // Laying out the pages between the hard breaks around the cursor leaves an
