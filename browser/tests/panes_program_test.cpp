@@ -239,6 +239,53 @@ void ThreadMenuScript() {
   std::memcpy(g_favourites[2], kept[1], sizeof kept[1]);
 }
 
+// Where a pop-up menu stands on the screen, as a point of the window.
+POINT MenuAt(HWND popup, HWND window) {
+  RECT r = {};
+  GetWindowRect(popup, &r);
+  POINT p = {r.left, r.top};
+  ScreenToClient(window, &p);
+  return p;
+}
+
+void CloseMenu() {
+  EndMenu();
+  ASSERT_TRUE(TurnUntil([] { return ThreadPopupMenu() == nullptr; }, 10000));
+}
+
+// The view's menu opens where the mouse was released; Shift+F10 opens the
+// menu of the pane with the focus at its top left corner.
+void MenuPlacesScript() {
+  PostMessageA(g_browser.view, WM_RBUTTONUP, 0, MAKELPARAM(12, 14));
+  HWND popup = nullptr;
+  ASSERT_TRUE(TurnUntil([&] { return (popup = ThreadPopupMenu()) != nullptr; }, 10000)) << "the view's menu opens";
+  Turns(2);
+  POINT at = MenuAt(popup, g_browser.view);
+  EXPECT_EQ(at.x, 12) << "the menu opens at the mouse";
+  EXPECT_EQ(at.y, 14);
+  ASSERT_NO_FATAL_FAILURE(CloseMenu());
+
+  SetFocus(g_browser.list);
+  BYTE keys[256];
+  GetKeyboardState(keys);
+  keys[VK_SHIFT] = 0x80;
+  SetKeyboardState(keys);
+  PostMessageA(g_browser.list, WM_SYSKEYDOWN, VK_F10, 0);
+  PostMessageA(g_browser.list, WM_SYSKEYUP, VK_F10, 0);
+  popup = nullptr;
+  const bool opened = TurnUntil([&] { return (popup = ThreadPopupMenu()) != nullptr; }, 10000);
+  keys[VK_SHIFT] = 0;
+  SetKeyboardState(keys);
+  ASSERT_TRUE(opened) << "Shift+F10 opens the thread list's menu";
+  Turns(2);
+  HMENU menu = reinterpret_cast<HMENU>(SendMessageA(popup, MN_GETHMENU, 0, 0));
+  EXPECT_NE(GetMenuState(menu, IDM_MIXED_VIEW, MF_BYCOMMAND), static_cast<UINT>(-1)) << "the thread list's menu";
+  at = MenuAt(popup, g_browser.list);
+  EXPECT_EQ(at.x, 0) << "at the list's top left corner";
+  EXPECT_EQ(at.y, 0);
+  ASSERT_NO_FATAL_FAILURE(CloseMenu());
+}
+
 void LinksToBookmarksScript() {
   OpenFolder("mail/demo");
   ASSERT_TRUE(SelectMessage(kLongMail, g_browser.folder, 1));
@@ -561,6 +608,7 @@ void Script() {
   LeftKeyScript();
   ViewColoursScript();
   ThreadMenuScript();
+  MenuPlacesScript();
   LinksToBookmarksScript();
   BookmarkManagerScript();
   FolderInformationScript();
