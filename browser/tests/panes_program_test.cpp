@@ -148,6 +148,21 @@ void ExpanderScript() {
   Click(1, 300);
   EXPECT_EQ(List(kVlbRowCount), 6) << "a click on the subject only selects";
   EXPECT_EQ(g_browser.currentMessage, 7);
+
+  // Next Unread from the root of an opened thread with nothing left to read
+  // folds that thread back before it opens the next one at its unread reply.
+  for (int i = 0; i < LogCva.Count(); ++i) {
+    auto* rec = static_cast<MsgIndexRec*>(LogCva.At(i));
+    if (rec && rec->number <= 7) rec->flags |= kMsgRead;
+    if (rec && rec->number == 8) rec->flags &= static_cast<uint16_t>(~kMsgRead);
+  }
+  Click(0, 8);
+  ASSERT_TRUE(TurnUntil([] { return List(kVlbRowCount) == 11; }, 10000));
+  ASSERT_EQ(g_browser.currentMessage, 1);
+  PostMessageA(g_shell.frame, WM_COMMAND, IDM_NEXT_UNREAD_MESSAGE, 0);
+  EXPECT_TRUE(TurnUntil([] { return g_browser.currentMessage == 8; }, 10000)) << g_browser.currentMessage;
+  EXPECT_EQ(List(kVlbRowCount), 11) << "the read thread is folded, the next one opened";
+  EXPECT_EQ(List(kVlbRowValue, 1), SynNodeOfMessage(7)) << "the thread of 7 follows its root";
 }
 
 void CloseMessageBaseWindow() {
