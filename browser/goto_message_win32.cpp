@@ -19,14 +19,15 @@
 
 namespace {
 
-// The folder name as the service's commands take it: no service prefix;
-// "/." removed and "/" made "." for news and mail, cut at "/" for Dravenet.
+// The folder name as the service's commands take it, without its service
+// prefix: dotted ("/." removed, "/" made ".") for a message id, as stored
+// for a number (a Dravenet forum cut at its "/").
 std::string ServiceFolder(bool dotted) {
   char name[100];
   lstrcpynA(name, g_topic.openName, sizeof name);
   stripservice(name);
   std::string out = name;
-  if (sameservice(g_topic.openName, "dvn") && !dotted) return out.substr(0, out.find('/'));
+  if (!dotted) return sameservice(g_topic.openName, "dvn") ? out.substr(0, out.find('/')) : out;
   for (size_t at; (at = out.find("/.")) != std::string::npos;) out.erase(at, 2);
   for (char& c : out)
     if (c == '/') c = '.';

@@ -29,24 +29,41 @@ HFONT BoldFont(HFONT normal) {
   return g_boldFont ? g_boldFont : normal;
 }
 
+void Line(HDC dc, const RECT& client, int y, COLORREF colour) {
+  const RECT line = {client.left, y, client.right, y + 1};
+  const COLORREF old = SetBkColor(dc, colour);
+  ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &line, nullptr, 0, nullptr);
+  SetBkColor(dc, old);
+}
+
 void OnPaint(HWND window) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(window, &ps);
   RECT client;
   GetClientRect(window, &client);
   FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
-  DrawEdge(dc, &client, EDGE_ETCHED, BF_TOP | BF_BOTTOM);
+  // The light edge meets the frame's own edge when the view alone fills a
+  // maximised window; the dark pair borders the view below, if one shows.
+  const bool viewMaximised = g_browser.zoomMode == 2 && g_browser.window && IsZoomed(g_browser.window);
+  Line(dc, client, viewMaximised ? 0 : 1, GetSysColor(COLOR_BTNHIGHLIGHT));
+  if (g_browser.zoomMode != 1 && !g_browser.composite) {
+    Line(dc, client, client.bottom - 2, GetSysColor(COLOR_BTNSHADOW));
+    Line(dc, client, client.bottom - 1, RGB(0, 0, 0));
+  }
   HFONT normal = InfoBarFont();
   HGDIOBJ old = SelectObject(dc, normal);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-  int x = 6;
+  constexpr int kSide = 5, kTop = 3, kBottom = 4, kMaxText = 250;
+  char text[kMaxText + 1];
+  lstrcpynA(text, g_paneText, sizeof text);
+  int x = kSide;
   bool value = false;
-  const char* piece = g_paneText;
-  for (const char* p = g_paneText;; ++p) {
+  const char* piece = text;
+  for (const char* p = text;; ++p) {
     if (*p && static_cast<unsigned char>(*p) != 0xFE) continue;
     SelectObject(dc, value ? BoldFont(normal) : normal);
-    RECT r = {x, client.top, client.right, client.bottom};
+    RECT r = {x, client.top + kTop, client.right - kSide, client.bottom - kBottom};
     SIZE extent = {};
     const int n = static_cast<int>(p - piece);
     DrawTextA(dc, piece, n, &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT);

@@ -740,7 +740,8 @@ void NextUnreadInFolder(unsigned flags) {
   }
   const int currentRoot = RootNodeOf(current);
   if (target < 0) {
-    if (MessageOrder == kOrderRootsOnly && !CurrentThreadCollapsed() && cur.level > 0) CollapseThread();
+    // One thread open at a time in the roots order, the root's own too.
+    if (MessageOrder == kOrderRootsOnly && !CurrentThreadCollapsed()) CollapseThread();
     SynNode r;
     int root = currentRoot;
     for (long steps = 0; steps < kMaxLinkSteps && Node(root, &r); ++steps) {

@@ -101,12 +101,12 @@ bool OnWheel(HWND view, WPARAM wParam, LPARAM lParam) {
   return true;
 }
 
-// The view's menu unless the control took the click itself.
+// The view's menu unless the control took the click itself; the menu takes
+// the point in the view's own co-ordinates.
 LRESULT OnRightButtonUp(HWND view, WPARAM wParam, LPARAM lParam) {
   LRESULT handled = CallWindowProcA(g_viewProc, view, WM_RBUTTONUP, wParam, lParam);
   if (handled != 1) {
     POINT p = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-    ClientToScreen(view, &p);
     g_browserOps.showMvwMenu(view, p);
   }
   return handled;

@@ -7,8 +7,8 @@
 #include "compose/message_view.h"
 
 // The view's `placePicture`: a bitmap, metafile, JPEG or GIF goes to the end
-// of the display (false: the notice stays); a shortcut becomes a link (true
-// when it held a URL, and the notice is left out).
+// of the display (false: the notice stays); a shortcut becomes a link, or
+// nothing when it holds no URL (true: the notice is left out).
 bool PlaceViewPicture(HWND control, const char* path);
 // Converts the JPEG and places it with the alignment; "[Invalid JPEG]" for a
 // picture that cannot be read.

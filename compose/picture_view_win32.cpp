@@ -108,7 +108,12 @@ int ShowUrlShortcut(HWND control, const char* path) {
 bool PlaceViewPicture(HWND control, const char* path) {
   if (!path || !*path) return false;
   const std::string ext = Extension(path);
-  if (ext == ".url") return ShowUrlShortcut(control, path) != 0;
+  // A shortcut never shows the decoded-file notice: its link stands in the
+  // notice's place, and one without a URL shows nothing at all.
+  if (ext == ".url") {
+    ShowUrlShortcut(control, path);
+    return true;
+  }
   if (ext != ".bmp" && ext != ".wmf" && ext != ".jpg" && ext != ".jpeg" && ext != ".gif") return false;
   MoveToEnd(control);
   if (ext == ".bmp") {

@@ -782,7 +782,7 @@ TEST_F(BrowserWindowTest, GotoMessageTakesTheFirstNumberAndOffersToCollect) {
       {kNews, "", 1, "", ""},
       {kNews, "77", 1, "", ""},  // a news folder: refilled, nothing asked
       {"notes/local", "9", 1, "Message not found!", ""},
-      {kQuorl, "9", 1, "Message not found.\n\nCollect message from Service ?", "readnum chat.general 9"},
+      {kQuorl, "9", 1, "Message not found.\n\nCollect message from Service ?", "readnum chat/general 9"},
   };
   for (const Case& c : cases) {
     OpenWithRead(c.folder, {});

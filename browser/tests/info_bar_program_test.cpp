@@ -209,6 +209,32 @@ void BarFontScript() {
   EXPECT_GE(bottom - top + 1, wg.cy / 2) << "letters of the Infobar face; the bar is " << bar.bottom << " high";
 }
 
+// The bar's edges: a light line one pixel below its top, and along its
+// bottom a shadow line and a black one while the view shows below it; in
+// the thread list alone the bottom stays plain.
+void BarLinesScript() {
+  ASSERT_EQ(g_browser.zoomMode, 0);
+  ASSERT_FALSE(IsZoomed(g_browser.window));
+  struct Case {
+    int command;
+    bool bottomLines;
+  } cases[] = {{IDM_MIXED_VIEW, true}, {IDM_ZOOM_THREAD_VIEW, false}, {IDM_MIXED_VIEW, true}};
+  for (const Case& c : cases) {
+    Command(c.command);
+    RECT bar = {};
+    GetClientRect(g_browser.paneBar, &bar);
+    RedrawWindow(g_browser.paneBar, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    HDC dc = GetDC(g_browser.paneBar);
+    const int x = 1;  // left of the text
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    EXPECT_EQ(GetPixel(dc, x, 0), face) << c.command;
+    EXPECT_EQ(GetPixel(dc, x, 1), GetSysColor(COLOR_BTNHIGHLIGHT)) << c.command;
+    EXPECT_EQ(GetPixel(dc, x, bar.bottom - 2), c.bottomLines ? GetSysColor(COLOR_BTNSHADOW) : face) << c.command;
+    EXPECT_EQ(GetPixel(dc, x, bar.bottom - 1), c.bottomLines ? RGB(0, 0, 0) : face) << c.command;
+    ReleaseDC(g_browser.paneBar, dc);
+  }
+}
+
 // With "Old MVW" the view never takes the keys: the focus toggle goes to it
 // every time, and a key pressed there moves the thread list.
 void OldMvwScript() {
@@ -448,6 +474,7 @@ void Script() {
   OpenFromMbw(kFolder);
   ClickRow(kLongMail);
   BarFontScript();
+  BarLinesScript();
   InfoBarScript();
   FullFieldsRowScript();
   PlaceScript();

@@ -322,8 +322,8 @@ void OtherPartsScript() {
   EXPECT_TRUE(TurnUntil([] { return !g_commands.empty(); }, 10000));
   EXPECT_TRUE(BoxSaid("Message not found.\n\nCollect message from Service ?"));
   ASSERT_EQ(g_commands.size(), 1u);
-  EXPECT_EQ(g_commands[0].rfind("readnum chat", 0), 0u) << g_commands[0];
-  EXPECT_NE(g_commands[0].find(" 99"), std::string::npos) << g_commands[0];
+  // The folder as the service names it, not dotted as a newsgroup.
+  EXPECT_EQ(g_commands[0], "readnum chat/general 99");
   EXPECT_EQ(lstrcmpiA(g_topic.openName, "quorl:chat/general"), 0) << "the link's folder is open";
   g_boxAnswer = IDNO;
 }

@@ -148,6 +148,21 @@ void ExpanderScript() {
   Click(1, 300);
   EXPECT_EQ(List(kVlbRowCount), 6) << "a click on the subject only selects";
   EXPECT_EQ(g_browser.currentMessage, 7);
+
+  // Next Unread from the root of an opened thread with nothing left to read
+  // folds that thread back before it opens the next one at its unread reply.
+  for (int i = 0; i < LogCva.Count(); ++i) {
+    auto* rec = static_cast<MsgIndexRec*>(LogCva.At(i));
+    if (rec && rec->number <= 7) rec->flags |= kMsgRead;
+    if (rec && rec->number == 8) rec->flags &= static_cast<uint16_t>(~kMsgRead);
+  }
+  Click(0, 8);
+  ASSERT_TRUE(TurnUntil([] { return List(kVlbRowCount) == 11; }, 10000));
+  ASSERT_EQ(g_browser.currentMessage, 1);
+  PostMessageA(g_shell.frame, WM_COMMAND, IDM_NEXT_UNREAD_MESSAGE, 0);
+  EXPECT_TRUE(TurnUntil([] { return g_browser.currentMessage == 8; }, 10000)) << g_browser.currentMessage;
+  EXPECT_EQ(List(kVlbRowCount), 11) << "the read thread is folded, the next one opened";
+  EXPECT_EQ(List(kVlbRowValue, 1), SynNodeOfMessage(7)) << "the thread of 7 follows its root";
 }
 
 void CloseMessageBaseWindow() {
@@ -237,6 +252,53 @@ void ThreadMenuScript() {
   ASSERT_TRUE(TurnUntil([] { return ThreadPopupMenu() == nullptr; }, 10000));
   std::memcpy(g_favourites[0], kept[0], sizeof kept[0]);
   std::memcpy(g_favourites[2], kept[1], sizeof kept[1]);
+}
+
+// Where a pop-up menu stands on the screen, as a point of the window.
+POINT MenuAt(HWND popup, HWND window) {
+  RECT r = {};
+  GetWindowRect(popup, &r);
+  POINT p = {r.left, r.top};
+  ScreenToClient(window, &p);
+  return p;
+}
+
+void CloseMenu() {
+  EndMenu();
+  ASSERT_TRUE(TurnUntil([] { return ThreadPopupMenu() == nullptr; }, 10000));
+}
+
+// The view's menu opens where the mouse was released; Shift+F10 opens the
+// menu of the pane with the focus at its top left corner.
+void MenuPlacesScript() {
+  PostMessageA(g_browser.view, WM_RBUTTONUP, 0, MAKELPARAM(12, 14));
+  HWND popup = nullptr;
+  ASSERT_TRUE(TurnUntil([&] { return (popup = ThreadPopupMenu()) != nullptr; }, 10000)) << "the view's menu opens";
+  Turns(2);
+  POINT at = MenuAt(popup, g_browser.view);
+  EXPECT_EQ(at.x, 12) << "the menu opens at the mouse";
+  EXPECT_EQ(at.y, 14);
+  ASSERT_NO_FATAL_FAILURE(CloseMenu());
+
+  SetFocus(g_browser.list);
+  BYTE keys[256];
+  GetKeyboardState(keys);
+  keys[VK_SHIFT] = 0x80;
+  SetKeyboardState(keys);
+  PostMessageA(g_browser.list, WM_SYSKEYDOWN, VK_F10, 0);
+  PostMessageA(g_browser.list, WM_SYSKEYUP, VK_F10, 0);
+  popup = nullptr;
+  const bool opened = TurnUntil([&] { return (popup = ThreadPopupMenu()) != nullptr; }, 10000);
+  keys[VK_SHIFT] = 0;
+  SetKeyboardState(keys);
+  ASSERT_TRUE(opened) << "Shift+F10 opens the thread list's menu";
+  Turns(2);
+  HMENU menu = reinterpret_cast<HMENU>(SendMessageA(popup, MN_GETHMENU, 0, 0));
+  EXPECT_NE(GetMenuState(menu, IDM_MIXED_VIEW, MF_BYCOMMAND), static_cast<UINT>(-1)) << "the thread list's menu";
+  at = MenuAt(popup, g_browser.list);
+  EXPECT_EQ(at.x, 0) << "at the list's top left corner";
+  EXPECT_EQ(at.y, 0);
+  ASSERT_NO_FATAL_FAILURE(CloseMenu());
 }
 
 void LinksToBookmarksScript() {
@@ -561,6 +623,7 @@ void Script() {
   LeftKeyScript();
   ViewColoursScript();
   ThreadMenuScript();
+  MenuPlacesScript();
   LinksToBookmarksScript();
   BookmarkManagerScript();
   FolderInformationScript();

@@ -254,18 +254,19 @@ void PicturesScript() {
   PostMessageA(g_browser.list, WM_KEYDOWN, VK_END, 0);
   ASSERT_TRUE(TurnUntil([] { return g_browser.currentMessage == 4; }, 20000));
   Seen s;
-  // The converter's wait lets the loop run: the view is whole once its last notice stands.
-  ASSERT_TRUE(TurnUntil([&] { return !MessageViewBuilding() && (s = Look()).emptyNotice; }, 30000)) << s.text;
+  // The converter's wait lets the loop run: the view is whole once the
+  // build that placed the shortcut's link has ended.
+  ASSERT_TRUE(TurnUntil([&] { return !MessageViewBuilding() && (s = Look()).link; }, 30000)) << s.text;
   Turns(5);
   Turns(3);
   s = Look();
   EXPECT_EQ(s.pictures, 3) << "the JPEG, the same as .JPEG, the GIF";
   EXPECT_EQ(s.beforePictures, "]]]") << "each picture below its whole notice\n" << s.text;
   EXPECT_TRUE(s.invalid) << "the truncated JPEG";
-  EXPECT_EQ(s.notices, 5) << "every saved file but the shortcut with a URL";
+  EXPECT_EQ(s.notices, 4) << "every saved file but the two shortcuts";
   EXPECT_TRUE(s.link && s.hiddenUrl) << "the shortcut is a link to its URL\n" << s.text;
   EXPECT_FALSE(s.shortcutNotice);
-  EXPECT_TRUE(s.emptyNotice);
+  EXPECT_FALSE(s.emptyNotice) << "a shortcut without a URL shows neither a link nor a notice";
   EXPECT_FALSE(testfs::FileExists(g_data + "Club site.url")) << "a shown shortcut is erased";
   EXPECT_TRUE(testfs::FileExists(g_data + "empty.url")) << "a shortcut without a URL stays";
   EXPECT_EQ(testfs::ReadWholeFile(g_data + "photo.bmp"), "the user's own bitmap");
