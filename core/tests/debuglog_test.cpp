@@ -99,14 +99,17 @@ TEST_F(DebugLogTest, LinesWrittenAtOnceStayWhole) {
   g_app.debugLog = true;
   DebugLog("start\n");
   constexpr int kWriters = 4, kLines = 150;
-  auto writer = [](LPVOID tag) -> DWORD {
-    const std::string line = std::string(400, static_cast<char>(reinterpret_cast<INT_PTR>(tag))) + "\n";
-    for (int i = 0; i < kLines; ++i) DebugLog(line.c_str());
-    return 0;
+  // A thread's start routine is WINAPI, which a lambda cannot be on i686.
+  struct Writer {
+    static DWORD WINAPI Run(LPVOID tag) {
+      const std::string line = std::string(400, static_cast<char>(reinterpret_cast<INT_PTR>(tag))) + "\n";
+      for (int i = 0; i < kLines; ++i) DebugLog(line.c_str());
+      return 0;
+    }
   };
   HANDLE threads[kWriters];
   for (int i = 0; i < kWriters; ++i)
-    threads[i] = CreateThread(nullptr, 0, writer, reinterpret_cast<LPVOID>(static_cast<INT_PTR>('a' + i)), 0, nullptr);
+    threads[i] = CreateThread(nullptr, 0, Writer::Run, reinterpret_cast<LPVOID>(static_cast<INT_PTR>('a' + i)), 0, nullptr);
   WaitForMultipleObjects(kWriters, threads, TRUE, INFINITE);
   for (HANDLE t : threads) CloseHandle(t);
   std::istringstream lines(ReadAll("C:\\debug.txt"));
