@@ -26,7 +26,11 @@ for slot in $(seq "$slots"); do
   done
   [ ${#mine[@]} -gt 0 ] || continue
   pattern="^($(printf '%s\n' "${mine[@]}" | paste -sd'|'))\$"
-  PELMORA_WINE_SLOT=$slot bash "$root/scripts/windows-suite.sh" win32 "$log" "i686-$slot" -j"$jobs" -R "$pattern" \
+  # A slot's own print server where the caller started one (scripts/test.sh).
+  server_var=PELMORA_SLOT${slot}_CUPS_SERVER printed_var=PELMORA_SLOT${slot}_PRINTED
+  slot_server=${CUPS_SERVER:-} slot_printed=${PELMORA_PRINTED:-}
+  if [ -n "${!server_var+set}" ]; then slot_server=${!server_var} slot_printed=${!printed_var:-}; fi
+  CUPS_SERVER=$slot_server PELMORA_PRINTED=$slot_printed PELMORA_WINE_SLOT=$slot bash "$root/scripts/windows-suite.sh" win32 "$log" "i686-$slot" -j"$jobs" -R "$pattern" \
     >"$log/i686-$slot.out" 2>&1 &
   pids+=("$!")
   # Each slot's first Wine start is the heaviest; they go a little apart.

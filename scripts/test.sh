@@ -87,10 +87,19 @@ if [ "$windows" = win64 ]; then
   # under the user-mode emulator with 32-bit Wine (scripts/emu32.sh), in
   # several slots side by side (scripts/i686-stage.sh).
   stage_start=$SECONDS
-  source "$root/scripts/print-queue.sh" "$root/build/win32"
+  # Each slot prints to a server of its own: the slots run side by side, and
+  # a test takes the first new PDF in its queue's directory as its own.
+  stage_servers=()
+  for slot in $(seq "${PELMORA_STAGE_SLOTS:-3}"); do
+    mkdir -p "$root/build/win32/stage-slot-$slot"
+    source "$root/scripts/print-queue.sh" "$root/build/win32/stage-slot-$slot"
+    export "PELMORA_SLOT${slot}_CUPS_SERVER=${CUPS_SERVER:-}" "PELMORA_SLOT${slot}_PRINTED=${PELMORA_PRINTED:-}"
+    stage_servers+=("$_pq_root/cupsd.pid")
+  done
+  trap 'for pid in "${stage_servers[@]}"; do [ -f "$pid" ] && kill "$(cat "$pid")" 2>/dev/null; done' EXIT
   PELMORA_TIME_SCALE=$emu32_time_scale bash "$root/scripts/emu32.sh" bash "$root/scripts/i686-stage.sh" "$log"
   stage_rc=$?
-  pelmora_print_queue_stop
+  for pid in "${stage_servers[@]}"; do [ -f "$pid" ] && kill "$(cat "$pid")" 2>/dev/null; rm -f "$pid"; done
   stage_seconds=$(( SECONDS - stage_start ))
   echo "i686 stage under the emulator: $stage_seconds s"
 fi
