@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <filesystem>
 #include <vector>
 
@@ -23,9 +25,40 @@ LPVOID g_scriptFiber = nullptr;
 bool g_scriptDone = false;
 void (*g_script)() = nullptr;
 
+BOOL CALLBACK CollectText(HWND w, LPARAM text) {
+  char part[512] = "";
+  GetWindowTextA(w, part, sizeof part);
+  if (*part) *reinterpret_cast<std::string*>(text) += std::string(" | ") + part;
+  return TRUE;
+}
+
+// Nothing answers a box once the script has ended, so one left open (a
+// script that stopped at a failure, a question on closing) would hold the
+// program until the test's time runs out: it fails the test by its text and
+// is cancelled instead.
+BOOL CALLBACK CancelLeftBox(HWND w, LPARAM) {
+  static std::vector<HWND> reported;
+  char name[16] = "";
+  GetClassNameA(w, name, sizeof name);
+  if (std::strcmp(name, "#32770") != 0 || !IsWindowVisible(w)) return TRUE;
+  if (std::find(reported.begin(), reported.end(), w) == reported.end()) {
+    reported.push_back(w);
+    std::string text;
+    CollectText(w, reinterpret_cast<LPARAM>(&text));
+    EnumChildWindows(w, CollectText, reinterpret_cast<LPARAM>(&text));
+    ADD_FAILURE() << "a box was open after the script ended" << text;
+  }
+  PostMessageA(w, WM_COMMAND, IDCANCEL, 0);
+  return TRUE;
+}
+
 void CALLBACK ScriptTick(HWND, UINT, UINT_PTR, DWORD) {
   static bool inside = false;
-  if (g_scriptDone || inside || !g_app.startupComplete || !g_shell.frame) return;
+  if (g_scriptDone) {
+    EnumThreadWindows(GetCurrentThreadId(), CancelLeftBox, 0);
+    return;
+  }
+  if (inside || !g_app.startupComplete || !g_shell.frame) return;
   inside = true;
   SwitchToFiber(g_scriptFiber);
   inside = false;
