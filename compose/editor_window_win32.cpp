@@ -315,7 +315,6 @@ void CreateControls(EditorState* s) {
     SetWindowTextA(s->ccEdit, s->szFaxNumber);
   } else if (mail || dvnPost) {
     s->toLabel = MakeControl(s, "BUTTON", "&To:", BS_PUSHBUTTON, ID_EDITOR_TO_BUTTON);
-    EnableWindow(s->toLabel, FALSE);  // the address book is not there yet
     s->toEdit = MakeEdit(s, ID_EDITOR_TO, 4095);
     s->To.FillControl(s->toEdit, s->szService, false);
     s->originatorButton = MakeControl(s, "BUTTON", "Ori&ginator", BS_PUSHBUTTON, ID_EDITOR_ORIGINATOR);

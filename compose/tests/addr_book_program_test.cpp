@@ -637,10 +637,13 @@ void BookScript() {
   GetWindowTextA(cc, ccText, sizeof ccText);
   EXPECT_STREQ(ccText, "John Smith <john@example.com>;");
 
-  // With the book closed, the editor's "&To:" opens it.
+  // With the book closed, a click on the editor's "&To:" button opens it.
   SendMessageA(Book(), WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(TurnUntil([] { return Book() == nullptr; }));
-  PostMessageA(editor, WM_COMMAND, 3015, 0);
+  HWND toButton = GetDlgItem(editor, 3015);
+  ASSERT_TRUE(toButton);
+  ASSERT_TRUE(IsWindowEnabled(toButton)) << "the To button is greyed";
+  PostMessageA(toButton, BM_CLICK, 0, 0);
   ASSERT_TRUE(TurnUntil([] { return Book() != nullptr; })) << "the editor's To button opens the book";
   Command(IDOK);
   ASSERT_TRUE(TurnUntil([] { return Book() == nullptr; }));
