@@ -204,7 +204,7 @@ void LayoutEditor(EditorState* s) {
     place(s->serviceBox, 3 + 6 * x, y, 3 * b, h * 8);
     y += h + 4;
   }
-  if (s->toEdit) {
+  if (s->toEdit && !s->bFaxing) {
     place(s->toLabel, 3, y, 5 * x, h);
     int right = s->originatorButton ? width - 3 - b : width - 3;
     place(s->toEdit, 3 + 5 * x, y, right - (3 + 5 * x) - 2, h);
@@ -214,8 +214,16 @@ void LayoutEditor(EditorState* s) {
   if (s->ccEdit) {
     int boxes = (s->urgentBox ? b : 0) + (s->receiptBox ? b : 0);
     int half2 = (width - 6 - boxes) / 2;
-    place(s->ccLabel, 3, y + 2, 5 * x, h);
-    place(s->ccEdit, 3 + 5 * x, y, half2 - 5 * x - 2, h);
+    if (s->bFaxing) {
+      // A fax's name and number share one row, as Cc and Bcc do for mail.
+      place(s->toLabel, 3, y + 2, 5 * x, h);
+      place(s->toEdit, 3 + 5 * x, y, half2 - 5 * x - 2, h);
+      place(s->ccLabel, 3 + half2, y + 2, 6 * x, h);
+      place(s->ccEdit, 3 + half2 + 6 * x, y, half2 - 6 * x - 2, h);
+    } else {
+      place(s->ccLabel, 3, y + 2, 5 * x, h);
+      place(s->ccEdit, 3 + 5 * x, y, half2 - 5 * x - 2, h);
+    }
     if (s->bccEdit) {
       place(s->bccLabel, 3 + half2, y + 2, 5 * x, h);
       place(s->bccEdit, 3 + half2 + 5 * x, y, half2 - 5 * x - 2, h);
@@ -315,7 +323,6 @@ void CreateControls(EditorState* s) {
     SetWindowTextA(s->ccEdit, s->szFaxNumber);
   } else if (mail || dvnPost) {
     s->toLabel = MakeControl(s, "BUTTON", "&To:", BS_PUSHBUTTON, ID_EDITOR_TO_BUTTON);
-    EnableWindow(s->toLabel, FALSE);  // the address book is not there yet
     s->toEdit = MakeEdit(s, ID_EDITOR_TO, 4095);
     s->To.FillControl(s->toEdit, s->szService, false);
     s->originatorButton = MakeControl(s, "BUTTON", "Ori&ginator", BS_PUSHBUTTON, ID_EDITOR_ORIGINATOR);

@@ -44,6 +44,10 @@ extern bool g_viewCancel;
 extern bool g_viewSource;
 // Counts the displays built, so what carries from line to line starts afresh.
 extern long g_viewBuildCount;
+// The line put on top of the view once a build ends (-1 none), and the view's
+// scroll bar position when its control was made.
+extern long g_viewScrollLine;
+extern int g_viewStartPosition;
 
 // False when the display was not built whole: asked for while another build
 // waits (it is made after that one), or abandoned.

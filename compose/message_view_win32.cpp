@@ -64,6 +64,7 @@ struct ViewBuild {
   };
   std::vector<Place> places;  // the control's end at each noted position
   std::string picture;        // placed once the attachment's notice is shown
+  bool picturePlaced = false;
 };
 
 ViewBuild& Of(void* context) { return *static_cast<ViewBuild*>(context); }
@@ -88,7 +89,7 @@ void PlaceWaitingPicture(ViewBuild& b) {
   Flush(b);
   std::string path;
   path.swap(b.picture);
-  g_messageViewHooks.placePicture(b.control, path.c_str());
+  if (g_messageViewHooks.placePicture(b.control, path.c_str())) b.picturePlaced = true;
 }
 void ShowNotice(void* c, const char* text) {
   // A notice may hold line breaks of its own; each becomes a line.
@@ -244,6 +245,8 @@ int g_viewProgress = 0;
 bool g_viewCancel = false;
 bool g_viewSource = false;
 long g_viewBuildCount = 0;
+long g_viewScrollLine = -1;
+int g_viewStartPosition = 0;
 
 void SetMessageFonts(HWND control, bool print) {
   const FontTableEntry& text = g_fonts[9];
@@ -309,6 +312,7 @@ HWND ResetMessageView(HWND parent) {
   }
   field.linkByDoubleClick = 1;
   SetWrxField(control, &field);
+  g_viewStartPosition = GetScrollPos(control, SB_VERT);
   return control;
 }
 
@@ -386,6 +390,31 @@ bool BuildMessageDisplay(HWND control, bool noColonQuotes, bool ownHeader, long 
 }
 
 namespace {
+// The view's position after a build: the noted line on top, and the scroll
+// bar (on a scale of 100) where a placed picture leaves the view's start, else
+// at the cursor's share of the lines, past the end once nothing lies below.
+void FinishScroll(HWND control, bool picturePlaced) {
+  WrxFieldRec* field = new WrxFieldRec();
+  field->size = sizeof(WrxFieldRec);
+  if (GetWrxField(control, field)) {
+    if (g_viewScrollLine >= 0) {
+      const long last = field->lineCount > 0 ? field->lineCount - 1 : 0;
+      const long line = g_viewScrollLine > last ? last : g_viewScrollLine;
+      SetWrxCursorPos(control, line, 0, 0);
+      GetWrxField(control, field);
+      field->firstLine = line;
+      SetWrxField(control, field);
+    }
+    int position = g_viewStartPosition;
+    if (!picturePlaced)
+      position = field->cursorLine >= field->lineCount - 1
+                     ? 101
+                     : static_cast<int>(static_cast<int64_t>(field->cursorLine) * 100 / field->lineCount);
+    if (GetWindowLongPtrA(control, GWL_STYLE) & WRX_VSCROLL) SetScrollPos(control, SB_VERT, position, TRUE);
+  }
+  delete field;
+}
+
 void BuildOnce(HWND control, bool noColonQuotes, bool ownHeader, long number, bool append, bool copy) {
   if (!IsWindow(control)) return;
   ++g_viewBuildCount;
@@ -478,7 +507,10 @@ void BuildOnce(HWND control, bool noColonQuotes, bool ownHeader, long number, bo
   Flush(build);
   PlaceWaitingPicture(build);
   WrxRewrap(control);
+  // The HTML reader and the pictures may have changed the view's fonts.
+  SetMessageFonts(control, append);
   SetWrxCursorPos(control, 0, 0, 0);
+  FinishScroll(control, build.picturePlaced);
   InvalidateRect(control, nullptr, TRUE);
   if (!quiet) {
     g_viewProgress = 0;
@@ -497,6 +529,7 @@ std::string MessageDisplayText(long number, bool noColonQuotes, bool ownHeader) 
   if (!host) return text;
   // The view's own saved attachments stay its own.
   const SavedNames shownSaved = g_savedNames;
+  const int shownStart = g_viewStartPosition;
   if (HWND document = ResetMessageView(host)) {
     g_buildingForQuote = true;
     BuildMessageDisplay(document, noColonQuotes, ownHeader, number, false, true);
@@ -519,6 +552,7 @@ std::string MessageDisplayText(long number, bool noColonQuotes, bool ownHeader) 
     }
   }
   g_savedNames = shownSaved;
+  g_viewStartPosition = shownStart;
   DestroyWindow(host);
   return text;
 }

@@ -1,10 +1,10 @@
 // The browser's panes and the MessageBase window as a user meets them: the
 // whole program runs in this process on the demo with a long mail of
-// message links added (see frame_script.h); the script uses the thread
-// list's keys, clicks and context menu, the view's colours, Operate on
-// Message's chooser, the MessageBase window's Properties and pictures, the
-// Options dialog and a broadcast, and checks what the user sees and what
-// lands in the files.
+// message links and a mail of header lines alone added (see frame_script.h);
+// the script uses the thread list's keys, clicks and context menu, the view's
+// colours and scroll bar, Operate on Message's chooser, the MessageBase
+// window's Properties and pictures, the Options dialog and a broadcast, and
+// checks what the user sees and what lands in the files.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -26,6 +26,7 @@
 #include "browser/thread_list.h"
 #include "browser/thread_order.h"
 #include "browser/vlb.h"
+#include "compose/message_view.h"
 #include "core/appstate.h"
 #include "core/rights.h"
 #include "core/settings.h"
@@ -59,6 +60,7 @@ using framescript::TurnUntil;
 
 constexpr int kOperateOnMessage = 1476;
 constexpr int kLongMail = 4;
+constexpr int kShortMail = 5;
 std::string g_data;
 
 std::vector<std::string>& g_boxes = testwin::RecordedBoxes();
@@ -613,6 +615,48 @@ void FontsScript() {
   TurnUntil([] { return g_frame.idle && !IsRefreshing(); }, 20000);
 }
 
+// Shows a message through the thread list and waits until its view is built.
+void ShowMessage(long number) {
+  const long built = g_viewBuildCount;
+  ASSERT_TRUE(SelectMessage(number, g_browser.folder, 1)) << number;
+  ASSERT_TRUE(TurnUntil([&] { return g_browser.currentMessage == number && g_viewBuildCount != built; }, 20000))
+      << number;
+  Turns(5);
+}
+
+void ViewScrollBarScript() {
+  OpenFolder("mail/demo");
+  PostMessageA(g_shell.frame, WM_COMMAND, IDM_HEADERS_NONE, 0);
+  ASSERT_TRUE(TurnUntil([] { return g_user.headerMode == 2; }, 10000));
+  ShowMessage(kLongMail);
+  // The reader drags the thumb half way down the long mail.
+  SendMessageA(g_browser.view, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 50), 0);
+  SendMessageA(g_browser.view, WM_VSCROLL, SB_ENDSCROLL, 0);
+  Turns(3);
+  ASSERT_GT(ViewFirstLine(), 50);
+  ASSERT_GT(GetScrollPos(g_browser.view, SB_VERT), 0);
+  // Each message shown sets the bar afresh: at the top of a text that goes
+  // on below, at the end when nothing lies below the first line.
+  const struct {
+    const char* what;
+    long number;
+    int thumb;
+  } cases[] = {
+      {"a mail that shows no line", kShortMail, 100},
+      {"the long mail shown again", kLongMail, 0},
+      {"a demo mail", 1, 0},
+      {"the mail without lines after another", kShortMail, 100},
+  };
+  for (const auto& c : cases) {
+    ShowMessage(c.number);
+    EXPECT_EQ(ViewFirstLine(), 0) << c.what;
+    EXPECT_EQ(GetScrollPos(g_browser.view, SB_VERT), c.thumb) << c.what;
+  }
+  PostMessageA(g_shell.frame, WM_COMMAND, IDM_HEADERS_FULL, 0);
+  ASSERT_TRUE(TurnUntil([] { return g_user.headerMode == 0 && !IsRefreshing(); }, 10000));
+  Turns(5);
+}
+
 void Script() {
   g_ui.messageBox = testwin::BoxRecorder(IDOK);
   g_ui.dialogBox = testwin::DrivenDialogBox;
@@ -629,6 +673,7 @@ void Script() {
   FolderInformationScript();
   MbwPicturesScript();
   BroadcastScript();
+  ViewScrollBarScript();
   FontsScript();
   // Closed at once: a close posted now can meet the frame's poll, which
   // reads the folder list again after OK on Options and drops it meanwhile.
@@ -649,6 +694,13 @@ std::string LongMail() {
          ") 01Dec26 10:00\r\n" + body + "\r\n";
 }
 
+// A mail of header lines alone: with no header shown, the view has no line.
+std::string ShortMail() {
+  const std::string body = "From: ann@example.org\r\nTo: demo@example.org\r\nSubject: Yes\r\n\r\n";
+  return ">>>mail/demo " + std::to_string(kShortMail) + " ann(" + std::to_string(body.size()) + ") 02Dec26 09:00\r\n" +
+         body + "\r\n";
+}
+
 class PanesProgram : public framescript::DemoTest {
  protected:
   void SetUp() override {
@@ -656,7 +708,7 @@ class PanesProgram : public framescript::DemoTest {
     g_data = data_;
     g_boxes.clear();
     const std::string imported =
-        framescript::ImportIntoDemo(IMPORT32_EXE, data_, "local", "long.tmp", LongMail());
+        framescript::ImportIntoDemo(IMPORT32_EXE, data_, "local", "long.tmp", LongMail() + ShortMail());
     ASSERT_TRUE(imported.empty()) << imported;
   }
   void TearDown() override {

@@ -637,10 +637,13 @@ void BookScript() {
   GetWindowTextA(cc, ccText, sizeof ccText);
   EXPECT_STREQ(ccText, "John Smith <john@example.com>;");
 
-  // With the book closed, the editor's "&To:" opens it.
+  // With the book closed, a click on the editor's "&To:" button opens it.
   SendMessageA(Book(), WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(TurnUntil([] { return Book() == nullptr; }));
-  PostMessageA(editor, WM_COMMAND, 3015, 0);
+  HWND toButton = GetDlgItem(editor, 3015);
+  ASSERT_TRUE(toButton);
+  ASSERT_TRUE(IsWindowEnabled(toButton)) << "the To button is greyed";
+  PostMessageA(toButton, BM_CLICK, 0, 0);
   ASSERT_TRUE(TurnUntil([] { return Book() != nullptr; })) << "the editor's To button opens the book";
   Command(IDOK);
   ASSERT_TRUE(TurnUntil([] { return Book() == nullptr; }));
@@ -819,6 +822,25 @@ void BookScript() {
   Command(IDOK);
   ASSERT_TRUE(TurnUntil([] { return Book() == nullptr; }));
   EXPECT_NE(FileText("demo.adr").find("Help Desk\t\thelp@example.com\n"), std::string::npos);
+
+  // A fax from the menu: the name and the number stand side by side on one
+  // row, the name on the left.
+  PostMessageA(g_shell.frame, WM_COMMAND, 1146, 0);
+  auto fax = [] {
+    HWND active = reinterpret_cast<HWND>(SendMessageA(g_shell.mdiClient, WM_MDIGETACTIVE, 0, 0));
+    char title[40] = "";
+    if (active) GetWindowTextA(active, title, sizeof title);
+    return std::strcmp(title, "Faxing") == 0 ? active : nullptr;
+  };
+  ASSERT_TRUE(TurnUntil([&] { return fax() != nullptr; })) << "Post Fax opens a fax editor";
+  Turns(3);
+  RECT name = {}, number = {};
+  GetWindowRect(GetDlgItem(fax(), ID_EDITOR_TO), &name);
+  GetWindowRect(GetDlgItem(fax(), ID_EDITOR_CC), &number);
+  EXPECT_EQ(name.top, number.top) << "the name's row is " << name.top << ", the number's " << number.top;
+  EXPECT_LT(name.right, number.left);
+  EXPECT_GT(name.right - name.left, 40) << "the name field has room";
+  SendMessageA(g_shell.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(fax()), 0);
 }
 
 // A user who holds the public book's right edits it as the personal one, and

@@ -209,6 +209,30 @@ TEST_F(MessageViewTest, ScriptInALaterHtmlPartRebuildsTheDisplayOnce) {
   EXPECT_EQ(lines.back(), "<p>Second</p><script>alert(1)</script>");
 }
 
+TEST_F(MessageViewTest, ANotedLineIsOnTopOnceTheDisplayIsBuilt) {
+  std::string body = kHeader + "Subject: Long\r\n\r\n";
+  for (int i = 1; i <= 120; ++i) body += "Line " + std::to_string(i) + ".\r\n";
+  Import({body});
+  g_user.headerMode = 2;
+  const struct {
+    long noted;
+    long top;  // -1: the last line
+    bool atEnd;
+  } cases[] = {{-1, 0, false}, {40, 40, false}, {100000, -1, true}};
+  for (const auto& c : cases) {
+    g_viewScrollLine = c.noted;
+    Show(1);
+    g_viewScrollLine = -1;
+    WrxFieldRec field{};
+    field.size = sizeof field;
+    ASSERT_TRUE(GetWrxField(control_, &field));
+    const long top = c.top < 0 ? field.lineCount - 1 : c.top;
+    EXPECT_EQ(field.firstLine, top) << c.noted;
+    EXPECT_EQ(field.cursorLine, top) << c.noted;
+    EXPECT_EQ(GetScrollPos(control_, SB_VERT), c.atEnd ? 100 : top * 100 / field.lineCount) << c.noted;
+  }
+}
+
 TEST_F(MessageViewTest, PartialsJoinAndRemovedAttachmentsLeaveTheRestParsing) {
   g_importProgram.start = [](const char*, UINT) -> UINT { return 33; };
   std::string enclosed = "From: Eve <eve@example.org>\r\nSubject: Big\r\n\r\n";
