@@ -840,9 +840,9 @@ int WrxPrint(HWND hwnd, int askRange) {
   }
   w->arg.printView = printView;
   w->arg.pageMode = pageMode;
+  w->printing = 0;  // the view's own layout again: its headers as it shows them
   if (w->arg.wordWrap && !printView) WrxRepaginate(hwnd, 0);
   else if (w->arg.wordWrap) Repaginate(w, 0, 0, 0, 0);
-  w->printing = 0;
   w->paintOn = paintOn;
   EnableWindow(hwnd, TRUE);
   if (w->abortBox) DestroyWindow(w->abortBox);
