@@ -468,24 +468,15 @@ int32_t GetLineFrameId(WrxWindow* w, int32_t line) {
     if (!fr.noText && fr.firstLine <= line && line <= fr.lastLine) return w->paintingFrame - 1;
   }
   if (!IsHdrFtrLine(w, line)) return FirstFrameHolding(w, line);
-  // Every page on view shows the header. On the cursor's page its own
-  // header is meant: the last one that starts above that page's last line
-  // (frames go in page order); else the last one on view.
-  bool bounded = false;
-  int32_t pageBottom = 0;
-  if (w->currentPage == PageOfLine(w, w->curLine)) {
-    const int32_t last = PageLastLine(w, w->currentPage);
-    const int32_t f = IsHdrFtrLine(w, last) ? -1 : FirstFrameHolding(w, last);
-    if (f >= 0) {
-      bounded = true;
-      pageBottom = LineYInFrame(w, f, last);
-    }
-  }
+  // Every page on view shows the header and footer. On the cursor's page
+  // its own are meant: the ones that stand on that page; else the last on
+  // view.
+  const bool ownPage = w->currentPage == PageOfLine(w, w->curLine) && !w->pageTops.empty();
   int32_t found = -1;
   for (int32_t f = 0; f < w->textFrameCount; ++f) {
     const WrxTextFrame& fr = w->textFrames[f];
     if (fr.noText || line < fr.firstLine || line > fr.lastLine) continue;
-    if (bounded && FrameTop(fr) >= pageBottom) continue;
+    if (ownPage && wrxpage::PageAtY(w->pageTops, FrameTop(fr) - w->textRect.top) == w->currentPage) return f;
     found = f;
   }
   return found;

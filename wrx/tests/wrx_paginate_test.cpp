@@ -1637,3 +1637,31 @@ TEST_F(WrxPaginateTest, TheCellGridClosesOnlyTheTablesTop) {
     EXPECT_EQ(topped, page == 0 ? 2 : 0) << "page " << page;
   }
 }
+
+// A footer of two lines typed with Enter takes two lines' room on every
+// page, and the page shows both, whether headers are viewed or edited.
+TEST_F(WrxPaginateTest, AFooterTypedOnTwoLinesIsTwoLinesHigh) {
+  struct Case {
+    const char* name;
+    int command;
+    const char* typed;
+  } cases[] = {{"viewed", WRX_CMD_HDRFTRVIEW, "One\rTwo"},
+               {"edited", WRX_CMD_HDRFTREDIT, "One\rTwo"},
+               {"edited, Enter first", WRX_CMD_HDRFTREDIT, "\rTwo"}};
+  for (const Case& c : cases) {
+    WrxWindow* w = PrintWindow(Numbered(100));
+    ASSERT_TRUE(PageModeOn(w));
+    SendMessageA(w->hwnd, WM_COMMAND, c.command, 0);
+    RecalcSections(w);
+    const int32_t footer = w->sectionPages[0].ftrFirst + 1;
+    ASSERT_GT(footer, 0) << c.name;
+    w->curLine = footer, w->curCol = 0;
+    for (const char* p = c.typed; *p; ++p) SendMessageA(w->hwnd, WM_CHAR, WPARAM(*p), 0);
+    ASSERT_EQ(w->sectionPages[0].ftrLast, footer + 2) << c.name << ": two lines between the delimiters";
+    EXPECT_EQ(w->sectionPages[0].footerHeight, 2 * kLine) << c.name;
+    const int32_t top = PageTopY(w, 0) + 96 + 864 - 2 * kLine;
+    PageFrames(w, 0);
+    EXPECT_EQ(CalcLineY(w, footer), top) << c.name << ": ending at the bottom margin";
+    EXPECT_EQ(CalcLineY(w, footer + 1), top + kLine) << c.name;
+  }
+}
