@@ -452,6 +452,8 @@ int PageKeepCursorRight(WrxWindow* w) {
   if (w->curLine < 0 || w->curLine >= w->lineCount) return 1;
   const int32_t x = GetColumnX(w, w->curCol, w->curLine, 0);
   const int32_t width = CharWidthAt(w, w->curLine, w->curCol);
+  // On to the next line's start: the view goes back as far as it may.
+  if (x < w->hOffset) return KeepSideways(w, x + width - w->textWidth);
   if (x + width <= w->hOffset + w->textWidth) return 1;
   // A character's width at a time; farther only when the cursor jumped.
   return KeepSideways(w, std::max(w->hOffset + width, x + width - w->textWidth));
@@ -461,6 +463,9 @@ int PageKeepCursorLeft(WrxWindow* w) {
   if (w->curLine < 0 || w->curLine >= w->lineCount) return 1;
   const int32_t x = GetColumnX(w, w->curCol, w->curLine, 0);
   const int32_t width = CharWidthAt(w, w->curLine, w->curCol - 1);
+  // Back to the previous line's end: its last character comes on view.
+  if (x + CharWidthAt(w, w->curLine, w->curCol) > w->hOffset + w->textWidth)
+    return KeepSideways(w, x + CharWidthAt(w, w->curLine, w->curCol) - w->textWidth);
   if (x - width >= w->hOffset) return 1;
   return KeepSideways(w, std::min(w->hOffset - width, x - width));
 }

@@ -1592,6 +1592,14 @@ TEST_F(WrxPaginateTest, StepsPastTheWindowsEdgeMoveThePageByACharacter) {
       EXPECT_EQ(w->hOffset - before, x(c + 1) - x(c)) << "column " << c;
     }
   }
+  // Over the line's end to the next line's start, and back.
+  for (int steps = 0; w->curLine == 0 && steps < 5; ++steps) SendMessageA(hwnd, WM_COMMAND, WRX_CMD_RIGHT, 0);
+  ASSERT_EQ(w->curLine, 1);
+  EXPECT_EQ(w->hOffset, std::max(0, GetColumnX(w, 1, 1, 0) - w->textWidth)) << "the next line's start on view";
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_LEFT, 0);
+  ASSERT_EQ(w->curLine, 0);
+  EXPECT_LE(x(w->curCol + 1), w->hOffset + w->textWidth) << "back at the line's end, on view";
+  EXPECT_GE(x(w->curCol - 1), w->hOffset);
   for (int steps = 0; w->curLine == 0 && w->curCol > 1 && steps < 100; ++steps) {
     const int32_t before = w->hOffset;
     SendMessageA(hwnd, WM_COMMAND, WRX_CMD_LEFT, 0);
