@@ -110,7 +110,7 @@ void PlaceLinesOnPages(WrxWindow* w, const std::vector<uint8_t>& framedPages) {
         w->besideFramesLast = k;
       }
       l->pageY = at;
-      if (l->frame > 0 && isBody(k) && (k == first || w->lines[k - 1]->frame != l->frame)) AnchorFrame(w, l->frame, y);
+      if (l->frame > 0 && isBody(k) && (k == 0 || w->lines[k - 1]->frame != l->frame)) AnchorFrame(w, l->frame, y);
       if (l->frame > 0 || !isBody(k)) continue;
       y += lines[size_t(k)].height;
       lowest = std::max(lowest, y);
