@@ -965,12 +965,22 @@ int PageScrollLineUp(WrxWindow* w);
 int PageScrollLineDown(WrxWindow* w);
 int PageScrollLeft(WrxWindow* w, int byPage);
 int PageScrollRight(WrxWindow* w, int byPage);
+// After a step right (left) in page mode: the view goes sideways by the
+// character at (before) the cursor when that is not wholly on view.
+int PageKeepCursorRight(WrxWindow* w);
+int PageKeepCursorLeft(WrxWindow* w);
 int PageSmoothScroll(WrxWindow* w, int32_t distance);
 void DropScrollPicture(WrxWindow* w);
 int32_t GetLineFrameId(WrxWindow* w, int32_t line);
 int32_t GetScreenLineX(WrxWindow* w, int32_t line);
 int32_t GetScreenLineEntry(WrxWindow* w, int32_t line);
 bool IsHdrFtrLine(const WrxWindow* w, int32_t line);
+// Whether pages show their headers and footers: while they are viewed or
+// edited, and on paper.
+bool HdrFtrOnPages(const WrxWindow* w);
+// The header (or footer) group a section's pages show: its own, else the
+// nearest earlier section's; -1 for none.
+void SectionHdrFtrGroup(const WrxWindow* w, int32_t section, bool footer, int32_t* first, int32_t* last);
 int32_t FrameTop(const WrxTextFrame& f);      // in the view, screen pixels
 int32_t FrameTextTop(const WrxTextFrame& f);  // below the space above its text
 int32_t FrameLeft(const WrxTextFrame& f);

@@ -825,7 +825,7 @@ int WrxKeyCommand(WrxWindow* w, int command, int fromKey) {
                       command == WRX_CMD_PREVWORD || command == WRX_CMD_CTRLUP || command == WRX_CMD_CTRLDOWN;
   if (!motion && command != WRX_CMD_LINEBLOCK && command != WRX_CMD_SELECTALL) return -1;
   if (motion && (command != WRX_CMD_PAGEUP && command != WRX_CMD_PAGEDOWN ? true : fromKey)) BeginShiftSelect(w);
-  const int32_t line = w->curLine, first = w->firstLine, hilight = w->hilight;
+  const int32_t line = w->curLine, first = w->firstLine, hilight = w->hilight, sideways = w->hOffset;
   switch (command) {
     case WRX_CMD_PAGEUP: PageUp(w, fromKey); break;
     case WRX_CMD_PAGEDOWN: PageDown(w, fromKey); break;
@@ -848,8 +848,14 @@ int WrxKeyCommand(WrxWindow* w, int command, int fromKey) {
   // A plain move redraws the rows it touched; scrolling or a changed
   // highlight redraws the window.
   const int scope = (first != w->firstLine || hilight != w->hilight || w->hilight) ? 3 : (line == w->curLine ? 2 : 3);
-  if (!w->selecting) ScrollCursorIntoViewX(w);
-  Repaint(w, scope);
+  const bool pages = w->arg.pageMode && w->pageCount > 0 && w->arg.wordWrap;
+  if (pages && command == WRX_CMD_RIGHT)
+    PageKeepCursorRight(w);
+  else if (pages && command == WRX_CMD_LEFT)
+    PageKeepCursorLeft(w);
+  else if (!w->selecting)
+    ScrollCursorIntoViewX(w);
+  Repaint(w, w->hOffset != sideways ? 3 : scope);
   return 1;
 }
 

@@ -424,3 +424,48 @@ int PageScrollRight(WrxWindow* w, int byPage) {
   if (GetPageWidthPixels(w) <= w->textWidth) return 1;
   return ScrollSideways(w, w->hOffset + std::max(1, w->textWidth / (byPage ? 2 : 8)), byPage);
 }
+
+namespace {
+
+// A character's width on the screen; past the line's end a blank of the
+// default font.
+int32_t CharWidthAt(WrxWindow* w, int32_t line, int32_t col) {
+  if (col < 0) return 0;
+  if (col >= w->lines[line]->length) return std::max(1, w->fonts[0].widths ? int32_t(w->fonts[0].widths[uint8_t(' ')]) : 1);
+  return std::max(0, GetColumnX(w, col + 1, line, 0) - GetColumnX(w, col, line, 0));
+}
+
+int KeepSideways(WrxWindow* w, int32_t offset) {
+  const int32_t room = std::max(0, GetPageWidthPixels(w) - w->textWidth);
+  offset = std::clamp(offset, 0, room);
+  if (offset == w->hOffset) return 1;
+  w->hOffset = offset;
+  ClearPictSlots(w, 0);
+  SyncWindowOrigin(w);
+  w->paintScope = 3;
+  return 1;
+}
+
+}  // namespace
+
+int PageKeepCursorRight(WrxWindow* w) {
+  if (w->curLine < 0 || w->curLine >= w->lineCount) return 1;
+  const int32_t x = GetColumnX(w, w->curCol, w->curLine, 0);
+  const int32_t width = CharWidthAt(w, w->curLine, w->curCol);
+  // On to the next line's start: the view goes back as far as it may.
+  if (x < w->hOffset) return KeepSideways(w, x + width - w->textWidth);
+  if (x + width <= w->hOffset + w->textWidth) return 1;
+  // A character's width at a time; farther only when the cursor jumped.
+  return KeepSideways(w, std::max(w->hOffset + width, x + width - w->textWidth));
+}
+
+int PageKeepCursorLeft(WrxWindow* w) {
+  if (w->curLine < 0 || w->curLine >= w->lineCount) return 1;
+  const int32_t x = GetColumnX(w, w->curCol, w->curLine, 0);
+  const int32_t width = CharWidthAt(w, w->curLine, w->curCol - 1);
+  // Back to the previous line's end: its last character comes on view.
+  if (x + CharWidthAt(w, w->curLine, w->curCol) > w->hOffset + w->textWidth)
+    return KeepSideways(w, x + CharWidthAt(w, w->curLine, w->curCol) - w->textWidth);
+  if (x - width >= w->hOffset) return 1;
+  return KeepSideways(w, std::min(w->hOffset - width, x - width));
+}

@@ -29,6 +29,10 @@ constexpr int kFrameInUse = 0, kFrameX = 1, kFrameY = 2, kFrameWidth = 4, kFrame
               kFrameFlags = 10;
 constexpr int kFrameTextDistance = kFrameDistance;  // the text's distance inside the frame
 constexpr int32_t kFrameFitsLine = 0x10;            // the frame takes its one line's width once
+constexpr int kFrameYFromAnchor = 3;                // y from the anchor paragraph (or page, or margin)
+constexpr int32_t kFrameYFixed = 0x60;              // y counts from the page or the top margin
+// The header's top edge stands this far (twips) above the top margin.
+constexpr int32_t kHeaderLift = 40;
 
 // Frames whose table would pass this many records are refused: no page view
 // needs them, and the size stays far from overflowing.
@@ -137,6 +141,23 @@ void FreeTextFrames(WrxWindow* w) {
   w->builtFrames = 0;
 }
 
+bool HdrFtrOnPages(const WrxWindow* w) { return w->hdrFtrShown || w->hdrFtrEdit || w->printing || w->preview; }
+
+void SectionHdrFtrGroup(const WrxWindow* w, int32_t section, bool footer, int32_t* first, int32_t* last) {
+  *first = *last = -1;
+  // A section without a group of its own shows the nearest earlier one's.
+  for (size_t steps = 0; section >= 0 && size_t(section) < w->sectionPages.size() && steps < w->sectionPages.size();
+       ++steps) {
+    const wrxsect::WrxSectionPage& sp = w->sectionPages[size_t(section)];
+    if ((footer ? sp.ftrFirst : sp.hdrFirst) >= 0) {
+      *first = footer ? sp.ftrFirst : sp.hdrFirst;
+      *last = footer ? sp.ftrLast : sp.hdrLast;
+      return;
+    }
+    section = sp.prevSection;
+  }
+}
+
 int32_t PageTopY(const WrxWindow* w, int32_t page) {
   if (w->pageTops.empty()) return w->textRect.top;
   return w->textRect.top + w->pageTops[size_t(std::clamp<int32_t>(page, 0, int32_t(w->pageTops.size()) - 1))];
@@ -168,6 +189,17 @@ bool GroupText(const WrxWindow* w, int32_t first, int32_t last, int32_t* textFir
 bool LayoutCurrent(const WrxWindow* w) {
   return w->pageCount > 0 && !w->pageTable.empty() && w->pageTable.back() == w->lineCount &&
          w->laidOutAt == w->modified && w->pageTops.size() == size_t(w->pageCount) + 1;
+}
+
+int32_t ResY(const WrxWindow* w) { return w->resY ? w->resY : 96; }
+
+// The height of a header or footer group's text, frames left out.
+int32_t GroupTextHeight(WrxWindow* w, int32_t first, int32_t last) {
+  int32_t textFirst, textLast, height = 0;
+  if (!GroupText(w, first, last, &textFirst, &textLast)) return 0;
+  for (int32_t k = textFirst; k <= textLast; ++k)
+    if (w->lines[k]->frame <= 0) height += GetLineHeight(w, k);
+  return height;
 }
 
 // A paragraph frame's box: the sides its first paragraph's border asks
@@ -230,39 +262,50 @@ class FrameBuilder {
     const int32_t pageFrames = w_->textFrameCount;
     // The page's paper: what no text frame covers shows the background.
     Add(-1, -1, 0, top, box.width, box.height, section);
-    const wrxsect::WrxSectionPage& sp = w_->sectionPages[size_t(section)];
-    int32_t hf = -1, hl = -1, ff = -1, fl = -1;
-    int32_t headerHeight = 0, footerHeight = 0;
+    int32_t hdrFirst = -1, hdrLast = -1, ftrFirst = -1, ftrLast = -1;
+    if (HdrFtrOnPages(w_)) {
+      SectionHdrFtrGroup(w_, section, false, &hdrFirst, &hdrLast);
+      SectionHdrFtrGroup(w_, section, true, &ftrFirst, &ftrLast);
+    }
     struct Framed {
-      int32_t id, first, last;
+      int32_t id, first, last, anchorY;
     };
-    std::vector<Framed> framed;  // runs of lines in paragraph frames
-    auto frameLine = [&](int32_t k) {
+    std::vector<Framed> framed;  // runs of lines in paragraph frames, with the y of their anchor
+    auto frameLine = [&](int32_t k, int32_t anchorY) {
       const int32_t paraFrame = w_->lines[k]->frame;
       if (paraFrame <= 0 || !FrameWordValue(w_, paraFrame, kFrameInUse)) return false;
       if (!framed.empty() && framed.back().id == paraFrame && framed.back().last == k - 1)
         framed.back().last = k;
       else
-        framed.push_back({paraFrame, k, k});
+        framed.push_back({paraFrame, k, k, anchorY});
       return true;
     };
-    if (GroupText(w_, sp.hdrFirst, sp.hdrLast, &hf, &hl)) {
-      // A frame anchored in the header stands apart from its lines.
-      for (int32_t k = std::max(0, sp.hdrFirst); k <= sp.hdrLast && k < w_->lineCount; ++k)
-        if (IsHdrFtrLine(w_, k)) frameLine(k);
-      int32_t runFirst = -1, runTop = bodyTop;
-      for (int32_t k = hf; k <= hl + 1; ++k) {
-        const bool text = k <= hl && w_->lines[k]->frame <= 0;
-        if (text && runFirst < 0) runFirst = k, runTop = bodyTop + headerHeight;
-        if (text) headerHeight += GetLineHeight(w_, k);
-        if (!text && runFirst >= 0) {
-          Add(runFirst, k - 1, box.left, runTop, box.textWidth, bodyTop + headerHeight - runTop, section);
-          runFirst = -1;
+    // A header or footer group from `groupTop`: its text in runs, and the
+    // frames anchored in it apart from them.
+    auto layGroup = [&](int32_t groupFirst, int32_t groupLast, int32_t groupTop) {
+      int32_t y = groupTop, runFirst = -1, runTop = groupTop;
+      auto closeRun = [&](int32_t k) {
+        if (runFirst >= 0) Add(runFirst, k - 1, box.left, runTop, box.textWidth, y - runTop, section);
+        runFirst = -1;
+      };
+      int32_t k = std::max(0, groupFirst);
+      for (; k <= groupLast && k < w_->lineCount; ++k) {
+        if (IsDelimiterLine(w_, k) || !IsHdrFtrLine(w_, k)) {
+          closeRun(k);
+        } else if (w_->lines[k]->frame > 0) {
+          closeRun(k);
+          frameLine(k, y);
+        } else {
+          if (runFirst < 0) runFirst = k, runTop = y;
+          y += GetLineHeight(w_, k);
         }
       }
-    }
-    if (GroupText(w_, sp.ftrFirst, sp.ftrLast, &ff, &fl))
-      for (int32_t k = ff; k <= fl; ++k) footerHeight += GetLineHeight(w_, k);
+      closeRun(k);
+    };
+    const int32_t headerHeight = GroupTextHeight(w_, hdrFirst, hdrLast);
+    const int32_t footerHeight = GroupTextHeight(w_, ftrFirst, ftrLast);
+    // The header stands a little above the top margin, the body under it.
+    if (hdrFirst >= 0) layGroup(hdrFirst, hdrLast, bodyTop - MulDiv(kHeaderLift, ResY(w_), 1440));
     // Body text in runs of lines, a column at a time.
     const int32_t first = PageFirstLine(w_, page), last = PageLastLine(w_, page);
     int32_t columnTop = bodyTop + headerHeight, y = columnTop, lowest = y, column = 0;
@@ -297,7 +340,7 @@ class FrameBuilder {
       // from the flow.
       if (w_->lines[k]->frame > 0 && FrameWordValue(w_, w_->lines[k]->frame, kFrameInUse)) {
         close(k);
-        frameLine(k);
+        frameLine(k, y);
         continue;
       }
       if (runFirst < 0) runFirst = k, runTop = y;
@@ -305,7 +348,9 @@ class FrameBuilder {
       lowest = std::max(lowest, y);
     }
     close(last + 1);
-    const int32_t resX = w_->resX ? w_->resX : 96, resY = w_->resY ? w_->resY : 96;
+    const int32_t footerTop = bodyTop + SectionPageBox(w_, section).printableHeight - footerHeight;
+    if (ftrFirst >= 0) layGroup(ftrFirst, ftrLast, footerTop);
+    const int32_t resX = w_->resX ? w_->resX : 96, resY = ResY(w_);
     for (const Framed& r : framed) {
       const int32_t flags = FrameWordValue(w_, r.id, kFrameFlags);
       if ((flags & kFrameFitsLine) && r.first == r.last && size_t(r.id) < w_->frames.size()) {
@@ -324,7 +369,11 @@ class FrameBuilder {
       }
       const bool fromPage = (FrameWordValue(w_, r.id, kFrameFlags) & 1) != 0;
       const int32_t x = (fromPage ? 0 : box.left) + MulDiv(FrameWordValue(w_, r.id, kFrameX), resX, 1440);
-      const int32_t y = bodyTop + MulDiv(FrameWordValue(w_, r.id, kFrameY), resY, 1440);
+      // Placed by the page or the margin it keeps its page y; else it
+      // stands below its anchor paragraph wherever that is now.
+      const int32_t y = (FrameWordValue(w_, r.id, kFrameFlags) & kFrameYFixed)
+                            ? bodyTop + MulDiv(FrameWordValue(w_, r.id, kFrameY), resY, 1440)
+                            : r.anchorY + MulDiv(FrameWordValue(w_, r.id, kFrameYFromAnchor), resY, 1440);
       int32_t height = 0;
       for (int32_t k = r.first; k <= r.last; ++k) height += GetLineHeight(w_, k);
       const int32_t kind = FrameWordValue(w_, r.id, kFrameFlags) & 0x380;
@@ -337,8 +386,6 @@ class FrameBuilder {
       if (f >= 0) BoxParaFrame(w_, w_->textFrames[f], r.id, resX, resY);
       if (f >= 0 && shape) w_->textFrames[f].flags |= 8;
     }
-    const int32_t footerTop = bodyTop + SectionPageBox(w_, section).printableHeight - footerHeight;
-    if (ff >= 0) Add(ff, fl, box.left, footerTop, box.textWidth, footerHeight, section);
     // The page ends with a line under the last frame. A paragraph frame
     // keeps its own height: an empty frame under everything ends the page.
     if (!failed && w_->textFrameCount > 0 && w_->textFrames[w_->textFrameCount - 1].paraFrame > 0) {
@@ -391,11 +438,11 @@ int32_t PageLineY(WrxWindow* w, int32_t line) {
   const int32_t section = PageSection(w, page);
   const wrxpage::PageBox box = SectionPageBox(w, section);
   int32_t y = PageTopY(w, page) + box.top;
-  const wrxsect::WrxSectionPage& sp = w->sectionPages[size_t(section)];
-  int32_t hf = -1, hl = -1;
-  if (GroupText(w, sp.hdrFirst, sp.hdrLast, &hf, &hl))
-    for (int32_t k = hf; k <= hl; ++k)
-      if (w->lines[k]->frame <= 0) y += GetLineHeight(w, k);
+  if (HdrFtrOnPages(w)) {
+    int32_t first, last;
+    SectionHdrFtrGroup(w, section, false, &first, &last);
+    y += GroupTextHeight(w, first, last);
+  }
   for (int32_t k = PageFirstLine(w, page); k < line && k < w->lineCount; ++k)
     if (BodyLine(w, k) && w->lines[k]->frame <= 0) y += GetLineHeight(w, k);
   return y;
@@ -421,24 +468,15 @@ int32_t GetLineFrameId(WrxWindow* w, int32_t line) {
     if (!fr.noText && fr.firstLine <= line && line <= fr.lastLine) return w->paintingFrame - 1;
   }
   if (!IsHdrFtrLine(w, line)) return FirstFrameHolding(w, line);
-  // Every page on view shows the header. On the cursor's page its own
-  // header is meant: the last one that starts above that page's last line
-  // (frames go in page order); else the last one on view.
-  bool bounded = false;
-  int32_t pageBottom = 0;
-  if (w->currentPage == PageOfLine(w, w->curLine)) {
-    const int32_t last = PageLastLine(w, w->currentPage);
-    const int32_t f = IsHdrFtrLine(w, last) ? -1 : FirstFrameHolding(w, last);
-    if (f >= 0) {
-      bounded = true;
-      pageBottom = LineYInFrame(w, f, last);
-    }
-  }
+  // Every page on view shows the header and footer. On the cursor's page
+  // its own are meant: the ones that stand on that page; else the last on
+  // view.
+  const bool ownPage = w->currentPage == PageOfLine(w, w->curLine) && !w->pageTops.empty();
   int32_t found = -1;
   for (int32_t f = 0; f < w->textFrameCount; ++f) {
     const WrxTextFrame& fr = w->textFrames[f];
     if (fr.noText || line < fr.firstLine || line > fr.lastLine) continue;
-    if (bounded && FrameTop(fr) >= pageBottom) continue;
+    if (ownPage && wrxpage::PageAtY(w->pageTops, FrameTop(fr) - w->textRect.top) == w->currentPage) return f;
     found = f;
   }
   return found;

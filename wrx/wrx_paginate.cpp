@@ -66,6 +66,15 @@ bool InputWaits(WrxWindow* w) {
   return PeekMessageA(&m, nullptr, WM_MOUSEFIRST, WM_MOUSEWHEEL, PM_NOREMOVE | PM_NOYIELD) != 0;
 }
 
+// A frame placed by its anchor paragraph stands where that paragraph now
+// starts (`y`, pixels from the top margin): its page y is written back.
+void AnchorFrame(WrxWindow* w, int32_t frame, int32_t y) {
+  if (frame <= 0 || size_t(frame) >= w->frames.size() || !FrameWordValue(w, frame, 0)) return;
+  if (FrameWordValue(w, frame, 10) & 0x60) return;  // placed by the page or the margin
+  const int32_t pageY = MulDiv(y, 1440, w->resY ? w->resY : 96) + FrameWordValue(w, frame, 3);
+  memcpy(w->frames[size_t(frame)].bytes + 4 * 2, &pageY, sizeof pageY);
+}
+
 // Each line's y on its page in device pixels from the top margin, where the
 // page view draws it: the wrapper flows body text around the frames of a
 // page by it. Lines beside frames that moved are noted for another wrap.
@@ -81,8 +90,10 @@ void PlaceLinesOnPages(WrxWindow* w, const std::vector<uint8_t>& framedPages) {
   for (int32_t p = 0; p < w->pageCount; ++p) {
     const int32_t first = PageFirstLine(w, p), last = PageLastLine(w, p);
     const int32_t section = PageSection(w, p);
-    const wrxsect::WrxSectionPage& sp = w->sectionPages[size_t(section)];
-    const int32_t header = GroupHeight(w, sp.hdrFirst, sp.hdrLast, PF_HEADER);
+    int32_t hdrFirst, hdrLast;
+    SectionHdrFtrGroup(w, section, false, &hdrFirst, &hdrLast);
+    // The body starts under the header where the pages show it.
+    const int32_t header = HdrFtrOnPages(w) ? GroupHeight(w, hdrFirst, hdrLast, PF_HEADER) : 0;
     int32_t columnTop = header, y = header, lowest = header;
     const bool framed = size_t(p) < framedPages.size() && framedPages[size_t(p)];
     for (int32_t k = first; k <= last && k < w->lineCount; ++k) {
@@ -99,6 +110,7 @@ void PlaceLinesOnPages(WrxWindow* w, const std::vector<uint8_t>& framedPages) {
         w->besideFramesLast = k;
       }
       l->pageY = at;
+      if (l->frame > 0 && isBody(k) && (k == 0 || w->lines[k - 1]->frame != l->frame)) AnchorFrame(w, l->frame, y);
       if (l->frame > 0 || !isBody(k)) continue;
       y += lines[size_t(k)].height;
       lowest = std::max(lowest, y);
@@ -178,11 +190,13 @@ int LayoutPages(WrxWindow* w) {
     setups.resize(w->sections.size());
     for (size_t i = 0; i < w->sections.size(); ++i) {
       const wrxpage::PageBox box = SectionPageBox(w, int32_t(i));
-      const wrxsect::WrxSectionPage& p = w->sectionPages[i];
       wrxpage::SectionSetup& s = setups[i];
       s.printableHeight = box.printableHeight;
-      s.headerHeight = GroupHeight(w, p.hdrFirst, p.hdrLast, PF_HEADER);
-      s.footerHeight = GroupHeight(w, p.ftrFirst, p.ftrLast, PF_FOOTER);
+      int32_t first, last;
+      SectionHdrFtrGroup(w, int32_t(i), false, &first, &last);
+      s.headerHeight = GroupHeight(w, first, last, PF_HEADER);
+      SectionHdrFtrGroup(w, int32_t(i), true, &first, &last);
+      s.footerHeight = GroupHeight(w, first, last, PF_FOOTER);
       // Headers and footers leave at least a line of body.
       const int32_t oneLine = std::max(1, w->fonts[0].lineHeight);
       if (s.headerHeight + s.footerHeight > s.printableHeight - oneLine)

@@ -286,8 +286,12 @@ void BeginPagePreview(WrxWindow* w) {
   w->arg.pageMode = 1;
   SetSectionPageSizes(w);
   RecalcSections(w);
+  // Laid out as paper has it: with its headers and footers.
+  const int32_t preview = w->preview;
+  w->preview = 1;
   Repaginate(w, 0, 0, 0, 0);
   if (w->pageCount <= 0) LayoutPages(w);
+  w->preview = preview;
 }
 
 // Switches the view to pages laid out for the printer. Nothing changes when
@@ -345,6 +349,8 @@ void EndPreview(WrxWindow* w) {
     w->pageCount = 0;
   } else if (!w->arg.printView) {
     WrxRepaginate(w->hwnd, 0);
+  } else if (!HdrFtrOnPages(w)) {
+    Repaginate(w, 0, 0, 0, 0);  // the view's body starts at the top margin again
   }
   w->textFrameCount = 0;
   w->framesStale = 1;
@@ -840,9 +846,9 @@ int WrxPrint(HWND hwnd, int askRange) {
   }
   w->arg.printView = printView;
   w->arg.pageMode = pageMode;
+  w->printing = 0;  // the view's own layout again: its headers as it shows them
   if (w->arg.wordWrap && !printView) WrxRepaginate(hwnd, 0);
   else if (w->arg.wordWrap) Repaginate(w, 0, 0, 0, 0);
-  w->printing = 0;
   w->paintOn = paintOn;
   EnableWindow(hwnd, TRUE);
   if (w->abortBox) DestroyWindow(w->abortBox);

@@ -124,7 +124,8 @@ int32_t MakeFrame(WrxWindow* w, const FrameProps& f) {
   SetFrameWord(r, 6, f.height);
   SetFrameWord(r, 7, f.height);
   SetFrameWord(r, 8, f.distance);
-  SetFrameWord(r, 10, f.fromPage ? 1 : 0);
+  // y counts from the top margin, as the writer puts it.
+  SetFrameWord(r, 10, (f.fromPage ? 1 : 0) | 0x40);
   return slot;
 }
 

@@ -137,6 +137,7 @@ int CreateHdrFtr(WrxWindow* w, int kind, int section) {
 int ToggleHdrFtrView(WrxWindow* w) {
   if (!w->arg.pageMode || !w->arg.wordWrap) return 0;
   RecalcSections(w);
+  const bool shownBefore = HdrFtrOnPages(w);
   bool changed = false;
   if (!w->hdrFtrShown) {
     for (size_t s = 0; s < w->sections.size(); ++s) {
@@ -160,7 +161,8 @@ int ToggleHdrFtrView(WrxWindow* w) {
     }
     w->hdrFtrShown = 0;
   }
-  if (changed) {
+  // The body moves up or down under the header: lines beside frames wrap again.
+  if (changed || HdrFtrOnPages(w) != shownBefore) {
     RecalcSections(w);
     RepaginateAround(w);
   }
@@ -170,6 +172,7 @@ int ToggleHdrFtrView(WrxWindow* w) {
 
 int ToggleHdrFtrEdit(WrxWindow* w) {
   if (!w->arg.printView || !w->arg.wordWrap) return 0;
+  const bool shownBefore = HdrFtrOnPages(w);
   if (!w->hdrFtrEdit) {
     RecalcSections(w);
     const int s = GetLineSection(w, 0);
@@ -179,6 +182,10 @@ int ToggleHdrFtrEdit(WrxWindow* w) {
   } else {
     if (w->hdrFtrShown) ToggleHdrFtrView(w);
     w->hdrFtrEdit = 0;
+  }
+  if (w->arg.pageMode && HdrFtrOnPages(w) != shownBefore) {
+    RecalcSections(w);
+    RepaginateAround(w);
   }
   if (!w->arg.pageMode) return TogglePageMode(w);
   PaintWrx(w);

@@ -3,6 +3,7 @@
 // that a page holds 43 lines of body (864 pixels).
 #include "wrx/tests/wrx_test_host.h"
 #include "wrx/wrx_block.h"
+#include "wrx/wrx_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -342,6 +343,9 @@ TEST_F(WrxPaginateTest, PagesOnViewHaveTheirHeadersAndFooters) {
   // Header and footer take a line each from every page's body.
   EXPECT_EQ(PageFirstLine(w, 1) - 6, kPerPage - 2);
   ASSERT_TRUE(PageModeOn(w));
+  SendMessageA(w->hwnd, WM_COMMAND, WRX_CMD_HDRFTRVIEW, 0);
+  ASSERT_TRUE(w->hdrFtrShown);
+  w->hdrFtrEdit = 0;  // viewed, not edited
   const int32_t pageHeight = 1056;
   for (int page = 0; page < 3; ++page) {
     w->vScrollPos = page * pageHeight;
@@ -354,7 +358,7 @@ TEST_F(WrxPaginateTest, PagesOnViewHaveTheirHeadersAndFooters) {
       const int32_t pageTop = PageTopY(w, wrxpage::PageAtY(w->pageTops, FrameTop(fr) - w->textRect.top));
       if (fr.firstLine > sp.hdrFirst && fr.lastLine < sp.hdrLast) {
         ++headers;
-        EXPECT_EQ(FrameTop(fr) - pageTop, 96) << "a header at the top margin";
+        EXPECT_EQ(FrameTop(fr) - pageTop, 96 - MulDiv(40, 96, 1440)) << "a header 40 twips above the top margin";
       } else if (fr.firstLine > sp.ftrFirst && fr.lastLine < sp.ftrLast) {
         ++footers;
         EXPECT_EQ(FrameTop(fr) - pageTop, 96 + 864 - kLine) << "a footer at the foot";
@@ -529,7 +533,7 @@ TEST_F(WrxPaginateTest, AParagraphFrameStandsWhereItIsPlacedOnItsPage) {
   WrxWindow* w = PrintWindow(Numbered(100));
   const int32_t frame = GetParaFrameSlot(w);
   ASSERT_GT(frame, 0);
-  const int32_t words[][2] = {{0, 1}, {1, 1440}, {2, 2880}, {4, 2880}, {7, 720}, {9, -1}};
+  const int32_t words[][2] = {{0, 1}, {1, 1440}, {2, 2880}, {4, 2880}, {7, 720}, {9, -1}, {10, 0x40}};
   for (const auto& word : words) memcpy(w->frames[size_t(frame)].bytes + 4 * word[0], &word[1], 4);
   const int32_t first = kPerPage + 7;
   w->lines[first]->frame = w->lines[first + 1]->frame = frame;
@@ -967,6 +971,7 @@ TEST_F(WrxPaginateTest, TextBesideATextBoxFlowsAroundItWhereThePageShowsIt) {
 TEST_F(WrxPaginateTest, AMovedTextBoxAnchorsWhereItLandsAndTakesAHeadersBits) {
   WrxWindow* w = PrintWindow(Numbered(100));
   ASSERT_EQ(CreateHdrFtr(w, 256, 0), 1);
+  ASSERT_EQ(CreateHdrFtr(w, 512, 0), 1);  // editing headers later adds no group
   RecalcSections(w);
   w->curLine = w->sectionPages[0].hdrFirst + 1, w->curCol = 0;
   for (char c : std::string("Running")) SendMessageA(w->hwnd, WM_CHAR, WPARAM(c), 0);
@@ -1010,8 +1015,11 @@ TEST_F(WrxPaginateTest, AMovedTextBoxAnchorsWhereItLandsAndTakesAHeadersBits) {
   EXPECT_EQ(shown, 1);
   EXPECT_EQ(FirstLines(w), pages) << "a box apart from the flow moves no page";
 
-  // Onto the header: its paragraph takes the header bit, the header and
-  // the pages stay as they were, and every page on view shows it.
+  // Onto the header, while headers are edited: its paragraph takes the
+  // header bit, the header and the pages stay as they were, and every page
+  // on view shows it.
+  SendMessageA(w->hwnd, WM_COMMAND, WRX_CMD_HDRFTREDIT, 0);
+  ASSERT_TRUE(w->hdrFtrEdit);
   ASSERT_EQ(SetDrawObjectRect(w->hwnd, frame, 2880, 0, -1, -1), 1);
   int32_t first = -1;
   for (int32_t k = 0; k < w->lineCount && first < 0; ++k)
@@ -1369,5 +1377,299 @@ TEST_F(WrxPaginateTest, HeaderAndFooterBitsRepaginateAtOnce) {
     if (c.pages == 2) {
       EXPECT_EQ(FirstLines(w), before);
     }
+  }
+}
+
+namespace {
+
+// The frames on view of page `page` (the view scrolled to its top).
+std::vector<WrxTextFrame> PageFrames(WrxWindow* w, int32_t page) {
+  w->vScrollPos = PageTopY(w, page) - w->textRect.top;
+  w->textFrameCount = 0;
+  EXPECT_EQ(CreateFrames(w), 1);
+  std::vector<WrxTextFrame> out;
+  for (int32_t f = 0; f < w->textFrameCount; ++f)
+    if (wrxpage::PageAtY(w->pageTops, FrameTop(w->textFrames[f]) - w->textRect.top) == page)
+      out.push_back(w->textFrames[f]);
+  return out;
+}
+
+// The top of the first frame holding body text, from its page's top.
+int32_t BodyTop(WrxWindow* w, int32_t page) {
+  for (const WrxTextFrame& fr : PageFrames(w, page))
+    if (!fr.noText && !fr.paraFrame && !IsHdrFtrLine(w, fr.firstLine)) return FrameTop(fr) - PageTopY(w, page);
+  return -1;
+}
+
+int HeaderFrames(WrxWindow* w, int32_t page) {
+  int count = 0;
+  for (const WrxTextFrame& fr : PageFrames(w, page))
+    count += !fr.noText && !fr.paraFrame && IsHdrFtrLine(w, fr.firstLine) &&
+             (w->paras[size_t(w->lines[fr.firstLine]->para)].flags & PF_HEADER);
+  return count;
+}
+
+}  // namespace
+
+// A text box placed by its paragraph goes down with it when lines are
+// typed above, and its page position is written back; one placed by the
+// page or the margin stays where it is.
+TEST_F(WrxPaginateTest, ATextBoxPlacedByItsParagraphFollowsItWhenTextIsTypedAbove) {
+  struct Case {
+    const char* name;
+    int base;
+    bool follows;
+  } cases[] = {{"by its paragraph", 2, true}, {"by the margin", 1, false}, {"by the page", 0, false}};
+  for (const Case& c : cases) {
+    WrxWindow* w = PrintWindow(Numbered(30));
+    ASSERT_TRUE(PageModeOn(w));
+    w->curLine = 10, w->curCol = 0;
+    // 240 twips (16 pixels) below the top of "line 10".
+    const int frame = InsertDrawObject(w->hwnd, 0, 240, 1440, 720, 1);
+    ASSERT_GT(frame, 0);
+    ASSERT_EQ(ObjectPosParam(w->hwnd, frame, c.base), 1) << c.name;
+    auto boxTop = [&] {
+      for (const WrxTextFrame& fr : PageFrames(w, 0))
+        if (fr.paraFrame == frame) return FrameTop(fr) - PageTopY(w, 0);
+      return -1;
+    };
+    const int32_t before = boxTop();
+    EXPECT_EQ(before, 96 + 10 * kLine + 16) << c.name;
+    w->curLine = 2, w->curCol = 0;
+    for (int i = 0; i < 3; ++i) SendMessageA(w->hwnd, WM_CHAR, WPARAM('\r'), 0);
+    ASSERT_EQ(LineText(w->hwnd, 5).substr(0, 6), "line 2") << c.name << ": three lines typed above";
+    const int32_t after = boxTop();
+    EXPECT_EQ(after - before, c.follows ? 3 * kLine : 0) << c.name;
+    if (c.follows) {
+      EXPECT_EQ(FrameWordValue(w, frame, 2), MulDiv(13 * kLine, 1440, 96) + 240)
+          << "its page y from the top margin: under thirteen lines";
+      EXPECT_EQ(FrameWordValue(w, frame, 3), 240) << "still 240 twips below its paragraph";
+    }
+  }
+}
+
+// Pages show their header and footer while they are viewed or edited;
+// otherwise the body starts at the top margin. The page breaks stay where
+// paper has them.
+TEST_F(WrxPaginateTest, HeadersShowOnlyWhileViewedOrEdited) {
+  WrxWindow* w = PrintWindow(Numbered(100));
+  ASSERT_EQ(CreateHdrFtr(w, 256, 0), 1);
+  ASSERT_EQ(CreateHdrFtr(w, 512, 0), 1);
+  RecalcSections(w);
+  for (int32_t line : {w->sectionPages[0].hdrFirst + 1, w->sectionPages[0].ftrFirst + 1}) {
+    w->curLine = line, w->curCol = 0;
+    for (char c : std::string("Running")) SendMessageA(w->hwnd, WM_CHAR, WPARAM(c), 0);
+  }
+  SendMessageA(w->hwnd, WM_COMMAND, WRX_CMD_REPAGINATE, 0);
+  ASSERT_TRUE(PageModeOn(w));
+  const std::vector<int32_t> pages = FirstLines(w);
+  struct Step {
+    const char* name;
+    int command;  // 0: as it is
+    bool shown;
+  } steps[] = {
+      {"neither viewed nor edited", 0, false},
+      {"viewed", WRX_CMD_HDRFTRVIEW, true},
+      {"view off, still edited: shown dimmed", WRX_CMD_HDRFTRVIEW, true},
+      {"editing off", WRX_CMD_HDRFTREDIT, false},
+  };
+  for (const Step& s : steps) {
+    if (s.command) SendMessageA(w->hwnd, WM_COMMAND, s.command, 0);
+    for (int32_t page : {0, 1}) {
+      EXPECT_EQ(HeaderFrames(w, page), s.shown ? 1 : 0) << s.name << ", page " << page;
+      EXPECT_EQ(BodyTop(w, page), 96 + (s.shown ? kLine : 0)) << s.name << ", page " << page;
+    }
+    const int32_t line = PageFirstLine(w, 1) + 2;
+    EXPECT_EQ(CalcLineY(w, line), PageTopY(w, 1) + 96 + (s.shown ? 3 : 2) * kLine) << s.name;
+    EXPECT_EQ(FirstLines(w), pages) << s.name;
+  }
+}
+
+// A section without a header of its own shows the nearest earlier
+// section's, and its body starts under it.
+TEST_F(WrxPaginateTest, ASectionWithoutAHeaderShowsTheOneBefore) {
+  WrxWindow* w = PrintWindow(
+      "{\\rtf1\\ansi\\sectd\\sbkpage{\\header\\pard Top line\\par}\\pard First\\par"
+      "\\sect\\sectd\\sbkpage\\pard Second\\par\\sect\\sectd\\sbkpage\\pard Third\\par}");
+  RecalcSections(w);
+  ASSERT_EQ(w->sections.size(), 3u);
+  SendMessageA(w->hwnd, WM_COMMAND, WRX_CMD_HDRFTREDIT, 0);  // page mode, headers edited
+  ASSERT_TRUE(w->arg.pageMode && w->hdrFtrEdit);
+  SendMessageA(w->hwnd, WM_COMMAND, WRX_CMD_REPAGINATE, 0);
+  ASSERT_EQ(w->pageCount, 3);
+  const int32_t header = w->sectionPages[size_t(PageSection(w, 0))].hdrFirst + 1;
+  ASSERT_EQ(LineText(w->hwnd, header).substr(0, 8), "Top line");
+  const int32_t height = GetLineHeight(w, header);
+  ASSERT_GT(height, 0);
+  for (int32_t page = 0; page < 3; ++page) {
+    int shown = 0;
+    for (const WrxTextFrame& fr : PageFrames(w, page)) shown += !fr.noText && fr.firstLine == header;
+    EXPECT_EQ(shown, 1) << "page " << page << " shows the first section's header";
+    EXPECT_EQ(BodyTop(w, page), 96 + height) << "page " << page;
+  }
+}
+
+// A text box anchored in the footer is a frame of its own on every page on
+// view, and its lines are no part of the footer's text.
+TEST_F(WrxPaginateTest, ATextBoxInTheFooterStandsApartFromItsText) {
+  WrxWindow* w = PrintWindow(
+      "{\\rtf1\\ansi{\\footer\\pard Foot text\\par"
+      "\\pard{\\do\\dobxmargin\\dobypara\\dptxbx\\dptxbxmar60{\\dptxbxtext\\pard Boxed\\par}\\dpx360\\dpy0"
+      "\\dpxsize2160\\dpysize720}Foot end\\par}"
+      "\\pard Body\\par}");
+  SendMessageA(w->hwnd, WM_COMMAND, WRX_CMD_HDRFTREDIT, 0);
+  ASSERT_TRUE(w->arg.pageMode && w->hdrFtrEdit);
+  int32_t boxed = -1;
+  for (int32_t k = 0; k < w->lineCount && boxed < 0; ++k)
+    if (LineText(w->hwnd, k).substr(0, 5) == "Boxed") boxed = k;
+  ASSERT_GE(boxed, 0);
+  const int32_t frame = w->lines[boxed]->frame;
+  ASSERT_GT(frame, 0);
+  ASSERT_TRUE(IsHdrFtrLine(w, boxed));
+  int boxes = 0, footerText = 0;
+  for (const WrxTextFrame& fr : PageFrames(w, 0)) {
+    if (fr.noText) continue;
+    if (fr.paraFrame == frame) {
+      ++boxes;
+      EXPECT_EQ(fr.firstLine, boxed);
+      EXPECT_EQ(FrameLeft(fr), 120 + MulDiv(360, 96, 1440)) << "x from the margin";
+      EXPECT_GT(FrameTop(fr) - PageTopY(w, 0), 96 + 864 - 3 * kLine) << "down in the footer";
+      continue;
+    }
+    if (IsHdrFtrLine(w, fr.firstLine)) {
+      ++footerText;
+      EXPECT_TRUE(boxed < fr.firstLine || boxed > fr.lastLine) << "the box's line in the footer's text";
+    }
+  }
+  EXPECT_EQ(boxes, 1);
+  EXPECT_GE(footerText, 1);
+}
+
+// In page mode a step right past the window's right edge moves the view by
+// the character stepped onto, and a step left past its left edge by the
+// character before the cursor: the page does not jump by half a window.
+TEST_F(WrxPaginateTest, StepsPastTheWindowsEdgeMoveThePageByACharacter) {
+  WrxArgList a = HiddenArgs(WRX_WORDWRAP);
+  a.style = WS_POPUP | WS_VISIBLE | WRX_WORDWRAP;
+  a.x = 0, a.y = 0, a.width = 400, a.height = 300;
+  a.printView = 1;
+  SetArgsText(a, std::string(70, 'm') + "\r\n" + Numbered(5));
+  HWND hwnd = CreateWrxWindow(&a);
+  ASSERT_NE(hwnd, nullptr);
+  windows_.push_back(hwnd);
+  SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, a.width, a.height, SWP_SHOWWINDOW);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  ASSERT_TRUE(PageModeOn(w));
+  ASSERT_GT(GetPageWidthPixels(w), w->textWidth + 100) << "the page is wider than the window";
+  auto x = [w](int32_t col) { return GetColumnX(w, col, 0, 0); };
+  // The last column whose character ends inside the window.
+  int32_t col = 0;
+  while (x(col + 2) <= w->textWidth) ++col;
+  ASSERT_LT(col + 2, w->lines[0]->length);
+  w->curLine = 0, w->curCol = col;
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_RIGHT, 0);
+  ASSERT_EQ(w->curCol, col + 1);
+  EXPECT_EQ(w->hOffset, x(col + 2) - x(col + 1)) << "by the character's width";
+  EXPECT_GE(w->hOffset + w->textWidth, x(col + 2)) << "which shows it whole";
+  const int32_t once = w->hOffset;
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_RIGHT, 0);
+  EXPECT_EQ(w->hOffset, once + (x(col + 3) - x(col + 2))) << "and again by the next one";
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_LEFT, 0);
+  EXPECT_EQ(w->hOffset, once + (x(col + 3) - x(col + 2))) << "a step back within the window keeps the view";
+
+  // On to the line's end and back to its start: every step keeps the
+  // character at the cursor (right) or before it (left) on view, and the
+  // view moves only by that character.
+  const int32_t last = w->lines[0]->length - 2;  // the last 'm'
+  int rightScrolls = 0, leftScrolls = 0;
+  for (int steps = 0; w->curLine == 0 && w->curCol < last && steps < 100; ++steps) {
+    const int32_t before = w->hOffset;
+    SendMessageA(hwnd, WM_COMMAND, WRX_CMD_RIGHT, 0);
+    const int32_t c = w->curCol;
+    EXPECT_LE(x(c + 1), w->hOffset + w->textWidth) << "column " << c;
+    if (w->hOffset != before) {
+      ++rightScrolls;
+      EXPECT_EQ(w->hOffset - before, x(c + 1) - x(c)) << "column " << c;
+    }
+  }
+  // Over the line's end to the next line's start, and back.
+  for (int steps = 0; w->curLine == 0 && steps < 5; ++steps) SendMessageA(hwnd, WM_COMMAND, WRX_CMD_RIGHT, 0);
+  ASSERT_EQ(w->curLine, 1);
+  EXPECT_EQ(w->hOffset, std::max(0, GetColumnX(w, 1, 1, 0) - w->textWidth)) << "the next line's start on view";
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_LEFT, 0);
+  ASSERT_EQ(w->curLine, 0);
+  EXPECT_LE(x(w->curCol + 1), w->hOffset + w->textWidth) << "back at the line's end, on view";
+  EXPECT_GE(x(w->curCol - 1), w->hOffset);
+  for (int steps = 0; w->curLine == 0 && w->curCol > 1 && steps < 100; ++steps) {
+    const int32_t before = w->hOffset;
+    SendMessageA(hwnd, WM_COMMAND, WRX_CMD_LEFT, 0);
+    const int32_t c = w->curCol;
+    EXPECT_GE(x(c - 1), w->hOffset) << "column " << c;
+    if (w->hOffset != before) {
+      ++leftScrolls;
+      EXPECT_EQ(before - w->hOffset, std::min(x(c) - x(c - 1), before)) << "column " << c;
+    }
+  }
+  EXPECT_EQ(w->curLine, 0);
+  EXPECT_GT(rightScrolls, 5);
+  EXPECT_GT(leftScrolls, 5);
+}
+
+// With the cell grid on, a table's first row is closed at its top; a row
+// carried over to the next page draws no top line of its own (the row
+// above it closes at its bottom).
+TEST_F(WrxPaginateTest, TheCellGridClosesOnlyTheTablesTop) {
+  WrxWindow* w = PrintWindow(Numbered(100));
+  SetWrxCursorPos(w->hwnd, kPerPage - 3, 0, 0);
+  ASSERT_EQ(TableParam(w->hwnd, 8, 2, 0), 1);
+  SendMessageA(w->hwnd, WM_COMMAND, WRX_CMD_REPAGINATE, 0);
+  ASSERT_TRUE(PageModeOn(w));
+  if (!w->gridLines) SendMessageA(w->hwnd, WM_COMMAND, WRX_CMD_CELLGRID, 0);
+  ASSERT_TRUE(w->gridLines);
+  ASSERT_TRUE(w->lines[PageFirstLine(w, 1)]->cell) << "page 2 starts inside the table";
+  for (int32_t page : {0, 1}) {
+    PageFrames(w, page);
+    const int32_t count = PlaceTableFrames(w, w->textFrameCount);
+    int cells = 0, topped = 0;
+    for (int32_t f = 0; f < count; ++f) {
+      const WrxTextFrame& fr = w->textFrames[f];
+      if (!fr.cell || fr.noText || wrxpage::PageAtY(w->pageTops, FrameTop(fr) - w->textRect.top) != page) continue;
+      ++cells;
+      EXPECT_EQ(fr.borderSides & (2 | 8), 2 | 8) << "page " << page << ": every cell closes below and right";
+      if (fr.borderSides & 1) {
+        ++topped;
+        EXPECT_LT(FindCellAbove(w, fr.cell), 0) << "page " << page << ": a top line under another cell";
+      }
+    }
+    EXPECT_GT(cells, 0) << "page " << page;
+    EXPECT_EQ(topped, page == 0 ? 2 : 0) << "page " << page;
+  }
+}
+
+// A footer of two lines typed with Enter takes two lines' room on every
+// page, and the page shows both, whether headers are viewed or edited.
+TEST_F(WrxPaginateTest, AFooterTypedOnTwoLinesIsTwoLinesHigh) {
+  struct Case {
+    const char* name;
+    int command;
+    const char* typed;
+  } cases[] = {{"viewed", WRX_CMD_HDRFTRVIEW, "One\rTwo"},
+               {"edited", WRX_CMD_HDRFTREDIT, "One\rTwo"},
+               {"edited, Enter first", WRX_CMD_HDRFTREDIT, "\rTwo"}};
+  for (const Case& c : cases) {
+    WrxWindow* w = PrintWindow(Numbered(100));
+    ASSERT_TRUE(PageModeOn(w));
+    SendMessageA(w->hwnd, WM_COMMAND, c.command, 0);
+    RecalcSections(w);
+    const int32_t footer = w->sectionPages[0].ftrFirst + 1;
+    ASSERT_GT(footer, 0) << c.name;
+    w->curLine = footer, w->curCol = 0;
+    for (const char* p = c.typed; *p; ++p) SendMessageA(w->hwnd, WM_CHAR, WPARAM(*p), 0);
+    ASSERT_EQ(w->sectionPages[0].ftrLast, footer + 2) << c.name << ": two lines between the delimiters";
+    EXPECT_EQ(w->sectionPages[0].footerHeight, 2 * kLine) << c.name;
+    const int32_t top = PageTopY(w, 0) + 96 + 864 - 2 * kLine;
+    PageFrames(w, 0);
+    EXPECT_EQ(CalcLineY(w, footer), top) << c.name << ": ending at the bottom margin";
+    EXPECT_EQ(CalcLineY(w, footer + 1), top + kLine) << c.name;
   }
 }
