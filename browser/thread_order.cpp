@@ -212,7 +212,12 @@ int ScanThreadOrder(const ThreadOrderServices& s, int firstSlot, uint16_t hideMa
     int lastRoot = 0;
     for (int i = firstSlot + 1; i < count; ++i) {
       const MsgIndexRec rec = index[i];
-      if (rec.flags & hideMask) continue;  // hidden entries keep their flags
+      // A hidden message counts as read, or the folder would keep unread
+      // messages that no row shows and no Next Unread reaches.
+      if (rec.flags & hideMask) {
+        index[i].flags |= kMsgRead;
+        continue;
+      }
       const int32_t commentTo = rec.commentTo, number = rec.number;
       const int self = static_cast<int>(nodes.size());
       nodes.push_back(NewNode(s, rec, i, self));

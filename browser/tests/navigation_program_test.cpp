@@ -1,7 +1,8 @@
 // Going back and the keys around it as a user meets them: the whole program
 // runs in this process on the demo (see frame_script.h); the script shows
 // messages with the mouse, goes back through the Goto menu and with Ctrl+Z,
-// undoes typing in the editor with the same key, and rejoins folders.
+// undoes typing in the editor with the same key, rejoins folders, and hides
+// a message marked for deleting.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -14,12 +15,14 @@
 #include "app/browser_state.h"
 #include "app/shell_state.h"
 #include "browser/browser.h"
+#include "browser/browser_state.h"
 #include "browser/thread_list.h"
 #include "browser/thread_order.h"
 #include "browser/vlb.h"
 #include "core/appstate.h"
 #include "core/rights.h"
 #include "core/ui_seams.h"
+#include "msgbase/conf_list.h"
 #include "msgbase/topic_open.h"
 #include "resources/command_ids.h"
 #include "tests/support/connect_script.h"
@@ -164,6 +167,56 @@ void LoginLogoutScript() {
   EXPECT_EQ(logout, HasRight(RIGHT_ADMINISTRATOR));
 }
 
+uint16_t IndexFlags(long number) {
+  const auto* rec = static_cast<const MsgIndexRec*>(LogCva.At(findmsgidx(static_cast<int32_t>(number))));
+  return rec ? rec->flags : 0;
+}
+
+void WithShift(bool down) {
+  BYTE keys[256];
+  GetKeyboardState(keys);
+  keys[VK_SHIFT] = down ? 0x80 : 0;
+  SetKeyboardState(keys);
+}
+
+// Deleted messages are hidden (the fixture's settings). A message marked for
+// deleting with Shift held stays unread; once the order is built again it no
+// longer has a row, and it counts as read: an unread message no row shows
+// would keep the folder unread where Next Unread cannot go.
+void HiddenDeletedScript() {
+  SwitchTopic("notes/demo");
+  ASSERT_TRUE(TurnUntil([] { return g_browser.open && g_browser.list && List(kVlbRowCount) >= 4; }, 30000));
+  Turns(5);
+  const LRESULT rowsBefore = List(kVlbRowCount);
+  const long number = RowMessage(1);
+  ASSERT_GT(number, 0);
+  Click(1);
+  ASSERT_TRUE(TurnUntil([&] { return Showing(number); }, 20000));
+  Turns(5);
+  PostMessageA(g_shell.frame, WM_COMMAND, IDM_MARK_UNREAD, 0);
+  ASSERT_TRUE(TurnUntil([&] { return !(IndexFlags(number) & kMsgRead); }, 10000)) << "Unread";
+  Turns(5);
+  WithShift(true);
+  PostMessageA(g_shell.frame, WM_COMMAND, IDM_MARK_DELETE, 0);
+  const bool marked = TurnUntil([&] { return (IndexFlags(number) & kMsgMarkedForDeletion) != 0; }, 10000);
+  WithShift(false);
+  ASSERT_TRUE(marked) << "Delete";
+  ASSERT_FALSE(IndexFlags(number) & kMsgRead) << "Shift keeps the message unread";
+  Turns(5);
+
+  // The order commands build the folder's order again.
+  for (int order : {IDM_ORDER_ROOTS_ONLY, IDM_ORDER_THREADS}) {
+    PostMessageA(g_shell.frame, WM_COMMAND, order, 0);
+    Turns(10);
+    ASSERT_TRUE(TurnUntil([] { return g_browser.open && g_browser.list && List(kVlbRowCount) > 0; }, 20000));
+  }
+  ASSERT_EQ(MessageOrder, kOrderThreads);
+  ASSERT_TRUE(TurnUntil([&] { return List(kVlbRowCount) == rowsBefore - 1; }, 20000)) << List(kVlbRowCount);
+  for (int row = 0; row < List(kVlbRowCount); ++row) EXPECT_NE(RowMessage(row), number) << row;
+  EXPECT_TRUE(IndexFlags(number) & kMsgRead) << "the hidden message still counts unread";
+  EXPECT_TRUE(IndexFlags(number) & kMsgMarkedForDeletion);
+}
+
 void Script() {
   g_ui.messageBox = testwin::BoxRecorder(IDOK);
   Turns(3);
@@ -171,6 +224,7 @@ void Script() {
   BackScript();
   RejoinScript();
   LoginLogoutScript();
+  HiddenDeletedScript();
   PostMessageA(g_shell.frame, WM_CLOSE, 0, 0);
 }
 
@@ -179,6 +233,7 @@ class NavigationProgram : public framescript::DemoTest {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(MakeDemo(MKDEMO_EXE, IMPORT32_EXE));
     ASSERT_TRUE(testfs::WriteWholeFile(data_ + "security.ww", "demo 0x1FFFF\r\nsched 0x1\r\ndefault 0x10020\r\n"));
+    ASSERT_TRUE(WritePrivateProfileStringA("Main", "Hide Deleted", "YES", (data_ + "demo.ini").c_str()));
   }
 };
 

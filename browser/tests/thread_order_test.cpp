@@ -137,8 +137,13 @@ TEST_F(ThreadOrderTest, ThreadsAsTheEdgeCasesSay) {
     Index(c.index);
     ASSERT_EQ(1, Scan(c.mask)) << c.name;
     EXPECT_EQ(c.display, Display()) << c.name;
-    for (size_t i = 0; i < c.index.size(); ++i)
-      EXPECT_EQ(c.index[i].flags, Flags(static_cast<int>(i))) << c.name << ": hidden entries keep their flags";
+    // After the first shown message a hidden one is marked read; the others
+    // keep their flags.
+    const int first = FindFirstShown(c.mask).slot;
+    for (size_t i = 0; i < c.index.size(); ++i) {
+      const bool hidden = static_cast<int>(i) > first && (c.index[i].flags & c.mask);
+      EXPECT_EQ(c.index[i].flags | (hidden ? kMsgRead : 0), Flags(static_cast<int>(i))) << c.name << " #" << i;
+    }
   }
 }
 
