@@ -123,13 +123,10 @@ class BookmarksProgram : public ::testing::Test {
     return run_.Close();
   }
 
-  // A command that arrives while another one runs is not taken: wait first.
-  // The frame shows no sign outside of a command's end (a command with a loop
-  // of its own answers messages too), so a short pause follows the wait.
-  void Ready() {
-    run_.Idle();
-    Sleep(150);
-  }
+  // A command that arrives while another one runs is not taken, and a click
+  // or key counts on what the steps before it did: wait until the program
+  // took all that was posted to it and asks for the next message.
+  void Ready() { run_.Idle(); }
 
   void Command(int id) {
     Ready();
@@ -742,8 +739,7 @@ TEST_F(BookmarksProgram, TheManagerListsViewsAndRemovesTheSetsMessages) {
   EXPECT_EQ(2, count());
   EXPECT_EQ("(Total: 2)", total());
   // The urgent mail's note that the demo shows would cover the picture.
-  if (HWND note = testwin::VisibleWindowOf(run_.id(), "Thrimby Bitter")) PostMessageA(note, WM_CLOSE, 0, 0);
-  SendMessageA(client_, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(manager), 0);
+  ASSERT_TRUE(Activate(manager));
   Ready();
   ShotOf(manager, "bookmark_manager.png");
   // View the first line: the browser opens on that message.
@@ -1106,7 +1102,8 @@ TEST_F(BookmarksProgram, TheManagerMakesASetTakesAPasteAndDeletesTheSet) {
   const std::string references = "PL:quorl:chat/help#3\r\nsome text\r\nPL:quorl:chat/help#4\r\n";
   ASSERT_TRUE(PutReferences(references));
   SetForegroundWindow(frame_);
-  SendMessageA(client_, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(manager), 0);
+  // A note the demo's urgent mail put up would hold the activation and the focus.
+  ASSERT_TRUE(Activate(manager));
   Ready();
   PostMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
   PostMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
