@@ -123,13 +123,10 @@ class BookmarksProgram : public ::testing::Test {
     return run_.Close();
   }
 
-  // A command that arrives while another one runs is not taken: wait first.
-  // The frame shows no sign outside of a command's end (a command with a loop
-  // of its own answers messages too), so a short pause follows the wait.
-  void Ready() {
-    run_.Idle();
-    Sleep(150);
-  }
+  // A command that arrives while another one runs is not taken, and a click
+  // or key counts on what the steps before it did: wait until the program
+  // took all that was posted to it and asks for the next message.
+  void Ready() { run_.Idle(); }
 
   void Command(int id) {
     Ready();
@@ -138,11 +135,9 @@ class BookmarksProgram : public ::testing::Test {
 
   HWND Child(const char* className) { return client_ ? FindWindowExA(client_, nullptr, className, nullptr) : nullptr; }
   HWND ActiveChild() { return reinterpret_cast<HWND>(SendMessageA(client_, WM_MDIGETACTIVE, 0, 0)); }
-  // Makes the child the active one, as a click on it does; the note the demo's
-  // urgent mail puts up would take the activation back, so it is asked again
-  // until it holds.
+  // Makes the child the active one, as a click on it does, asked again until
+  // it holds.
   bool Activate(HWND child) {
-    if (HWND note = testwin::VisibleWindowOf(run_.id(), "Thrimby Bitter")) PostMessageA(note, WM_CLOSE, 0, 0);
     Ready();
     return WaitFor(
         [&] {
@@ -155,9 +150,22 @@ class BookmarksProgram : public ::testing::Test {
   bool FrameTakesCommands() {
     for (int attempt = 0; attempt < 60; ++attempt) {
       Command(kMessageBase);
-      if (WaitFor([&] { return Child("Old Harl") && ActiveChild() == Child("Old Harl"); }, 1000)) return true;
+      if (WaitFor([&] { return Child("Old Harl") && ActiveChild() == Child("Old Harl"); }, 1000)) return CloseTheNote();
     }
     return false;
+  }
+
+  // The demo's urgent mail puts a note up at the program's first poll: an MDI
+  // child that takes the activation and the focus from whatever a step made
+  // active. Waited for and closed once, as the user closes it; the program
+  // keeps that it was shown.
+  bool CloseTheNote() {
+    if (noteClosed_ || ReadWholeFile(data_ + "postits.log").empty()) return true;
+    HWND note = nullptr;
+    if (!WaitFor([&] { return (note = Child("Thrimby Bitter")) != nullptr; }, 20000)) return false;
+    PostMessageA(note, WM_SYSCOMMAND, SC_CLOSE, 0);
+    noteClosed_ = WaitFor([&] { return !IsWindow(note); }, 5000);
+    return noteClosed_ && Activate(Child("Old Harl"));
   }
 
   // The MessageBase window's rows, from the folder list in the program's
@@ -450,6 +458,7 @@ class BookmarksProgram : public ::testing::Test {
   testproc::Program run_;  // after dir_: the program ends before its directory goes
   HWND frame_ = nullptr, client_ = nullptr;
   int row_ = -1;
+  bool noteClosed_ = false;
   std::string seen_;
 };
 
@@ -741,9 +750,7 @@ TEST_F(BookmarksProgram, TheManagerListsViewsAndRemovesTheSetsMessages) {
   SendMessageA(manager, WM_COMMAND, MAKEWPARAM(14519, CBN_SELCHANGE), reinterpret_cast<LPARAM>(sets));
   EXPECT_EQ(2, count());
   EXPECT_EQ("(Total: 2)", total());
-  // The urgent mail's note that the demo shows would cover the picture.
-  if (HWND note = testwin::VisibleWindowOf(run_.id(), "Thrimby Bitter")) PostMessageA(note, WM_CLOSE, 0, 0);
-  SendMessageA(client_, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(manager), 0);
+  ASSERT_TRUE(Activate(manager));
   Ready();
   ShotOf(manager, "bookmark_manager.png");
   // View the first line: the browser opens on that message.
@@ -1106,7 +1113,7 @@ TEST_F(BookmarksProgram, TheManagerMakesASetTakesAPasteAndDeletesTheSet) {
   const std::string references = "PL:quorl:chat/help#3\r\nsome text\r\nPL:quorl:chat/help#4\r\n";
   ASSERT_TRUE(PutReferences(references));
   SetForegroundWindow(frame_);
-  SendMessageA(client_, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(manager), 0);
+  ASSERT_TRUE(Activate(manager));
   Ready();
   PostMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
   PostMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));

@@ -233,14 +233,21 @@ void EmptyTheClipboard() {
   }
 }
 
-void BookScript() {
-  ASSERT_TRUE(TurnUntil([] { return g_shell.frame && g_frame.idle; }));
+// The frame ready for commands, its questions answered Yes, no note over the
+// windows, the public book in its own order, and the user without the
+// administrator's mode the demo starts in (which holds every right).
+bool ReadyOnPublicBook() {
+  if (!TurnUntil([] { return g_shell.frame && g_frame.idle; })) return false;
   g_ui.messageBox = AnswerYes;
   g_user.showPostIts = 0;
   g_user.addressBookPrivate = 0;
   g_user.addressBookSort = 0;
-  // The demo starts in administrator mode, which holds every right.
   g_userRights.administratorMode = false;
+  return true;
+}
+
+void BookScript() {
+  ASSERT_TRUE(ReadyOnPublicBook());
 
   // The menu command through the frame opens the window on the public book.
   PostMessageA(g_shell.frame, WM_COMMAND, 1002, 0);
@@ -846,12 +853,7 @@ void BookScript() {
 // A user who holds the public book's right edits it as the personal one, and
 // the edits land in its file.
 void PublicEditorScript() {
-  ASSERT_TRUE(TurnUntil([] { return g_shell.frame && g_frame.idle; }));
-  g_ui.messageBox = AnswerYes;
-  g_user.showPostIts = 0;
-  g_user.addressBookPrivate = 0;
-  g_user.addressBookSort = 0;
-  g_userRights.administratorMode = false;
+  ASSERT_TRUE(ReadyOnPublicBook());
   ASSERT_TRUE(HasRight(RIGHT_ADDRESS_BOOK)) << "the right comes from the rights file";
 
   PostMessageA(g_shell.frame, WM_COMMAND, 1002, 0);

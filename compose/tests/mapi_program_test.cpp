@@ -24,6 +24,7 @@
 #include "msgbase/conf_list.h"
 #include "msgbase/import_queue.h"
 #include "msgbase/topic_open.h"
+#include "online/connect.h"
 #include "resources/command_ids.h"
 #include "shell/frame.h"
 #include "tests/support/files.h"
@@ -197,10 +198,20 @@ void CollectScript() {
   EXPECT_NE(text.find("Shall we meet at noon?"), std::string::npos) << text;
   EXPECT_TRUE(testwin::SaveWindowPng(g_shell.frame, g_here + "mapi-mail.png"));
 
-  // Nothing is unread any more: a further connection brings nothing.
+  // Nothing is unread any more: a further connection brings nothing. It has
+  // run once its walk of the mailbox met the end (no further message, 16)
+  // and the run is over.
+  auto walks = [] {
+    const std::string log = testfs::ReadWholeFile(g_data + "mapi.log");
+    size_t count = 0;
+    for (size_t at = log.find(" -> 16"); at != std::string::npos; at = log.find(" -> 16", at + 1)) ++count;
+    return count;
+  };
+  const size_t before = walks();
   ConnectMail({"msmail"});
-  Turns(30);
-  ASSERT_TRUE(TurnUntil([] { return ImportQueueEmpty(); }, 30000));
+  ASSERT_TRUE(TurnUntil(
+      [&] { return walks() > before && !g_connectionRunning && g_frame.idle && ImportQueueEmpty(); }, 30000))
+      << testfs::ReadWholeFile(g_data + "mapi.log");
   EXPECT_EQ(Last("msmail:mail/demo"), 2);
   EXPECT_EQ(PendingFiles(), 0);
 }

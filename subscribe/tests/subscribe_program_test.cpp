@@ -549,7 +549,10 @@ RECT PlaceOf(HWND child) {
 // without asking it to paint anything again: one colour a pixel, by rows.
 std::vector<COLORREF> ScreenAsLeft(HWND window, RECT* client) {
   testwin::WaitUntil([&] { return !GetUpdateRect(window, nullptr, FALSE); }, 5000);
-  Sleep(0);
+  // The region empties as the paint begins; the program answers a sent
+  // message only once the paint has drawn.
+  DWORD_PTR answer = 0;
+  SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, testtime::Scaled(5000), &answer);
   GetClientRect(window, client);
   POINT origin = {0, 0};
   ClientToScreen(window, &origin);

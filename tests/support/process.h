@@ -83,9 +83,9 @@ class Program {
   // The frame's MDI child of the class, or 0; the active one.
   HWND Child(const char* className) const;
   HWND ActiveChild() const;
-  // Waits until the program waits for input with its frame's loop come
-  // round: a sent message is answered only there (or in a loop a command
-  // runs), after what the program was doing.
+  // Waits until the program took every message posted to it so far and asks
+  // for the next one (in its frame's loop, or in a loop a command runs):
+  // what a user's next step may count on.
   void Idle() const;
   // Closes the frame as the user does; true when the program ended within
   // timeoutMs.

@@ -135,10 +135,21 @@ HWND Program::ActiveChild() const {
 void Program::Idle() const {
   if (!process_.hProcess) return;
   const DWORD bound = testtime::Scaled(5000);
-  WaitForInputIdle(process_.hProcess, bound);
+  WaitForInputIdle(process_.hProcess, bound);  // the start-up's first wait: later ones return at once
+  if (!frame_) return;
+  // A window is painted only once no posted message or input waits before
+  // the paint: a corner of the frame marked and seen painted again says the
+  // program took everything posted to it so far. A sent message would be
+  // answered ahead of those.
+  RECT corner = {0, 0, 1, 1};
+  if (IsWindowVisible(frame_) && InvalidateRect(frame_, &corner, FALSE)) {
+    const DWORD start = GetTickCount();
+    while (GetUpdateRect(frame_, nullptr, FALSE) && Running() && GetTickCount() - start < bound) Sleep(2);
+  }
+  // The paint, and what the loop does after it, end before the program asks
+  // for a message again; only then is a sent message answered.
   DWORD_PTR answer = 0;
-  if (frame_) SendMessageTimeoutA(frame_, WM_NULL, 0, 0, SMTO_NORMAL, bound, &answer);
-  WaitForInputIdle(process_.hProcess, bound);
+  SendMessageTimeoutA(frame_, WM_NULL, 0, 0, SMTO_NORMAL, bound, &answer);
 }
 
 bool Program::Close(DWORD timeoutMs) {

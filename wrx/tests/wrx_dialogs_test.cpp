@@ -63,6 +63,21 @@ class WrxDialogsTest : public WrxHostTest {
     windows_.push_back(hwnd);
     return hwnd;
   }
+  // A page-view window on one paragraph with a table of two rows of two
+  // cells at its start; *cells: the cells in use, in the table's order.
+  HWND TableWindow(std::vector<int32_t>* cells) {
+    WrxArgList a = HiddenArgs(WRX_WORDWRAP | WRX_PRINTVIEW);
+    a.printView = 1;
+    SetArgsText(a, "After\r\n");
+    HWND hwnd = CreateWrxWindow(&a);
+    if (!hwnd) return nullptr;
+    windows_.push_back(hwnd);
+    if (TableParam(hwnd, 2, 2, 0) != 1) return nullptr;
+    const WrxWindow* w = GetWrxWindow(hwnd);
+    for (size_t c = 1; c < w->cells.size(); ++c)
+      if (w->cells[c].inUse) cells->push_back(int32_t(c));
+    return hwnd;
+  }
   // Sends the command with a driver queued for the dialog it opens; false
   // when no dialog came.
   bool Command(HWND hwnd, int command, testwin::DialogDriver driver) {
@@ -413,18 +428,11 @@ TEST_F(WrxDialogsTest, FontDialogListsTheSizesOfTheChosenFace) {
 }
 
 TEST_F(WrxDialogsTest, TableCellAndRowDialogsApplyToTheirScope) {
-  WrxArgList a = HiddenArgs(WRX_WORDWRAP | WRX_PRINTVIEW);
-  a.printView = 1;
-  SetArgsText(a, "After\r\n");
-  HWND hwnd = CreateWrxWindow(&a);
-  ASSERT_NE(hwnd, nullptr);
-  windows_.push_back(hwnd);
-  WrxWindow* w = GetWrxWindow(hwnd);
-  ASSERT_EQ(TableParam(hwnd, 2, 2, 0), 1);
-  SetWrxCursorPos(hwnd, 0, 0, 0);
   std::vector<int32_t> cells;
-  for (size_t c = 1; c < w->cells.size(); ++c)
-    if (w->cells[c].inUse) cells.push_back(int32_t(c));
+  HWND hwnd = TableWindow(&cells);
+  ASSERT_NE(hwnd, nullptr);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  SetWrxCursorPos(hwnd, 0, 0, 0);
   ASSERT_EQ(cells.size(), 4u);
   const int32_t bottom = w->cells[size_t(cells[0])].borderWidths[1];
   ASSERT_TRUE(Command(hwnd, WRX_CMD_CELLBORDER, [](HWND d) {
@@ -485,17 +493,10 @@ TEST_F(WrxDialogsTest, TableCellAndRowDialogsApplyToTheirScope) {
 // The cell dialogs show what the highlighted cells share and leave a field
 // blank where they differ.
 TEST_F(WrxDialogsTest, CellDialogsShowWhatTheHighlightedCellsShare) {
-  WrxArgList a = HiddenArgs(WRX_WORDWRAP | WRX_PRINTVIEW);
-  a.printView = 1;
-  SetArgsText(a, "After\r\n");
-  HWND hwnd = CreateWrxWindow(&a);
-  ASSERT_NE(hwnd, nullptr);
-  windows_.push_back(hwnd);
-  WrxWindow* w = GetWrxWindow(hwnd);
-  ASSERT_EQ(TableParam(hwnd, 2, 2, 0), 1);
   std::vector<int32_t> cells;
-  for (size_t c = 1; c < w->cells.size(); ++c)
-    if (w->cells[c].inUse) cells.push_back(int32_t(c));
+  HWND hwnd = TableWindow(&cells);
+  ASSERT_NE(hwnd, nullptr);
+  WrxWindow* w = GetWrxWindow(hwnd);
   ASSERT_EQ(cells.size(), 4u);
   SetWrxCursorPos(hwnd, 0, 0, 0);
   ASSERT_EQ(CellBorderParam(hwnd, WRX_IDC_SCOPE_TABLE, 30, -1, 15, -1, 0), 1);

@@ -53,6 +53,21 @@ class WrxPaginateTest : public WrxHostTest {
     for (int i = 0; i < lines; ++i) text += "line " + std::to_string(i) + "\r\n";
     return text;
   }
+  // A header (and a footer, when asked) given the line "Running"; false when
+  // one could not be made. The pages are left for the caller to lay out.
+  static bool RunningHeader(WrxWindow* w, bool footer) {
+    if (CreateHdrFtr(w, 256, 0) != 1 || (footer && CreateHdrFtr(w, 512, 0) != 1)) return false;
+    RecalcSections(w);
+    const wrxsect::WrxSectionPage& sp = w->sectionPages[0];
+    if (sp.hdrFirst < 0 || (footer && sp.ftrFirst < 0)) return false;
+    std::vector<int32_t> lines = {sp.hdrFirst + 1};
+    if (footer) lines.push_back(sp.ftrFirst + 1);
+    for (int32_t line : lines) {
+      w->curLine = line, w->curCol = 0;
+      for (char c : std::string("Running")) SendMessageA(w->hwnd, WM_CHAR, WPARAM(c), 0);
+    }
+    return true;
+  }
   // Each page's first line as the layout says.
   static std::vector<int32_t> FirstLines(const WrxWindow* w) {
     std::vector<int32_t> out;
@@ -304,16 +319,7 @@ TEST_F(WrxPaginateTest, ATimerPassGivesWayToTyping) {
 // of each page after a layout; the lone section is closed by no break.
 TEST_F(WrxPaginateTest, TheSectionsPageRecordHoldsItsHeaderAndFooterHeights) {
   WrxWindow* w = PrintWindow(Numbered(100));
-  ASSERT_EQ(CreateHdrFtr(w, 256, 0), 1);
-  ASSERT_EQ(CreateHdrFtr(w, 512, 0), 1);
-  RecalcSections(w);
-  const wrxsect::WrxSectionPage& sp = w->sectionPages[0];
-  ASSERT_GE(sp.hdrFirst, 0);
-  ASSERT_GE(sp.ftrFirst, 0);
-  for (int32_t line : {sp.hdrFirst + 1, sp.ftrFirst + 1}) {
-    w->curLine = line, w->curCol = 0;
-    for (char c : std::string("Running")) SendMessageA(w->hwnd, WM_CHAR, WPARAM(c), 0);
-  }
+  ASSERT_TRUE(RunningHeader(w, true));
   w->sections[0].endPage = 7, w->sections[0].usedHeight = 99;  // left from an earlier layout
   SendMessageA(w->hwnd, WM_COMMAND, WRX_CMD_REPAGINATE, 0);
   EXPECT_EQ(w->sectionPages[0].headerHeight, kLine) << "a line of header text";
@@ -327,17 +333,9 @@ TEST_F(WrxPaginateTest, TheSectionsPageRecordHoldsItsHeaderAndFooterHeights) {
 // area; Page Down moves by pages.
 TEST_F(WrxPaginateTest, PagesOnViewHaveTheirHeadersAndFooters) {
   WrxWindow* w = PrintWindow(Numbered(100));
-  ASSERT_EQ(CreateHdrFtr(w, 256, 0), 1);
-  ASSERT_EQ(CreateHdrFtr(w, 512, 0), 1);
-  RecalcSections(w);
-  const wrxsect::WrxSectionPage& sp = w->sectionPages[0];
-  ASSERT_GE(sp.hdrFirst, 0);
-  ASSERT_GE(sp.ftrFirst, 0);
   // Each gets a line of text (an empty one takes no room).
-  for (int32_t line : {sp.hdrFirst + 1, sp.ftrFirst + 1}) {
-    w->curLine = line, w->curCol = 0;
-    for (char c : std::string("Running")) SendMessageA(w->hwnd, WM_CHAR, WPARAM(c), 0);
-  }
+  ASSERT_TRUE(RunningHeader(w, true));
+  const wrxsect::WrxSectionPage& sp = w->sectionPages[0];
   SendMessageA(w->hwnd, WM_COMMAND, WRX_CMD_REPAGINATE, 0);
   ASSERT_EQ(GetLineHeight(w, sp.hdrFirst + 1), kLine);
   // Header and footer take a line each from every page's body.
@@ -906,10 +904,7 @@ TEST_F(WrxPaginateTest, TextBesideATextBoxFlowsAroundItWhereThePageShowsIt) {
     text += "\r\n";
   }
   WrxWindow* w = PrintWindow(text);
-  ASSERT_EQ(CreateHdrFtr(w, 256, 0), 1);
-  RecalcSections(w);
-  w->curLine = w->sectionPages[0].hdrFirst + 1, w->curCol = 0;
-  for (char c : std::string("Running")) SendMessageA(w->hwnd, WM_CHAR, WPARAM(c), 0);
+  ASSERT_TRUE(RunningHeader(w, false));
   SendMessageA(w->hwnd, WM_COMMAND, WRX_CMD_REPAGINATE, 0);
   // The third paragraph goes into a box an inch from the margin, an inch
   // square, 180 twips (12 pixels) kept from the text.
