@@ -442,7 +442,9 @@ int main(int argc, char** argv) {
     rawLargeCpuSum += BenchThreadCpu() - cpu;
     cpu = BenchThreadCpu();
     for (int again = 0; again < kCpuReads; ++again) {
+      BenchPartBegin();
       const double fl = WalkFloor(path, &floorLfs, &floorCrs);
+      BenchPartEnd("the walk's floor", "plain read in 64 KB reads");
       if (fl < floor) floor = fl;
     }
     floorCpuSum += BenchThreadCpu() - cpu;
