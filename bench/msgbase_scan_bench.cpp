@@ -31,7 +31,7 @@
 #endif
 
 #if defined(__GNUC__) && (defined(__i386__) || defined(__x86_64__))
-#include <emmintrin.h>
+#include <immintrin.h>
 #define PELMORA_BENCH_VECTORS 1
 #endif
 
@@ -144,9 +144,42 @@ __attribute__((target("sse2"))) long long LaneSum(__m128i counts) {
   return _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
 }
 
-__attribute__((target("sse2"))) void CountBreaks(const char* p, long n, long long* lfs, long long* crs) {
-  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+// The same in 32-byte vectors, as the walk passes bodies where the
+// processor has them; gives how far it counted (whole 64-byte steps).
+__attribute__((target("avx2"))) long long WideLaneSum(__m256i counts) {
+  const __m256i sums = _mm256_sad_epu8(counts, _mm256_setzero_si256());
+  const __m128i pairs = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+  return _mm_cvtsi128_si32(pairs) + _mm_cvtsi128_si32(_mm_srli_si128(pairs, 8));
+}
+
+__attribute__((target("avx2"))) long CountBreaksWide(const char* p, long n, long long* lfs, long long* crs) {
+  const __m256i lf = _mm256_set1_epi8('\n'), cr = _mm256_set1_epi8('\r');
   long i = 0;
+  while (n - i >= 64) {
+    __m256i lfCounts = _mm256_setzero_si256(), crCounts = _mm256_setzero_si256();
+    // At most 2 a lane a step: 120 steps stay below 256.
+    for (int step = 0; step < 120 && n - i >= 64; ++step, i += 64) {
+      const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+      const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32));
+      lfCounts = _mm256_sub_epi8(lfCounts, _mm256_add_epi8(_mm256_cmpeq_epi8(v0, lf), _mm256_cmpeq_epi8(v1, lf)));
+      crCounts = _mm256_sub_epi8(crCounts, _mm256_add_epi8(_mm256_cmpeq_epi8(v0, cr), _mm256_cmpeq_epi8(v1, cr)));
+    }
+    *lfs += WideLaneSum(lfCounts);
+    *crs += WideLaneSum(crCounts);
+  }
+  _mm256_zeroupper();
+  return i;
+}
+
+bool HaveWideVectors() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+
+__attribute__((target("sse2"))) void CountBreaks(const char* p, long n, long long* lfs, long long* crs) {
+  static const bool wide = HaveWideVectors();
+  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+  long i = wide ? CountBreaksWide(p, n, lfs, crs) : 0;
   while (n - i >= 64) {
     __m128i lfCounts = _mm_setzero_si128(), crCounts = _mm_setzero_si128();
     // At most 4 a lane a step: 60 steps stay below 256.
@@ -179,8 +212,9 @@ void CountBreaks(const char* p, long n, long long* lfs, long long* crs) {
 #endif
 
 // The least any walk does: the log read in the walk's 64 KB blocks and each
-// byte looked at once, its line breaks counted (a message starts after one)
-// and its CRs (a message's size leaves them out). The headers' fields, the
+// byte looked at once, in the widest vectors the walk uses, its line breaks
+// counted (a message starts after one) and its CRs (a message's size leaves
+// them out). The headers' fields, the
 // records and the id list are the walk's own work and not in it.
 double WalkFloor(const std::string& path, long long* lfs, long long* crs) {
   File f;
