@@ -8,7 +8,8 @@
 // read. The index entries and the id file written
 // are checked against the plain path's: the walk through 8 KB reads, with
 // the id list settled through its arrays; and the records against what
-// each message was written with.
+// each message was written with. The walk's floor, the least any walk
+// does (WalkFloor), is shown beside it, checked to have seen every line.
 // With "repeat N" first, only the walk with the id list runs, N times, for
 // a profiler.
 // Usage: msgbase_scan_bench [repeat N] [messages] [directory]
@@ -27,6 +28,11 @@
 #else
 #include <fcntl.h>
 #include <unistd.h>
+#endif
+
+#if defined(__GNUC__) && (defined(__i386__) || defined(__x86_64__))
+#include <immintrin.h>
+#define PELMORA_BENCH_VECTORS 1
 #endif
 
 #include "bench/bench_check.h"
@@ -127,6 +133,98 @@ double PlainRead(const std::string& path, size_t blockSize, long long* bytes) {
   double s = Seconds(start);
   f.Close();
   *bytes = total;
+  return s;
+}
+
+// The line breaks and CRs of a block, sixteen bytes at a time, counted per
+// byte lane and added up before a lane can overflow.
+#ifdef PELMORA_BENCH_VECTORS
+__attribute__((target("sse2"))) long long LaneSum(__m128i counts) {
+  const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+  return _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+}
+
+// The same in 32-byte vectors, as the walk passes bodies where the
+// processor has them; gives how far it counted (whole 64-byte steps).
+__attribute__((target("avx2"))) long long WideLaneSum(__m256i counts) {
+  const __m256i sums = _mm256_sad_epu8(counts, _mm256_setzero_si256());
+  const __m128i pairs = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+  return _mm_cvtsi128_si32(pairs) + _mm_cvtsi128_si32(_mm_srli_si128(pairs, 8));
+}
+
+__attribute__((target("avx2"))) long CountBreaksWide(const char* p, long n, long long* lfs, long long* crs) {
+  const __m256i lf = _mm256_set1_epi8('\n'), cr = _mm256_set1_epi8('\r');
+  long i = 0;
+  while (n - i >= 64) {
+    __m256i lfCounts = _mm256_setzero_si256(), crCounts = _mm256_setzero_si256();
+    // At most 2 a lane a step: 120 steps stay below 256.
+    for (int step = 0; step < 120 && n - i >= 64; ++step, i += 64) {
+      const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+      const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32));
+      lfCounts = _mm256_sub_epi8(lfCounts, _mm256_add_epi8(_mm256_cmpeq_epi8(v0, lf), _mm256_cmpeq_epi8(v1, lf)));
+      crCounts = _mm256_sub_epi8(crCounts, _mm256_add_epi8(_mm256_cmpeq_epi8(v0, cr), _mm256_cmpeq_epi8(v1, cr)));
+    }
+    *lfs += WideLaneSum(lfCounts);
+    *crs += WideLaneSum(crCounts);
+  }
+  _mm256_zeroupper();
+  return i;
+}
+
+bool HaveWideVectors() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+
+__attribute__((target("sse2"))) void CountBreaks(const char* p, long n, long long* lfs, long long* crs) {
+  static const bool wide = HaveWideVectors();
+  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+  long i = wide ? CountBreaksWide(p, n, lfs, crs) : 0;
+  while (n - i >= 64) {
+    __m128i lfCounts = _mm_setzero_si128(), crCounts = _mm_setzero_si128();
+    // At most 4 a lane a step: 60 steps stay below 256.
+    for (int step = 0; step < 60 && n - i >= 64; ++step, i += 64) {
+      const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16));
+      const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 32));
+      const __m128i v3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 48));
+      // Each compare gives -1 for a match.
+      lfCounts = _mm_sub_epi8(lfCounts, _mm_add_epi8(_mm_add_epi8(_mm_cmpeq_epi8(v0, lf), _mm_cmpeq_epi8(v1, lf)),
+                                                     _mm_add_epi8(_mm_cmpeq_epi8(v2, lf), _mm_cmpeq_epi8(v3, lf))));
+      crCounts = _mm_sub_epi8(crCounts, _mm_add_epi8(_mm_add_epi8(_mm_cmpeq_epi8(v0, cr), _mm_cmpeq_epi8(v1, cr)),
+                                                     _mm_add_epi8(_mm_cmpeq_epi8(v2, cr), _mm_cmpeq_epi8(v3, cr))));
+    }
+    *lfs += LaneSum(lfCounts);
+    *crs += LaneSum(crCounts);
+  }
+  for (; i < n; ++i) {
+    *lfs += p[i] == '\n';
+    *crs += p[i] == '\r';
+  }
+}
+#else
+void CountBreaks(const char* p, long n, long long* lfs, long long* crs) {
+  for (long i = 0; i < n; ++i) {
+    *lfs += p[i] == '\n';
+    *crs += p[i] == '\r';
+  }
+}
+#endif
+
+// The least any walk does: the log read in the walk's 64 KB blocks and each
+// byte looked at once, in the widest vectors the walk uses, its line breaks
+// counted (a message starts after one) and its CRs (a message's size leaves
+// them out). The headers' fields, the
+// records and the id list are the walk's own work and not in it.
+double WalkFloor(const std::string& path, long long* lfs, long long* crs) {
+  File f;
+  if (!f.Open(path)) return -1;
+  static char buffer[kScanBlockSize];
+  *lfs = *crs = 0;
+  auto start = Now();
+  for (long n; (n = File::Read(&f, buffer, sizeof buffer)) > 0;) CountBreaks(buffer, n, lfs, crs);
+  double s = Seconds(start);
+  f.Close();
   return s;
 }
 
@@ -364,7 +462,8 @@ int main(int argc, char** argv) {
   // that time comes in 10 ms ticks, a third of one read: it is summed over
   // every round, the read taken three times a round, as long as the walk.
   constexpr int kCpuReads = 3;
-  double rawLargeCpuSum = 0, walkIdsCpuSum = 0;
+  double rawLargeCpuSum = 0, walkIdsCpuSum = 0, floorCpuSum = 0, floor = 1e9;
+  long long floorLfs = 0, floorCrs = 0;
   int cpuRounds = 0;
   int threads = 1;
   for (int round = 0; round < 5; ++round) {
@@ -375,6 +474,14 @@ int main(int argc, char** argv) {
     BenchPartEnd("plain read in 64 KB reads");
     for (int again = 1; again < kCpuReads; ++again) PlainRead(path, 1 << 16, &bytes);
     rawLargeCpuSum += BenchThreadCpu() - cpu;
+    cpu = BenchThreadCpu();
+    for (int again = 0; again < kCpuReads; ++again) {
+      BenchPartBegin();
+      const double fl = WalkFloor(path, &floorLfs, &floorCrs);
+      BenchPartEnd("the walk's floor", "plain read in 64 KB reads");
+      if (fl < floor) floor = fl;
+    }
+    floorCpuSum += BenchThreadCpu() - cpu;
     double l = ReadLines(path, &lines);
     double w = Walk(path, &messages, false);
     BenchPartBegin();
@@ -441,6 +548,13 @@ int main(int argc, char** argv) {
       "by CPU time (the mean of %d walks and of %d reads): walk+ids %.3f s, read in 64 KB reads %.3f s: ratio %.2f "
       "(goal within 3)\n",
       cpuRounds, cpuRounds * kCpuReads, walkIdsCpu, rawLargeCpu, rawLargeCpu > 0 ? walkIdsCpu / rawLargeCpu : 0.0);
+  const double floorCpu = floorCpuSum / (cpuRounds * kCpuReads);
+  std::printf(
+      "the walk's floor (the 64 KB reads with each byte looked at once, its line breaks and CRs counted): %.3f s, "
+      "ratio %.2f to the read; by CPU %.3f s, ratio %.2f to the read; the walk+ids %.2fx its floor by time, %.2fx by "
+      "CPU\n",
+      floor, floor / rawLarge, floorCpu, rawLargeCpu > 0 ? floorCpu / rawLargeCpu : 0.0, walkIds / floor,
+      floorCpu > 0 ? walkIdsCpu / floorCpu : 0.0);
   std::printf(
       "walk on %d threads with the message-id list filled and saved: %.3f s, ratio %.2f to the 64 KB read, %.2fx "
       "faster than on one thread; its result %s the plain path's\n",
@@ -451,6 +565,10 @@ int main(int argc, char** argv) {
   std::printf("result: %zu index entries, %zu bytes of ids, %s the plain path's, %s\n", fast.index.size(),
               fast.ids.size(), sameIndex && sameIds ? "the same as" : "DIFFERENT from",
               asWritten ? "each record as the log was written" : "records DIFFERENT from the log as written");
+  // The floor saw the lines the line reader read, each ending in CR LF.
+  if (BenchPlant()) --floorLfs;
+  BenchCheck(floorLfs == lines && floorCrs == lines, "the floor counted %lld line breaks and %lld CRs of %ld lines",
+             floorLfs, floorCrs, lines);
   if (messages != count || fastMessages != count || plainMessages != count || parallelMessages != count ||
       threadMessages != count || !sameIndex || !sameIds || !sameOnThreads || !asWritten) {
     BenchCheck(false, "wrong result: %ld messages expected, walked %ld/%ld/%ld; index %s, ids %s", count, messages,

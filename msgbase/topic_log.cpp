@@ -12,12 +12,14 @@
 #include <limits>
 
 #if defined(__GNUC__) && (defined(__i386__) || defined(__x86_64__))
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "msgbase/scan_text.h"
 
 namespace {
+// Off only through SetLogWideVectors, for the tests of the narrow pass.
+bool g_wideVectorsAllowed = true;
 
 constexpr const char kReadErrorText[] = "Unable to read message file.  Possible index file error.";
 constexpr long kMaxStoredCRs = 4096;
@@ -163,6 +165,40 @@ __attribute__((target("sse2"))) inline long SettleByteCounts(__m128i& counts) {
   return _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
 }
 
+// Back from q to the start of the line it stands in, which the exact walk
+// goes on from: those bytes are not passed yet. crs counts the CRs in
+// line..q; the lines before it are added to *passed and taken from
+// *remaining.
+__attribute__((target("sse2"))) const unsigned char* BackToLineStart(const unsigned char* const line,
+                                                                     const unsigned char* q, long crs, long* remaining,
+                                                                     long* passed) {
+  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+  // A line is some 80 bytes: sixteen at a time back to its LF.
+  const unsigned char* at = q;
+  while (at - line >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at - 16));
+    const unsigned lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
+    const unsigned crMask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)));
+    if (lfs) {
+      const unsigned after = 32u - static_cast<unsigned>(__builtin_clz(lfs));  // past the last LF
+      crs -= static_cast<long>(CountBits16(crMask & BitRange(after, 16)));
+      at = at - 16 + after;
+      break;
+    }
+    crs -= static_cast<long>(CountBits16(crMask));
+    at -= 16;
+  }
+  if (at - line < 16)
+    while (at > line && at[-1] != '\n') {
+      --at;
+      if (*at == '\r') --crs;
+    }
+  const long count = static_cast<long>(at - line) - crs;
+  *passed += count;
+  if (remaining) *remaining -= count;
+  return at;
+}
+
 // The bulk of a body for PassLinesByVector: 64 bytes a step, with no look
 // at single lines. A step is taken whole while no line in it starts with a
 // wanted byte, the characters through its end stay below *remaining and no
@@ -234,32 +270,68 @@ __attribute__((target("sse2"))) const unsigned char* PassBodySteps(const unsigne
     }
     settleCrs();
   }
-  // Back to the start of the line q stands in: the exact walk goes on from
-  // there, and those bytes are not passed yet.
-  // A line is some 80 bytes: sixteen at a time back to its LF.
-  const unsigned char* at = q;
-  while (at - line >= 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at - 16));
-    const unsigned lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
-    const unsigned crMask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)));
-    if (lfs) {
-      const unsigned after = 32u - static_cast<unsigned>(__builtin_clz(lfs));  // past the last LF
-      crs -= static_cast<long>(CountBits16(crMask & BitRange(after, 16)));
-      at = at - 16 + after;
-      break;
+  return BackToLineStart(line, q, crs, remaining, passed);
+}
+
+// PassBodySteps with 32-byte vectors, for processors that have them: the
+// same steps and stops, each step two vectors and each compare with no copy
+// of its operand, some 40% fewer instructions a byte.
+template <bool kThird>
+__attribute__((target("avx2"))) const unsigned char* PassBodyStepsWide(const unsigned char* const line,
+                                                                       const unsigned char* end, const char* wanted,
+                                                                       size_t kinds, long* remaining, long* passed) {
+  const __m256i lf = _mm256_set1_epi8('\n'), cr = _mm256_set1_epi8('\r');
+  const __m256i w0 = _mm256_set1_epi8(wanted[0]), w1 = _mm256_set1_epi8(wanted[kinds > 1 ? 1 : 0]),
+                w2 = _mm256_set1_epi8(wanted[kinds > 2 ? 2 : 0]);
+  const long budget = remaining ? *remaining : LONG_MAX;
+  const unsigned char* q = line;
+  const unsigned char* lastBreakStep = line;
+  long crs = 0;
+  auto load = [&](int i) __attribute__((target("avx2"))) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + i));
+  };
+  auto wantedStarts = [&](int i) __attribute__((target("avx2"))) {
+    const __m256i after = load(i + 1);
+    const __m256i isWanted = _mm256_or_si256(_mm256_cmpeq_epi8(after, w0), _mm256_cmpeq_epi8(after, w1));
+    return kThird ? _mm256_or_si256(isWanted, _mm256_cmpeq_epi8(after, w2)) : isWanted;
+  };
+  // Runs of at most 60 steps: a lane counts at most 2 CRs a step.
+  for (bool stopped = false; !stopped;) {
+    const long byEnd = end - q - 65;
+    const long byBudget = (budget - 65) - (static_cast<long>(q - line) - crs);
+    if (byEnd < 0 || byBudget < 0) break;
+    const long steps = std::min(std::min(byEnd, byBudget) / 64 + 1, 60L);
+    __m256i crCounts = _mm256_setzero_si256();
+    for (const unsigned char* const runEnd = q + 64 * steps; q < runEnd; q += 64) {
+      const __m256i v0 = load(0), v1 = load(32);
+      const __m256i lf0 = _mm256_cmpeq_epi8(v0, lf), lf1 = _mm256_cmpeq_epi8(v1, lf);
+      const __m256i stop =
+          _mm256_or_si256(_mm256_and_si256(lf0, wantedStarts(0)), _mm256_and_si256(lf1, wantedStarts(32)));
+      if (!_mm256_testz_si256(stop, stop)) {
+        stopped = true;
+        break;
+      }
+      crCounts = _mm256_sub_epi8(crCounts, _mm256_add_epi8(_mm256_cmpeq_epi8(v0, cr), _mm256_cmpeq_epi8(v1, cr)));
+      const __m256i lfs = _mm256_or_si256(lf0, lf1);
+      if (!_mm256_testz_si256(lfs, lfs)) {
+        lastBreakStep = q;
+      } else if (q + 128 - lastBreakStep > kMaxLineCount) {
+        q += 64;
+        stopped = true;
+        break;
+      }
     }
-    crs -= static_cast<long>(CountBits16(crMask));
-    at -= 16;
+    const __m256i sums = _mm256_sad_epu8(crCounts, _mm256_setzero_si256());
+    const __m128i pairs = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+    crs += _mm_cvtsi128_si32(pairs) + _mm_cvtsi128_si32(_mm_srli_si128(pairs, 8));
   }
-  if (at - line < 16)
-    while (at > line && at[-1] != '\n') {
-      --at;
-      if (*at == '\r') --crs;
-    }
-  const long count = static_cast<long>(at - line) - crs;
-  *passed += count;
-  if (remaining) *remaining -= count;
-  return at;
+  _mm256_zeroupper();
+  return BackToLineStart(line, q, crs, remaining, passed);
+}
+
+bool HaveWideVectors() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
 }
 
 __attribute__((target("sse2"))) const unsigned char* PassBodyByVector(const unsigned char* const line,
@@ -268,6 +340,10 @@ __attribute__((target("sse2"))) const unsigned char* PassBodyByVector(const unsi
   size_t kinds = 0;
   while (wanted[kinds]) ++kinds;
   if (kinds == 0 || kinds > 3) return line;
+  static const bool wide = HaveWideVectors();
+  if (wide && g_wideVectorsAllowed)
+    return kinds == 3 ? PassBodyStepsWide<true>(line, end, wanted, kinds, remaining, passed)
+                      : PassBodyStepsWide<false>(line, end, wanted, kinds, remaining, passed);
   return kinds == 3 ? PassBodySteps<true>(line, end, wanted, kinds, remaining, passed)
                     : PassBodySteps<false>(line, end, wanted, kinds, remaining, passed);
 }
@@ -858,6 +934,12 @@ long SkipLinesStartingWith(LogReader& r, char first, long* remaining) {
   r.position = static_cast<long>(p - base);
   if (passed) r.endOrError = false;
   return passed;
+}
+
+bool SetLogWideVectors(bool use) {
+  const bool before = g_wideVectorsAllowed;
+  g_wideVectorsAllowed = use;
+  return before;
 }
 
 void LogReaderUseBlock(LogReader& r, char* buffer, long capacity) {

@@ -83,6 +83,10 @@ void LogReaderClose(LogReader& reader);
 // goes on from the same offset; the caller keeps the buffer alive meanwhile.
 // A walk over a whole log reads it in far fewer calls this way.
 void LogReaderUseBlock(LogReader& reader, char* buffer, long capacity);
+// Long bodies are passed in 32-byte vectors where the processor has them;
+// false keeps the pass to 16-byte ones, as on a processor without (the
+// tests walk both). Gives the setting it replaces.
+bool SetLogWideVectors(bool use);
 
 // The next line into reader.line; its length in characters other than CR, LF
 // included. 0 at the end of the file, on a read error or when no log is open.

@@ -506,27 +506,34 @@ TEST_F(TopicLogTest, LongBodiesPassedInBulkEndOnTheLinesThePlainReaderReads) {
       if (line.size() > 4095) line[4095] = 'O';
       logs.push_back(log + line + "\n" + std::string(200, 'c') + "\n");
     }
-  for (size_t i = 0; i < logs.size(); ++i) {
-    for (long blockSize : {0L, 65536L}) {
-      for (const char* wanted : {"O*", "=>", "O*-", "O"}) {
-        // The whole log, and bodies that end anywhere: inside a run, at a
-        // line end and one character on.
-        for (long size : {0L, 63L, 64L, 65L, 777L, 4159L, 8191L, 33333L, 65536L, 65600L, 100000L}) {
-          MemoryLog plainLog, skippingLog;
-          plainLog.bytes = skippingLog.bytes = logs[i];
-          auto a = Open(plainLog);
-          auto b = Open(skippingLog);
-          std::vector<char> bufferA(static_cast<size_t>(blockSize) + 1), bufferB(static_cast<size_t>(blockSize) + 1);
-          if (blockSize) {
-            LogReaderUseBlock(*a, bufferA.data(), blockSize);
-            LogReaderUseBlock(*b, bufferB.data(), blockSize);
+  // Both vector widths: a processor may have either.
+  for (bool wide : {true, false}) {
+    const bool before = SetLogWideVectors(wide);
+    for (size_t i = 0; i < logs.size(); ++i) {
+      for (long blockSize : {0L, 65536L}) {
+        for (const char* wanted : {"O*", "=>", "O*-", "O"}) {
+          // The whole log, and bodies that end anywhere: inside a run, at a
+          // line end and one character on.
+          for (long size : {0L, 63L, 64L, 65L, 777L, 4159L, 8191L, 33333L, 65536L, 65600L, 100000L}) {
+            MemoryLog plainLog, skippingLog;
+            plainLog.bytes = skippingLog.bytes = logs[i];
+            auto a = Open(plainLog);
+            auto b = Open(skippingLog);
+            std::vector<char> bufferA(static_cast<size_t>(blockSize) + 1), bufferB(static_cast<size_t>(blockSize) + 1);
+            if (blockSize) {
+              LogReaderUseBlock(*a, bufferA.data(), blockSize);
+              LogReaderUseBlock(*b, bufferB.data(), blockSize);
+            }
+            std::string difference = CompareWalks(WalkLines(*a, nullptr, size), WalkLines(*b, wanted, size), wanted);
+            SetLogWideVectors(before);
+            ASSERT_EQ(difference, "") << "log " << i << " block " << blockSize << " wanted " << wanted << " size "
+                                      << size << (wide ? "" : " (16-byte vectors)");
+            SetLogWideVectors(wide);
           }
-          std::string difference = CompareWalks(WalkLines(*a, nullptr, size), WalkLines(*b, wanted, size), wanted);
-          ASSERT_EQ(difference, "") << "log " << i << " block " << blockSize << " wanted " << wanted << " size "
-                                    << size;
         }
       }
     }
+    SetLogWideVectors(before);
   }
 }
 
