@@ -14,6 +14,7 @@
 #include "compose/editor_internal.h"
 #include "compose/editor_text.h"
 #include "compose/message_block.h"
+#include "compose/message_view.h"
 #include "core/appstate.h"
 #include "core/clipboard.h"
 #include "core/dlg_items.h"
@@ -201,11 +202,18 @@ std::string ClipboardText(UINT format) {
 UINT MessageLinkFormat() { return RegisterClipboardFormatA("500_MESSAGE_LINK"); }
 
 void PasteAsQuoted(EditorState* s) {
+  // Whether to rewrap depends on the message on view: asked for while the
+  // view is being built, it waits for the build to end.
+  if (RunAfterViewBuild([editor = s->window] {
+        if (EditorState* again = IsWindow(editor) ? EditorStateOf(editor) : nullptr) PasteAsQuoted(again);
+      }))
+    return;
   if (!sameservice(s->szService, "quorl") && !s->bSendAsShown) SendAsShownDecision(s);
   std::string text = ClipboardText(CF_TEXT);
   bool bracket = sameservice(s->szService, "dvn") && !g_user.alwaysInternetQuote;
-  bool rewrap = sameservice(s->szService, "dvn") && g_user.alwaysInternetQuote;
-  if (rewrap) {
+  // The view's decoded MIME paragraphs stand on one line each.
+  bool rewrap = (sameservice(s->szService, "dvn") && g_user.alwaysInternetQuote) || ViewMessageIsMime();
+  if (rewrap && !text.empty()) {
     int margin = g_user.rightMargin ? static_cast<int>(g_user.rightMargin) : 72;
     WrapText(&text[0], margin - 3);
   }

@@ -22,6 +22,9 @@ void CreateBodyEdit(EditorState* s);
 void SetEditorTitle(EditorState* s);
 // Inserts the text quoted at the caret ("> " or bracket style).
 void QuoteText(EditorState* s, const std::string& text, bool bracket);
+// Whether the message on view is MIME, whose decoded paragraphs stand on one
+// line each and are rewrapped before they are quoted.
+bool ViewMessageIsMime();
 void ShowAttachmentCount(EditorState* s);
 // A control's text, trailing blanks removed.
 std::string EditorFieldText(HWND edit);

@@ -503,6 +503,12 @@ void AttributeAndQuoteSelection(EditorState* s, long number) {
 
 }  // namespace
 
+bool ViewMessageIsMime() {
+  std::string author, headers, body;
+  return ReadCurrentMessage(g_browser.currentMessage, &author, &headers, &body) &&
+         FindLinePrefix("Mime-Version:", headers.c_str()) != nullptr;
+}
+
 void QuoteText(EditorState* s, const std::string& text, bool bracket) {
   std::string quoted = QuotedText(text.c_str(), bracket);
   if (quoted.empty()) return;

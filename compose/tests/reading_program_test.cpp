@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "app/shell_state.h"
 #include "browser/browser.h"
 #include "browser/thread_list.h"
+#include "compose/attachments.h"
 #include "compose/editor_state.h"
 #include "core/appstate.h"
 #include "core/ui_seams.h"
@@ -273,6 +275,79 @@ void OtherReplies() {
   DeleteFileA(outbasket.c_str());
 }
 
+// Typing in a new mail: the autocorrect list corrects a finished word and
+// also entries that hold punctuation, found from the blank before them.
+void AutocorrectWhileTyping() {
+  ASSERT_TRUE(testfs::WriteWholeFile(g_data + "autocorr.tlx",
+                                     "#LID 24941 5 3\r\n(c):\xA9\r\ni'm:I'm\r\nteh:the\r\n"));
+  const uint32_t kept = g_user.dictionaryOptions;
+  g_user.dictionaryOptions &= ~(0x2000000u | 0x4000000u);
+  PostMessageA(g_shell.frame, WM_COMMAND, IDM_POST_NEW_MAIL, 0);
+  ASSERT_TRUE(TurnUntil([] { return EditorWindow() != nullptr; }, 20000)) << "no editor opened";
+  HWND editor = EditorWindow();
+  // A list read earlier in the run is read again.
+  PostMessageA(editor, WM_COMMAND, IDM_REFRESH_FOLDERS, 0);
+  HWND body = GetDlgItem(editor, ID_EDITOR_BODY);
+  SetFocus(body);
+  Turns(2);
+  for (const char c : std::string("(c) i'm teh (c)x "))
+    PostMessageA(body, WM_CHAR, static_cast<unsigned char>(c), 0);
+  Turns(5);
+  EXPECT_EQ(ControlText(body), "\xA9 I'm the (c)x ");
+  g_user.dictionaryOptions = kept;
+  CloseEditor();
+}
+
+// Paste as Quoted rewraps the clipboard's text to the margin when the message
+// on view is MIME (its decoded paragraphs stand on one line each), and keeps
+// the lines of a plain article as they are.
+void PasteAsQuotedFollowsTheView() {
+  char kept[sizeof g_user.autoSendAsShown];
+  lstrcpynA(kept, g_user.autoSendAsShown, sizeof kept);
+  lstrcpynA(g_user.autoSendAsShown, "NO", sizeof g_user.autoSendAsShown);
+  std::string paragraph;
+  while (paragraph.size() < 200) paragraph += "pack the boots and the tent ";
+  struct Case {
+    const char* folder;
+    bool mime;
+  } cases[] = {{"mail/demo", true}, {"net:comp/lang.c", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    OpenFolder(c.folder);
+    // The plain article is the one posted to its group alone.
+    Show(c.mime ? 1 : g_topic.last - 2);
+    ASSERT_TRUE(Contains(ViewText(), c.mime ? "The list of what to bring" : "Only here.")) << ViewText();
+    ASSERT_TRUE(CopyTextToClipboard(g_shell.frame, paragraph.c_str()));
+    PostMessageA(g_shell.frame, WM_COMMAND, IDM_REPLY_TO_MESSAGE, 0);
+    ASSERT_TRUE(TurnUntil([] { return EditorWindow() != nullptr; }, 20000)) << "no editor opened";
+    HWND body = GetDlgItem(EditorWindow(), ID_EDITOR_BODY);
+    SetWindowTextA(body, "");
+    SetFocus(body);
+    PostMessageA(EditorWindow(), WM_COMMAND, IDM_PASTE_AS_QUOTED, 0);
+    TurnUntil([&] { return Contains(ControlText(body), "> pack"); }, 10000);
+    Turns(2);
+    const std::string text = ControlText(body);
+    size_t longest = 0, lines = 0;
+    for (size_t at = 0; at < text.size();) {
+      size_t end = text.find("\r\n", at);
+      if (end == std::string::npos) end = text.size();
+      if (text.compare(at, 2, "> ") == 0) ++lines;
+      longest = std::max(longest, end - at);
+      at = end + 2;
+    }
+    const size_t margin = g_user.rightMargin ? g_user.rightMargin : 72;
+    if (c.mime) {
+      EXPECT_GT(lines, 2u) << text;
+      EXPECT_LE(longest, margin) << text;
+    } else {
+      EXPECT_EQ(lines, 1u) << text;
+      EXPECT_GT(longest, 200u) << text;
+    }
+    CloseEditor();
+  }
+  lstrcpynA(g_user.autoSendAsShown, kept, sizeof g_user.autoSendAsShown);
+}
+
 void Script() {
   g_ui.messageBox = AnswerNo;
   ASSERT_TRUE(TurnUntil([] { return g_shell.frame && g_frame.idle; }));
@@ -337,6 +412,8 @@ void Script() {
 
   CrosspostReplies();
   OtherReplies();
+  AutocorrectWhileTyping();
+  PasteAsQuotedFollowsTheView();
 
   // Exit with only a held message in the outbasket: nothing would go, so
   // the program does not offer to connect.
