@@ -128,7 +128,7 @@ void RestartTimer(HWND body) {
 void OnTimer(EditorState* s, HWND body) {
   KillTimer(body, kStatusTimer);
   g_bodyTimer = false;
-  if (ActiveEditorWindow() == s->window) RefreshEditorStatus(s);
+  if (ActiveEditorWindow() == s->window) RefreshEditorStatus(s, body);
 }
 
 }  // namespace

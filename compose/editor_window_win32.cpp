@@ -129,14 +129,15 @@ void SetEditorTitle(EditorState* s) {
   SetWindowTextA(s->window, title);
 }
 
-void RefreshEditorStatus(EditorState* s) {
-  if (!s->bodyEdit) return;
+void RefreshEditorStatus(EditorState* s, HWND edit) {
+  if (!edit) edit = s->bodyEdit;
+  if (!edit) return;
   DWORD start = 0, end = 0;
-  SendMessageA(s->bodyEdit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
   char text[32] = "";
   if (start == end) {
-    long line = static_cast<long>(SendMessageA(s->bodyEdit, EM_LINEFROMCHAR, start, 0));
-    long first = static_cast<long>(SendMessageA(s->bodyEdit, EM_LINEINDEX, line, 0));
+    long line = static_cast<long>(SendMessageA(edit, EM_LINEFROMCHAR, start, 0));
+    long first = static_cast<long>(SendMessageA(edit, EM_LINEINDEX, line, 0));
     std::snprintf(text, sizeof text, "%u:%u", static_cast<unsigned>(line + 1),
                   static_cast<unsigned>(start - first + 1));
   }

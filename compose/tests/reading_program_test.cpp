@@ -4,7 +4,9 @@
 // header of its own shows decoded; after Connect the folder list counts the
 // new mails and they show their senders; a reply to an article posted to
 // two newsgroups goes to the groups "Newsgroup reply types" chooses; Exit
-// with only a held message in the outbasket does not offer to connect.
+// with only a held message in the outbasket does not offer to connect;
+// typing in an editor autocorrects and keeps the status line on the caret;
+// Paste as Quoted rewraps only while a MIME message is on view.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -20,6 +22,7 @@
 #include "browser/browser.h"
 #include "browser/thread_list.h"
 #include "compose/attachments.h"
+#include "compose/compose.h"
 #include "compose/editor_state.h"
 #include "core/appstate.h"
 #include "core/ui_seams.h"
@@ -294,6 +297,20 @@ void AutocorrectWhileTyping() {
     PostMessageA(body, WM_CHAR, static_cast<unsigned char>(c), 0);
   Turns(5);
   EXPECT_EQ(ControlText(body), "\xA9 I'm the (c)x ");
+  // The status line follows the caret of the edit typed in, the body's and
+  // then the subject's, once typing has stopped.
+  EditorState* s = ActiveEditorState();
+  ASSERT_TRUE(s && s->subjectEdit);
+  PostMessageA(body, WM_KEYUP, VK_SPACE, 0xC0000001);
+  EXPECT_TRUE(TurnUntil([&] { return ControlText(s->statusPane[0]) == "1:16"; }, 5000))
+      << ControlText(s->statusPane[0]);
+  SetFocus(s->subjectEdit);
+  SetWindowTextA(s->subjectEdit, "");
+  for (const char c : std::string("Hi"))
+    PostMessageA(s->subjectEdit, WM_CHAR, static_cast<unsigned char>(c), 0);
+  PostMessageA(s->subjectEdit, WM_KEYUP, 'I', 0xC0000001);
+  EXPECT_TRUE(TurnUntil([&] { return ControlText(s->statusPane[0]) == "1:3"; }, 5000))
+      << ControlText(s->statusPane[0]);
   g_user.dictionaryOptions = kept;
   CloseEditor();
 }
