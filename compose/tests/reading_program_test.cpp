@@ -6,7 +6,8 @@
 // two newsgroups goes to the groups "Newsgroup reply types" chooses; Exit
 // with only a held message in the outbasket does not offer to connect;
 // typing in an editor autocorrects and keeps the status line on the caret;
-// Paste as Quoted rewraps only while a MIME message is on view.
+// Paste as Quoted rewraps only while a MIME message is on view; Operate on
+// Message removes a saved attachment from the stored mail.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -31,10 +32,12 @@
 #include "msgbase/import_queue.h"
 #include "msgbase/import_text.h"
 #include "msgbase/topic_open.h"
+#include "resources/browser_ids.h"
 #include "resources/command_ids.h"
 #include "resources/wrx_ids.h"
 #include "shell/frame.h"
 #include "tests/support/connect_script.h"
+#include "tests/support/dialog_driver.h"
 #include "tests/support/files.h"
 #include "tests/support/frame_script.h"
 #include "tests/support/frame_steps.h"
@@ -365,6 +368,51 @@ void PasteAsQuotedFollowsTheView() {
   lstrcpynA(g_user.autoSendAsShown, kept, sizeof g_user.autoSendAsShown);
 }
 
+// Operate on Message, "Remove attachments from this message": the saved
+// attachment leaves the stored mail, whose text and attachment line stay.
+void RemoveAttachments() {
+  const uint32_t kept = g_user.autoDecode;
+  g_user.autoDecode = 1;
+  OpenFolder("notes/demo");
+  OpenFolder("mail/demo");
+  Show(1);
+  ASSERT_TRUE(TurnUntil([] { return Contains(ViewText(), "[Attachment decoded to"); }, 10000)) << ViewText();
+  std::string stored;
+  ASSERT_TRUE(StoredMessageText(1, &stored));
+  ASSERT_TRUE(Contains(stored, "Qm9vdHMs")) << "the demo mail carries its attachment";
+  g_ui.dialogBox = testwin::DrivenDialogBox;
+  std::vector<std::string> entries;
+  testwin::DriveNextDialog([&entries](HWND d) {
+    HWND list = GetDlgItem(d, IDC_PICKWWW_LIST);
+    const int n = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
+    int remove = -1;
+    for (int i = 0; i < n; ++i) {
+      char text[300] = "";
+      SendMessageA(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+      entries.push_back(text);
+      if (std::strcmp(text, "Remove attachments from this message") == 0) remove = i;
+    }
+    SendMessageA(list, LB_SETCURSEL, remove, 0);
+    SendMessageA(d, WM_COMMAND, remove >= 0 ? IDOK : IDCANCEL, 0);
+  });
+  g_boxes.clear();
+  SetFocus(g_browser.list);
+  PostMessageA(g_shell.frame, WM_COMMAND, IDM_OPERATE_ON_MESSAGE, 0);
+  ASSERT_TRUE(TurnUntil([] { return BoxSaid("The attachments have been removed from this message."); }, 20000))
+      << ::testing::PrintToString(entries);
+  ASSERT_TRUE(TurnUntil([] { return ImportQueueEmpty(); }, 30000)) << "the import ran";
+  Turns(10);
+  OpenFolder("notes/demo");
+  OpenFolder("mail/demo");
+  ASSERT_TRUE(StoredMessageText(1, &stored));
+  EXPECT_FALSE(Contains(stored, "Qm9vdHMs")) << stored;
+  EXPECT_TRUE(Contains(stored, "The list of what to bring is attached.")) << stored;
+  EXPECT_TRUE(Contains(stored, "Subject: Trip photos")) << stored;
+  g_user.autoDecode = kept;
+  g_ui = kDefaultUiSeams;
+  g_ui.messageBox = AnswerNo;
+}
+
 void Script() {
   g_ui.messageBox = AnswerNo;
   ASSERT_TRUE(TurnUntil([] { return g_shell.frame && g_frame.idle; }));
@@ -431,6 +479,7 @@ void Script() {
   OtherReplies();
   AutocorrectWhileTyping();
   PasteAsQuotedFollowsTheView();
+  RemoveAttachments();
 
   // Exit with only a held message in the outbasket: nothing would go, so
   // the program does not offer to connect.
