@@ -434,6 +434,10 @@ void InsertAttribution(EditorState* s, long number, bool quoting, bool atCaret) 
   if (t.empty()) t = isnewsfolder(g_topic.openName) ? "In article %messageid%, %realname% wrote:" : "%firstname%,";
   if (SameText1252(t.c_str(), "None") || (copyOnly && !quoting)) return;
   s->bAttributed = 1;
+  // A Dravenet forum's authors are numbers, not names.
+  if (sameservice(service, "dvn") && !ismailfolder(g_topic.openName) &&
+      (stristr(t.c_str(), "%REALNAME%") || stristr(t.c_str(), "%FIRSTNAME%")))
+    return;
   AttributionFields f;
   f.number = number;
   char folder[100];

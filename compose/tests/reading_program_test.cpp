@@ -7,7 +7,8 @@
 // with only a held message in the outbasket does not offer to connect;
 // typing in an editor autocorrects and keeps the status line on the caret;
 // Paste as Quoted rewraps only while a MIME message is on view; Operate on
-// Message removes a saved attachment from the stored mail.
+// Message removes a saved attachment from the stored mail; a reply in a
+// Dravenet forum is not attributed by name.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -413,6 +414,26 @@ void RemoveAttachments() {
   g_ui.messageBox = AnswerNo;
 }
 
+// Quote in a reply attributes by name ("%firstname%,"), but not in a
+// Dravenet forum, whose authors are numbers; its mail folder does.
+void DravenetAttribution() {
+  struct Case {
+    const char* folder;
+    const char* text;
+    bool attributed;
+  } cases[] = {{"dvn:garden/S1_General", "Prune in March.", false}, {"dvn:mail/demo", "Plant in autumn.", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    OpenFolder(c.folder);
+    Show(g_topic.last);
+    ASSERT_TRUE(Contains(ViewText(), c.text)) << ViewText();
+    const std::string body = EditorBodyAfter(IDM_REPLY_TO_MESSAGE, c.text, true);
+    ASSERT_TRUE(Contains(body, c.text)) << body;
+    EXPECT_EQ(Contains(body, "Ann,"), c.attributed) << body;
+    CloseEditor();
+  }
+}
+
 void Script() {
   g_ui.messageBox = AnswerNo;
   ASSERT_TRUE(TurnUntil([] { return g_shell.frame && g_frame.idle; }));
@@ -480,6 +501,7 @@ void Script() {
   AutocorrectWhileTyping();
   PasteAsQuotedFollowsTheView();
   RemoveAttachments();
+  DravenetAttribution();
 
   // Exit with only a held message in the outbasket: nothing would go, so
   // the program does not offer to connect.
@@ -514,6 +536,15 @@ class ReadingProgram : public framescript::DemoTest {
                           "Newsgroups: comp.lang.c,comp.lang.rust\r\n\r\nShared between two groups.\r\n");
     const std::string imported = framescript::ImportIntoDemo(IMPORT32_EXE, data_, "net", "crosspost.tmp", article);
     ASSERT_TRUE(imported.empty()) << imported;
+    // A Dravenet forum message, and a mail in the Dravenet mail folder.
+    ASSERT_TRUE(CreateDirectoryA((data_ + "dvn").c_str(), nullptr));
+    const std::string forum =
+        ImportMessageText({"dvn:garden/S1_General", 0, "Ann Lee", "Thu, 10 Dec 2026 15:00", 0},
+                          "From: Ann Lee <12345.678@dravenet.example>\r\nSubject: Roses\r\n\r\nPrune in March.\r\n") +
+        ImportMessageText({"dvn:mail/demo", 0, "Ann Lee", "Thu, 10 Dec 2026 15:30", 0},
+                          "From: Ann Lee <12345.678@dravenet.example>\r\nSubject: Tulips\r\n\r\nPlant in autumn.\r\n");
+    const std::string dvn = framescript::ImportIntoDemo(IMPORT32_EXE, data_, "dvn", "forum.tmp", forum);
+    ASSERT_TRUE(dvn.empty()) << dvn;
   }
   void TearDown() override {
     g_ui = kDefaultUiSeams;
