@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell_ops.h"
 #include "app/shell_state.h"
 #include "compose/compose.h"
 #include "compose/editor_internal.h"
@@ -380,21 +381,44 @@ void EditorAddRecipients(EditorState* s, WPARAM field, const char* text) {
   }
 }
 
+namespace {
+
+struct EditState {
+  UINT id;
+  bool on;
+};
+
+// The edit commands as the focused edit and the clipboard allow them.
+std::vector<EditState> EditStates(EditorState* s) {
+  HWND edit = FocusedEdit(s);
+  DWORD end = 0, start = Caret(edit, &end);
+  const bool text = IsClipboardFormatAvailable(CF_TEXT) != 0;
+  return {{IDM_UNDO, SendMessageA(edit, EM_CANUNDO, 0, 0) != 0},
+          {IDM_CUT, start != end},
+          {IDM_COPY, start != end},
+          {IDM_CLEAR, start != end},
+          {IDM_PASTE, text},
+          {IDM_PASTE_AS_QUOTED, text},
+          {IDM_PASTE_AS_REFERENCE, IsClipboardFormatAvailable(MessageLinkFormat()) != 0}};
+}
+
+void ApplyEditStates(EditorState* s, HMENU menu, bool toolbar) {
+  for (const EditState& e : EditStates(s)) {
+    if (menu) EnableMenuItem(menu, e.id, MF_BYCOMMAND | (e.on ? MF_ENABLED : MF_GRAYED));
+    if (toolbar) g_shellOps.setToolbarState(static_cast<int>(e.id), e.on);
+  }
+  if (menu) CheckMenuItem(menu, IDM_WORD_WRAP, MF_BYCOMMAND | (s->bWordWrap ? MF_CHECKED : MF_UNCHECKED));
+}
+
+}  // namespace
+
+void EditorInitMenu(EditorState* s, HMENU menu) { ApplyEditStates(s, menu, true); }
+
 void EditorPopupMenu(EditorState* s, POINT screen) {
   HMENU menu = LoadMenuA(GetModuleHandleA(nullptr), "PopMenu");
   if (!menu) return;
   HMENU popup = GetSubMenu(menu, 0);
-  HWND edit = FocusedEdit(s);
-  DWORD end = 0, start = Caret(edit, &end);
-  auto enable = [&](UINT id, bool on) { EnableMenuItem(popup, id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED)); };
-  enable(IDM_UNDO, SendMessageA(edit, EM_CANUNDO, 0, 0) != 0);
-  enable(IDM_CUT, start != end);
-  enable(IDM_COPY, start != end);
-  enable(IDM_CLEAR, start != end);
-  enable(IDM_PASTE, IsClipboardFormatAvailable(CF_TEXT) != 0);
-  enable(IDM_PASTE_AS_QUOTED, IsClipboardFormatAvailable(CF_TEXT) != 0);
-  enable(IDM_PASTE_AS_REFERENCE, IsClipboardFormatAvailable(MessageLinkFormat()) != 0);
-  CheckMenuItem(popup, IDM_WORD_WRAP, MF_BYCOMMAND | (s->bWordWrap ? MF_CHECKED : MF_UNCHECKED));
+  ApplyEditStates(s, popup, true);
   // PGP is not set up in this program yet.
   if (!g_user.pgpProgram[0]) DeleteMenu(popup, IDM_PGP_ENCRYPTION, MF_BYCOMMAND);
   HWND owner = ActiveEditorWindow() ? ActiveEditorWindow() : s->window;

@@ -36,6 +36,9 @@ bool EditorCommand(EditorState* s, int id, int code, LPARAM lParam);
 void EditorDropFiles(EditorState* s, HDROP drop);
 void EditorAddRecipients(EditorState* s, WPARAM field, const char* text);
 void EditorPopupMenu(EditorState* s, POINT screen);
+// The main menu's edit commands and the toolbar follow the focused edit, as
+// the context menu does.
+void EditorInitMenu(EditorState* s, HMENU menu);
 // Before text is inserted or pasted: asks or decides whether the message goes
 // with its line breaks as shown.
 void SendAsShownDecision(EditorState* s);

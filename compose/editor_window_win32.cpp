@@ -1251,6 +1251,9 @@ LRESULT EditorWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DROPFILES: EditorDropFiles(s, reinterpret_cast<HDROP>(wParam)); return 0;
     case WM_ADDRECIPIENTS: EditorAddRecipients(s, wParam, reinterpret_cast<const char*>(lParam)); return 0;
     case WM_RBUTTONUP: PopupMenuAtClick(window, s, lParam); return 0;
+    case WM_INITMENUPOPUP:
+      if (!HIWORD(lParam)) EditorInitMenu(s, reinterpret_cast<HMENU>(wParam));
+      break;
     case WM_QUERYENDSESSION: return OnQueryEndSession(window, s);
     case WM_SIZING: s->bSizing = 1; break;
     case WM_EXITSIZEMOVE: s->bSizing = 0; break;

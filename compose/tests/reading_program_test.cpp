@@ -5,7 +5,8 @@
 // new mails and they show their senders; a reply to an article posted to
 // two newsgroups goes to the groups "Newsgroup reply types" chooses; Exit
 // with only a held message in the outbasket does not offer to connect;
-// typing in an editor autocorrects and keeps the status line on the caret;
+// typing in an editor autocorrects and keeps the status line on the caret,
+// and the main menu's edit commands follow its focused field;
 // Paste as Quoted rewraps only while a MIME message is on view; Operate on
 // Message removes a saved attachment from the stored mail; a reply in a
 // Dravenet forum is not attributed by name.
@@ -316,6 +317,21 @@ void AutocorrectWhileTyping() {
   EXPECT_TRUE(TurnUntil([&] { return ControlText(s->statusPane[0]) == "1:3"; }, 5000))
       << ControlText(s->statusPane[0]);
   g_user.dictionaryOptions = kept;
+
+  // Opening the main menu: its edit commands (and the toolbar's) follow the
+  // field with the focus, as the editor's context menu does.
+  auto grayed = [](int id) { return (GetMenuState(g_shell.mainMenu, id, MF_BYCOMMAND) & MF_GRAYED) != 0; };
+  ASSERT_TRUE(CopyTextToClipboard(g_shell.frame, "pasted"));
+  for (const bool selected : {false, true}) {
+    SCOPED_TRACE(selected ? "text selected" : "nothing selected");
+    SetFocus(body);
+    SendMessageA(body, EM_SETSEL, selected ? 0 : 3, selected ? -1 : 3);
+    PostMessageA(g_shell.frame, WM_INITMENU, reinterpret_cast<WPARAM>(g_shell.mainMenu), 0);
+    Turns(3);
+    EXPECT_EQ(grayed(IDM_CUT), !selected);
+    EXPECT_EQ(grayed(IDM_COPY), !selected);
+    EXPECT_FALSE(grayed(IDM_PASTE));
+  }
   CloseEditor();
 }
 
