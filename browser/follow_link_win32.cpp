@@ -246,7 +246,17 @@ std::vector<std::string> ViewLinks(HWND view, bool* decoded) {
     const int n = GetWrxLine(view, line, text.data(), static_cast<int>(text.size()), ids.data(),
                              static_cast<int>(ids.size()));
     if (n <= 0) continue;
-    if (std::strncmp(text.data(), "[Attachment decoded to FILE://", 30) == 0) *decoded = true;
+    // The notice's path makes it long: its text may wrap onto the lines
+    // after it.
+    if (!*decoded && text[0] == '[') {
+      std::string head(text.data(), static_cast<size_t>(n));
+      char more[64];
+      for (long next = line + 1; head.size() < 30 && next < count && next <= line + 4; ++next) {
+        const int m = GetWrxLine(view, next, more, sizeof more, nullptr, 0);
+        if (m > 0) head.append(more, static_cast<size_t>(std::min(m, static_cast<int>(sizeof more) - 1)));
+      }
+      if (head.compare(0, 30, "[Attachment decoded to FILE://") == 0) *decoded = true;
+    }
     for (int at = 0; at < n;) {
       if (!isLink(ids[at])) {
         ++at;

@@ -47,8 +47,11 @@ bool LoadAutoCorrect() {
   return g_autoCorrect.Load(text.data(), text.size());
 }
 
-// The word that ends at the caret, corrected in place: only the word is
-// replaced, never the whole body.
+// The text before the caret, corrected in place: from the caret back to the
+// blank (or line start) before it, each stretch that begins behind a
+// character other than a letter or digit is looked up, shortest first, so
+// that entries holding punctuation ("(c)", "i'm") are found as well as plain
+// words. Only the corrected stretch is replaced, never the whole body.
 void CorrectWordBeforeCaret(HWND body) {
   if (g_user.dictionaryOptions & kAutocorrectOff) return;
   DWORD start = 0, end = 0;
@@ -62,17 +65,27 @@ void CorrectWordBeforeCaret(HWND body) {
   text[length < 0 ? 0 : length] = 0;
   long caret = static_cast<long>(start) - first;
   if (caret <= 0 || caret > length) return;
-  long wordStart = caret;
-  while (wordStart > 0 && IsAlnum1252(static_cast<unsigned char>(text[wordStart - 1]))) --wordStart;
-  int wordLength = static_cast<int>(caret - wordStart);
-  if (wordLength <= 0 || wordLength > 63 || !LoadAutoCorrect()) return;
-  char word[64 + 64];
-  std::memcpy(word, text + wordStart, static_cast<size_t>(wordLength));
-  word[wordLength] = 0;
-  int change = g_autoCorrect.CorrectWord(word, wordLength, (g_user.dictionaryOptions & kExactCase) != 0);
-  if (change == AUTOCORRECT_NO_CHANGE) return;
-  SendMessageA(body, EM_SETSEL, first + wordStart, start);
-  SendMessageA(body, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(word));
+  for (long at = caret - 1;; --at) {
+    const unsigned char c = at < 0 ? 0 : static_cast<unsigned char>(text[at]);
+    if (at >= 0 && IsAlnum1252(c)) continue;
+    const long from = at + 1;
+    const int stretch = static_cast<int>(caret - from);
+    // No entry is longer than 63 characters.
+    if (stretch > 63) return;
+    if (stretch > 0) {
+      if (!LoadAutoCorrect()) return;
+      char word[64 + 64];
+      std::memcpy(word, text + from, static_cast<size_t>(stretch));
+      word[stretch] = 0;
+      int change = g_autoCorrect.CorrectWord(word, stretch, (g_user.dictionaryOptions & kExactCase) != 0);
+      if (change != AUTOCORRECT_NO_CHANGE) {
+        SendMessageA(body, EM_SETSEL, first + from, start);
+        SendMessageA(body, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(word));
+        return;
+      }
+    }
+    if (at < 0 || c == ' ' || c == '\r' || c == '\n') return;
+  }
 }
 
 // Upper-cases the first letter of the sentence the caret ends; only that
@@ -115,7 +128,7 @@ void RestartTimer(HWND body) {
 void OnTimer(EditorState* s, HWND body) {
   KillTimer(body, kStatusTimer);
   g_bodyTimer = false;
-  if (ActiveEditorWindow() == s->window) RefreshEditorStatus(s);
+  if (ActiveEditorWindow() == s->window) RefreshEditorStatus(s, body);
 }
 
 }  // namespace

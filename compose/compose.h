@@ -58,7 +58,9 @@ ComposeOps ComposeOperations();
 
 // The body edit's typing aids and the status panes they refresh.
 void SubclassBodyEdit(EditorState* state);
-void RefreshEditorStatus(EditorState* state);
+// The line and column are those of the given edit (a field or the body;
+// the body when none).
+void RefreshEditorStatus(EditorState* state, HWND edit = nullptr);
 // Frees the autocorrect list so that the next word reads it again.
 void ReloadAutoCorrect();
 

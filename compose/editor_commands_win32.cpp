@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "app/shell_ops.h"
 #include "app/shell_state.h"
 #include "compose/compose.h"
 #include "compose/editor_internal.h"
 #include "compose/editor_text.h"
 #include "compose/message_block.h"
+#include "compose/message_view.h"
 #include "core/appstate.h"
 #include "core/clipboard.h"
 #include "core/dlg_items.h"
@@ -201,11 +203,18 @@ std::string ClipboardText(UINT format) {
 UINT MessageLinkFormat() { return RegisterClipboardFormatA("500_MESSAGE_LINK"); }
 
 void PasteAsQuoted(EditorState* s) {
+  // Whether to rewrap depends on the message on view: asked for while the
+  // view is being built, it waits for the build to end.
+  if (RunAfterViewBuild([editor = s->window] {
+        if (EditorState* again = IsWindow(editor) ? EditorStateOf(editor) : nullptr) PasteAsQuoted(again);
+      }))
+    return;
   if (!sameservice(s->szService, "quorl") && !s->bSendAsShown) SendAsShownDecision(s);
   std::string text = ClipboardText(CF_TEXT);
   bool bracket = sameservice(s->szService, "dvn") && !g_user.alwaysInternetQuote;
-  bool rewrap = sameservice(s->szService, "dvn") && g_user.alwaysInternetQuote;
-  if (rewrap) {
+  // The view's decoded MIME paragraphs stand on one line each.
+  bool rewrap = (sameservice(s->szService, "dvn") && g_user.alwaysInternetQuote) || ViewMessageIsMime();
+  if (rewrap && !text.empty()) {
     int margin = g_user.rightMargin ? static_cast<int>(g_user.rightMargin) : 72;
     WrapText(&text[0], margin - 3);
   }
@@ -372,21 +381,48 @@ void EditorAddRecipients(EditorState* s, WPARAM field, const char* text) {
   }
 }
 
+namespace {
+
+struct EditState {
+  UINT id;
+  bool on;
+};
+
+// The edit commands as the focused edit and the clipboard allow them.
+std::vector<EditState> EditStates(EditorState* s) {
+  HWND edit = FocusedEdit(s);
+  DWORD end = 0, start = Caret(edit, &end);
+  const bool text = IsClipboardFormatAvailable(CF_TEXT) != 0;
+  return {{IDM_UNDO, SendMessageA(edit, EM_CANUNDO, 0, 0) != 0},
+          {IDM_CUT, start != end},
+          {IDM_COPY, start != end},
+          {IDM_CLEAR, start != end},
+          {IDM_PASTE, text},
+          {IDM_PASTE_AS_QUOTED, text},
+          {IDM_PASTE_AS_REFERENCE, IsClipboardFormatAvailable(MessageLinkFormat()) != 0}};
+}
+
+// The context menu (popup) takes every state; the main menu and the toolbar
+// leave Undo as the frame sets it.
+void ApplyEditStates(EditorState* s, HMENU menu, bool popup) {
+  for (const EditState& e : EditStates(s)) {
+    if (!popup && e.id == IDM_UNDO) continue;
+    if (menu) EnableMenuItem(menu, e.id, MF_BYCOMMAND | (e.on ? MF_ENABLED : MF_GRAYED));
+    if (!popup) g_shellOps.setToolbarState(static_cast<int>(e.id), e.on);
+  }
+  if (menu) CheckMenuItem(menu, IDM_WORD_WRAP, MF_BYCOMMAND | (s->bWordWrap ? MF_CHECKED : MF_UNCHECKED));
+}
+
+}  // namespace
+
+void EditorInitMenu(EditorState* s, HMENU menu) { ApplyEditStates(s, menu, false); }
+
 void EditorPopupMenu(EditorState* s, POINT screen) {
   HMENU menu = LoadMenuA(GetModuleHandleA(nullptr), "PopMenu");
   if (!menu) return;
   HMENU popup = GetSubMenu(menu, 0);
-  HWND edit = FocusedEdit(s);
-  DWORD end = 0, start = Caret(edit, &end);
-  auto enable = [&](UINT id, bool on) { EnableMenuItem(popup, id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED)); };
-  enable(IDM_UNDO, SendMessageA(edit, EM_CANUNDO, 0, 0) != 0);
-  enable(IDM_CUT, start != end);
-  enable(IDM_COPY, start != end);
-  enable(IDM_CLEAR, start != end);
-  enable(IDM_PASTE, IsClipboardFormatAvailable(CF_TEXT) != 0);
-  enable(IDM_PASTE_AS_QUOTED, IsClipboardFormatAvailable(CF_TEXT) != 0);
-  enable(IDM_PASTE_AS_REFERENCE, IsClipboardFormatAvailable(MessageLinkFormat()) != 0);
-  CheckMenuItem(popup, IDM_WORD_WRAP, MF_BYCOMMAND | (s->bWordWrap ? MF_CHECKED : MF_UNCHECKED));
+  ApplyEditStates(s, popup, true);
+  ApplyEditStates(s, nullptr, false);
   // PGP is not set up in this program yet.
   if (!g_user.pgpProgram[0]) DeleteMenu(popup, IDM_PGP_ENCRYPTION, MF_BYCOMMAND);
   HWND owner = ActiveEditorWindow() ? ActiveEditorWindow() : s->window;

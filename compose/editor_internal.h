@@ -22,6 +22,9 @@ void CreateBodyEdit(EditorState* s);
 void SetEditorTitle(EditorState* s);
 // Inserts the text quoted at the caret ("> " or bracket style).
 void QuoteText(EditorState* s, const std::string& text, bool bracket);
+// Whether the message on view is MIME, whose decoded paragraphs stand on one
+// line each and are rewrapped before they are quoted.
+bool ViewMessageIsMime();
 void ShowAttachmentCount(EditorState* s);
 // A control's text, trailing blanks removed.
 std::string EditorFieldText(HWND edit);
@@ -33,6 +36,9 @@ bool EditorCommand(EditorState* s, int id, int code, LPARAM lParam);
 void EditorDropFiles(EditorState* s, HDROP drop);
 void EditorAddRecipients(EditorState* s, WPARAM field, const char* text);
 void EditorPopupMenu(EditorState* s, POINT screen);
+// The main menu's edit commands and the toolbar follow the focused edit, as
+// the context menu does.
+void EditorInitMenu(EditorState* s, HMENU menu);
 // Before text is inserted or pasted: asks or decides whether the message goes
 // with its line breaks as shown.
 void SendAsShownDecision(EditorState* s);

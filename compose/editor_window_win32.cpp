@@ -129,14 +129,15 @@ void SetEditorTitle(EditorState* s) {
   SetWindowTextA(s->window, title);
 }
 
-void RefreshEditorStatus(EditorState* s) {
-  if (!s->bodyEdit) return;
+void RefreshEditorStatus(EditorState* s, HWND edit) {
+  if (!edit) edit = s->bodyEdit;
+  if (!edit) return;
   DWORD start = 0, end = 0;
-  SendMessageA(s->bodyEdit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
   char text[32] = "";
   if (start == end) {
-    long line = static_cast<long>(SendMessageA(s->bodyEdit, EM_LINEFROMCHAR, start, 0));
-    long first = static_cast<long>(SendMessageA(s->bodyEdit, EM_LINEINDEX, line, 0));
+    long line = static_cast<long>(SendMessageA(edit, EM_LINEFROMCHAR, start, 0));
+    long first = static_cast<long>(SendMessageA(edit, EM_LINEINDEX, line, 0));
     std::snprintf(text, sizeof text, "%u:%u", static_cast<unsigned>(line + 1),
                   static_cast<unsigned>(start - first + 1));
   }
@@ -440,6 +441,10 @@ void InsertAttribution(EditorState* s, long number, bool quoting, bool atCaret) 
   if (t.empty()) t = isnewsfolder(g_topic.openName) ? "In article %messageid%, %realname% wrote:" : "%firstname%,";
   if (SameText1252(t.c_str(), "None") || (copyOnly && !quoting)) return;
   s->bAttributed = 1;
+  // A Dravenet forum's authors are numbers, not names.
+  if (sameservice(service, "dvn") && !ismailfolder(g_topic.openName) &&
+      (stristr(t.c_str(), "%REALNAME%") || stristr(t.c_str(), "%FIRSTNAME%")))
+    return;
   AttributionFields f;
   f.number = number;
   char folder[100];
@@ -509,6 +514,12 @@ void AttributeAndQuoteSelection(EditorState* s, long number) {
 }
 
 }  // namespace
+
+bool ViewMessageIsMime() {
+  std::string author, headers, body;
+  return ReadCurrentMessage(g_browser.currentMessage, &author, &headers, &body) &&
+         FindLinePrefix("Mime-Version:", headers.c_str()) != nullptr;
+}
 
 void QuoteText(EditorState* s, const std::string& text, bool bracket) {
   std::string quoted = QuotedText(text.c_str(), bracket);
@@ -1247,6 +1258,9 @@ LRESULT EditorWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DROPFILES: EditorDropFiles(s, reinterpret_cast<HDROP>(wParam)); return 0;
     case WM_ADDRECIPIENTS: EditorAddRecipients(s, wParam, reinterpret_cast<const char*>(lParam)); return 0;
     case WM_RBUTTONUP: PopupMenuAtClick(window, s, lParam); return 0;
+    case WM_INITMENUPOPUP:
+      if (!HIWORD(lParam)) EditorInitMenu(s, reinterpret_cast<HMENU>(wParam));
+      break;
     case WM_QUERYENDSESSION: return OnQueryEndSession(window, s);
     case WM_SIZING: s->bSizing = 1; break;
     case WM_EXITSIZEMOVE: s->bSizing = 0; break;

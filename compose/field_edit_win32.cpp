@@ -33,7 +33,7 @@ void RestartTimer(HWND field) {
 void OnTimer(EditorState* s, HWND field) {
   KillTimer(field, kStatusTimer);
   g_fieldTimer = false;
-  if (ActiveEditorWindow() == s->window) RefreshEditorStatus(s);
+  if (ActiveEditorWindow() == s->window) RefreshEditorStatus(s, field);
 }
 
 // Enter: a trailing ';' of an address goes, the caret to the start, the focus

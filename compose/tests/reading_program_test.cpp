@@ -4,11 +4,17 @@
 // header of its own shows decoded; after Connect the folder list counts the
 // new mails and they show their senders; a reply to an article posted to
 // two newsgroups goes to the groups "Newsgroup reply types" chooses; Exit
-// with only a held message in the outbasket does not offer to connect.
+// with only a held message in the outbasket does not offer to connect;
+// typing in an editor autocorrects and keeps the status line on the caret,
+// and the main menu's edit commands follow its focused field;
+// Paste as Quoted rewraps only while a MIME message is on view; Operate on
+// Message removes a saved attachment from the stored mail; a reply in a
+// Dravenet forum is not attributed by name.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,6 +24,8 @@
 #include "app/shell_state.h"
 #include "browser/browser.h"
 #include "browser/thread_list.h"
+#include "compose/attachments.h"
+#include "compose/compose.h"
 #include "compose/editor_state.h"
 #include "core/appstate.h"
 #include "core/ui_seams.h"
@@ -26,10 +34,12 @@
 #include "msgbase/import_queue.h"
 #include "msgbase/import_text.h"
 #include "msgbase/topic_open.h"
+#include "resources/browser_ids.h"
 #include "resources/command_ids.h"
 #include "resources/wrx_ids.h"
 #include "shell/frame.h"
 #include "tests/support/connect_script.h"
+#include "tests/support/dialog_driver.h"
 #include "tests/support/files.h"
 #include "tests/support/frame_script.h"
 #include "tests/support/frame_steps.h"
@@ -273,6 +283,173 @@ void OtherReplies() {
   DeleteFileA(outbasket.c_str());
 }
 
+// Typing in a new mail: the autocorrect list corrects a finished word and
+// also entries that hold punctuation, found from the blank before them.
+void AutocorrectWhileTyping() {
+  ASSERT_TRUE(testfs::WriteWholeFile(g_data + "autocorr.tlx",
+                                     "#LID 24941 5 3\r\n(c):\xA9\r\ni'm:I'm\r\nteh:the\r\n"));
+  const uint32_t kept = g_user.dictionaryOptions;
+  g_user.dictionaryOptions &= ~(0x2000000u | 0x4000000u);
+  PostMessageA(g_shell.frame, WM_COMMAND, IDM_POST_NEW_MAIL, 0);
+  ASSERT_TRUE(TurnUntil([] { return EditorWindow() != nullptr; }, 20000)) << "no editor opened";
+  HWND editor = EditorWindow();
+  // A list read earlier in the run is read again.
+  PostMessageA(editor, WM_COMMAND, IDM_REFRESH_FOLDERS, 0);
+  HWND body = GetDlgItem(editor, ID_EDITOR_BODY);
+  SetFocus(body);
+  Turns(2);
+  for (const char c : std::string("(c) i'm teh (c)x "))
+    PostMessageA(body, WM_CHAR, static_cast<unsigned char>(c), 0);
+  Turns(5);
+  EXPECT_EQ(ControlText(body), "\xA9 I'm the (c)x ");
+  // The status line follows the caret of the edit typed in, the body's and
+  // then the subject's, once typing has stopped.
+  EditorState* s = ActiveEditorState();
+  ASSERT_TRUE(s && s->subjectEdit);
+  PostMessageA(body, WM_KEYUP, VK_SPACE, 0xC0000001);
+  EXPECT_TRUE(TurnUntil([&] { return ControlText(s->statusPane[0]) == "1:16"; }, 5000))
+      << ControlText(s->statusPane[0]);
+  SetFocus(s->subjectEdit);
+  SetWindowTextA(s->subjectEdit, "");
+  for (const char c : std::string("Hi"))
+    PostMessageA(s->subjectEdit, WM_CHAR, static_cast<unsigned char>(c), 0);
+  PostMessageA(s->subjectEdit, WM_KEYUP, 'I', 0xC0000001);
+  EXPECT_TRUE(TurnUntil([&] { return ControlText(s->statusPane[0]) == "1:3"; }, 5000))
+      << ControlText(s->statusPane[0]);
+  g_user.dictionaryOptions = kept;
+
+  // Opening the main menu: its edit commands (and the toolbar's) follow the
+  // field with the focus, as the editor's context menu does.
+  auto grayed = [](int id) { return (GetMenuState(g_shell.mainMenu, id, MF_BYCOMMAND) & MF_GRAYED) != 0; };
+  ASSERT_TRUE(CopyTextToClipboard(g_shell.frame, "pasted"));
+  for (const bool selected : {false, true}) {
+    SCOPED_TRACE(selected ? "text selected" : "nothing selected");
+    SetFocus(body);
+    SendMessageA(body, EM_SETSEL, selected ? 0 : 3, selected ? -1 : 3);
+    PostMessageA(g_shell.frame, WM_INITMENU, reinterpret_cast<WPARAM>(g_shell.mainMenu), 0);
+    Turns(3);
+    EXPECT_EQ(grayed(IDM_CUT), !selected);
+    EXPECT_EQ(grayed(IDM_COPY), !selected);
+    EXPECT_FALSE(grayed(IDM_PASTE));
+  }
+  CloseEditor();
+}
+
+// Paste as Quoted rewraps the clipboard's text to the margin when the message
+// on view is MIME (its decoded paragraphs stand on one line each), and keeps
+// the lines of a plain article as they are.
+void PasteAsQuotedFollowsTheView() {
+  char kept[sizeof g_user.autoSendAsShown];
+  lstrcpynA(kept, g_user.autoSendAsShown, sizeof kept);
+  lstrcpynA(g_user.autoSendAsShown, "NO", sizeof g_user.autoSendAsShown);
+  std::string paragraph;
+  while (paragraph.size() < 200) paragraph += "pack the boots and the tent ";
+  struct Case {
+    const char* folder;
+    bool mime;
+  } cases[] = {{"mail/demo", true}, {"net:comp/lang.c", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    OpenFolder(c.folder);
+    // The plain article is the one posted to its group alone.
+    Show(c.mime ? 1 : g_topic.last - 2);
+    ASSERT_TRUE(Contains(ViewText(), c.mime ? "The list of what to bring" : "Only here.")) << ViewText();
+    ASSERT_TRUE(CopyTextToClipboard(g_shell.frame, paragraph.c_str()));
+    PostMessageA(g_shell.frame, WM_COMMAND, IDM_REPLY_TO_MESSAGE, 0);
+    ASSERT_TRUE(TurnUntil([] { return EditorWindow() != nullptr; }, 20000)) << "no editor opened";
+    HWND body = GetDlgItem(EditorWindow(), ID_EDITOR_BODY);
+    SetWindowTextA(body, "");
+    SetFocus(body);
+    PostMessageA(EditorWindow(), WM_COMMAND, IDM_PASTE_AS_QUOTED, 0);
+    TurnUntil([&] { return Contains(ControlText(body), "> pack"); }, 10000);
+    Turns(2);
+    const std::string text = ControlText(body);
+    size_t longest = 0, lines = 0;
+    for (size_t at = 0; at < text.size();) {
+      size_t end = text.find("\r\n", at);
+      if (end == std::string::npos) end = text.size();
+      if (text.compare(at, 2, "> ") == 0) ++lines;
+      longest = std::max(longest, end - at);
+      at = end + 2;
+    }
+    const size_t margin = g_user.rightMargin ? g_user.rightMargin : 72;
+    if (c.mime) {
+      EXPECT_GT(lines, 2u) << text;
+      EXPECT_LE(longest, margin) << text;
+    } else {
+      EXPECT_EQ(lines, 1u) << text;
+      EXPECT_GT(longest, 200u) << text;
+    }
+    CloseEditor();
+  }
+  lstrcpynA(g_user.autoSendAsShown, kept, sizeof g_user.autoSendAsShown);
+}
+
+// Operate on Message, "Remove attachments from this message": the saved
+// attachment leaves the stored mail, whose text and attachment line stay.
+void RemoveAttachments() {
+  const uint32_t kept = g_user.autoDecode;
+  g_user.autoDecode = 1;
+  OpenFolder("notes/demo");
+  OpenFolder("mail/demo");
+  Show(1);
+  ASSERT_TRUE(TurnUntil([] { return Contains(ViewText(), "[Attachment decoded to"); }, 10000)) << ViewText();
+  std::string stored;
+  ASSERT_TRUE(StoredMessageText(1, &stored));
+  ASSERT_TRUE(Contains(stored, "Qm9vdHMs")) << "the demo mail carries its attachment";
+  g_ui.dialogBox = testwin::DrivenDialogBox;
+  std::vector<std::string> entries;
+  testwin::DriveNextDialog([&entries](HWND d) {
+    HWND list = GetDlgItem(d, IDC_PICKWWW_LIST);
+    const int n = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
+    int remove = -1;
+    for (int i = 0; i < n; ++i) {
+      char text[300] = "";
+      SendMessageA(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+      entries.push_back(text);
+      if (std::strcmp(text, "Remove attachments from this message") == 0) remove = i;
+    }
+    SendMessageA(list, LB_SETCURSEL, remove, 0);
+    SendMessageA(d, WM_COMMAND, remove >= 0 ? IDOK : IDCANCEL, 0);
+  });
+  g_boxes.clear();
+  SetFocus(g_browser.list);
+  PostMessageA(g_shell.frame, WM_COMMAND, IDM_OPERATE_ON_MESSAGE, 0);
+  ASSERT_TRUE(TurnUntil([] { return BoxSaid("The attachments have been removed from this message."); }, 20000))
+      << ::testing::PrintToString(entries);
+  ASSERT_TRUE(TurnUntil([] { return ImportQueueEmpty(); }, 30000)) << "the import ran";
+  Turns(10);
+  OpenFolder("notes/demo");
+  OpenFolder("mail/demo");
+  ASSERT_TRUE(StoredMessageText(1, &stored));
+  EXPECT_FALSE(Contains(stored, "Qm9vdHMs")) << stored;
+  EXPECT_TRUE(Contains(stored, "The list of what to bring is attached.")) << stored;
+  EXPECT_TRUE(Contains(stored, "Subject: Trip photos")) << stored;
+  g_user.autoDecode = kept;
+  g_ui = kDefaultUiSeams;
+  g_ui.messageBox = AnswerNo;
+}
+
+// Quote in a reply attributes by name ("%firstname%,"), but not in a
+// Dravenet forum, whose authors are numbers; its mail folder does.
+void DravenetAttribution() {
+  struct Case {
+    const char* folder;
+    const char* text;
+    bool attributed;
+  } cases[] = {{"dvn:garden/S1_General", "Prune in March.", false}, {"dvn:mail/demo", "Plant in autumn.", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    OpenFolder(c.folder);
+    Show(g_topic.last);
+    ASSERT_TRUE(Contains(ViewText(), c.text)) << ViewText();
+    const std::string body = EditorBodyAfter(IDM_REPLY_TO_MESSAGE, c.text, true);
+    ASSERT_TRUE(Contains(body, c.text)) << body;
+    EXPECT_EQ(Contains(body, "Ann,"), c.attributed) << body;
+    CloseEditor();
+  }
+}
+
 void Script() {
   g_ui.messageBox = AnswerNo;
   ASSERT_TRUE(TurnUntil([] { return g_shell.frame && g_frame.idle; }));
@@ -337,6 +514,10 @@ void Script() {
 
   CrosspostReplies();
   OtherReplies();
+  AutocorrectWhileTyping();
+  PasteAsQuotedFollowsTheView();
+  RemoveAttachments();
+  DravenetAttribution();
 
   // Exit with only a held message in the outbasket: nothing would go, so
   // the program does not offer to connect.
@@ -371,6 +552,15 @@ class ReadingProgram : public framescript::DemoTest {
                           "Newsgroups: comp.lang.c,comp.lang.rust\r\n\r\nShared between two groups.\r\n");
     const std::string imported = framescript::ImportIntoDemo(IMPORT32_EXE, data_, "net", "crosspost.tmp", article);
     ASSERT_TRUE(imported.empty()) << imported;
+    // A Dravenet forum message, and a mail in the Dravenet mail folder.
+    ASSERT_TRUE(CreateDirectoryA((data_ + "dvn").c_str(), nullptr));
+    const std::string forum =
+        ImportMessageText({"dvn:garden/S1_General", 0, "Ann Lee", "Thu, 10 Dec 2026 15:00", 0},
+                          "From: Ann Lee <12345.678@dravenet.example>\r\nSubject: Roses\r\n\r\nPrune in March.\r\n") +
+        ImportMessageText({"dvn:mail/demo", 0, "Ann Lee", "Thu, 10 Dec 2026 15:30", 0},
+                          "From: Ann Lee <12345.678@dravenet.example>\r\nSubject: Tulips\r\n\r\nPlant in autumn.\r\n");
+    const std::string dvn = framescript::ImportIntoDemo(IMPORT32_EXE, data_, "dvn", "forum.tmp", forum);
+    ASSERT_TRUE(dvn.empty()) << dvn;
   }
   void TearDown() override {
     g_ui = kDefaultUiSeams;
