@@ -260,8 +260,10 @@ class FrameBuilder {
     const int32_t top = PageTopY(w_, page);
     const int32_t bodyTop = top + box.top;
     const int32_t pageFrames = w_->textFrameCount;
-    // The page's paper: what no text frame covers shows the background.
-    Add(-1, -1, 0, top, box.width, box.height, section);
+    // The page's paper: what no text frame covers shows the background, and
+    // so does the window beside the page.
+    const int32_t paper = Add(-1, -1, 0, top, box.width, box.height, section);
+    if (paper >= 0) w_->textFrames[paper].flags |= 1;
     int32_t hdrFirst = -1, hdrLast = -1, ftrFirst = -1, ftrLast = -1;
     if (HdrFtrOnPages(w_)) {
       SectionHdrFtrGroup(w_, section, false, &hdrFirst, &hdrLast);
@@ -310,12 +312,18 @@ class FrameBuilder {
     const int32_t first = PageFirstLine(w_, page), last = PageLastLine(w_, page);
     int32_t columnTop = bodyTop + headerHeight, y = columnTop, lowest = y, column = 0;
     int32_t runFirst = -1, runTop = y, currentSection = section;
+    // The frames of the column being filled: when its section ends on the
+    // page they are its last column, whose rows reach the window's right edge.
+    int32_t columnFrames = w_->textFrameCount;
     auto close = [&](int32_t k) {
       if (runFirst < 0) return;
       const int32_t x = box.left + column * (box.columnWidth + box.columnSpace);
       const int32_t width = box.columns > 1 ? box.columnWidth : box.textWidth;
       Add(runFirst, k - 1, x, runTop, width, y - runTop, currentSection);
       runFirst = -1;
+    };
+    auto markLastColumn = [&] {
+      for (int32_t f = columnFrames; f < w_->textFrameCount; ++f) w_->textFrames[f].flags |= 1;
     };
     auto columnStart = [&](int32_t k) {
       return std::binary_search(w_->columnStarts.begin(), w_->columnStarts.end(), k);
@@ -324,12 +332,15 @@ class FrameBuilder {
       if (k > first && (InfoFlags(w_, k - 1) & LI_SECTBREAK)) {
         // A section that goes on on this page starts under the one before.
         close(k);
+        markLastColumn();
+        columnFrames = w_->textFrameCount;
         currentSection = GetLineSection(w_, k);
         box = SectionPageBox(w_, currentSection);
         box.left = SectionPageBox(w_, section).left;
         columnTop = y = lowest, column = 0;
       } else if (k > first && columnStart(k)) {
         close(k);
+        columnFrames = w_->textFrameCount;
         ++column, y = columnTop;
       }
       if (!BodyLine(w_, k)) {
@@ -348,6 +359,7 @@ class FrameBuilder {
       lowest = std::max(lowest, y);
     }
     close(last + 1);
+    markLastColumn();
     const int32_t footerTop = bodyTop + SectionPageBox(w_, section).printableHeight - footerHeight;
     if (ftrFirst >= 0) layGroup(ftrFirst, ftrLast, footerTop);
     const int32_t resX = w_->resX ? w_->resX : 96, resY = ResY(w_);
@@ -386,8 +398,13 @@ class FrameBuilder {
       if (f >= 0) BoxParaFrame(w_, w_->textFrames[f], r.id, resX, resY);
       if (f >= 0 && shape) w_->textFrames[f].flags |= 8;
     }
-    // The page ends with a line under the last frame. A paragraph frame
-    // keeps its own height: an empty frame under everything ends the page.
+    EndPage(top, box, section, pageFrames);
+  }
+
+ private:
+  // The page ends with a line under the last frame. A paragraph frame
+  // keeps its own height: an empty frame under everything ends the page.
+  void EndPage(int32_t top, const wrxpage::PageBox& box, int32_t section, int32_t pageFrames) {
     if (!failed && w_->textFrameCount > 0 && w_->textFrames[w_->textFrameCount - 1].paraFrame > 0) {
       int32_t bottom = top;
       for (int32_t f = pageFrames; f < w_->textFrameCount; ++f)
@@ -401,7 +418,6 @@ class FrameBuilder {
     }
   }
 
- private:
   WrxWindow* w_;
 };
 

@@ -1188,23 +1188,31 @@ TEST_F(WrxPaginateTest, LineStepsAcrossAPageEdgeShowTheCursorAtHalfTheWindow) {
   const int32_t last = PageFirstLine(w, 2) - 1;  // the second page's last line
   struct Step {
     const char* name;
-    int32_t from, command, to, page;
+    int32_t from, command, key, to, page;
   } steps[] = {
-      {"down from a page's last line", last, WRX_CMD_DOWN, last + 1, 2},
-      {"up from a page's first line", last + 1, WRX_CMD_UP, last, 1},
+      {"down from a page's last line", last, WRX_CMD_DOWN, VK_DOWN, last + 1, 2},
+      {"up from a page's first line", last + 1, WRX_CMD_UP, VK_UP, last, 1},
   };
   for (const Step& st : steps) {
-    SCOPED_TRACE(st.name);
-    // The line the cursor leaves on view near the window's bottom.
-    w->vScrollPos = std::max<int32_t>(0, CalcLineY(w, st.from) - w->textRect.bottom + 2 * kLine);
-    CreateFrames(w);
-    w->curLine = st.from, w->curCol = 0;
-    w->currentPage = PageOfLine(w, st.from);
-    SendMessageA(w->hwnd, WM_COMMAND, st.command, 0);
-    EXPECT_EQ(w->curLine, st.to);
-    EXPECT_EQ(w->currentPage, st.page);
-    EXPECT_EQ(windowY(), half);
-    EXPECT_EQ(w->cursorOffset, half);
+    // The command, and the arrow key the user presses.
+    for (bool byKey : {false, true}) {
+      SCOPED_TRACE(std::string(st.name) + (byKey ? " by key" : " by command"));
+      // The line the cursor leaves on view near the window's bottom.
+      w->vScrollPos = std::max<int32_t>(0, CalcLineY(w, st.from) - w->textRect.bottom + 2 * kLine);
+      CreateFrames(w);
+      w->curLine = st.from, w->curCol = 0;
+      w->currentPage = PageOfLine(w, st.from);
+      if (byKey) {
+        SendMessageA(w->hwnd, WM_KEYDOWN, WPARAM(st.key), 1);
+        SendMessageA(w->hwnd, WM_KEYUP, WPARAM(st.key), 1 | (1u << 30) | (1u << 31));
+      } else {
+        SendMessageA(w->hwnd, WM_COMMAND, st.command, 0);
+      }
+      EXPECT_EQ(w->curLine, st.to);
+      EXPECT_EQ(w->currentPage, st.page);
+      EXPECT_EQ(windowY(), half);
+      EXPECT_EQ(w->cursorOffset, half);
+    }
   }
 }
 

@@ -754,3 +754,43 @@ TEST_F(WrxPaintTest, ARefreshRedrawsWhatTheHostPaintedOver) {
     CloseWrx(hwnd, 0);
   }
 }
+
+// In the page view of a window wider than the page, a refresh repaints the
+// strip right of every page on view, not only beside the last frame laid
+// out: a page whose end stands mid-window leaves no host paint beside it.
+TEST_F(WrxPaintTest, ARefreshRepaintsBesideEveryPageOnView) {
+  std::string rtf = "{\\rtf1\\fs24 ";
+  for (int i = 0; i < 30; ++i) rtf += "Paragraph " + std::to_string(i) + "\\par";
+  rtf += "\\page Second page\\par}";
+  HWND hwnd = Shown(rtf, WRX_WORDWRAP | WRX_PRINTVIEW | WRX_PAGEMODE, 1000, 400);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  w->arg.printView = w->arg.pageMode = 1;
+  WrxRepaginate(hwnd, 1);
+  ASSERT_GE(w->pageCount, 2);
+  const int32_t pageRight = w->textRect.left + GetPageWidthPixels(w) - w->hOffset;
+  ASSERT_LT(pageRight + 20, w->textRect.right) << "the window is wider than the page";
+  // Page 1's end in the middle of the window.
+  w->vScrollPos = w->pageTops[1] - 200;
+  w->textFrameCount = 0;
+  w->framesStale = 1;
+  Repaint(hwnd);
+  HDC dc = GetDC(hwnd);
+  // The host paints in client coordinates, whatever origin the view left.
+  const int saved = SaveDC(dc);
+  SetWindowOrgEx(dc, 0, 0, nullptr);
+  SetViewportOrgEx(dc, 0, 0, nullptr);
+  SelectClipRgn(dc, nullptr);
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  FillRect(dc, &w->textRect, red);
+  DeleteObject(red);
+  RestoreDC(dc, saved);
+  ReleaseDC(hwnd, dc);
+  GdiFlush();
+  const RECT beside{pageRight + 1, w->textRect.top, w->textRect.right - 1, w->textRect.bottom};
+  ASSERT_EQ(CaptureClient(hwnd).CountOther(beside, 0xFF0000), 0) << "the host's paint is on the screen";
+  ASSERT_EQ(WrxRefreshWindow(hwnd, 0), 1);
+  GdiFlush();
+  EXPECT_EQ(CaptureClient(hwnd).Count(beside, 0xFF0000), 0);
+  SetWrxModify(hwnd, 0);
+  CloseWrx(hwnd, 0);
+}
