@@ -143,13 +143,8 @@ void MarkReadScript() {
   for (long m = 2; m <= 6; ++m) ASSERT_FALSE(Read(m)) << m;
   const long before = g_browser.readSinceOpen;
   // Space on the collapsed root reads its whole thread and moves on.
-  // The frame passes over a command while its timer's poll runs, which a
-  // busy machine can stretch: a key with no effect is pressed again.
-  for (int attempt = 0; attempt < 3 && g_browser.currentMessage == 1; ++attempt) {
-    ASSERT_NO_FATAL_FAILURE(framescript::PressKeyIn(g_browser.list, VK_SPACE));
-    TurnUntil([] { return g_browser.currentMessage != 1; }, 10000);
-  }
-  EXPECT_EQ(g_browser.currentMessage, 7) << "#" << g_browser.currentMessage;
+  ASSERT_NO_FATAL_FAILURE(framescript::PressKeyIn(g_browser.list, VK_SPACE));
+  EXPECT_TRUE(TurnUntil([] { return g_browser.currentMessage == 7; }, 10000)) << "#" << g_browser.currentMessage;
   for (long m = 1; m <= 6; ++m) EXPECT_TRUE(Read(m)) << m;
   EXPECT_FALSE(Read(8));
   EXPECT_GE(g_browser.readSinceOpen - before, 5);
@@ -230,8 +225,7 @@ void CutScript() {
   };
   for (const Case& c : cases) {
     SelectRows(c.first, c.last);
-    SetForegroundWindow(g_shell.frame);
-    SetFocus(g_browser.list);
+    ASSERT_NO_FATAL_FAILURE(framescript::FocusAsClicked(g_browser.list)) << c.what;
     g_failLinks = c.failLinks;
     EmptyTheClipboard();
     // Ctrl+X as the accelerator table takes it.

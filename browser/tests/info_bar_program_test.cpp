@@ -240,8 +240,7 @@ void BarLinesScript() {
 void OldMvwScript() {
   ASSERT_TRUE(g_user.oldMvw) << "\"Old MVW=YES\" of the settings";
   ClickRow(kLongMail);
-  SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(g_browser.window), 0);
-  SetFocus(g_browser.list);
+  ASSERT_NO_FATAL_FAILURE(framescript::FocusAsClicked(g_browser.list));
   Turns(3);
   Command(IDM_BROWSER_TOGGLE_FOCUS);
   EXPECT_EQ(GetFocus(), g_browser.view) << ClassOf(GetFocus());
@@ -348,8 +347,7 @@ void FullFieldsRowScript() {
 void PlaceScript() {
   ClickRow(kLongMail);
   ASSERT_TRUE(TurnUntil([] { return framescript::ViewText().find("line 001") != std::string::npos; }, 20000));
-  SetForegroundWindow(g_shell.frame);
-  SetFocus(g_browser.list);
+  ASSERT_NO_FATAL_FAILURE(framescript::FocusAsClicked(g_browser.list));
   // Ctrl+Down in the list reads on in the view a line at a time; the focus
   // toggle then puts the focus in the view.
   HoldControl(true);

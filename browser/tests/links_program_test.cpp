@@ -206,7 +206,7 @@ void PrintLinksScript() {
   Turns(10);
   EXPECT_FALSE(testfs::FileExists(g_data + "browser.log")) << "the linked program ran";
   g_boxAnswer = IDNO;
-  SetFocus(g_browser.list);
+  ASSERT_NO_FATAL_FAILURE(framescript::FocusAsClicked(g_browser.list));
 }
 
 // The Quorl chat's message of links that lead to other parts: a forum to
@@ -253,7 +253,7 @@ void OtherPartsScript() {
   if (HWND resume = MdiChildTitled("Resume"))
     SendMessageA(g_shell.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(resume), 0);
   Turns(3);
-  SetFocus(g_browser.list);
+  ASSERT_NO_FATAL_FAILURE(framescript::FocusAsClicked(g_browser.list));
 
   // A card joins the address book, unasked.
   g_boxes.clear();
@@ -265,7 +265,7 @@ void OtherPartsScript() {
   }, 10000))
       << testfs::ReadWholeFile(g_data + "demo.adr");
   EXPECT_TRUE(g_boxes.empty()) << "a card is read, not run: " << g_boxes.front();
-  SetFocus(g_browser.list);
+  ASSERT_NO_FATAL_FAILURE(framescript::FocusAsClicked(g_browser.list));
 
   // A file the system has no program for: asked first, then the failure told.
   g_boxes.clear();
@@ -281,7 +281,7 @@ void OtherPartsScript() {
       EXPECT_LE(std::atoi(box.c_str() + at + 11), 32) << box;
     }
   }
-  SetFocus(g_browser.list);
+  ASSERT_NO_FATAL_FAILURE(framescript::FocusAsClicked(g_browser.list));
 
   // The PGP notice goes to the PGP processing.
   FollowLinkWith("[Message contains PGP markers.  Extract?]\r\n", true, false);
@@ -380,7 +380,7 @@ void LinksScript() {
       << (g_boxes.empty() ? "no box" : g_boxes.back());
   Turns(20);
   EXPECT_EQ(BrowserLog().size(), browsed) << "the page opened: " << BrowserLog();
-  SetFocus(g_browser.list);
+  ASSERT_NO_FATAL_FAILURE(framescript::FocusAsClicked(g_browser.list));
 
   // A file that is not there.
   g_boxes.clear();
@@ -414,7 +414,7 @@ void LinksScript() {
     SendMessageA(list, LB_SETCURSEL, maps, 0);
     SendMessageA(d, WM_COMMAND, IDOK, 0);
   });
-  SetFocus(g_browser.list);
+  ASSERT_NO_FATAL_FAILURE(framescript::FocusAsClicked(g_browser.list));
   PostMessageA(g_shell.frame, WM_COMMAND, kOperateOnMessage, 0);
   EXPECT_TRUE(TurnUntil([] { return Contains(BrowserLog(), "http://maps.example.org/walk?route=3"); }, 20000))
       << BrowserLog();

@@ -28,6 +28,7 @@
 #include "tests/support/connect_script.h"
 #include "tests/support/files.h"
 #include "tests/support/frame_script.h"
+#include "tests/support/frame_steps.h"
 #include "tests/support/window_fixture.h"
 
 namespace {
@@ -110,7 +111,7 @@ void BackScript() {
   }
   for (int step = 2; step >= 0; --step) {
     if (step == 1) {
-      SetFocus(g_browser.list);
+      ASSERT_NO_FATAL_FAILURE(framescript::FocusAsClicked(g_browser.list));
       CtrlZ(g_browser.list);
     } else {
       PostMessageA(g_shell.frame, WM_COMMAND, IDM_PREVIOUS_MESSAGE, 0);

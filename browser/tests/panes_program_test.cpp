@@ -107,8 +107,7 @@ void ThreadListKeysScript() {
   ASSERT_TRUE(SelectMessage(kLongMail, g_browser.folder, 1));
   ASSERT_TRUE(TurnUntil([] { return framescript::ViewText().find("line 001") != std::string::npos; }, 20000))
       << framescript::ViewText();
-  SetForegroundWindow(g_shell.frame);
-  SetFocus(g_browser.list);
+  ASSERT_NO_FATAL_FAILURE(framescript::FocusAsClicked(g_browser.list));
   const LRESULT caret = List(kVlbCaret);
   ASSERT_EQ(ViewFirstLine(), 0);
 
@@ -184,7 +183,7 @@ void LeftKeyScript() {
   OpenFolder("notes/demo");
   Order(IDM_ORDER_THREADS, 30);
   ASSERT_TRUE(SelectMessage(3, g_browser.folder, 1));
-  SetFocus(g_browser.list);
+  ASSERT_NO_FATAL_FAILURE(framescript::FocusAsClicked(g_browser.list));
   Key(VK_LEFT);
   EXPECT_TRUE(TurnUntil([] { return g_browser.currentMessage == 2; }, 10000)) << g_browser.currentMessage;
   Key(VK_LEFT);
@@ -282,7 +281,7 @@ void MenuPlacesScript() {
   EXPECT_EQ(at.y, 14);
   ASSERT_NO_FATAL_FAILURE(CloseMenu());
 
-  SetFocus(g_browser.list);
+  ASSERT_NO_FATAL_FAILURE(framescript::FocusAsClicked(g_browser.list));
   BYTE keys[256];
   GetKeyboardState(keys);
   keys[VK_SHIFT] = 0x80;

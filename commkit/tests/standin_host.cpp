@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "tests/support/process.h"
+#include "tests/support/time_scale.h"
 
 bool StandInHost::Start(const std::string& script) {
   std::string scriptFile = dir.File("host.script");
@@ -21,27 +22,31 @@ bool StandInHost::Start(const std::string& script) {
   if (!testproc::Launch(exe.c_str(), command, 0, nullptr, &info).empty()) return false;
   CloseHandle(info.hThread);
   process = info.hProcess;
-  for (int i = 0; i < 400 && !tcpPort; ++i) {
-    tcpPort = atoi(ReadWholeFile(dir.File("host.port")).c_str());
-    if (!tcpPort) Sleep(50);
+  // A busy machine can take long to start a process: the wait lasts while the
+  // host runs, up to the minute it waits for a connection itself.
+  const DWORD start = GetTickCount();
+  while (!(tcpPort = atoi(ReadWholeFile(dir.File("host.port")).c_str()))) {
+    if (WaitForSingleObject(process, 50) == WAIT_OBJECT_0) return false;
+    if (GetTickCount() - start >= testtime::Scaled(60000)) return false;
   }
-  return tcpPort != 0;
+  return true;
 }
 
 bool StandInHost::Heard(const std::string& entry) {
-  for (int i = 0; i < 100; ++i) {
+  const DWORD start = GetTickCount();
+  for (;;) {
     std::string log = "\n" + Log();
     if (log.find("\n" + entry + "\n") != std::string::npos) return true;
+    if (GetTickCount() - start >= testtime::Scaled(10000)) return false;
     Sleep(50);
   }
-  return false;
 }
 
 std::string StandInHost::Log() { return ReadWholeFile(dir.File("host.log")); }
 
 StandInHost::~StandInHost() {
   if (process) {
-    if (WaitForSingleObject(process, 5000) != WAIT_OBJECT_0) TerminateProcess(process, 1);
+    if (WaitForSingleObject(process, testtime::Scaled(5000)) != WAIT_OBJECT_0) TerminateProcess(process, 1);
     CloseHandle(process);
   }
 }

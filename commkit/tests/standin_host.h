@@ -15,7 +15,7 @@ struct StandInHost {
   // Starts the host and waits for the port it listens on; false when it did
   // not start or never said its port.
   bool Start(const std::string& script);
-  // The host's log holds the entry as a line of its own (waits up to 5 s).
+  // The host's log holds the entry as a line of its own (waits up to 10 s, scaled).
   bool Heard(const std::string& entry);
   std::string Log();
   // Waits for the host to end its script, else ends it.

@@ -27,7 +27,16 @@ cleanup() {
 }
 trap cleanup EXIT
 
-for _ in $(seq 100); do [ -e "$line" ] && break; sleep 0.05; done
+# socat makes the pseudo-terminal once it runs, which a busy machine delays:
+# the wait lasts while socat runs, up to half a minute (scaled as the tests'
+# deadlines are, by PELMORA_TIME_SCALE).
+scale=${PELMORA_TIME_SCALE:-1}
+[[ $scale =~ ^[1-9][0-9]?$ ]] || scale=1
+for _ in $(seq $((600 * scale))); do
+  [ -e "$line" ] && break
+  kill -0 "$socat_pid" 2>/dev/null || break
+  sleep 0.05
+done
 [ -e "$line" ] || { echo "socat made no pseudo-terminal" >&2; exit 1; }
 
 # The registry mapping survives a Wine restart; the link serves the running one.

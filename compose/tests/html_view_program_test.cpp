@@ -200,8 +200,7 @@ void StylesScript() {
 
 void PointerScript() {
   // The thread list has the focus; the pointer over the link is the hand.
-  SetForegroundWindow(g_shell.frame);
-  SetFocus(g_browser.list);
+  ASSERT_NO_FATAL_FAILURE(framescript::FocusAsClicked(g_browser.list));
   Turns(2);
   ASSERT_NE(GetFocus(), View());
   const HCURSOR hand = LoadCursorA(GetModuleHandleA(nullptr), "Hyperlink");

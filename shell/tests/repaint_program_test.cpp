@@ -25,6 +25,7 @@
 #include "shell/frame.h"
 #include "tests/support/connect_script.h"
 #include "tests/support/frame_script.h"
+#include "tests/support/frame_steps.h"
 #include "tests/support/png.h"
 #include "tests/support/window_fixture.h"
 
@@ -140,7 +141,7 @@ void MessageSwitchScript(const char* folder, int steps) {
   ASSERT_TRUE(TurnUntil(
       [&] { return g_browser.open && g_browser.view && lstrcmpiA(g_topic.openName, folder) == 0; }, 30000));
   Show(1);
-  SetFocus(g_browser.list);
+  ASSERT_NO_FATAL_FAILURE(framescript::FocusAsClicked(g_browser.list));
   for (int step = 0; step < steps; ++step) {
     Down();
     const std::string number = std::to_string(g_browser.currentMessage);
@@ -250,7 +251,7 @@ void StatusCountScript(const char* folder, long messages) {
 void ThreadCountScript() {
   const long threadOf[] = {0, 2, 2, 2, 2, 3, 3, 3};
   Show(1);
-  SetFocus(g_browser.list);
+  ASSERT_NO_FATAL_FAILURE(framescript::FocusAsClicked(g_browser.list));
   bool sawPair = false, sawThree = false;
   for (int step = 0; step < 7 && !::testing::Test::HasFailure(); ++step) {
     const long number = g_browser.currentMessage;

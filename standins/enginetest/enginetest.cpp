@@ -23,7 +23,7 @@
 //   host <host script>             starts qvxhost.exe (@ for beside the script)
 //   connect                        the client's own line becomes a TCP
 //                                  connection to that host
-//   host-heard "<entry>"           the host's log holds the entry (5 s)
+//   host-heard "<entry>"           the host's log holds the entry (10 s)
 //   qvx-create                     a QVX session for the port
 //   qvx-start <class> <mode> <result>
 //   qvx-ask <class> <function> <reply> "<text>" ok|fail
@@ -121,7 +121,12 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/process.h"
+#include "tests/support/time_scale.h"
+
 namespace {
+// How long the host's log may take to hold an entry.
+constexpr DWORD kHostHeardMs = 10000;
 struct PortObject;
 struct QvxSession;
 struct PortSettingsRecord;
@@ -899,7 +904,10 @@ struct Runner {
     return !name.empty() && name[0] == '@' ? scriptDir + name.substr(1) : name;
   }
 
-  bool StartHost(const std::string& hostScript) {
+  // The host writes its port once it listens; a busy machine can take long
+  // to start a process, so the wait lasts while the host runs, up to the
+  // minute the host itself waits for a connection.
+  bool StartHost(const std::string& hostScript, DWORD* waited) {
     DeleteFileA("qvxhost.port");
     DeleteFileA("qvxhost.log");
     char self[MAX_PATH];
@@ -907,18 +915,21 @@ struct Runner {
     std::string exe = self;
     exe = exe.substr(0, exe.find_last_of("\\/") + 1) + "..\\qvxhost\\qvxhost.exe";
     std::string command = "\"" + exe + "\" \"" + Beside(hostScript) + "\" qvxhost.port qvxhost.log";
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(exe.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-      return false;
+    if (!testproc::Launch(exe.c_str(), command, 0, nullptr, &process).empty()) return false;
     CloseHandle(process.hThread);
     hostProcess = process.hProcess;
-    for (int i = 0; i < 200; ++i) {
-      if (GetFileAttributesA("qvxhost.port") != INVALID_FILE_ATTRIBUTES) return true;
-      Sleep(50);
+    const DWORD start = GetTickCount();
+    while (GetFileAttributesA("qvxhost.port") == INVALID_FILE_ATTRIBUTES) {
+      *waited = GetTickCount() - start;
+      if (WaitForSingleObject(hostProcess, 50) == WAIT_OBJECT_0) {
+        printf("the host ended before it listened\n");
+        return false;
+      }
+      if (*waited >= testtime::Scaled(60000)) return false;
     }
-    return false;
+    *waited = GetTickCount() - start;
+    return true;
   }
 
   bool Connect() {
@@ -942,12 +953,13 @@ struct Runner {
   }
 
   bool HostHeard(const std::string& entry) {
-    for (int i = 0; i < 100; ++i) {
+    const DWORD start = GetTickCount();
+    for (;;) {
       std::string log = "\n" + ReadFileText("qvxhost.log");
       if (log.find("\n" + entry + "\n") != std::string::npos) return true;
+      if (GetTickCount() - start >= testtime::Scaled(kHostHeardMs)) return false;
       Sleep(50);
     }
-    return false;
   }
 
   std::string TakeText(char* text) {
@@ -1028,7 +1040,9 @@ struct Runner {
     const std::string& verb = w[0];
     auto number = [&](size_t i) { return atoi(argument(i).c_str()); };
     if (verb == "host") {
-      Report(StartHost(argument(1)), line);
+      DWORD waited = 0;
+      const bool started = StartHost(argument(1), &waited);
+      Report(started, line + " (listening after " + std::to_string(waited) + " ms)");
     } else if (verb == "connect") {
       Report(Connect(), line);
     } else if (verb == "host-heard") {
@@ -1153,7 +1167,7 @@ struct Runner {
     DestroyWindow(client);
     if (g_line.socket != INVALID_SOCKET) closesocket(g_line.socket);
     if (hostProcess) {
-      if (WaitForSingleObject(hostProcess, 10000) != WAIT_OBJECT_0) {
+      if (WaitForSingleObject(hostProcess, testtime::Scaled(10000)) != WAIT_OBJECT_0) {
         TerminateProcess(hostProcess, 1);
         printf("FAIL the host did not end\n");
         ++failures;

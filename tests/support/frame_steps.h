@@ -26,10 +26,15 @@ void OpenFolder(const char* name);
 // no such row, naming the rows it has.
 void ClickAndEnterFolderRow(const char* folder);
 
-// A key pressed in the window as the user presses it there: the program's
-// keys go by the focus, which another program's window may hold on a busy
-// display, so the window is made the focus (and its frame the foreground)
-// first. The script fails (and returns) when it cannot get the focus.
+// The window given the keyboard as a click on it gives it: its frame the
+// foreground, its MDI child the active one (a window the program opened
+// meanwhile, such as the note of an urgent mail, takes the activation, and
+// the frame's keys go by the active child), and the focus. The script fails
+// (and returns) when that does not hold.
+void FocusAsClicked(HWND window);
+
+// A key pressed in the window as the user presses it there, once the window
+// has the keyboard as FocusAsClicked gives it.
 void PressKeyIn(HWND window, int key);
 
 }  // namespace framescript

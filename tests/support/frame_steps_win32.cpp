@@ -58,13 +58,29 @@ void ClickAndEnterFolderRow(const char* folder) {
   PostMessageA(g_mbw.list, WM_KEYUP, VK_RETURN, 0);
 }
 
-void PressKeyIn(HWND window, int key) {
+namespace {
+// The MDI child the window lies in (the window itself for a child), or null.
+HWND MdiChildOf(HWND window) {
+  for (HWND w = window; w; w = GetParent(w))
+    if (GetParent(w) == g_shell.mdiClient) return w;
+  return nullptr;
+}
+}  // namespace
+
+void FocusAsClicked(HWND window) {
+  const HWND child = MdiChildOf(window);
   ASSERT_TRUE(TurnUntil([&] {
-    if (GetFocus() == window) return true;
+    const HWND active = reinterpret_cast<HWND>(SendMessageA(g_shell.mdiClient, WM_MDIGETACTIVE, 0, 0));
+    if (GetFocus() == window && (!child || active == child)) return true;
     SetForegroundWindow(g_shell.frame);
+    if (child && active != child) SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child), 0);
     SetFocus(window);
     return false;
   })) << "the window never got the focus";
+}
+
+void PressKeyIn(HWND window, int key) {
+  ASSERT_NO_FATAL_FAILURE(FocusAsClicked(window));
   PostMessageA(window, WM_KEYDOWN, static_cast<WPARAM>(key), 0);
   PostMessageA(window, WM_KEYUP, static_cast<WPARAM>(key), 0);
 }
