@@ -14,6 +14,15 @@ int32_t PxY(const WrxWindow* w, int32_t twips) { return MulDiv(twips, w->resY > 
 
 bool InTable(const WrxWindow* w, int32_t line) { return TableCellValid(w, w->lines[line]->cell); }
 
+// A row whose first line begins a page: the row above it is on another.
+bool RowStartsPage(const WrxWindow* w, int32_t cell, int32_t line) {
+  if (w->pageCount <= 1 || line < 0 || line >= w->lineCount) return false;
+  const int32_t row = w->cells[size_t(cell)].row;
+  while (line > 0 && TableCellValid(w, w->lines[line - 1]->cell) && w->cells[size_t(w->lines[line - 1]->cell)].row == row)
+    --line;
+  return line > 0 && PageFirstLine(w, PageOfLine(w, line)) == line;
+}
+
 // The cell's borders, and the grid when it is shown.
 void CellBorders(const WrxWindow* w, WrxTextFrame& f) {
   const WrxCell& c = w->cells[size_t(f.cell)];
@@ -21,8 +30,8 @@ void CellBorders(const WrxWindow* w, WrxTextFrame& f) {
   for (int side = 0; side < 4; ++side) f.borderWidths[side] = c.borderWidths[side];
   if (w->gridLines) {
     f.borderSides |= 2 | 8;
-    // Only the table's top is closed: every other row has one above it.
-    if (FindCellAbove(w, f.cell) < 0) f.borderSides |= 1;
+    // The top of a table and of a row carried to a new page is closed.
+    if (FindCellAbove(w, f.cell) < 0 || RowStartsPage(w, f.cell, f.firstLine)) f.borderSides |= 1;
     if (!TableCellValid(w, c.previous)) f.borderSides |= 4;
   }
 }

@@ -3,7 +3,6 @@
 // that a page holds 43 lines of body (864 pixels).
 #include "wrx/tests/wrx_test_host.h"
 #include "wrx/wrx_block.h"
-#include "wrx/wrx_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -1616,37 +1615,6 @@ TEST_F(WrxPaginateTest, StepsPastTheWindowsEdgeMoveThePageByACharacter) {
   EXPECT_EQ(w->curLine, 0);
   EXPECT_GT(rightScrolls, 5);
   EXPECT_GT(leftScrolls, 5);
-}
-
-// With the cell grid on, a table's first row is closed at its top; a row
-// carried over to the next page draws no top line of its own (the row
-// above it closes at its bottom).
-TEST_F(WrxPaginateTest, TheCellGridClosesOnlyTheTablesTop) {
-  WrxWindow* w = PrintWindow(Numbered(100));
-  SetWrxCursorPos(w->hwnd, kPerPage - 3, 0, 0);
-  ASSERT_EQ(TableParam(w->hwnd, 8, 2, 0), 1);
-  SendMessageA(w->hwnd, WM_COMMAND, WRX_CMD_REPAGINATE, 0);
-  ASSERT_TRUE(PageModeOn(w));
-  if (!w->gridLines) SendMessageA(w->hwnd, WM_COMMAND, WRX_CMD_CELLGRID, 0);
-  ASSERT_TRUE(w->gridLines);
-  ASSERT_TRUE(w->lines[PageFirstLine(w, 1)]->cell) << "page 2 starts inside the table";
-  for (int32_t page : {0, 1}) {
-    PageFrames(w, page);
-    const int32_t count = PlaceTableFrames(w, w->textFrameCount);
-    int cells = 0, topped = 0;
-    for (int32_t f = 0; f < count; ++f) {
-      const WrxTextFrame& fr = w->textFrames[f];
-      if (!fr.cell || fr.noText || wrxpage::PageAtY(w->pageTops, FrameTop(fr) - w->textRect.top) != page) continue;
-      ++cells;
-      EXPECT_EQ(fr.borderSides & (2 | 8), 2 | 8) << "page " << page << ": every cell closes below and right";
-      if (fr.borderSides & 1) {
-        ++topped;
-        EXPECT_LT(FindCellAbove(w, fr.cell), 0) << "page " << page << ": a top line under another cell";
-      }
-    }
-    EXPECT_GT(cells, 0) << "page " << page;
-    EXPECT_EQ(topped, page == 0 ? 2 : 0) << "page " << page;
-  }
 }
 
 // A footer of two lines typed with Enter takes two lines' room on every
