@@ -453,6 +453,8 @@ TEST(WrxViewTest, PageModeShowsPagesWithTheirHeadersAndFooters) {
   ASSERT_NE(control, nullptr);
   auto pages = [frame]() { return Drive(frame, 1, 'P', "?"); };
   SendMessageA(control, WM_COMMAND, WRX_CMD_PAGEMODE, 0);
+  // The document was read outside page mode: its headers show once viewed.
+  SendMessageA(control, WM_COMMAND, WRX_CMD_HDRFTRVIEW, 0);
   const LRESULT first = pages();
   const int count = int(first >> 16);
   EXPECT_GE(count, 2) << "the document fills more than one page";
@@ -1503,6 +1505,7 @@ TEST(WrxViewTest, PageModeScrollsByLinesAndSidewaysAsAFullRepaintDraws) {
   HWND control = GetWindow(frame, GW_CHILD);
   ASSERT_NE(control, nullptr);
   SendMessageA(control, WM_COMMAND, WRX_CMD_PAGEMODE, 0);
+  SendMessageA(control, WM_COMMAND, WRX_CMD_HDRFTRVIEW, 0);  // the running header and footer shown
   auto page = [frame]() { return Drive(frame, 1, 'P', "?") & 0xFFFF; };
   RECT r;
   GetClientRect(control, &r);
