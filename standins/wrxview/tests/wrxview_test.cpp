@@ -479,7 +479,9 @@ TEST(WrxViewTest, PageModeShowsPagesWithTheirHeadersAndFooters) {
   EXPECT_GT(joint.Count(all, 0xA00000), 50) << "page 1's footer";
   EXPECT_GT(joint.Count(all, 0x0000A0), 50) << "page 2's header";
   // A text box around the third paragraph (718): a frame of its own,
-  // boxed, while the pages stay.
+  // boxed, while the pages stay. Leaving header editing hides the headers
+  // again, so only the box and the body are black.
+  SendMessageA(control, WM_COMMAND, WRX_CMD_HDRFTREDIT, 0);
   SendMessageA(control, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0), 0);
   EXPECT_EQ(Drive(frame, 1, 'F', "Paragraph 3 of") & 0xFFFF, 1) << "the cursor on the paragraph";
   SendMessageA(control, WM_COMMAND, WRX_CMD_DRAWOBJECT, 0);
@@ -491,7 +493,7 @@ TEST(WrxViewTest, PageModeShowsPagesWithTheirHeadersAndFooters) {
   for (LONG x = all.left; x < all.right; ++x)
     if (top.Count(RECT{x, all.top, x + 1, all.bottom}, 0x000000) > 0) textRight = x;
   EXPECT_GE(LongestColumn(box, RECT{textRight + 2, all.top, all.right, all.bottom}, 0x000000), 60) << "its side";
-  EXPECT_GT(box.Count(all, 0x0000A0), 50) << "page 1's header still";
+  EXPECT_EQ(box.Count(all, 0x0000A0), 0) << "page 1's header hidden";
   // The box's edges are the long unbroken black runs; the text of the
   // rows beside it goes on to its right, and none is left under it.
   auto run = [&box](LONG x0, LONG y0, LONG dx, LONG dy, LONG steps) {
