@@ -246,6 +246,7 @@ bool g_viewCancel = false;
 bool g_viewSource = false;
 long g_viewBuildCount = 0;
 long g_viewScrollLine = -1;
+ViewSearch g_viewSearch;
 int g_viewStartPosition = 0;
 
 void SetMessageFonts(HWND control, bool print) {
@@ -394,12 +395,15 @@ namespace {
 // bar (on a scale of 100) where a placed picture leaves the view's start, else
 // at the cursor's share of the lines, past the end once nothing lies below.
 void FinishScroll(HWND control, bool picturePlaced) {
+  // Noted for this build only.
+  const long noted = g_viewScrollLine;
+  g_viewScrollLine = -1;
   WrxFieldRec* field = new WrxFieldRec();
   field->size = sizeof(WrxFieldRec);
   if (GetWrxField(control, field)) {
-    if (g_viewScrollLine >= 0) {
+    if (noted >= 0) {
       const long last = field->lineCount > 0 ? field->lineCount - 1 : 0;
-      const long line = g_viewScrollLine > last ? last : g_viewScrollLine;
+      const long line = noted > last ? last : noted;
       SetWrxCursorPos(control, line, 0, 0);
       GetWrxField(control, field);
       field->firstLine = line;
@@ -420,6 +424,13 @@ void BuildOnce(HWND control, bool noColonQuotes, bool ownHeader, long number, bo
   ++g_viewBuildCount;
   MimeOptions options = ViewOptions(number);
   bool quiet = append || copy;
+  if (!quiet && number != g_viewSearch.number) g_viewSearch.text.clear();
+  const bool outerSearch = g_viewSearch.active;
+  g_viewSearch.active = !quiet && !g_viewSearch.text.empty();
+  struct RestoreSearch {
+    bool was;
+    ~RestoreSearch() { g_viewSearch.active = was; }
+  } restoreSearch{outerSearch};
   if (number > 0 && !scanmsg(number)) return;
   if (!quiet) {
     // An empty document from an empty buffer, which stays ours.
@@ -500,6 +511,7 @@ void BuildOnce(HWND control, bool noColonQuotes, bool ownHeader, long number, bo
   }
   if (result == WALK_CANCELLED) {
     // The build stops where it stands: what was read so far stays.
+    g_viewScrollLine = -1;
     Flush(build);
     if (!quiet) EndWait();
     return;
