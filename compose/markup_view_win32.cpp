@@ -153,13 +153,7 @@ void MarkupMessageLine(HWND control, const char* line, bool noColonQuotes) {
   options.knownForum = KnownForum;
   if (g_viewSearch.active) options.searchText = g_viewSearch.text.c_str();
   markupMessageText(line, lstrlenA(line), options, v.markup, &v.marked);
-  if (v.marked.hit && g_viewScrollLine < 0) {
-    // The line goes in at the end, where the cursor stands.
-    WrxFieldRec* field = new WrxFieldRec();
-    field->size = sizeof(WrxFieldRec);
-    if (GetWrxField(control, field)) g_viewScrollLine = field->cursorLine;
-    delete field;
-  }
+  if (v.marked.hit) g_viewSearch.hit = true;
   std::string run;
   for (const MarkupRun& r : v.marked.runs) {
     run.assign(v.marked.text().substr(r.start, r.length));

@@ -54,6 +54,7 @@ struct ViewSearch {
   std::string text;
   long number = 0;
   bool active = false;  // the build under way is the searched message's
+  bool hit = false;     // a line of that build showed the text
 };
 extern ViewSearch g_viewSearch;
 extern int g_viewStartPosition;

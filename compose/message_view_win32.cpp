@@ -391,6 +391,23 @@ bool BuildMessageDisplay(HWND control, bool noColonQuotes, bool ownHeader, long 
 }
 
 namespace {
+// The first line of the display that holds the text (any case), or -1. Lines
+// are looked at once the build has wrapped them, so the number is the one the
+// view scrolls by.
+long FirstLineHolding(HWND control, const std::string& text) {
+  WrxFieldRec* field = new WrxFieldRec();
+  field->size = sizeof(WrxFieldRec);
+  const long count = GetWrxField(control, field) ? field->lineCount : 0;
+  delete field;
+  std::vector<char> line(4096);
+  for (long l = 0; l < count; ++l) {
+    if (GetWrxLine(control, l, line.data(), static_cast<int>(line.size()), nullptr, 0) < 0) continue;
+    line.back() = 0;
+    if (stristr(line.data(), text.c_str())) return l;
+  }
+  return -1;
+}
+
 // The view's position after a build: the noted line on top, and the scroll
 // bar (on a scale of 100) where a placed picture leaves the view's start, else
 // at the cursor's share of the lines, past the end once nothing lies below.
@@ -427,6 +444,7 @@ void BuildOnce(HWND control, bool noColonQuotes, bool ownHeader, long number, bo
   if (!quiet && number != g_viewSearch.number) g_viewSearch.text.clear();
   const bool outerSearch = g_viewSearch.active;
   g_viewSearch.active = !quiet && !g_viewSearch.text.empty();
+  g_viewSearch.hit = false;
   struct RestoreSearch {
     bool was;
     ~RestoreSearch() { g_viewSearch.active = was; }
@@ -522,6 +540,8 @@ void BuildOnce(HWND control, bool noColonQuotes, bool ownHeader, long number, bo
   // The HTML reader and the pictures may have changed the view's fonts.
   SetMessageFonts(control, append);
   SetWrxCursorPos(control, 0, 0, 0);
+  if (g_viewSearch.active && g_viewSearch.hit && g_viewScrollLine < 0)
+    g_viewScrollLine = FirstLineHolding(control, g_viewSearch.text);
   FinishScroll(control, build.picturePlaced);
   InvalidateRect(control, nullptr, TRUE);
   if (!quiet) {

@@ -361,6 +361,10 @@ void FindHitScript() {
   EXPECT_FALSE(StyleAt(title, 9) & kUnderlineStyle) << "the blank before it";
   EXPECT_NE(GetWrxCharFont(View(), title.line, title.column + 10), GetWrxCharFont(View(), title.line, title.column));
   EXPECT_FALSE(StyleAt(title, 18) & kUnderlineStyle) << "what follows it";
+  WrxFieldRec field{};
+  field.size = sizeof field;
+  ASSERT_TRUE(GetWrxField(View(), &field));
+  EXPECT_EQ(field.firstLine, title.line) << "the view opens at the line of the hit; cursor " << field.cursorLine << " of " << field.lineCount;
 
   // Another message shown drops the search: the same words come back plain.
   PostMessageA(g_browser.list, WM_KEYDOWN, VK_HOME, 0);
