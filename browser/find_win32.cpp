@@ -25,6 +25,7 @@
 #include "browser/thread_list.h"
 #include "browser/thread_order.h"
 #include "compose/addr_list.h"
+#include "compose/message_view.h"
 #include "core/appstate.h"
 #include "core/fileio.h"
 #include "core/folder_names.h"
@@ -282,6 +283,8 @@ void SearchOpenFolder(bool fromEnd = false) {
       if (!MatchSlot(slot)) continue;
       const long number = RecordAt(slot)->number;
       if (!s_find.setMode) {
+        g_viewSearch.text = s_find.text;
+        g_viewSearch.number = number;
         SelectMessage(number, g_topic.openName, 1);
         found = true;
         break;

@@ -47,6 +47,16 @@ extern long g_viewBuildCount;
 // The line put on top of the view once a build ends (-1 none), and the view's
 // scroll bar position when its control was made.
 extern long g_viewScrollLine;
+// The text a search went to a message for: while that message is built for
+// the view, the text's first place in each line is underlined and the view
+// scrolls to the first line holding it. Showing another message drops it.
+struct ViewSearch {
+  std::string text;
+  long number = 0;
+  bool active = false;  // the build under way is the searched message's
+  bool hit = false;     // a line of that build showed the text
+};
+extern ViewSearch g_viewSearch;
 extern int g_viewStartPosition;
 
 // False when the display was not built whole: asked for while another build

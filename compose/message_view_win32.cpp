@@ -246,6 +246,7 @@ bool g_viewCancel = false;
 bool g_viewSource = false;
 long g_viewBuildCount = 0;
 long g_viewScrollLine = -1;
+ViewSearch g_viewSearch;
 int g_viewStartPosition = 0;
 
 void SetMessageFonts(HWND control, bool print) {
@@ -390,16 +391,36 @@ bool BuildMessageDisplay(HWND control, bool noColonQuotes, bool ownHeader, long 
 }
 
 namespace {
+// The first line of the display that holds the text (any case), or -1. Lines
+// are looked at once the build has wrapped them, so the number is the one the
+// view scrolls by.
+long FirstLineHolding(HWND control, const std::string& text) {
+  WrxFieldRec* field = new WrxFieldRec();
+  field->size = sizeof(WrxFieldRec);
+  const long count = GetWrxField(control, field) ? field->lineCount : 0;
+  delete field;
+  std::vector<char> line(4096);
+  for (long l = 0; l < count; ++l) {
+    if (GetWrxLine(control, l, line.data(), static_cast<int>(line.size()), nullptr, 0) < 0) continue;
+    line.back() = 0;
+    if (stristr(line.data(), text.c_str())) return l;
+  }
+  return -1;
+}
+
 // The view's position after a build: the noted line on top, and the scroll
 // bar (on a scale of 100) where a placed picture leaves the view's start, else
 // at the cursor's share of the lines, past the end once nothing lies below.
 void FinishScroll(HWND control, bool picturePlaced) {
+  // Noted for this build only.
+  const long noted = g_viewScrollLine;
+  g_viewScrollLine = -1;
   WrxFieldRec* field = new WrxFieldRec();
   field->size = sizeof(WrxFieldRec);
   if (GetWrxField(control, field)) {
-    if (g_viewScrollLine >= 0) {
+    if (noted >= 0) {
       const long last = field->lineCount > 0 ? field->lineCount - 1 : 0;
-      const long line = g_viewScrollLine > last ? last : g_viewScrollLine;
+      const long line = noted > last ? last : noted;
       SetWrxCursorPos(control, line, 0, 0);
       GetWrxField(control, field);
       field->firstLine = line;
@@ -420,6 +441,14 @@ void BuildOnce(HWND control, bool noColonQuotes, bool ownHeader, long number, bo
   ++g_viewBuildCount;
   MimeOptions options = ViewOptions(number);
   bool quiet = append || copy;
+  if (!quiet && number != g_viewSearch.number) g_viewSearch.text.clear();
+  const bool outerSearch = g_viewSearch.active;
+  g_viewSearch.active = !quiet && !g_viewSearch.text.empty();
+  g_viewSearch.hit = false;
+  struct RestoreSearch {
+    bool was;
+    ~RestoreSearch() { g_viewSearch.active = was; }
+  } restoreSearch{outerSearch};
   if (number > 0 && !scanmsg(number)) return;
   if (!quiet) {
     // An empty document from an empty buffer, which stays ours.
@@ -500,6 +529,7 @@ void BuildOnce(HWND control, bool noColonQuotes, bool ownHeader, long number, bo
   }
   if (result == WALK_CANCELLED) {
     // The build stops where it stands: what was read so far stays.
+    g_viewScrollLine = -1;
     Flush(build);
     if (!quiet) EndWait();
     return;
@@ -510,6 +540,8 @@ void BuildOnce(HWND control, bool noColonQuotes, bool ownHeader, long number, bo
   // The HTML reader and the pictures may have changed the view's fonts.
   SetMessageFonts(control, append);
   SetWrxCursorPos(control, 0, 0, 0);
+  if (g_viewSearch.active && g_viewSearch.hit && g_viewScrollLine < 0)
+    g_viewScrollLine = FirstLineHolding(control, g_viewSearch.text);
   FinishScroll(control, build.picturePlaced);
   InvalidateRect(control, nullptr, TRUE);
   if (!quiet) {

@@ -47,6 +47,7 @@ using framescript::Turns;
 using framescript::TurnUntil;
 
 constexpr int kOperateOnMessage = 1476;
+constexpr int kFindCommand = 1148;
 constexpr DWORD kLinkStyle = 0x4000, kHiddenStyle = 64, kBoldStyle = 2, kItalicStyle = 4, kUnderlineStyle = 1;
 
 std::vector<std::string>& g_boxes = testwin::RecordedBoxes();
@@ -328,6 +329,52 @@ void OtherPartsScript() {
   g_boxAnswer = IDNO;
 }
 
+// Find in Goto mode lands on a message with the words it looked for
+// underlined in the hit style, each line's first place only; the next
+// message shown has no hits.
+void FindHitScript() {
+  SwitchTopic("mail/demo");
+  ASSERT_TRUE(TurnUntil([] { return g_browser.open && lstrcmpiA(g_topic.openName, "mail/demo") == 0; }, 30000));
+  ASSERT_NO_FATAL_FAILURE(framescript::FocusAsClicked(g_browser.list));
+  PostMessageA(g_browser.list, WM_KEYDOWN, VK_HOME, 0);
+  ASSERT_TRUE(TurnUntil([] { return g_browser.currentMessage == 1 && g_browser.lastShown == 1; }, 20000));
+  Turns(5);
+  testwin::DriveNextDialog([](HWND d) {
+    SetWindowTextA(GetDlgItem(d, IDC_FIND_WHAT), "EMPHASIS");
+    SendDlgItemMessageA(d, IDC_FIND_WHERE, CB_SETCURSEL, 0, 0);
+    SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_FIND_WHERE, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(GetDlgItem(d, IDC_FIND_WHERE)));
+    SendDlgItemMessageA(d, IDC_FIND_GOTO, BM_CLICK, 0, 0);
+    SendDlgItemMessageA(d, IDC_FIND_DOWN, BM_CLICK, 0, 0);
+    SendMessageA(d, WM_COMMAND, IDOK, 0);
+  });
+  PostMessageA(g_shell.frame, WM_COMMAND, kFindCommand, 0);
+  ASSERT_TRUE(TurnUntil([] { return g_browser.currentMessage == 3 && Find("Links and emphasis").line >= 0; }, 20000))
+      << "Find goes to the message holding the text, #" << g_browser.currentMessage;
+  Turns(5);
+  const Place title = Find("Links and emphasis");
+  const DWORD hit = StyleAt(title, 10);
+  EXPECT_TRUE(hit & kUnderlineStyle) << "the hit, found whatever its case";
+  EXPECT_FALSE(hit & kLinkStyle);
+  EXPECT_EQ(GetWrxCharFont(View(), title.line, title.column + 10),
+            GetWrxCharFont(View(), title.line, title.column + 17));
+  EXPECT_FALSE(StyleAt(title, 9) & kUnderlineStyle) << "the blank before it";
+  EXPECT_NE(GetWrxCharFont(View(), title.line, title.column + 10), GetWrxCharFont(View(), title.line, title.column));
+  EXPECT_FALSE(StyleAt(title, 18) & kUnderlineStyle) << "what follows it";
+  WrxFieldRec field{};
+  field.size = sizeof field;
+  ASSERT_TRUE(GetWrxField(View(), &field));
+  EXPECT_EQ(field.firstLine, title.line) << "the view opens at the line of the hit; cursor " << field.cursorLine << " of " << field.lineCount;
+
+  // Another message shown drops the search: the same words come back plain.
+  PostMessageA(g_browser.list, WM_KEYDOWN, VK_HOME, 0);
+  ASSERT_TRUE(TurnUntil([] { return g_browser.lastShown == 1; }, 20000));
+  PostMessageA(g_browser.list, WM_KEYDOWN, VK_END, 0);
+  ASSERT_TRUE(TurnUntil([] { return g_browser.lastShown == 3 && Find("Links and emphasis").line >= 0; }, 20000));
+  Turns(5);
+  EXPECT_FALSE(StyleAt(Find("Links and emphasis"), 10) & kUnderlineStyle);
+}
+
 void LinksScript() {
   g_ui.messageBox = testwin::RecordBox;
   g_ui.dialogBox = testwin::DrivenDialogBox;
@@ -463,6 +510,7 @@ void LinksScript() {
                         20000))
       << g_topic.openName << " #" << g_browser.currentMessage;
 
+  FindHitScript();
   PostMessageA(g_shell.frame, WM_CLOSE, 0, 0);
 }
 
