@@ -402,14 +402,21 @@ int PageScrollLineUp(WrxWindow* w) {
 
 namespace {
 
-int ScrollSideways(WrxWindow* w, int32_t offset, int byPage) {
-  w->rememberedX = -1;
+// The view's left edge moved to offset, kept within the page; false when
+// it is there already.
+bool MoveSideways(WrxWindow* w, int32_t offset) {
   const int32_t room = std::max(0, GetPageWidthPixels(w) - w->textWidth);
   offset = std::clamp(offset, 0, room);
-  if (offset == w->hOffset) return 1;
+  if (offset == w->hOffset) return false;
   w->hOffset = offset;
   ClearPictSlots(w, 0);
   SyncWindowOrigin(w);
+  return true;
+}
+
+int ScrollSideways(WrxWindow* w, int32_t offset, int byPage) {
+  w->rememberedX = -1;
+  if (!MoveSideways(w, offset)) return 1;
   if (byPage) return RepaintAll(w);
   return PageSmoothScroll(w, 0);
 }
@@ -436,12 +443,7 @@ int32_t CharWidthAt(WrxWindow* w, int32_t line, int32_t col) {
 }
 
 int KeepSideways(WrxWindow* w, int32_t offset) {
-  const int32_t room = std::max(0, GetPageWidthPixels(w) - w->textWidth);
-  offset = std::clamp(offset, 0, room);
-  if (offset == w->hOffset) return 1;
-  w->hOffset = offset;
-  ClearPictSlots(w, 0);
-  SyncWindowOrigin(w);
+  if (!MoveSideways(w, offset)) return 1;
   w->paintScope = 3;
   return 1;
 }
