@@ -24,6 +24,20 @@ class WrxPaginateTest : public WrxHostTest {
     g_wrxPaginateHooks = saved_;
     WrxHostTest::TearDown();
   }
+  // A print-view window shown on top at the screen's corner, for tests
+  // that read what it paints; null when it could not be made.
+  WrxWindow* ShownPrintWindow(int width, int height, const std::string& text) {
+    WrxArgList a = HiddenArgs(WRX_WORDWRAP);
+    a.style = WS_POPUP | WS_VISIBLE | WRX_WORDWRAP;
+    a.x = 0, a.y = 0, a.width = width, a.height = height;
+    a.printView = 1;
+    SetArgsText(a, text);
+    HWND hwnd = CreateWrxWindow(&a);
+    if (!hwnd) return nullptr;
+    windows_.push_back(hwnd);
+    SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, width, height, SWP_SHOWWINDOW);
+    return GetWrxWindow(hwnd);
+  }
   // A print-view window laid out with the pinned font.
   WrxWindow* PrintWindow(const std::string& text) {
     WrxArgList a = HiddenArgs(WRX_WORDWRAP);
@@ -628,16 +642,9 @@ TEST_F(WrxPaginateTest, TheHorizontalThumbScrollsOverThePage) {
 // whole, the next ones draw no page until the view needs another pair of
 // pages; any paint (an edit) drops the picture.
 TEST_F(WrxPaginateTest, LineScrollsCopyFromAPictureOfThePagesAroundTheView) {
-  WrxArgList a = HiddenArgs(WRX_WORDWRAP);
-  a.style = WS_POPUP | WS_VISIBLE | WRX_WORDWRAP;
-  a.x = 0, a.y = 0, a.width = 500, a.height = 360;
-  a.printView = 1;
-  SetArgsText(a, Numbered(200));
-  HWND hwnd = CreateWrxWindow(&a);
-  ASSERT_NE(hwnd, nullptr);
-  windows_.push_back(hwnd);
-  SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, a.width, a.height, SWP_SHOWWINDOW);
-  WrxWindow* w = GetWrxWindow(hwnd);
+  WrxWindow* w = ShownPrintWindow(500, 360, Numbered(200));
+  ASSERT_NE(w, nullptr);
+  HWND hwnd = w->hwnd;
   ASSERT_TRUE(PageModeOn(w));
   ASSERT_GE(w->pageCount, 3);
   const int32_t step = w->fonts[0].lineHeight;
@@ -1122,16 +1129,9 @@ TEST_F(WrxPaginateTest, AShortTextBoxDoesNotKeepThePageViewPainting) {
 // control's outline, and the control window moves with the text it stands
 // in.
 TEST_F(WrxPaginateTest, AnEmbeddedControlScrollsWithThePictureOfThePages) {
-  WrxArgList a = HiddenArgs(WRX_WORDWRAP);
-  a.style = WS_POPUP | WS_VISIBLE | WRX_WORDWRAP;
-  a.x = 0, a.y = 0, a.width = 500, a.height = 360;
-  a.printView = 1;
-  SetArgsText(a, Numbered(200));
-  HWND hwnd = CreateWrxWindow(&a);
-  ASSERT_NE(hwnd, nullptr);
-  windows_.push_back(hwnd);
-  SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, a.width, a.height, SWP_SHOWWINDOW);
-  WrxWindow* w = GetWrxWindow(hwnd);
+  WrxWindow* w = ShownPrintWindow(500, 360, Numbered(200));
+  ASSERT_NE(w, nullptr);
+  HWND hwnd = w->hwnd;
   ASSERT_TRUE(PageModeOn(w));
   ASSERT_EQ(SetWrxCursorPos(hwnd, 6, 0, 0), 1);
   ASSERT_GT(WrxInsertControl(hwnd, "Edit", WS_CHILD | WS_BORDER, 1440, 300, 0, 2200, 1), 0);
@@ -1551,16 +1551,9 @@ TEST_F(WrxPaginateTest, ATextBoxInTheFooterStandsApartFromItsText) {
 // the character stepped onto, and a step left past its left edge by the
 // character before the cursor: the page does not jump by half a window.
 TEST_F(WrxPaginateTest, StepsPastTheWindowsEdgeMoveThePageByACharacter) {
-  WrxArgList a = HiddenArgs(WRX_WORDWRAP);
-  a.style = WS_POPUP | WS_VISIBLE | WRX_WORDWRAP;
-  a.x = 0, a.y = 0, a.width = 400, a.height = 300;
-  a.printView = 1;
-  SetArgsText(a, std::string(70, 'm') + "\r\n" + Numbered(5));
-  HWND hwnd = CreateWrxWindow(&a);
-  ASSERT_NE(hwnd, nullptr);
-  windows_.push_back(hwnd);
-  SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, a.width, a.height, SWP_SHOWWINDOW);
-  WrxWindow* w = GetWrxWindow(hwnd);
+  WrxWindow* w = ShownPrintWindow(400, 300, std::string(70, 'm') + "\r\n" + Numbered(5));
+  ASSERT_NE(w, nullptr);
+  HWND hwnd = w->hwnd;
   ASSERT_TRUE(PageModeOn(w));
   ASSERT_GT(GetPageWidthPixels(w), w->textWidth + 100) << "the page is wider than the window";
   auto x = [w](int32_t col) { return GetColumnX(w, col, 0, 0); };
