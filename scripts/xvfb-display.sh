@@ -12,7 +12,7 @@ pelmora_display_owned() {
   local n=$1 pid=$2 lock
   [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null || return 1
   tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline" | grep -q "^Xvfb :$n " || return 1
-  lock=$(tr -d ' \n' 2>/dev/null <"/tmp/.X$n-lock")
+  lock=$(tr -d ' \n' 2>/dev/null <"/tmp/.X$n-lock" || true)
   [ "$lock" = "$pid" ]
 }
 
@@ -44,7 +44,8 @@ pelmora_display_claim() {
   for n in $(seq 90 400); do
     # A live server's lock, or a socket with no lock (whose owner is not
     # known): taken. A lock of a server that is gone, the new server replaces.
-    lock=$(tr -d ' \n' 2>/dev/null <"/tmp/.X$n-lock")
+    # No lock file is a free number, not a failure of a caller's "set -e".
+    lock=$(tr -d ' \n' 2>/dev/null <"/tmp/.X$n-lock" || true)
     if [ -n "$lock" ] && kill -0 "$lock" 2>/dev/null; then continue; fi
     if [ -e "/tmp/.X$n-lock" ] && [ -z "$lock" ]; then continue; fi  # being written
     if [ ! -e "/tmp/.X$n-lock" ] && [ -e "/tmp/.X11-unix/X$n" ]; then continue; fi
