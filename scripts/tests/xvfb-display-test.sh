@@ -74,6 +74,14 @@ for _ in $(seq 50); do kill -0 "$pid1" 2>/dev/null || break; sleep 0.1; done
 check "the stopped tree's server ended" '! kill -0 "$pid1" 2>/dev/null && [ ! -f "$work/t1/wine-display" ]'
 check "the other trees' servers run on" 'serves t2 && serves t3 && serves t4'
 
+# 6. A caller that stops at its first failing command (the demo script's
+#    "set -e") gets a display too: display numbers without a lock file are
+#    the free ones, not failures. A shell of its own: "set -e" does not
+#    hold inside a condition.
+mkdir -p "$work/t7"
+check "a caller under set -e gets a display" \
+  'bash -ec '"'"'source "$1/scripts/xvfb-display.sh"; pelmora_display_claim "$2"; [ -n "$DISPLAY" ]'"'"' - "$root" "$work/t7"'
+
 if [ "$failures" -gt 0 ]; then
   echo "xvfb-display-test: $failures failed"
   exit 1
