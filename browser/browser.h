@@ -27,7 +27,7 @@ void DragSplitter();
 void DragColumnDivider(uint32_t* divider, int lowerBound);
 // Files written for viewing: remembered (10 at most), then deleted by the
 // user's rules when the thread list is filled again, or only forgotten.
-void AddViewedFile(const char* path);
+bool AddViewedFile(const char* path);  // false when the table is full
 void PurgeViewedFiles();
 void ClearViewedFiles();
 // The link last acted on (the Open, Print and Copy Shortcut commands use it).

@@ -149,7 +149,10 @@ bool TopicHasUnread() {
 
 }  // namespace
 
-void AddBrowserMessageViewHooks(MessageViewHooks& hooks) { hooks.nextInViewOrder = NextInViewOrder; }
+void AddBrowserMessageViewHooks(MessageViewHooks& hooks) {
+  hooks.nextInViewOrder = NextInViewOrder;
+  hooks.viewedFile = AddViewedFile;
+}
 
 void AddBrowserCommandOperations(BrowserOps& ops) {
   ops.RunFile = RunFile;

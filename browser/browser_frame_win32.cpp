@@ -347,13 +347,14 @@ void DragColumnDivider(uint32_t* divider, int lowerBound) {
   RepaintPanes();
 }
 
-void AddViewedFile(const char* path) {
-  if (!path || !path[0]) return;
+bool AddViewedFile(const char* path) {
+  if (!path || !path[0] || std::strlen(path) >= sizeof g_viewed[0]) return false;
   for (auto& entry : g_viewed)
     if (!entry[0]) {
       lstrcpynA(entry, path, sizeof entry);
-      return;
+      return true;
     }
+  return false;
 }
 
 void ClearViewedFiles() {

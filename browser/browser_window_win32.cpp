@@ -352,6 +352,7 @@ void CloseBrowser() {
   RememberPlace();
   FreeStateIcons();
   DestroyPanes();
+  PurgeViewedFiles();
   g_browser.open = false;
   Synopsis.SetSize(0);
   ReleaseThreadOrder();

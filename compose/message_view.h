@@ -32,6 +32,9 @@ struct MessageViewHooks {
   // The "OVERWRITE" question (1 overwrite, 2 save as, 3 cancel; never is
   // "&Never ask this again"); AskOverwrite by default.
   int (*askOverwrite)(const char* path, bool* never);
+  // Notes a temporary file the view shows from, to be erased when the
+  // folder is left; false when it is to be erased at once (none kept).
+  bool (*viewedFile)(const char* path);
 };
 extern MessageViewHooks g_messageViewHooks;
 extern const MessageViewHooks kDefaultMessageViewHooks;

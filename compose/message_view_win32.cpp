@@ -48,6 +48,7 @@ void NoHost(HWND, HWND) {}
 bool PictureNotPlaced(HWND, const char*) { return false; }
 long NextByNumber(long number) { return number < g_topic.last ? number + 1 : 0; }
 int AskOverwriteOfFrame(const char* path, bool* never) { return AskOverwrite(GetActiveWindow(), path, never); }
+bool NoneKept(const char*) { return false; }
 
 // One build: lines wait here until something else must go into the control.
 // A walk that starts again takes back what it added since a place it noted;
@@ -236,8 +237,8 @@ MimeOptions ViewOptions(long number) {
 
 }  // namespace
 
-const MessageViewHooks kDefaultMessageViewHooks = {InsertPlainLine,  ViewerHtmlRead, RtfAsItStands,      NoHost,
-                                                   PictureNotPlaced, NextByNumber,   AskOverwriteOfFrame};
+const MessageViewHooks kDefaultMessageViewHooks = {InsertPlainLine, ViewerHtmlRead, RtfAsItStands,       NoHost,
+                                                   PictureNotPlaced, NextByNumber, AskOverwriteOfFrame, NoneKept};
 // A seam for the whole process, replaced by tests.
 MessageViewHooks g_messageViewHooks = kDefaultMessageViewHooks;
 SavedNames g_savedNames;
@@ -502,6 +503,7 @@ void BuildOnce(HWND control, bool noColonQuotes, bool ownHeader, long number, bo
   out.renderHtml = RenderHtml;
   out.insertRtf = InsertRtf;
   out.placePicture = PlacePicture;
+  out.keepViewed = [](void*, const char* path) { return g_messageViewHooks.viewedFile(path); };
   out.askOverwrite = AskOverwriteHook;
   out.askSaveAs = AskSaveAs;
   out.storeWarning = StoreWarning;

@@ -44,6 +44,7 @@ void StdioErase(void*, const char* path) { std::remove(path); }
 bool NoHtml(void*, const char*) { return false; }
 void RtfAsText(void*, const char*, size_t) {}
 bool NoPicture(void*, const char*) { return false; }
+bool NoKeep(void*, const char*) { return false; }
 int AskCancel(void*, const char*, bool*) { return 3; }
 bool NoSaveAs(void*, char*, size_t) { return false; }
 void NoStore(void*, int) {}
@@ -988,7 +989,7 @@ void Walker::Enclosed() {
   long result = WalkMessage(inner);
   LogReaderClose(*reader);
   std::fclose(f);
-  out_.eraseFile(out_.context, path.c_str());
+  if (!out_.keepViewed(out_.context, path.c_str())) out_.eraseFile(out_.context, path.c_str());
   if (result == WALK_CANCELLED) cancelled_ = true;
 }
 
@@ -1220,6 +1221,7 @@ MimeOutput MakeMimeOutput(void* context) {
   out.closeFile = StdioClose;
   out.fileExists = StdioExists;
   out.eraseFile = StdioErase;
+  out.keepViewed = NoKeep;
   out.renderHtml = NoHtml;
   out.insertRtf = RtfAsText;
   out.placePicture = NoPicture;

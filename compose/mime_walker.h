@@ -54,6 +54,10 @@ struct MimeOutput {
   bool (*closeFile)(void* context, void* file);
   bool (*fileExists)(void* context, const char* path);
   void (*eraseFile)(void* context, const char* path);
+  // Takes the temporary file an enclosed message was shown from into the
+  // view's table of viewed files, which erases it when the folder is left;
+  // false leaves the walk to erase it at once.
+  bool (*keepViewed)(void* context, const char* path);
   // Reads an HTML file into the view; false when the reader fails.
   bool (*renderHtml)(void* context, const char* path);
   // Inserts RTF text at the end of the view.

@@ -9,7 +9,8 @@
 // and the main menu's edit commands follow its focused field;
 // Paste as Quoted rewraps only while a MIME message is on view; Operate on
 // Message removes a saved attachment from the stored mail; a reply in a
-// Dravenet forum is not attributed by name.
+// Dravenet forum is not attributed by name; an enclosed message is shown
+// from a temporary file that goes when the folder is left.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -430,6 +431,36 @@ void RemoveAttachments() {
   g_ui.messageBox = AnswerNo;
 }
 
+// The msw*.tmp files in the data directory.
+std::vector<std::string> ViewTemporaries() {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found;
+  HANDLE h = FindFirstFileA((g_data + "msw*.tmp").c_str(), &found);
+  if (h == INVALID_HANDLE_VALUE) return names;
+  do names.push_back(found.cFileName);
+  while (FindNextFileA(h, &found));
+  FindClose(h);
+  return names;
+}
+
+// A mail enclosing another: the view shows the enclosed message from a
+// temporary file, which stays while the folder is open and is erased when
+// the folder is left (before, it was erased at once, or, had the view kept
+// it, never).
+void EnclosedMessageFile() {
+  const std::vector<std::string> before = ViewTemporaries();
+  OpenFolder("net:comp/forwarded");
+  Show(1);
+  ASSERT_TRUE(TurnUntil([] { return Contains(ViewText(), "Inner words."); }, 10000)) << ViewText();
+  EXPECT_TRUE(Contains(ViewText(), "Quoted Message")) << ViewText();
+  std::vector<std::string> kept = ViewTemporaries();
+  for (const std::string& name : before) kept.erase(std::remove(kept.begin(), kept.end(), name), kept.end());
+  ASSERT_EQ(kept.size(), 1u) << "the enclosed message's file, kept while on view";
+  EXPECT_TRUE(Contains(testfs::ReadWholeFile(g_data + kept[0]), "Inner words.")) << kept[0];
+  OpenFolder("notes/demo");
+  EXPECT_FALSE(testfs::FileExists(g_data + kept[0])) << kept[0] << " outlived its folder";
+}
+
 // Quote in a reply attributes by name ("%firstname%,"), but not in a
 // Dravenet forum, whose authors are numbers; its mail folder does.
 void DravenetAttribution() {
@@ -518,6 +549,7 @@ void Script() {
   PasteAsQuotedFollowsTheView();
   RemoveAttachments();
   DravenetAttribution();
+  EnclosedMessageFile();
 
   // Exit with only a held message in the outbasket: nothing would go, so
   // the program does not offer to connect.
@@ -561,6 +593,14 @@ class ReadingProgram : public framescript::DemoTest {
                           "From: Ann Lee <12345.678@dravenet.example>\r\nSubject: Tulips\r\n\r\nPlant in autumn.\r\n");
     const std::string dvn = framescript::ImportIntoDemo(IMPORT32_EXE, data_, "dvn", "forum.tmp", forum);
     ASSERT_TRUE(dvn.empty()) << dvn;
+    const std::string enclosing = ImportMessageText(
+        {"net:comp/forwarded", 0, "ann@example.org", "Thu, 10 Dec 2026 16:00", 0},
+        "From: ann@example.org\r\nSubject: Passing it on\r\nMIME-Version: 1.0\r\n"
+        "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\nContent-Type: text/plain\r\n\r\nSee below.\r\n"
+        "--b\r\nContent-Type: message/rfc822\r\n\r\nFrom: carl@example.org\r\nSubject: Inner\r\n\r\nInner words.\r\n"
+        "--b--\r\n");
+    const std::string net = framescript::ImportIntoDemo(IMPORT32_EXE, data_, "net", "forwarded.tmp", enclosing);
+    ASSERT_TRUE(net.empty()) << net;
   }
   void TearDown() override {
     g_ui = kDefaultUiSeams;

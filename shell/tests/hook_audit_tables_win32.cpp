@@ -272,6 +272,7 @@ const HookMember kMembers[] = {
     HOOK(g_messageViewHooks, kDefaultMessageViewHooks, placePicture),
     HOOK(g_messageViewHooks, kDefaultMessageViewHooks, nextInViewOrder),
     HOOK(g_messageViewHooks, kDefaultMessageViewHooks, askOverwrite),
+    HOOK(g_messageViewHooks, kDefaultMessageViewHooks, viewedFile),
     // compose/message_block.h
     HOOK(g_editorControlHooks, kDefaultEditorControlHooks, readFields),
     HOOK(g_editorControlHooks, kDefaultEditorControlHooks, bodyWithSoftBreaks),
@@ -458,7 +459,7 @@ static_assert(sizeof(WindowClassProcs) == 23 * sizeof(void*), "every member of W
 static_assert(sizeof(AddrListHooks) == 6 * sizeof(void*), "every member of AddrListHooks is listed");
 static_assert(sizeof(WrxLinkHooks) == 3 * sizeof(void*), "every member of WrxLinkHooks is listed");
 static_assert(sizeof(AddrBookHooks) == 4 * sizeof(void*), "every member of AddrBookHooks is listed");
-static_assert(sizeof(MessageViewHooks) == 7 * sizeof(void*), "every member of MessageViewHooks is listed");
+static_assert(sizeof(MessageViewHooks) == 8 * sizeof(void*), "every member of MessageViewHooks is listed");
 static_assert(sizeof(EditorControlHooks) == 2 * sizeof(void*), "every member of EditorControlHooks is listed");
 static_assert(sizeof(OutgoingHooks) == 1 * sizeof(void*), "every member of OutgoingHooks is listed");
 static_assert(sizeof(EditorSpellHooks) == 1 * sizeof(void*), "every member of EditorSpellHooks is listed");
