@@ -1,5 +1,6 @@
 #include "browser/find_text.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/text1252.h"
@@ -75,6 +76,47 @@ void ParseFindText(const char* text, FindTerms* terms) {
     ++at;
   }
   for (int i = 0; i < kFindTerms; ++i) terms->plain[i] = IsPlain(terms->term[i]);
+}
+
+std::vector<std::string> FindHitWords(const char* text) {
+  FindTerms terms;
+  ParseFindText(text, &terms);
+  std::vector<std::string> words;
+  for (const std::string& term : terms.term) {
+    std::string longest, run;
+    auto endRun = [&] {
+      if (run.size() > longest.size()) longest = run;
+      run.clear();
+    };
+    for (size_t i = 0; i < term.size();) {
+      const char c = term[i];
+      if (c == '*' || c == '?') {
+        endRun();
+        ++i;
+      } else if (c == '\\' && i + 1 < term.size()) {
+        run += term[i + 1];
+        i += 2;
+      } else if (c == '[') {
+        // A class stands for one character of several: read past it as the
+        // wildcard compare does (a "]" first in it is a member).
+        endRun();
+        ++i;
+        if (i + 1 < term.size() && term[i] == '^') ++i;
+        for (bool first = true; i < term.size() && (first || term[i] != ']'); first = false)
+          i += term[i] == '\\' && i + 1 < term.size() ? 2 : 1;
+        if (i < term.size()) ++i;
+      } else {
+        run += c;
+        ++i;
+      }
+    }
+    endRun();
+    if (longest.find_first_not_of(' ') == std::string::npos) continue;
+    if (std::none_of(words.begin(), words.end(),
+                     [&longest](const std::string& word) { return CompareNoCase1252(word, longest) == 0; }))
+      words.push_back(longest);
+  }
+  return words;
 }
 
 bool FindTestLine(FindTerms* terms, const char* line) {

@@ -28,6 +28,13 @@ struct FindTerms {
 // leaves the mode as it was.
 void ParseFindText(const char* text, FindTerms* terms);
 
+// What the view marks in a message a search went to: for each term of the
+// expression its longest stretch of plain characters (outside "*", "?" and
+// "[...]", a "\" taking the next character as it is), which any line the
+// term matches holds. Stretches of blanks alone, and repeats whatever their
+// case, are left out.
+std::vector<std::string> FindHitWords(const char* text);
+
 // Tests one line against the terms not yet matched: an OR search returns
 // true at the first term found in it; an AND search empties each term found
 // and returns true once none is left. Letters compare case-blind; a term may

@@ -283,7 +283,7 @@ void SearchOpenFolder(bool fromEnd = false) {
       if (!MatchSlot(slot)) continue;
       const long number = RecordAt(slot)->number;
       if (!s_find.setMode) {
-        g_viewSearch.text = s_find.text;
+        g_viewSearch.words = FindHitWords(s_find.text);
         g_viewSearch.number = number;
         SelectMessage(number, g_topic.openName, 1);
         found = true;

@@ -28,12 +28,16 @@ void StyleSpan(HWND control, long line, int from, int to, DWORD style) {
 void AddressBookReport(HWND control) {
   if (!IsWindow(control)) return;
   SetMessageFonts(control, true);
+  // Every line goes in as a message line does, so addresses show as links;
+  // what a line carries to the next starts afresh.
+  ++g_viewBuildCount;
+  auto put = [control](const std::string& line) { g_messageViewHooks.markupMessageText(control, line.c_str(), false); };
   // The heading's words are bold and underlined, the gaps between them not.
   constexpr DWORD kHeadingStyle = 3;
   const char* const words[] = {"Name", "Email Address", "Notes"};
   std::string heading;
   for (const char* word : words) heading += (heading.empty() ? "" : "\t") + std::string(word);
-  WrxInsertString(control, (heading + "\r\n").c_str(), -1, -1, 0);
+  put(heading);
   const long headingLine = LineCount(control) - 1;
   int column = 0;
   for (const char* word : words) {
@@ -42,12 +46,12 @@ void AddressBookReport(HWND control) {
     column += length + 1;
   }
   DeselectWrxText(control, 0);
-  WrxInsertString(control, "\r\n", -1, -1, 0);
+  put("");
   VirtualArray& store = AddressBookStore();
   for (int i = 0; i < store.Count(); ++i) {
     const AddrBookEntry* e = AddressEntryAt(i);
     if (!e) break;
-    WrxInsertString(control, (AddressReportLine(*e) + "\r\n").c_str(), -1, -1, 0);
+    put(AddressReportLine(*e));
   }
   // Every row of the report gets the two column stops and no others.
   SelectWrxText(control, headingLine, 0, LineCount(control) - 1, 0, 0);

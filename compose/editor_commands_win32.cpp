@@ -402,27 +402,24 @@ std::vector<EditState> EditStates(EditorState* s) {
           {IDM_PASTE_AS_REFERENCE, IsClipboardFormatAvailable(MessageLinkFormat()) != 0}};
 }
 
-// The context menu (popup) takes every state; the main menu and the toolbar
-// leave Undo as the frame sets it.
-void ApplyEditStates(EditorState* s, HMENU menu, bool popup) {
+// The context menu, the main menu and the toolbar show the same states.
+void ApplyEditStates(EditorState* s, HMENU menu) {
   for (const EditState& e : EditStates(s)) {
-    if (!popup && e.id == IDM_UNDO) continue;
     if (menu) EnableMenuItem(menu, e.id, MF_BYCOMMAND | (e.on ? MF_ENABLED : MF_GRAYED));
-    if (!popup) g_shellOps.setToolbarState(static_cast<int>(e.id), e.on);
+    g_shellOps.setToolbarState(static_cast<int>(e.id), e.on);
   }
   if (menu) CheckMenuItem(menu, IDM_WORD_WRAP, MF_BYCOMMAND | (s->bWordWrap ? MF_CHECKED : MF_UNCHECKED));
 }
 
 }  // namespace
 
-void EditorInitMenu(EditorState* s, HMENU menu) { ApplyEditStates(s, menu, false); }
+void EditorInitMenu(EditorState* s, HMENU menu) { ApplyEditStates(s, menu); }
 
 void EditorPopupMenu(EditorState* s, POINT screen) {
   HMENU menu = LoadMenuA(GetModuleHandleA(nullptr), "PopMenu");
   if (!menu) return;
   HMENU popup = GetSubMenu(menu, 0);
-  ApplyEditStates(s, popup, true);
-  ApplyEditStates(s, nullptr, false);
+  ApplyEditStates(s, popup);
   // PGP is not set up in this program yet.
   if (!g_user.pgpProgram[0]) DeleteMenu(popup, IDM_PGP_ENCRYPTION, MF_BYCOMMAND);
   HWND owner = ActiveEditorWindow() ? ActiveEditorWindow() : s->window;

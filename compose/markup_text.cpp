@@ -741,13 +741,28 @@ void CleanLine(const char* line, size_t length, std::string* s) {
   return j;
 }
 
+bool Searching(const MarkupOptions& o) {
+  return (o.searchText && *o.searchText) || (o.searchWords && !o.searchWords->empty());
+}
+
 void MarkHit(const MarkupOptions& o, MarkedLine* out) {
-  if (!o.searchText || !*o.searchText) return;
   // The shown text holds no NUL (controls are shown as blanks) and one ends it.
-  const char* found = stristr(out->room.c_str(), o.searchText);
+  const char* const text = out->room.c_str();
+  const char* found = nullptr;
+  size_t length = 0;
+  // The earliest place of any text, the longer text where two start together.
+  auto consider = [&](const char* search) {
+    if (!search || !*search) return;
+    const char* at = stristr(text, search);
+    const size_t n = std::strlen(search);
+    if (at && (!found || at < found || (at == found && n > length))) found = at, length = n;
+  };
+  consider(o.searchText);
+  if (o.searchWords)
+    for (const std::string& word : *o.searchWords) consider(word.c_str());
   if (!found) return;
-  const size_t from = static_cast<size_t>(found - out->room.c_str());
-  const size_t to = from + std::strlen(o.searchText);
+  const size_t from = static_cast<size_t>(found - text);
+  const size_t to = from + length;
   out->hit = true;
   std::vector<MarkupRun> runs;
   runs.reserve(out->runs.size() + 2);
@@ -975,7 +990,7 @@ template <bool kRunRoomMade>
     w.PutLastAndLineEnd(pass.plain, s.size() - pass.plain);
   }
   w.Finish();
-  if (options.searchText && *options.searchText) MarkHit(options, out);
+  if (Searching(options)) MarkHit(options, out);
 }
 
 // Out of line, with its own copy of the line: few lines hold control bytes.
@@ -1026,6 +1041,7 @@ std::vector<std::string> FindLinks(const char* line, size_t length, const Markup
   MarkupOptions plain = options;
   plain.fontStyles = false;
   plain.searchText = nullptr;
+  plain.searchWords = nullptr;
   MarkupState state;
   MarkedLine marked;
   markupMessageText(line, length, plain, state, &marked);

@@ -46,6 +46,8 @@ struct MarkupOptions {
   bool dvnAngleQuotes = false;   // "DVN <<>> Quote"
   bool dvnReverseQuotes = false; // "DVN >><< Quote"
   const char* searchText = nullptr;
+  // Several texts searched at once: a line shows the first place of any.
+  const std::vector<std::string>* searchWords = nullptr;
   // Whether "go NAME" or "join NAME" names a known forum or conference.
   bool (*knownForum)(void* context, const char* linkText) = nullptr;
   void* context = nullptr;

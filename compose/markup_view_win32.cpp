@@ -151,7 +151,7 @@ void MarkupMessageLine(HWND control, const char* line, bool noColonQuotes) {
   options.dvnAngleQuotes = g_user.dvnQuoteBrackets != 0;
   options.dvnReverseQuotes = g_user.dvnQuoteReversed != 0;
   options.knownForum = KnownForum;
-  if (g_viewSearch.active) options.searchText = g_viewSearch.text.c_str();
+  if (g_viewSearch.active) options.searchWords = &g_viewSearch.words;
   markupMessageText(line, lstrlenA(line), options, v.markup, &v.marked);
   if (v.marked.hit) g_viewSearch.hit = true;
   std::string run;

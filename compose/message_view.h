@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "compose/mime_walker.h"
 
@@ -50,11 +51,12 @@ extern long g_viewBuildCount;
 // The line put on top of the view once a build ends (-1 none), and the view's
 // scroll bar position when its control was made.
 extern long g_viewScrollLine;
-// The text a search went to a message for: while that message is built for
-// the view, the text's first place in each line is underlined and the view
-// scrolls to the first line holding it. Showing another message drops it.
+// The words a search went to a message for: while that message is built for
+// the view, each line's first place of any of them is underlined and the
+// view scrolls to the first line holding one. Showing another message drops
+// them.
 struct ViewSearch {
-  std::string text;
+  std::vector<std::string> words;
   long number = 0;
   bool active = false;  // the build under way is the searched message's
   bool hit = false;     // a line of that build showed the text

@@ -392,10 +392,10 @@ bool BuildMessageDisplay(HWND control, bool noColonQuotes, bool ownHeader, long 
 }
 
 namespace {
-// The first line of the display that holds the text (any case), or -1. Lines
-// are looked at once the build has wrapped them, so the number is the one the
-// view scrolls by.
-long FirstLineHolding(HWND control, const std::string& text) {
+// The first line of the display that holds one of the words (any case), or
+// -1. Lines are looked at once the build has wrapped them, so the number is
+// the one the view scrolls by.
+long FirstLineHolding(HWND control, const std::vector<std::string>& words) {
   WrxFieldRec* field = new WrxFieldRec();
   field->size = sizeof(WrxFieldRec);
   const long count = GetWrxField(control, field) ? field->lineCount : 0;
@@ -404,7 +404,8 @@ long FirstLineHolding(HWND control, const std::string& text) {
   for (long l = 0; l < count; ++l) {
     if (GetWrxLine(control, l, line.data(), static_cast<int>(line.size()), nullptr, 0) < 0) continue;
     line.back() = 0;
-    if (stristr(line.data(), text.c_str())) return l;
+    for (const std::string& word : words)
+      if (stristr(line.data(), word.c_str())) return l;
   }
   return -1;
 }
@@ -442,9 +443,9 @@ void BuildOnce(HWND control, bool noColonQuotes, bool ownHeader, long number, bo
   ++g_viewBuildCount;
   MimeOptions options = ViewOptions(number);
   bool quiet = append || copy;
-  if (!quiet && number != g_viewSearch.number) g_viewSearch.text.clear();
+  if (!quiet && number != g_viewSearch.number) g_viewSearch.words.clear();
   const bool outerSearch = g_viewSearch.active;
-  g_viewSearch.active = !quiet && !g_viewSearch.text.empty();
+  g_viewSearch.active = !quiet && !g_viewSearch.words.empty();
   g_viewSearch.hit = false;
   struct RestoreSearch {
     bool was;
@@ -543,7 +544,7 @@ void BuildOnce(HWND control, bool noColonQuotes, bool ownHeader, long number, bo
   SetMessageFonts(control, append);
   SetWrxCursorPos(control, 0, 0, 0);
   if (g_viewSearch.active && g_viewSearch.hit && g_viewScrollLine < 0)
-    g_viewScrollLine = FirstLineHolding(control, g_viewSearch.text);
+    g_viewScrollLine = FirstLineHolding(control, g_viewSearch.words);
   FinishScroll(control, build.picturePlaced);
   InvalidateRect(control, nullptr, TRUE);
   if (!quiet) {

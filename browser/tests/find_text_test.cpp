@@ -50,6 +50,29 @@ TEST(ParseFindText, OperatorsQuotesAndTheEightTermLimit) {
   EXPECT_EQ(kFindTermMax, t.term[0].size());
 }
 
+// What the view marks in a found message: the words of the terms, without
+// the operators, quotes and wildcards, each term by its longest plain part.
+TEST(FindHitWords, PlainWordsOfTheTerms) {
+  const struct {
+    const char* text;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"apple", {"apple"}},
+      {"apple AND pear | plum", {"apple", "pear", "plum"}},
+      {"\"packing list\" AND emph*sis", {"packing list", "emph"}},
+      {"*colo?r*", {"colo"}},
+      {"[Cc]olour", {"olour"}},
+      {"[]x]yz", {"yz"}},  // a "]" first in a class is a member
+      {"[^a-c]def", {"def"}},
+      {"a\\*b", {"a*b"}},  // an escaped wildcard is a plain character
+      {"a\\[b] OR ab", {"a[b]", "ab"}},
+      {"pear OR PEAR OR pear", {"pear"}},  // found in any case, shown once
+      {"* AND ? AND \" \"", {}},           // nothing plain to show
+      {"", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FindHitWords(c.text), c.words) << c.text;
+}
+
 // A message as lines: the parsed header line, then its log lines.
 bool Match(const char* expression, const FindLineScope& scope, const char* headerLine,
            const std::vector<const char*>& lines) {

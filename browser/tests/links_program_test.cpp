@@ -373,6 +373,37 @@ void FindHitScript() {
   ASSERT_TRUE(TurnUntil([] { return g_browser.lastShown == 3 && Find("Links and emphasis").line >= 0; }, 20000));
   Turns(5);
   EXPECT_FALSE(StyleAt(Find("Links and emphasis"), 10) & kUnderlineStyle);
+
+  // An expression with an operator, a quoted phrase and a wildcard: the view
+  // shows the words it looked for, each where a line first has one.
+  PostMessageA(g_browser.list, WM_KEYDOWN, VK_HOME, 0);
+  ASSERT_TRUE(TurnUntil([] { return g_browser.currentMessage == 1 && g_browser.lastShown == 1; }, 20000));
+  Turns(5);
+  testwin::DriveNextDialog([](HWND d) {
+    SetWindowTextA(GetDlgItem(d, IDC_FIND_WHAT), "\"packing list\" AND emph*sis");
+    SendDlgItemMessageA(d, IDC_FIND_HEADER, BM_SETCHECK, BST_CHECKED, 0);
+    SendDlgItemMessageA(d, IDC_FIND_BODY, BM_SETCHECK, BST_CHECKED, 0);
+    SendDlgItemMessageA(d, IDC_FIND_GOTO, BM_CLICK, 0, 0);
+    SendMessageA(d, WM_COMMAND, IDOK, 0);
+  });
+  PostMessageA(g_shell.frame, WM_COMMAND, kFindCommand, 0);
+  ASSERT_TRUE(TurnUntil([] { return g_browser.currentMessage == 3 && Find("Links and emphasis").line >= 0; }, 20000))
+      << "Find goes to the message holding both terms, #" << g_browser.currentMessage;
+  Turns(5);
+  // Each text's characters, 'u' underlined and '-' not.
+  const struct {
+    const char* text;
+    const char* marks;
+  } kHits[] = {{"Links and emphasis", "----------uuuu----"}, {"the packing list at", "----uuuuuuuuuuuu---"}};
+  for (const auto& h : kHits) {
+    const Place p = Find(h.text);
+    ASSERT_GE(p.line, 0) << h.text;
+    std::string marks;
+    for (int i = 0; h.text[i]; ++i) marks += StyleAt(p, i) & kUnderlineStyle ? 'u' : '-';
+    EXPECT_EQ(marks, h.marks) << h.text;
+  }
+  ASSERT_TRUE(GetWrxField(View(), &field));
+  EXPECT_EQ(field.firstLine, Find("Links and emphasis").line) << "the view opens at the first line with a word";
 }
 
 void LinksScript() {

@@ -346,6 +346,27 @@ void BookScript() {
     for (DWORD style : lines[0].styles) marks += (style & 3) == 3 ? 'u' : (style & 3) ? '?' : '-';
     EXPECT_EQ(marks, "uuuu-uuuuuuuuuuuuu-uuuuu") << "the heading's words, not its gaps";
     EXPECT_EQ(lines.size() > 2 ? lines[2].styles.front() & 3 : 1u, 0u) << "rows in plain text";
+    // An address shows as a link, as it would in a message; names, a group's
+    // members and notes stay text.
+    constexpr DWORD kLinkStyle = 0x4000;
+    const struct {
+      size_t line;
+      const char* text;
+      bool link;
+    } kSpans[] = {{3, "bob@example.com", true},
+                  {4, "alice@example.com", true},
+                  {3, "Bob Adams", false},
+                  {2, "Alice Brown, John Smith", false},
+                  {4, "friend", false}};
+    for (const auto& span : kSpans) {
+      ASSERT_LT(span.line, lines.size());
+      const size_t at = lines[span.line].text.find(span.text);
+      ASSERT_NE(at, std::string::npos) << span.text;
+      std::string links;
+      for (size_t i = at; i < at + std::strlen(span.text); ++i)
+        links += lines[span.line].styles[i] & kLinkStyle ? 'L' : '-';
+      EXPECT_EQ(links, std::string(std::strlen(span.text), span.link ? 'L' : '-')) << span.text;
+    }
     // The document shown as it would go to paper.
     SetWindowPos(g_printHost, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
     WrxRefreshWindow(g_printDocument, 1);

@@ -245,6 +245,21 @@ TEST(MarkupLine, ControlCharactersAndTheSearchHit) {
   EXPECT_TRUE(out.hit);
 }
 
+// A search of several words marks, in each line, the first place of any of
+// them, only that one; of two starting at one place the longer.
+TEST(MarkupLine, TheFirstPlaceOfAnyOfSeveralWords) {
+  const std::vector<std::string> words = {"pear", "APPLE", "apple pie"};
+  MarkupOptions o;
+  o.searchWords = &words;
+  const Case cases[] = {
+      {"a pear and an apple", "a <S:pear> and an apple"},
+      {"an Apple, a pear", "an <S:Apple>, a pear"},
+      {"apple pie for two", "<S:apple pie> for two"},
+      {"plums only", "plums only"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Markup(c.line, o), c.shown) << c.line;
+}
+
 // One MarkedLine for a display's lines, as the view keeps it: a short line
 // after a long one shows only itself, and the search finds nothing of what
 // the long one held.

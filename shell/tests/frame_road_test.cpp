@@ -64,12 +64,20 @@ bool StatusSaid(const char* part) {
 std::vector<int> g_reached;
 void Reached() { g_reached.push_back(CurrentCommand()); }
 
-// The editor window's commands: recorded and swallowed, so nothing is queued.
+// The editor window's commands: recorded and swallowed, so nothing is queued;
+// Undo goes on to the editor, and what it left in the focused field is noted.
+constexpr int kUndo = 1240;
 WNDPROC g_editorProc = nullptr;
+std::vector<std::string> g_afterUndo;
 LRESULT CALLBACK EditorRecorder(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COMMAND && lParam == 0 && LOWORD(wParam) >= 1000) {
     g_reached.push_back(LOWORD(wParam));
-    return 0;
+    if (LOWORD(wParam) != kUndo) return 0;
+    LRESULT result = CallWindowProcA(g_editorProc, window, message, wParam, lParam);
+    char text[256] = "";
+    GetWindowTextA(GetFocus(), text, sizeof text);
+    g_afterUndo.push_back(text);
+    return result;
   }
   return CallWindowProcA(g_editorProc, window, message, wParam, lParam);
 }
@@ -216,7 +224,7 @@ const CommandCase kCases[] = {
     {Window::Editor, 1166, 0, false, false, Owner::Built, "editor command 1166"},
     {Window::Editor, 1312, 0, false, false, Owner::Built, "editor command 1312"},
     {Window::Editor, 1449, 0, false, false, Owner::Built, "editor command 1449"},
-    {Window::Editor, 1240, 'Z', true, false, Owner::Built, "Undo"},
+    {Window::Editor, kUndo, 'Z', true, false, Owner::Built, "Undo"},
 };
 
 struct Windows {
@@ -309,6 +317,20 @@ void CommandScript() {
     EXPECT_EQ(g_shellOps.WindowOf(k.kind), k.window);
   }
 
+  // Undo follows the editor's field, not the browser's history behind it:
+  // nothing typed, nothing to undo; a character typed, Undo offered.
+  Activate(windows.editor);
+  EXPECT_FALSE(MenuEnabled(kUndo)) << "a fresh editor has nothing to undo";
+  ASSERT_TRUE(Button(kUndo));
+  EXPECT_FALSE(Button(kUndo)->enabled);
+  HWND field = GetFocus();
+  ASSERT_TRUE(field && IsChild(windows.editor, field)) << "the new mail's first field has the focus";
+  PostMessageA(field, WM_CHAR, 'x', 1);
+  ASSERT_TRUE(TurnUntil([field] { return GetWindowTextLengthA(field) == 1; })) << "the character is typed";
+  Activate(windows.editor);
+  EXPECT_TRUE(MenuEnabled(kUndo));
+  EXPECT_TRUE(Button(kUndo)->enabled);
+
   RecordOwners();
   g_programStatusText = g_ui.setStatusText;
   g_ui.setStatusText = RecordStatusText;
@@ -316,14 +338,25 @@ void CommandScript() {
   Activate(windows.browser);
   ASSERT_GT(g_browser.currentMessage, 0);
   for (const CommandCase& c : kCases) CheckCase(c, windows);
+  // Menu, toolbar and key each undid the last change of the field: the
+  // typing, then that undo, then again the typing.
+  EXPECT_EQ(g_afterUndo, (std::vector<std::string>{"", "x", ""}));
 
   std::string shot = testwin::ScreenshotDirectory() + "frame_road.png";
   Activate(windows.browser);
   testwin::SaveWindowPng(g_shell.frame, shot);
 
   g_ui.setStatusText = g_programStatusText;
-  // The editor is left without queuing anything.
+  // The editor is left without queuing anything: it was changed, so closing
+  // it asks first, and the user lets the text go.
   SetWindowLongPtrA(windows.editor, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_editorProc));
+  g_boxes.clear();
+  g_ui.messageBox = testwin::BoxRecorder(IDYES);
+  PostMessageA(windows.editor, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_TRUE(TurnUntil([&windows] { return !IsWindow(windows.editor); })) << "the editor closes";
+  EXPECT_TRUE(testwin::BoxSaid("Text will be lost")) << "the changed editor asked first";
+  g_boxes.clear();
+  g_ui.messageBox = testwin::BoxRecorder(IDNO);
 }
 
 // A Quorl conference's file library, from the menu, the buttons the user put
@@ -365,6 +398,11 @@ class FrameRoad : public ::testing::Test {
 };
 
 TEST_F(FrameRoad, CommandsReachTheActiveWindowByMenuToolbarAndKey) {
+  // The user added Undo to the toolbar's usual buttons.
+  char buttons[TOOLBAR_BUTTONS_VALUE_MAX + 1];
+  FormatToolbarButtons(kDefaultToolbarButtons, buttons, sizeof buttons);
+  ASSERT_TRUE(WritePrivateProfileStringA("Tools", "Buttons", (std::string(buttons) + " 1240").c_str(),
+                                         (data_ + "demo.ini").c_str()));
   g_ui.messageBox = testwin::BoxRecorder(IDNO);
   EXPECT_TRUE(framescript::RunScripted("demo secret /NOBMP /go=pl:notes/demo", CommandScript))
       << "the program ended before the script did";
