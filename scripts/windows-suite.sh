@@ -20,9 +20,11 @@ trap pelmora_wine_stop EXIT
 # The program traces to debug.txt at the root of its current drive (Wine's
 # z:, the machine's root), which every run on the machine shares; past 5 MB
 # the program asks at start whether to erase it, which the program tests do
-# not expect. Each run starts it afresh.
+# not expect. Each run starts it afresh; of slots running side by side
+# (scripts/i686-stage.sh) only the first, which starts before the others,
+# so that no slot erases it under another's test reading what it traced.
 _pl_root=$(readlink -f "$WINEPREFIX/dosdevices/z:" 2>/dev/null || echo /)
-rm -f "${_pl_root%/}/debug.txt" 2>/dev/null || true
+if [ "${PELMORA_WINE_SLOT:-1}" = 1 ]; then rm -f "${_pl_root%/}/debug.txt" 2>/dev/null || true; fi
 
 : >"$log/$name-second-run.txt"
 ctest --preset "$preset" -N -L '^gtest$' | sed -n 's/^ *Test *#[0-9]*: //p' >"$log/$name-gtest.txt"
