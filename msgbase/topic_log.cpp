@@ -439,6 +439,22 @@ const unsigned char* FindLineBreak(const unsigned char* p, const unsigned char* 
   return FindLineBreakByWord(p, end);
 }
 
+#ifdef PELMORA_VECTOR_SCAN
+// The first byte at or below a blank among the first `limit` bytes at p, in
+// whole vectors only: where a "%s" word may end (its end is one of them).
+// Gives how far it looked when none is there.
+__attribute__((target("sse2"))) size_t PassWordBytesByVector(const char* p, size_t limit) {
+  const __m128i blank = _mm_set1_epi8(' ');
+  size_t i = 0;
+  for (; i + 16 <= limit; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const unsigned low = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, blank), v)));
+    if (low) return i + static_cast<unsigned>(__builtin_ctz(low));
+  }
+  return i;
+}
+#endif
+
 // The place after the line at p when it lies whole before end, its count
 // (its bytes less its CRs) added to passed and taken from remaining. Null
 // for a line that may reach the line limit or runs past end: the plain
@@ -529,6 +545,17 @@ const char* FindText(const char* text, const char* needle) {
 // sign, the digits; out of range it gives the nearest limit. *end is text
 // when there are no digits.
 long ParseDecimal(const char* text, const char** end) {
+  // Nearly every number of a log is a few digits with nothing before them;
+  // nine digits always fit.
+  if (text[0] >= '0' && text[0] <= '9') {
+    unsigned long magnitude = static_cast<unsigned long>(text[0] - '0');
+    const char* p = text + 1;
+    for (; *p >= '0' && *p <= '9' && p - text < 9; ++p) magnitude = magnitude * 10 + static_cast<unsigned long>(*p - '0');
+    if (*p < '0' || *p > '9') {
+      *end = p;
+      return static_cast<long>(magnitude);
+    }
+  }
   const char* p = text;
   while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
   bool negative = *p == '-';
@@ -648,6 +675,7 @@ constexpr WordEnds kWordEnds;
 // platforms, and every message passes through here.
 struct PatternScanner {
   const char* p;
+  const char* readableEnd;  // the end of the bytes that may be read; null when not known
   void SkipSpace() {
     while (IsSpaceChar(*p)) ++p;
   }
@@ -668,6 +696,11 @@ struct PatternScanner {
   bool Word(char* out, size_t width) {
     SkipSpace();
     size_t n = 0;
+#ifdef PELMORA_VECTOR_SCAN
+    // Folder and author names run for tens of bytes.
+    if (readableEnd && Vectors())
+      n = PassWordBytesByVector(p, std::min(width, static_cast<size_t>(readableEnd - p)));
+#endif
     while (n < width && !kWordEnds.at[static_cast<unsigned char>(p[n])]) ++n;
     CopyScanBytes(out, p, n);
     out[n] = 0;
@@ -688,14 +721,15 @@ struct PatternScanner {
 
 namespace {
 
-// ScanHeaderLine, and where the reading stopped in *stop.
+// ScanHeaderLine, and where the reading stopped in *stop. readable: the
+// bytes from text on that may be read, 0 when not known.
 int ScanHeaderLineTo(const char* text, char* folder, size_t folderSize, long* number, char* author, size_t authorSize,
-                     long* size, const char** stop) {
+                     long* size, const char** stop, size_t readable = 0) {
   *stop = text;
   if (folderSize < 2 || authorSize < 2) return 0;
   const size_t folderWidth = folderSize - 1 < 100 ? folderSize - 1 : 100;
   const size_t authorWidth = authorSize - 1 < 200 ? authorSize - 1 : 200;
-  PatternScanner s{text};
+  PatternScanner s{text, readable ? text + readable : nullptr};
   // "%100s #%ld, from %200s %ld", and when that yields only two fields
   // "%100s #%ld, %200s %ld"; both start alike, so the second goes on from
   // the number.
@@ -726,11 +760,13 @@ int ScanHeaderLine(const char* text, char* folder, size_t folderSize, long* numb
 namespace {
 
 // "folder #number, from author, size chars, date", a line of length bytes
-// as the reader gives it (a NUL only at its end, a LF only last).
-bool ParseHeaderLine(const char* text, size_t length, MessageHeader& h, long& statedNumber) {
+// as the reader gives it (a NUL only at its end, a LF only last), in a
+// buffer of which readable bytes from text on may be read.
+bool ParseHeaderLine(const char* text, size_t length, size_t readable, MessageHeader& h, long& statedNumber) {
   long number = 0, size = 0;
   const char* sizeEnd = nullptr;
-  if (ScanHeaderLineTo(text, h.folder, sizeof h.folder, &number, h.author, sizeof h.author, &size, &sizeEnd) != 4)
+  if (ScanHeaderLineTo(text, h.folder, sizeof h.folder, &number, h.author, sizeof h.author, &size, &sizeEnd,
+                       readable) != 4)
     return false;
   size_t n = TextLength(h.author);
   // The first " chars, " of the line can start before the size only in an
@@ -1022,7 +1058,7 @@ long ParseMessageHeader(LogReader& r, MessageHeader* out) {
   } else {
     if (readmsgline(r) == 0) return 0;
     if (!AppendToHeader(header, used, r.line, r.lineLength)) return 0;
-    if (!ParseHeaderLine(r.line, r.lineLength, h, stated) || !ValidHeader(h, stated)) return 0;
+    if (!ParseHeaderLine(r.line, r.lineLength, sizeof r.line, h, stated) || !ValidHeader(h, stated)) return 0;
     bool warned = false;
     bool first = true;
     for (;;) {
