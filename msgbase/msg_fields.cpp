@@ -572,7 +572,8 @@ int GetMessageFields(LogReader& r, const FolderKind& kind, MessageFields& f) {
     r.remaining -= n;
     line = r.line;
     lineLength = r.lineLength;
-    if (IsHeaderOnlyLine(line)) f.headerOnlyMarker = true;
+    // Few lines start as a notice does: the call is spared for the rest.
+    if ((line[0] == 'O' || line[0] == '*') && IsHeaderOnlyLine(line)) f.headerOnlyMarker = true;
     return true;
   };
 

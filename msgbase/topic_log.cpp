@@ -600,10 +600,10 @@ int MonthFromName(const char* name) {
   return 0;
 }
 
-bool ValidHeader(const MessageHeader& h, long statedNumber) {
-  const char* slash = h.folder;
-  while (*slash && *slash != '/') ++slash;
-  if (!*slash || !slash[1]) return false;
+// folderLength: the length of h.folder.
+bool ValidHeader(const MessageHeader& h, long statedNumber, size_t folderLength) {
+  const char* slash = FindByte(h.folder, '/', folderLength);
+  if (!slash || !slash[1]) return false;
   if (!h.author[0]) return false;
   // A negative number would sort before every real message; the log never
   // states one, so it is hostile or damaged text.
@@ -693,6 +693,7 @@ struct PatternScanner {
     return true;
   }
   // "%Ns"
+  size_t wordLength = 0;  // of the last word read
   bool Word(char* out, size_t width) {
     SkipSpace();
     size_t n = 0;
@@ -705,6 +706,7 @@ struct PatternScanner {
     CopyScanBytes(out, p, n);
     out[n] = 0;
     p += n;
+    wordLength = n;
     return n > 0;
   }
   // "%ld"
@@ -721,10 +723,16 @@ struct PatternScanner {
 
 namespace {
 
+// The lengths of the folder and the author read.
+struct WordLengths {
+  size_t folder = 0, author = 0;
+};
+
 // ScanHeaderLine, and where the reading stopped in *stop. readable: the
-// bytes from text on that may be read, 0 when not known.
+// bytes from text on that may be read, 0 when not known; lengths, when
+// given, gets the words' lengths.
 int ScanHeaderLineTo(const char* text, char* folder, size_t folderSize, long* number, char* author, size_t authorSize,
-                     long* size, const char** stop, size_t readable = 0) {
+                     long* size, const char** stop, size_t readable = 0, WordLengths* lengths = nullptr) {
   *stop = text;
   if (folderSize < 2 || authorSize < 2) return 0;
   const size_t folderWidth = folderSize - 1 < 100 ? folderSize - 1 : 100;
@@ -734,6 +742,7 @@ int ScanHeaderLineTo(const char* text, char* folder, size_t folderSize, long* nu
   // "%100s #%ld, %200s %ld"; both start alike, so the second goes on from
   // the number.
   if (!s.Word(folder, folderWidth)) return 0;
+  if (lengths) lengths->folder = s.wordLength;
   if (!s.Literal(" #") || !s.Long(number)) return 1;
   const char* afterNumber = s.p;
   int fields = 2;
@@ -744,6 +753,7 @@ int ScanHeaderLineTo(const char* text, char* folder, size_t folderSize, long* nu
     if (!s.Literal(", ") || !s.Word(author, authorWidth)) return 2;
     fields = 3;
   }
+  if (lengths) lengths->author = s.wordLength;
   if (s.Literal(" ") && s.Long(size)) ++fields;
   *stop = s.p;
   return fields;
@@ -759,16 +769,40 @@ int ScanHeaderLine(const char* text, char* folder, size_t folderSize, long* numb
 
 namespace {
 
+// FindByte(from, '\r', n), of `readable` bytes from `from` on.
+const char* FindDateEnd(const char* from, size_t n, size_t readable) {
+#ifdef PELMORA_VECTOR_SCAN
+  // A date is a few tens of bytes: one or two vectors.
+  if (Vectors() && n <= readable) {
+    const char* end = from + n;
+    // Whole vectors up to n rounded up, where the buffer allows.
+    const size_t look = std::min(readable, n + 15);
+    const char* after = reinterpret_cast<const char*>(FindLineBreakByVector(
+        reinterpret_cast<const unsigned char*>(from), reinterpret_cast<const unsigned char*>(from + look)));
+    // The first CR or LF; a LF before a CR leaves the rest to the plain search.
+    if (after >= end) return nullptr;
+    if (*after == '\r') return after;
+    return FindByte(after, '\r', static_cast<size_t>(end - after));
+  }
+#endif
+  (void)readable;
+  return FindByte(from, '\r', n);
+}
+
 // "folder #number, from author, size chars, date", a line of length bytes
 // as the reader gives it (a NUL only at its end, a LF only last), in a
-// buffer of which readable bytes from text on may be read.
-bool ParseHeaderLine(const char* text, size_t length, size_t readable, MessageHeader& h, long& statedNumber) {
+// buffer of which readable bytes from text on may be read. *folderLength
+// gets the folder's length.
+bool ParseHeaderLine(const char* text, size_t length, size_t readable, MessageHeader& h, long& statedNumber,
+                     size_t* folderLength) {
   long number = 0, size = 0;
   const char* sizeEnd = nullptr;
+  WordLengths lengths;
   if (ScanHeaderLineTo(text, h.folder, sizeof h.folder, &number, h.author, sizeof h.author, &size, &sizeEnd,
-                       readable) != 4)
+                       readable, &lengths) != 4)
     return false;
-  size_t n = TextLength(h.author);
+  *folderLength = lengths.folder;
+  size_t n = lengths.author;
   // The first " chars, " of the line can start before the size only in an
   // author "chars," (the words before it hold no blank); else the search
   // starts after the size.
@@ -777,7 +811,11 @@ bool ParseHeaderLine(const char* text, size_t length, size_t readable, MessageHe
   statedNumber = number;
   h.number = number;
   h.size = size < 0 ? 0 : size;
-  const char* chars = FindText(charsAuthor ? text : sizeEnd, " chars, ");
+  // Nearly always " chars, " follows the size at once.
+  static constexpr char kChars[] = " chars, ";
+  const bool charsNext = !charsAuthor && static_cast<size_t>(sizeEnd - text) + 8 <= readable &&
+                         std::memcmp(sizeEnd, kChars, 8) == 0;
+  const char* chars = charsNext ? sizeEnd : FindText(charsAuthor ? text : sizeEnd, kChars);
   if (chars) {
     // The date ends at the first CR or the line's end, at most 90 bytes on.
     const char* from = chars + 8;
@@ -785,7 +823,8 @@ bool ParseHeaderLine(const char* text, size_t length, size_t readable, MessageHe
     if (end > from && end[-1] == '\n') --end;
     size_t len = end > from ? static_cast<size_t>(end - from) : 0;
     if (len > 90) len = 90;
-    if (const char* cr = FindByte(from, '\r', len)) len = static_cast<size_t>(cr - from);
+    if (const char* cr = FindDateEnd(from, len, static_cast<size_t>(text + readable - from)))
+      len = static_cast<size_t>(cr - from);
     std::memcpy(h.dateText, from, len);
     h.dateText[len] = 0;
   }
@@ -1045,20 +1084,33 @@ long msgseek(LogReader& r, long offset) {
 }
 
 long ParseMessageHeader(LogReader& r, MessageHeader* out) {
-  MessageHeader h;
+  if (!out) {
+    MessageHeader spare;
+    return ParseMessageHeader(r, &spare);
+  }
+  // Parsed in place, every field a parse may leave unset cleared first
+  // (the texts by their first byte): a walk parses a header a message.
+  MessageHeader& h = *out;
+  h.number = h.parent = h.size = 0;
+  h.folder[0] = h.author[0] = h.dateText[0] = 0;
+  h.singleLine = false;
+  h.day = h.month = h.year = h.hour = h.minute = 0;
   char* header = r.headerScratch;
   size_t used = 0;
   header[0] = 0;
-  if (!AppendToHeader(header, used, r.line, TextLength(r.line))) return 0;
+  if (!AppendToHeader(header, used, r.line, r.lineLength)) return 0;
   long stated = 0;
 
   if (StartsWith(r.line, ">>>")) {
-    if (!ParseSingleLine(r.line + 3, h, stated) || !ValidHeader(h, stated)) return 0;
+    if (!ParseSingleLine(r.line + 3, h, stated) || !ValidHeader(h, stated, TextLength(h.folder))) return 0;
     h.singleLine = true;
   } else {
     if (readmsgline(r) == 0) return 0;
     if (!AppendToHeader(header, used, r.line, r.lineLength)) return 0;
-    if (!ParseHeaderLine(r.line, r.lineLength, sizeof r.line, h, stated) || !ValidHeader(h, stated)) return 0;
+    size_t folderLength = 0;
+    if (!ParseHeaderLine(r.line, r.lineLength, sizeof r.line, h, stated, &folderLength) ||
+        !ValidHeader(h, stated, folderLength))
+      return 0;
     bool warned = false;
     bool first = true;
     for (;;) {
@@ -1083,21 +1135,16 @@ long ParseMessageHeader(LogReader& r, MessageHeader* out) {
   CopyScanBytes(r.line, header, used + 1);
   r.lineLength = used;
   r.remaining = h.size;
-  if (out) *out = h;
   return h.number;
 }
 
 long IsMessageStart(LogReader& r, MessageHeader* header) {
   const char* p = r.line;
-  int equals = 0;
-  while (*p == '=' && equals < 9) {
-    ++p;
-    ++equals;
-  }
-  if (equals < 9 && !StartsWith(r.line, ">>>")) return 0;
+  // Nine "=" open a message, as does ">>>".
+  if (std::memcmp(p, "=========", 9) != 0 && !StartsWith(r.line, ">>>")) return 0;
   long offset = msgtell(r);
   char* saved = r.savedLine;
-  size_t savedLength = TextLength(r.line);
+  size_t savedLength = r.lineLength;
   CopyScanBytes(saved, r.line, savedLength + 1);
   long number = ParseMessageHeader(r, header);
   if (!number) {

@@ -42,7 +42,20 @@ class NameMatcher {
             prefix[i] = lower;
           }
         }
-        patterns_.push_back({std::move(pattern), std::move(prefix), std::move(fold)});
+        Pattern made{std::move(pattern), std::move(prefix), std::move(fold)};
+        // The prefix's first eight bytes as words, for one compare.
+        char head[8] = {}, headFold[8] = {}, headMask[8] = {}, headBlanks[8] = {};
+        for (size_t i = 0; i < made.prefix.size() && i < 8; ++i) {
+          head[i] = made.prefix[i];
+          headFold[i] = made.fold[i];
+          headMask[i] = '\xFF';
+          if (made.prefix[i] == ' ') headBlanks[i] = '\xFF';
+        }
+        std::memcpy(&made.head, head, 8);
+        std::memcpy(&made.headFold, headFold, 8);
+        std::memcpy(&made.headMask, headMask, 8);
+        std::memcpy(&made.headBlanks, headBlanks, 8);
+        patterns_.push_back(std::move(made));
       }
       if (!*end) break;
       p = end + 1;
@@ -56,8 +69,11 @@ class NameMatcher {
     // Most names start with no pattern's literal prefix: they are turned
     // away here, read no further than their first few bytes.
     bool mayMatch = false;
+    static_assert(N >= 8, "the first look reads eight bytes");
+    uint64_t first;
+    std::memcpy(&first, name, 8);
     for (const Pattern& pattern : patterns_)
-      if (StartsWithPrefix(name, pattern)) {
+      if (MayStartWithPrefix(first, pattern) && StartsWithPrefix(name, pattern)) {
         mayMatch = true;
         break;
       }
@@ -95,7 +111,16 @@ class NameMatcher {
     std::string text;
     std::string prefix;  // its letters in lower case
     std::string fold;    // 0x20 where prefix holds a letter, else 0
+    // Its first eight bytes (fewer, the rest masked off) as words: the
+    // bytes, fold's bytes, 0xFF for each byte it has, and 0xFF for a blank.
+    uint64_t head = 0, headFold = 0, headMask = 0, headBlanks = 0;
   };
+  // False when the first eight bytes of a name (its end among them or not)
+  // show it cannot start with the prefix: a byte differs where the prefix
+  // has no blank (a blank may be a "_" of the name).
+  static bool MayStartWithPrefix(uint64_t first, const Pattern& pattern) {
+    return (((first | pattern.headFold) ^ pattern.head) & pattern.headMask & ~pattern.headBlanks) == 0;
+  }
   // StartsWithAsciiNoCase(name, prefix) for the name with each "_" a blank,
   // as the match compares it. Reads no further than the name's end.
   static bool StartsWithPrefix(const char* name, const Pattern& pattern) {
