@@ -552,8 +552,9 @@ int GetMessageFields(LogReader& r, const FolderKind& kind, MessageFields& f) {
   char partSeparator[260];
   partSeparator[0] = 0;
 
-  // Reads the next body line; false at the end of the body.
-  auto next = [&]() {
+  // Reads the next body line; false at the end of the body. In line: it
+  // runs for every line of every header.
+  auto next = [&]() __attribute__((always_inline)) {
     if (r.remaining <= 0) return false;
     // Once the summary is settled and the text is plain, a line matters only
     // when it is a header-only notice or a part separator; the others are

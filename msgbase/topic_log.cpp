@@ -489,6 +489,48 @@ const unsigned char* PassWholeLine(const unsigned char* p, const unsigned char* 
   return q + 1;
 }
 
+#ifdef PELMORA_VECTOR_SCAN
+bool HavePopCount() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("popcnt");
+}
+
+// SkipLinesStartingWith's pass where 32-byte vectors are at hand: the lines
+// that start with first (a run of quoted lines), each passed as
+// PassWholeLine passes it, in one loop, each LF and the CRs before it found
+// 32 bytes at a time. Stops at a line that starts otherwise, when remaining
+// is spent, or at a line whose LF the whole vectors before its limit do not
+// hold: the line-by-line pass takes that one.
+__attribute__((target("avx2,popcnt"))) const unsigned char* PassLinesStartingWithWide(
+    const unsigned char* p, const unsigned char* end, unsigned char first, long* passed, long* remaining) {
+  const __m256i lf = _mm256_set1_epi8('\n'), cr = _mm256_set1_epi8('\r');
+  while (p < end && *p == first && (!remaining || *remaining > 0)) {
+    const unsigned char* limit = end - p > kMaxLineCount ? p + kMaxLineCount : end;
+    const unsigned char* after = nullptr;
+    long crs = 0;
+    for (const unsigned char* q = p; limit - q >= 32; q += 32) {
+      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+      const unsigned lfs = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, lf)));
+      unsigned crMask = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, cr)));
+      if (lfs) {
+        const unsigned bit = static_cast<unsigned>(__builtin_ctz(lfs));
+        crs += __builtin_popcount(crMask & ((1u << bit) - 1));
+        after = q + bit + 1;
+        break;
+      }
+      crs += __builtin_popcount(crMask);
+    }
+    if (!after) break;
+    const long count = static_cast<long>(after - p) - crs;
+    *passed += count;
+    if (remaining) *remaining -= count;
+    p = after;
+  }
+  _mm256_zeroupper();
+  return p;
+}
+#endif
+
 OrdinaryCopy CopyOrdinaryBytes() {
 #ifdef PELMORA_VECTOR_SCAN
   if (Vectors()) return CopyOrdinaryBytesByVector;
@@ -1001,6 +1043,11 @@ long SkipLinesStartingWith(LogReader& r, char first, long* remaining) {
   const unsigned char* p = base + r.position;
   const unsigned char* const end = base + r.blockLength;
   long passed = 0;
+#ifdef PELMORA_VECTOR_SCAN
+  static const bool wide = HaveWideVectors() && HavePopCount();
+  if (wide && g_wideVectorsAllowed) p = PassLinesStartingWithWide(p, end, static_cast<unsigned char>(first), &passed, remaining);
+#endif
+  // What the wide pass left, line by line.
   while (p < end && *p == static_cast<unsigned char>(first) && (!remaining || *remaining > 0)) {
     const unsigned char* next = PassWholeLine(p, end, &passed, remaining);
     if (!next) break;

@@ -195,7 +195,7 @@ int MonthOfName(const char* p) {
   }
 }
 
-inline bool TwoDigits(const char* p, int* value) {
+[[gnu::always_inline]] inline bool TwoDigits(const char* p, int* value) {
   if (p[0] < '0' || p[0] > '9' || p[1] < '0' || p[1] > '9') return false;
   *value = (p[0] - '0') * 10 + (p[1] - '0');
   return true;
