@@ -501,8 +501,10 @@ bool HavePopCount() {
 // 32 bytes at a time. Stops at a line that starts otherwise, when remaining
 // is spent, or at a line whose LF the whole vectors before its limit do not
 // hold: the line-by-line pass takes that one.
-__attribute__((target("avx2,popcnt"))) const unsigned char* PassLinesStartingWithWide(
-    const unsigned char* p, const unsigned char* end, unsigned char first, long* passed, long* remaining) {
+__attribute__((target("avx2,popcnt"))) const unsigned char* PassLinesStartingWithWide(const unsigned char* p,
+                                                                                      const unsigned char* end,
+                                                                                      unsigned char first, long* passed,
+                                                                                      long* remaining) {
   const __m256i lf = _mm256_set1_epi8('\n'), cr = _mm256_set1_epi8('\r');
   while (p < end && *p == first && (!remaining || *remaining > 0)) {
     const unsigned char* limit = end - p > kMaxLineCount ? p + kMaxLineCount : end;
@@ -592,7 +594,8 @@ long ParseDecimal(const char* text, const char** end) {
   if (text[0] >= '0' && text[0] <= '9') {
     unsigned long magnitude = static_cast<unsigned long>(text[0] - '0');
     const char* p = text + 1;
-    for (; *p >= '0' && *p <= '9' && p - text < 9; ++p) magnitude = magnitude * 10 + static_cast<unsigned long>(*p - '0');
+    for (; *p >= '0' && *p <= '9' && p - text < 9; ++p)
+      magnitude = magnitude * 10 + static_cast<unsigned long>(*p - '0');
     if (*p < '0' || *p > '9') {
       *end = p;
       return static_cast<long>(magnitude);
@@ -741,8 +744,7 @@ struct PatternScanner {
     size_t n = 0;
 #ifdef PELMORA_VECTOR_SCAN
     // Folder and author names run for tens of bytes.
-    if (readableEnd && Vectors())
-      n = PassWordBytesByVector(p, std::min(width, static_cast<size_t>(readableEnd - p)));
+    if (readableEnd && Vectors()) n = PassWordBytesByVector(p, std::min(width, static_cast<size_t>(readableEnd - p)));
 #endif
     while (n < width && !kWordEnds.at[static_cast<unsigned char>(p[n])]) ++n;
     CopyScanBytes(out, p, n);
@@ -840,8 +842,8 @@ bool ParseHeaderLine(const char* text, size_t length, size_t readable, MessageHe
   long number = 0, size = 0;
   const char* sizeEnd = nullptr;
   WordLengths lengths;
-  if (ScanHeaderLineTo(text, h.folder, sizeof h.folder, &number, h.author, sizeof h.author, &size, &sizeEnd,
-                       readable, &lengths) != 4)
+  if (ScanHeaderLineTo(text, h.folder, sizeof h.folder, &number, h.author, sizeof h.author, &size, &sizeEnd, readable,
+                       &lengths) != 4)
     return false;
   *folderLength = lengths.folder;
   size_t n = lengths.author;
@@ -855,8 +857,8 @@ bool ParseHeaderLine(const char* text, size_t length, size_t readable, MessageHe
   h.size = size < 0 ? 0 : size;
   // Nearly always " chars, " follows the size at once.
   static constexpr char kChars[] = " chars, ";
-  const bool charsNext = !charsAuthor && static_cast<size_t>(sizeEnd - text) + 8 <= readable &&
-                         std::memcmp(sizeEnd, kChars, 8) == 0;
+  const bool charsNext =
+      !charsAuthor && static_cast<size_t>(sizeEnd - text) + 8 <= readable && std::memcmp(sizeEnd, kChars, 8) == 0;
   const char* chars = charsNext ? sizeEnd : FindText(charsAuthor ? text : sizeEnd, kChars);
   if (chars) {
     // The date ends at the first CR or the line's end, at most 90 bytes on.
@@ -1045,7 +1047,8 @@ long SkipLinesStartingWith(LogReader& r, char first, long* remaining) {
   long passed = 0;
 #ifdef PELMORA_VECTOR_SCAN
   static const bool wide = HaveWideVectors() && HavePopCount();
-  if (wide && g_wideVectorsAllowed) p = PassLinesStartingWithWide(p, end, static_cast<unsigned char>(first), &passed, remaining);
+  if (wide && g_wideVectorsAllowed)
+    p = PassLinesStartingWithWide(p, end, static_cast<unsigned char>(first), &passed, remaining);
 #endif
   // What the wide pass left, line by line.
   while (p < end && *p == static_cast<unsigned char>(first) && (!remaining || *remaining > 0)) {

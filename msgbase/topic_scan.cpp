@@ -318,8 +318,7 @@ __attribute__((target("sse2"))) bool BracketedAddressByVector(const char* sender
   for (int i = 0; i < 64; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sender + i));
     auto bits = [&](char c) __attribute__((target("sse2"))) {
-      return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c)))))
-             << i;
+      return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))))) << i;
     };
     lts |= bits('<');
     gts |= bits('>');

@@ -461,8 +461,7 @@ TEST_F(TopicLogTest, AFailedHeaderLeavesNothingInTheNext) {
   readmsgline(*r);
   ASSERT_EQ(IsMessageStart(*r, &h), 44);
   long number = 0;
-  while (readmsgline(*r) > 0 && !(number = IsMessageStart(*r, &h))) {
-  }
+  while (readmsgline(*r) > 0 && !(number = IsMessageStart(*r, &h))) {}
   ASSERT_EQ(number, 6);
   EXPECT_STREQ(h.folder, "net:a/b");
   EXPECT_STREQ(h.author, "b");
