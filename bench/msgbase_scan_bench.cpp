@@ -237,8 +237,12 @@ struct Rebuild {
 void Keep(void* context, const ScannedMessage& m) {
   auto* rebuild = static_cast<Rebuild*>(context);
   rebuild->index.push_back({m.logOffset, 0, static_cast<int32_t>(m.date)});
-  if (rebuild->ids)
-    MsgIdListAdd(*rebuild->ids, m.fields.messageId, StripReplyPrefix(m.fields.subject), m.number, m.date);
+  if (rebuild->ids) {
+    // Stripped as the rebuild's walker strips it.
+    char stripped[kStrippedSubjectSize];
+    StripReplyPrefixInto(m.fields.subject, sizeof m.fields.subject, stripped);
+    MsgIdListAdd(*rebuild->ids, m.fields.messageId, stripped, m.number, m.date);
+  }
   if (rebuild->detail)
     *rebuild->detail += std::to_string(m.number) + " " + std::to_string(m.parent) + " " + std::to_string(m.flags) +
                         " " + m.thread.author + "|" + m.thread.subject + "\n";

@@ -115,7 +115,10 @@ long SeekLog(void* context, long offset) {
 }
 
 void AddId(void* context, const ScannedMessage& m) {
-  MsgIdListAdd(*static_cast<MessageIdList*>(context), m.fields.messageId, StripReplyPrefix(m.fields.subject), m.number,
+  // Stripped as the rebuild's walker strips it.
+  char stripped[kStrippedSubjectSize];
+  StripReplyPrefixInto(m.fields.subject, sizeof m.fields.subject, stripped);
+  MsgIdListAdd(*static_cast<MessageIdList*>(context), m.fields.messageId, stripped, m.number,
                static_cast<long>(m.date));
 }
 

@@ -3,6 +3,7 @@
 #include "core/byte_find.h"
 #include "core/text1252.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -240,15 +241,12 @@ char* FindDoubledReply(char* text, size_t length) {
 }
 }  // namespace
 
-void StripReplyPrefixInto(const char* subject, char* buffer) {
-  // Every subject of a rebuild comes here: copied and measured in one pass,
-  // with no calls into the C library.
-  const char* from = subject ? subject : "";
-  size_t len = 0;
-  for (; len < kStrippedSubjectSize - 1 && from[len]; ++len) buffer[len] = from[len];
-  buffer[len] = 0;
-  if (len > 8 && StartsWithNoCase(buffer + len - 8, " - reply")) buffer[len - 8] = 0;
+namespace {
 
+// The prefixes and the doubled "Re: " taken from the subject copied into
+// buffer (len bytes). colonsFrom: no colon lies at or after it in the copy.
+void StripCopiedSubject(char* buffer, size_t len, size_t colonsFrom) {
+  if (len > 8 && buffer[len - 8] == ' ' && StartsWithNoCase(buffer + len - 8, " - reply")) buffer[len - 8] = 0;
   struct Prefix {
     const char* text;
     size_t length;
@@ -280,6 +278,13 @@ void StripReplyPrefixInto(const char* subject, char* buffer) {
     // Every prefix begins with F, R, A or S: most subjects are done here.
     const unsigned char first = ToLower1252(static_cast<unsigned char>(*p));
     if (first != 'f' && first != 'r' && first != 'a' && first != 's') break;
+    // A plain "Re:" (not "Re: Reply to:") is the prefix nearly every reply
+    // has; only R and r fold to r, and E and e to e.
+    if (first == 'r' && (p[1] | 0x20) == 'e' && p[2] == ':' && !(p[3] == ' ' && (p[4] | 0x20) == 'r')) {
+      p += 3;
+      removed = true;
+      continue;
+    }
     for (const Prefix& prefix : kPrefixes) {
       if (StartsWithNoCase(p, prefix.text)) {
         p += prefix.length;
@@ -307,18 +312,56 @@ void StripReplyPrefixInto(const char* subject, char* buffer) {
       break;
     }
   }
-  if (p != buffer) {
-    len -= static_cast<size_t>(p - buffer);
+  const size_t shift = static_cast<size_t>(p - buffer);
+  if (shift) {
+    len -= shift;
     std::memmove(buffer, p, len + 1);
   }
 
   // Inside the subject, a doubled "Re: Re: " (a reply whose prefix was added
   // twice after other text) shrinks to one; a single one is the author's.
-  // Most subjects hold no colon: the search goes from colon to colon.
+  // Most subjects hold no colon past their prefixes: the search goes from
+  // colon to colon, and only when there is one past the third byte.
+  if (colonsFrom <= shift + 2) return;
   while (char* twice = FindDoubledReply(buffer, len)) {
     std::memmove(twice, twice + 4, len - static_cast<size_t>(twice + 4 - buffer) + 1);
     len -= 4;
   }
+}
+
+}  // namespace
+
+void StripReplyPrefixInto(const char* subject, char* buffer) {
+  const char* from = subject ? subject : "";
+  size_t len = 0;
+  for (; len < kStrippedSubjectSize - 1 && from[len]; ++len) buffer[len] = from[len];
+  buffer[len] = 0;
+  StripCopiedSubject(buffer, len, len);
+}
+
+void StripReplyPrefixInto(const char* subject, size_t readable, char* buffer) {
+  // Every subject of a rebuild comes here: copied and measured eight bytes
+  // at a time while they hold no terminator, the last word with a colon
+  // noted, with no calls into the C library.
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  constexpr size_t kLimit = kStrippedSubjectSize - 1;
+  const char* from = subject ? subject : "";
+  if (!subject) readable = 1;
+  size_t len = 0, colonsFrom = 0;
+  for (; len + 8 <= readable && len + 8 <= kLimit; len += 8) {
+    uint64_t word;
+    std::memcpy(&word, from + len, 8);
+    if ((word - kOnes) & ~word & kHighs) break;
+    std::memcpy(buffer + len, &word, 8);
+    const uint64_t colons = word ^ (kOnes * ':');
+    if ((colons - kOnes) & ~colons & kHighs) colonsFrom = len + 8;
+  }
+  for (; len < kLimit && len < readable && from[len]; ++len) {
+    buffer[len] = from[len];
+    if (from[len] == ':') colonsFrom = len + 1;
+  }
+  buffer[len] = 0;
+  StripCopiedSubject(buffer, len, colonsFrom);
 }
 
 const char* EscapeLine(const char* text) {

@@ -26,6 +26,9 @@ const char* StripReplyPrefix(const char* subject, char* replySubject, size_t rep
 // several threads may strip at once.
 enum : size_t { kStrippedSubjectSize = 200 };
 void StripReplyPrefixInto(const char* subject, char* buffer);
+// The same for a subject held in an array of `readable` bytes: no byte past
+// them is read, and it is measured a word at a time.
+void StripReplyPrefixInto(const char* subject, size_t readable, char* buffer);
 
 // Backslash, CR and LF as two-character escapes, so a value fits one line;
 // static buffers, the result cut (never mid-escape) when it would not fit.

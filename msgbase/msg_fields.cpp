@@ -73,8 +73,7 @@ struct BlankOrColon {
   constexpr BlankOrColon() : at() { at[0] = at[static_cast<unsigned char>(' ')] = at[static_cast<unsigned char>(':')] = true; }
 };
 constexpr BlankOrColon kBlankOrColon;
-size_t FirstBlankOrColon(const char* line) {
-  size_t i = 0;
+size_t FirstBlankOrColonByByte(const char* line, size_t i) {
   while (!kBlankOrColon.at[static_cast<unsigned char>(line[i])]) ++i;
   return i;
 }
@@ -168,7 +167,31 @@ __attribute__((target("sse2"))) const char* PassCountedBytesByVector(const char*
   }
   return p;
 }
+
+// FirstBlankOrColon sixteen bytes at a time: every header line asks, and
+// most keywords are longer than a few bytes.
+__attribute__((target("sse2"))) size_t FirstBlankOrColonByVector(const char* line, size_t readable) {
+  const __m128i zero = _mm_setzero_si128(), space = _mm_set1_epi8(' '), colon = _mm_set1_epi8(':');
+  size_t i = 0;
+  for (; i + 16 <= readable; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + i));
+    const unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, zero), _mm_cmpeq_epi8(v, space)), _mm_cmpeq_epi8(v, colon))));
+    if (stops) return i + static_cast<unsigned>(__builtin_ctz(stops));
+  }
+  return FirstBlankOrColonByByte(line, i);
+}
 #endif
+
+// Where a line's first blank or colon is (or its end), reading no byte past
+// the first `readable` from line on.
+size_t FirstBlankOrColon(const char* line, size_t readable) {
+#ifdef PELMORA_TRAITS_BY_VECTOR
+  if (Vectors()) return FirstBlankOrColonByVector(line, readable);
+#endif
+  (void)readable;
+  return FirstBlankOrColonByByte(line, 0);
+}
 
 // readable: the bytes of the line's buffer from line on.
 LineTraits TraitsOf(const char* line, size_t readable) {
@@ -529,8 +552,9 @@ int GetMessageFields(LogReader& r, const FolderKind& kind, MessageFields& f) {
   char partSeparator[260];
   partSeparator[0] = 0;
 
-  // Reads the next body line; false at the end of the body.
-  auto next = [&]() {
+  // Reads the next body line; false at the end of the body. In line: it
+  // runs for every line of every header.
+  auto next = [&]() __attribute__((always_inline)) {
     if (r.remaining <= 0) return false;
     // Once the summary is settled and the text is plain, a line matters only
     // when it is a header-only notice or a part separator; the others are
@@ -549,7 +573,8 @@ int GetMessageFields(LogReader& r, const FolderKind& kind, MessageFields& f) {
     r.remaining -= n;
     line = r.line;
     lineLength = r.lineLength;
-    if (IsHeaderOnlyLine(line)) f.headerOnlyMarker = true;
+    // Few lines start as a notice does: the call is spared for the rest.
+    if ((line[0] == 'O' || line[0] == '*') && IsHeaderOnlyLine(line)) f.headerOnlyMarker = true;
     return true;
   };
 
@@ -601,7 +626,7 @@ int GetMessageFields(LogReader& r, const FolderKind& kind, MessageFields& f) {
       if (first == 'F' && StartsWith(line, "From ")) continue;
       if (first == '-' && (StartsWith(line, "-- PRIVATE MESSAGE --") || StartsWith(line, "-- HOLD MESSAGE --")))
         continue;
-      const size_t stop = FirstBlankOrColon(line);
+      const size_t stop = FirstBlankOrColon(line, sizeof decoded);
       bool prose = line[0] != ' ' && line[0] != '\t' && line[0] != '>' && line[stop] == ' ';
       if (prose) {
         if (!bodyBegins()) break;

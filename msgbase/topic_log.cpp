@@ -439,6 +439,22 @@ const unsigned char* FindLineBreak(const unsigned char* p, const unsigned char* 
   return FindLineBreakByWord(p, end);
 }
 
+#ifdef PELMORA_VECTOR_SCAN
+// The first byte at or below a blank among the first `limit` bytes at p, in
+// whole vectors only: where a "%s" word may end (its end is one of them).
+// Gives how far it looked when none is there.
+__attribute__((target("sse2"))) size_t PassWordBytesByVector(const char* p, size_t limit) {
+  const __m128i blank = _mm_set1_epi8(' ');
+  size_t i = 0;
+  for (; i + 16 <= limit; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const unsigned low = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, blank), v)));
+    if (low) return i + static_cast<unsigned>(__builtin_ctz(low));
+  }
+  return i;
+}
+#endif
+
 // The place after the line at p when it lies whole before end, its count
 // (its bytes less its CRs) added to passed and taken from remaining. Null
 // for a line that may reach the line limit or runs past end: the plain
@@ -472,6 +488,50 @@ const unsigned char* PassWholeLine(const unsigned char* p, const unsigned char* 
   if (remaining) *remaining -= count;
   return q + 1;
 }
+
+#ifdef PELMORA_VECTOR_SCAN
+bool HavePopCount() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("popcnt");
+}
+
+// SkipLinesStartingWith's pass where 32-byte vectors are at hand: the lines
+// that start with first (a run of quoted lines), each passed as
+// PassWholeLine passes it, in one loop, each LF and the CRs before it found
+// 32 bytes at a time. Stops at a line that starts otherwise, when remaining
+// is spent, or at a line whose LF the whole vectors before its limit do not
+// hold: the line-by-line pass takes that one.
+__attribute__((target("avx2,popcnt"))) const unsigned char* PassLinesStartingWithWide(const unsigned char* p,
+                                                                                      const unsigned char* end,
+                                                                                      unsigned char first, long* passed,
+                                                                                      long* remaining) {
+  const __m256i lf = _mm256_set1_epi8('\n'), cr = _mm256_set1_epi8('\r');
+  while (p < end && *p == first && (!remaining || *remaining > 0)) {
+    const unsigned char* limit = end - p > kMaxLineCount ? p + kMaxLineCount : end;
+    const unsigned char* after = nullptr;
+    long crs = 0;
+    for (const unsigned char* q = p; limit - q >= 32; q += 32) {
+      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+      const unsigned lfs = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, lf)));
+      unsigned crMask = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, cr)));
+      if (lfs) {
+        const unsigned bit = static_cast<unsigned>(__builtin_ctz(lfs));
+        crs += __builtin_popcount(crMask & ((1u << bit) - 1));
+        after = q + bit + 1;
+        break;
+      }
+      crs += __builtin_popcount(crMask);
+    }
+    if (!after) break;
+    const long count = static_cast<long>(after - p) - crs;
+    *passed += count;
+    if (remaining) *remaining -= count;
+    p = after;
+  }
+  _mm256_zeroupper();
+  return p;
+}
+#endif
 
 OrdinaryCopy CopyOrdinaryBytes() {
 #ifdef PELMORA_VECTOR_SCAN
@@ -529,6 +589,18 @@ const char* FindText(const char* text, const char* needle) {
 // sign, the digits; out of range it gives the nearest limit. *end is text
 // when there are no digits.
 long ParseDecimal(const char* text, const char** end) {
+  // Nearly every number of a log is a few digits with nothing before them;
+  // nine digits always fit.
+  if (text[0] >= '0' && text[0] <= '9') {
+    unsigned long magnitude = static_cast<unsigned long>(text[0] - '0');
+    const char* p = text + 1;
+    for (; *p >= '0' && *p <= '9' && p - text < 9; ++p)
+      magnitude = magnitude * 10 + static_cast<unsigned long>(*p - '0');
+    if (*p < '0' || *p > '9') {
+      *end = p;
+      return static_cast<long>(magnitude);
+    }
+  }
   const char* p = text;
   while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
   bool negative = *p == '-';
@@ -573,10 +645,10 @@ int MonthFromName(const char* name) {
   return 0;
 }
 
-bool ValidHeader(const MessageHeader& h, long statedNumber) {
-  const char* slash = h.folder;
-  while (*slash && *slash != '/') ++slash;
-  if (!*slash || !slash[1]) return false;
+// folderLength: the length of h.folder.
+bool ValidHeader(const MessageHeader& h, long statedNumber, size_t folderLength) {
+  const char* slash = FindByte(h.folder, '/', folderLength);
+  if (!slash || !slash[1]) return false;
   if (!h.author[0]) return false;
   // A negative number would sort before every real message; the log never
   // states one, so it is hostile or damaged text.
@@ -648,6 +720,7 @@ constexpr WordEnds kWordEnds;
 // platforms, and every message passes through here.
 struct PatternScanner {
   const char* p;
+  const char* readableEnd;  // the end of the bytes that may be read; null when not known
   void SkipSpace() {
     while (IsSpaceChar(*p)) ++p;
   }
@@ -665,13 +738,19 @@ struct PatternScanner {
     return true;
   }
   // "%Ns"
+  size_t wordLength = 0;  // of the last word read
   bool Word(char* out, size_t width) {
     SkipSpace();
     size_t n = 0;
+#ifdef PELMORA_VECTOR_SCAN
+    // Folder and author names run for tens of bytes.
+    if (readableEnd && Vectors()) n = PassWordBytesByVector(p, std::min(width, static_cast<size_t>(readableEnd - p)));
+#endif
     while (n < width && !kWordEnds.at[static_cast<unsigned char>(p[n])]) ++n;
     CopyScanBytes(out, p, n);
     out[n] = 0;
     p += n;
+    wordLength = n;
     return n > 0;
   }
   // "%ld"
@@ -688,18 +767,26 @@ struct PatternScanner {
 
 namespace {
 
-// ScanHeaderLine, and where the reading stopped in *stop.
+// The lengths of the folder and the author read.
+struct WordLengths {
+  size_t folder = 0, author = 0;
+};
+
+// ScanHeaderLine, and where the reading stopped in *stop. readable: the
+// bytes from text on that may be read, 0 when not known; lengths, when
+// given, gets the words' lengths.
 int ScanHeaderLineTo(const char* text, char* folder, size_t folderSize, long* number, char* author, size_t authorSize,
-                     long* size, const char** stop) {
+                     long* size, const char** stop, size_t readable = 0, WordLengths* lengths = nullptr) {
   *stop = text;
   if (folderSize < 2 || authorSize < 2) return 0;
   const size_t folderWidth = folderSize - 1 < 100 ? folderSize - 1 : 100;
   const size_t authorWidth = authorSize - 1 < 200 ? authorSize - 1 : 200;
-  PatternScanner s{text};
+  PatternScanner s{text, readable ? text + readable : nullptr};
   // "%100s #%ld, from %200s %ld", and when that yields only two fields
   // "%100s #%ld, %200s %ld"; both start alike, so the second goes on from
   // the number.
   if (!s.Word(folder, folderWidth)) return 0;
+  if (lengths) lengths->folder = s.wordLength;
   if (!s.Literal(" #") || !s.Long(number)) return 1;
   const char* afterNumber = s.p;
   int fields = 2;
@@ -710,6 +797,7 @@ int ScanHeaderLineTo(const char* text, char* folder, size_t folderSize, long* nu
     if (!s.Literal(", ") || !s.Word(author, authorWidth)) return 2;
     fields = 3;
   }
+  if (lengths) lengths->author = s.wordLength;
   if (s.Literal(" ") && s.Long(size)) ++fields;
   *stop = s.p;
   return fields;
@@ -725,14 +813,40 @@ int ScanHeaderLine(const char* text, char* folder, size_t folderSize, long* numb
 
 namespace {
 
+// FindByte(from, '\r', n), of `readable` bytes from `from` on.
+const char* FindDateEnd(const char* from, size_t n, size_t readable) {
+#ifdef PELMORA_VECTOR_SCAN
+  // A date is a few tens of bytes: one or two vectors.
+  if (Vectors() && n <= readable) {
+    const char* end = from + n;
+    // Whole vectors up to n rounded up, where the buffer allows.
+    const size_t look = std::min(readable, n + 15);
+    const char* after = reinterpret_cast<const char*>(FindLineBreakByVector(
+        reinterpret_cast<const unsigned char*>(from), reinterpret_cast<const unsigned char*>(from + look)));
+    // The first CR or LF; a LF before a CR leaves the rest to the plain search.
+    if (after >= end) return nullptr;
+    if (*after == '\r') return after;
+    return FindByte(after, '\r', static_cast<size_t>(end - after));
+  }
+#endif
+  (void)readable;
+  return FindByte(from, '\r', n);
+}
+
 // "folder #number, from author, size chars, date", a line of length bytes
-// as the reader gives it (a NUL only at its end, a LF only last).
-bool ParseHeaderLine(const char* text, size_t length, MessageHeader& h, long& statedNumber) {
+// as the reader gives it (a NUL only at its end, a LF only last), in a
+// buffer of which readable bytes from text on may be read. *folderLength
+// gets the folder's length.
+bool ParseHeaderLine(const char* text, size_t length, size_t readable, MessageHeader& h, long& statedNumber,
+                     size_t* folderLength) {
   long number = 0, size = 0;
   const char* sizeEnd = nullptr;
-  if (ScanHeaderLineTo(text, h.folder, sizeof h.folder, &number, h.author, sizeof h.author, &size, &sizeEnd) != 4)
+  WordLengths lengths;
+  if (ScanHeaderLineTo(text, h.folder, sizeof h.folder, &number, h.author, sizeof h.author, &size, &sizeEnd, readable,
+                       &lengths) != 4)
     return false;
-  size_t n = TextLength(h.author);
+  *folderLength = lengths.folder;
+  size_t n = lengths.author;
   // The first " chars, " of the line can start before the size only in an
   // author "chars," (the words before it hold no blank); else the search
   // starts after the size.
@@ -741,7 +855,11 @@ bool ParseHeaderLine(const char* text, size_t length, MessageHeader& h, long& st
   statedNumber = number;
   h.number = number;
   h.size = size < 0 ? 0 : size;
-  const char* chars = FindText(charsAuthor ? text : sizeEnd, " chars, ");
+  // Nearly always " chars, " follows the size at once.
+  static constexpr char kChars[] = " chars, ";
+  const bool charsNext =
+      !charsAuthor && static_cast<size_t>(sizeEnd - text) + 8 <= readable && std::memcmp(sizeEnd, kChars, 8) == 0;
+  const char* chars = charsNext ? sizeEnd : FindText(charsAuthor ? text : sizeEnd, kChars);
   if (chars) {
     // The date ends at the first CR or the line's end, at most 90 bytes on.
     const char* from = chars + 8;
@@ -749,7 +867,8 @@ bool ParseHeaderLine(const char* text, size_t length, MessageHeader& h, long& st
     if (end > from && end[-1] == '\n') --end;
     size_t len = end > from ? static_cast<size_t>(end - from) : 0;
     if (len > 90) len = 90;
-    if (const char* cr = FindByte(from, '\r', len)) len = static_cast<size_t>(cr - from);
+    if (const char* cr = FindDateEnd(from, len, static_cast<size_t>(text + readable - from)))
+      len = static_cast<size_t>(cr - from);
     std::memcpy(h.dateText, from, len);
     h.dateText[len] = 0;
   }
@@ -926,6 +1045,12 @@ long SkipLinesStartingWith(LogReader& r, char first, long* remaining) {
   const unsigned char* p = base + r.position;
   const unsigned char* const end = base + r.blockLength;
   long passed = 0;
+#ifdef PELMORA_VECTOR_SCAN
+  static const bool wide = HaveWideVectors() && HavePopCount();
+  if (wide && g_wideVectorsAllowed)
+    p = PassLinesStartingWithWide(p, end, static_cast<unsigned char>(first), &passed, remaining);
+#endif
+  // What the wide pass left, line by line.
   while (p < end && *p == static_cast<unsigned char>(first) && (!remaining || *remaining > 0)) {
     const unsigned char* next = PassWholeLine(p, end, &passed, remaining);
     if (!next) break;
@@ -1009,20 +1134,33 @@ long msgseek(LogReader& r, long offset) {
 }
 
 long ParseMessageHeader(LogReader& r, MessageHeader* out) {
-  MessageHeader h;
+  if (!out) {
+    MessageHeader spare;
+    return ParseMessageHeader(r, &spare);
+  }
+  // Parsed in place, every field a parse may leave unset cleared first
+  // (the texts by their first byte): a walk parses a header a message.
+  MessageHeader& h = *out;
+  h.number = h.parent = h.size = 0;
+  h.folder[0] = h.author[0] = h.dateText[0] = 0;
+  h.singleLine = false;
+  h.day = h.month = h.year = h.hour = h.minute = 0;
   char* header = r.headerScratch;
   size_t used = 0;
   header[0] = 0;
-  if (!AppendToHeader(header, used, r.line, TextLength(r.line))) return 0;
+  if (!AppendToHeader(header, used, r.line, r.lineLength)) return 0;
   long stated = 0;
 
   if (StartsWith(r.line, ">>>")) {
-    if (!ParseSingleLine(r.line + 3, h, stated) || !ValidHeader(h, stated)) return 0;
+    if (!ParseSingleLine(r.line + 3, h, stated) || !ValidHeader(h, stated, TextLength(h.folder))) return 0;
     h.singleLine = true;
   } else {
     if (readmsgline(r) == 0) return 0;
     if (!AppendToHeader(header, used, r.line, r.lineLength)) return 0;
-    if (!ParseHeaderLine(r.line, r.lineLength, h, stated) || !ValidHeader(h, stated)) return 0;
+    size_t folderLength = 0;
+    if (!ParseHeaderLine(r.line, r.lineLength, sizeof r.line, h, stated, &folderLength) ||
+        !ValidHeader(h, stated, folderLength))
+      return 0;
     bool warned = false;
     bool first = true;
     for (;;) {
@@ -1047,21 +1185,16 @@ long ParseMessageHeader(LogReader& r, MessageHeader* out) {
   CopyScanBytes(r.line, header, used + 1);
   r.lineLength = used;
   r.remaining = h.size;
-  if (out) *out = h;
   return h.number;
 }
 
 long IsMessageStart(LogReader& r, MessageHeader* header) {
   const char* p = r.line;
-  int equals = 0;
-  while (*p == '=' && equals < 9) {
-    ++p;
-    ++equals;
-  }
-  if (equals < 9 && !StartsWith(r.line, ">>>")) return 0;
+  // Nine "=" open a message, as does ">>>".
+  if (std::memcmp(p, "=========", 9) != 0 && !StartsWith(r.line, ">>>")) return 0;
   long offset = msgtell(r);
   char* saved = r.savedLine;
-  size_t savedLength = TextLength(r.line);
+  size_t savedLength = r.lineLength;
   CopyScanBytes(saved, r.line, savedLength + 1);
   long number = ParseMessageHeader(r, header);
   if (!number) {

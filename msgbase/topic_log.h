@@ -117,7 +117,8 @@ long msgseek(LogReader& reader, long offset);
 // holds the whole header block, and reader.remaining the body size) and
 // returns the message number; otherwise 0, with the reader and line restored.
 long IsMessageStart(LogReader& reader, MessageHeader* header);
-// The parse behind IsMessageStart: message number or 0.
+// The parse behind IsMessageStart: message number or 0. A header that is
+// failed parse may leave parts of it in *header.
 long ParseMessageHeader(LogReader& reader, MessageHeader* header);
 
 // The fields of a header line ("folder #number, from author, size chars,

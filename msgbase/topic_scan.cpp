@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__GNUC__) && (defined(__i386__) || defined(__x86_64__))
+#include <emmintrin.h>
+#endif
+
 #include "core/text1252.h"
 #include "msgbase/scan_text.h"
 
@@ -38,7 +42,20 @@ class NameMatcher {
             prefix[i] = lower;
           }
         }
-        patterns_.push_back({std::move(pattern), std::move(prefix), std::move(fold)});
+        Pattern made{std::move(pattern), std::move(prefix), std::move(fold)};
+        // The prefix's first eight bytes as words, for one compare.
+        char head[8] = {}, headFold[8] = {}, headMask[8] = {}, headBlanks[8] = {};
+        for (size_t i = 0; i < made.prefix.size() && i < 8; ++i) {
+          head[i] = made.prefix[i];
+          headFold[i] = made.fold[i];
+          headMask[i] = '\xFF';
+          if (made.prefix[i] == ' ') headBlanks[i] = '\xFF';
+        }
+        std::memcpy(&made.head, head, 8);
+        std::memcpy(&made.headFold, headFold, 8);
+        std::memcpy(&made.headMask, headMask, 8);
+        std::memcpy(&made.headBlanks, headBlanks, 8);
+        patterns_.push_back(std::move(made));
       }
       if (!*end) break;
       p = end + 1;
@@ -52,8 +69,11 @@ class NameMatcher {
     // Most names start with no pattern's literal prefix: they are turned
     // away here, read no further than their first few bytes.
     bool mayMatch = false;
+    static_assert(N >= 8, "the first look reads eight bytes");
+    uint64_t first;
+    std::memcpy(&first, name, 8);
     for (const Pattern& pattern : patterns_)
-      if (StartsWithPrefix(name, pattern)) {
+      if (MayStartWithPrefix(first, pattern) && StartsWithPrefix(name, pattern)) {
         mayMatch = true;
         break;
       }
@@ -91,7 +111,16 @@ class NameMatcher {
     std::string text;
     std::string prefix;  // its letters in lower case
     std::string fold;    // 0x20 where prefix holds a letter, else 0
+    // Its first eight bytes (fewer, the rest masked off) as words: the
+    // bytes, fold's bytes, 0xFF for each byte it has, and 0xFF for a blank.
+    uint64_t head = 0, headFold = 0, headMask = 0, headBlanks = 0;
   };
+  // False when the first eight bytes of a name (its end among them or not)
+  // show it cannot start with the prefix: a byte differs where the prefix
+  // has no blank (a blank may be a "_" of the name).
+  static bool MayStartWithPrefix(uint64_t first, const Pattern& pattern) {
+    return (((first | pattern.headFold) ^ pattern.head) & pattern.headMask & ~pattern.headBlanks) == 0;
+  }
   // StartsWithAsciiNoCase(name, prefix) for the name with each "_" a blank,
   // as the match compares it. Reads no further than the name's end.
   static bool StartsWithPrefix(const char* name, const Pattern& pattern) {
@@ -166,7 +195,7 @@ int MonthOfName(const char* p) {
   }
 }
 
-inline bool TwoDigits(const char* p, int* value) {
+[[gnu::always_inline]] inline bool TwoDigits(const char* p, int* value) {
   if (p[0] < '0' || p[0] > '9' || p[1] < '0' || p[1] > '9') return false;
   *value = (p[0] - '0') * 10 + (p[1] - '0');
   return true;
@@ -248,6 +277,69 @@ void RecipientText(const ScanOptions& o, const char* recipients, char* text, siz
 // any other form (quotes, encoded words, text after the ">", blanks at the
 // ends, an "INTERNET:" address) goes to ParseAddress. Both parts fit, as
 // the field is shorter than either.
+// Whether the n bytes of sender (n >= 3) end in "<address>" with an at sign
+// in it and no ">" before its end, and the name before it holds no encoded
+// word ("=?"); *lt is its "<".
+bool BracketedAddress(const char* sender, size_t n, const char** lt) {
+  const char* gt = sender + n - 1;
+  bool at = false, usual = *gt == '>';
+  *lt = nullptr;
+  for (const char* p = gt - 1; usual && p >= sender; --p) {
+    if (*p == '<') {
+      *lt = p;
+      break;
+    }
+    at |= *p == '@';
+    usual = *p != '>';
+  }
+  usual = usual && *lt && at;
+  for (const char* p = sender; usual && p < *lt; ++p) usual = !(p[0] == '=' && p[1] == '?');
+  return usual;
+}
+
+#if defined(__GNUC__) && (defined(__i386__) || defined(__x86_64__))
+#define PELMORA_SENDER_BY_VECTOR 1
+#if defined(__SSE2__)
+constexpr bool Vectors() { return true; }
+#else
+bool Vectors() {
+  static const bool vectors = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("sse2");
+  }();
+  return vectors;
+}
+#endif
+
+// BracketedAddress for a sender of at most 64 bytes in an array of at least
+// 64: each mark of the first 64 bytes found as one bit of a word.
+__attribute__((target("sse2"))) bool BracketedAddressByVector(const char* sender, size_t n, const char** lt) {
+  uint64_t lts = 0, gts = 0, ats = 0, equals = 0, questions = 0;
+  for (int i = 0; i < 64; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sender + i));
+    auto bits = [&](char c) __attribute__((target("sse2"))) {
+      return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))))) << i;
+    };
+    lts |= bits('<');
+    gts |= bits('>');
+    ats |= bits('@');
+    equals |= bits('=');
+    questions |= bits('?');
+  }
+  *lt = nullptr;
+  if (!(gts >> (n - 1) & 1)) return false;
+  const uint64_t beforeGt = (uint64_t{1} << (n - 1)) - 1;
+  const uint64_t opens = lts & beforeGt;
+  if (!opens) return false;
+  const unsigned open = 63u - static_cast<unsigned>(__builtin_clzll(opens));
+  const uint64_t between = beforeGt & ~((uint64_t{2} << open) - 1);
+  if ((gts & between) || !(ats & between)) return false;
+  if (equals & (questions >> 1) & ((uint64_t{1} << open) - 1)) return false;
+  *lt = sender + open;
+  return true;
+}
+#endif
+
 void SenderParts(const char (&sender)[100], char (&name)[100], char (&address)[100]) {
   // From the ">" that ends it back to the last "<", then the name before it.
   const size_t n = ScanTextLength(sender, sizeof sender - 1, sizeof sender);
@@ -257,19 +349,15 @@ void SenderParts(const char (&sender)[100], char (&name)[100], char (&address)[1
   }
   const char* gt = sender + n - 1;
   const char* lt = nullptr;
-  bool at = false, usual = *gt == '>';
-  for (const char* p = gt - 1; usual && p >= sender; --p) {
-    if (*p == '<') {
-      lt = p;
-      break;
-    }
-    at |= *p == '@';
-    usual = *p != '>';
-  }
-  usual = usual && lt && at && lt[1] != ' ' && gt[-1] != ' ' && (lt[1] | 0x20) != 'i' && sender[0] != ' ' &&
-          sender[0] != '"' && sender[0] != '\'';
+#ifdef PELMORA_SENDER_BY_VECTOR
+  static_assert(sizeof(MessageFields::sender) >= 64, "the vector form reads 64 bytes");
+  bool usual = n <= 64 && Vectors() ? BracketedAddressByVector(sender, n, &lt) : BracketedAddress(sender, n, &lt);
+#else
+  bool usual = BracketedAddress(sender, n, &lt);
+#endif
   // An encoded word in the name is decoded by the general parser.
-  for (const char* p = sender; usual && p < lt; ++p) usual = !(p[0] == '=' && p[1] == '?');
+  usual = usual && lt[1] != ' ' && gt[-1] != ' ' && (lt[1] | 0x20) != 'i' && sender[0] != ' ' && sender[0] != '"' &&
+          sender[0] != '\'';
   if (!usual) {
     ParseAddress(sender, name, sizeof name, address, sizeof address);
     return;

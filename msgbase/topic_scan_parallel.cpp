@@ -177,7 +177,7 @@ size_t PackRecord(const ScannedMessage& m, long start, long end, const NoticeCap
   // Stripped here, on the worker, rather than by the calling thread that
   // takes every message in turn.
   char stripped[kStrippedSubjectSize];
-  StripReplyPrefixInto(m.fields.subject, stripped);
+  StripReplyPrefixInto(m.fields.subject, sizeof m.fields.subject, stripped);
   h.strippedIsSubject = SameScanText(stripped, m.fields.subject);
   if (!h.strippedIsSubject) n += AppendText(out + n, stripped, sizeof stripped - 1);
   n += AppendText(out + n, m.fields.messageId, sizeof m.fields.messageId - 1);
@@ -776,7 +776,7 @@ struct Delivery {
     record.flags = m.flags;
     record.thread = m.thread;
     record.subject = m.fields.subject;
-    StripReplyPrefixInto(m.fields.subject, stripped);
+    StripReplyPrefixInto(m.fields.subject, sizeof m.fields.subject, stripped);
     record.strippedSubject = stripped;
     record.messageId = m.fields.messageId;
     Hand();

@@ -105,9 +105,31 @@ TEST(StripReplyPrefix, PrefixesAndEndings) {
       {"\xC4W: \xE4w: word", "\xC4W: \xE4w: word"},  // letters that only look like a prefix's
       {"Lunch (was Re: Re: dinner)", "Lunch (was Re: dinner)"},
       {"Lunch (was Re: dinner)", "Lunch (was Re: dinner)"},
+      {"Re:RE:re: word", "word"},
+      {"Re: Re: Reply to: word", "word"},
+      {"Re: Lunch (was Re: Re: dinner)", "Lunch (was Re: dinner)"},
+      {"Re: a Re: Re: b", "a Re: b"},
+      {"Re: Re: Re: Re: Re: a (was Re: Re: b)", "a (was Re: b)"},
+      {"A longer subject of several words, Re: Re: then more", "A longer subject of several words, Re: then more"},
+      {"Re:Re: Re:", ""},
       {"", ""},
   };
-  for (const Case& c : cases) EXPECT_STREQ(StripReplyPrefix(c.subject), c.stripped) << c.subject;
+  for (const Case& c : cases) {
+    EXPECT_STREQ(StripReplyPrefix(c.subject), c.stripped) << c.subject;
+    // The form for a subject in an array, which reads it a word at a time:
+    // the array ends right after the terminator, where the address checker
+    // sees any read past it.
+    const size_t size = std::strlen(c.subject) + 1;
+    std::vector<char> held(c.subject, c.subject + size);
+    char stripped[kStrippedSubjectSize];
+    StripReplyPrefixInto(held.data(), held.size(), stripped);
+    EXPECT_STREQ(stripped, c.stripped) << c.subject;
+  }
+  // An array with no terminator is read to its end and no further.
+  std::vector<char> unterminated(100, 'a');
+  char stripped[kStrippedSubjectSize];
+  StripReplyPrefixInto(unterminated.data(), unterminated.size(), stripped);
+  EXPECT_EQ(std::string(stripped), std::string(100, 'a'));
 
   char reply[200];
   StripReplyPrefix("Re: Re: Budget", reply, sizeof reply);

@@ -391,6 +391,86 @@ TEST(HeaderLineScan, NumbersAtTheLimitsReadAsStrtolReadsThem) {
   }
 }
 
+// The header line of a message start reads as the general scan reads it,
+// with the walk's own rules after it: a folder with a "/" before its end,
+// an author, a number in range, the date after the first " chars, " to the
+// first CR, at most 90 bytes. Words and numbers of every length, bytes
+// below a blank inside words, and dates cut in every way.
+TEST_F(TopicLogTest, MessageStartHeaderLinesReadAsTheGeneralScan) {
+  const std::string ctrl = "\x01";
+  std::vector<std::string> lines = {
+      "net:comp.lang.c/all #12, from poster12@example.com, 2897 chars, Tue, 5 Mar 1996 14:07:33 -0500",
+      "a/b #7, bob, 10 chars, date",
+      "a/b #000000007, from x, +000000012 chars, d",
+      "a/b #123456789, from x, 1234567890 chars, d",
+      "a/b #99999998, from x, 5 chars, d",
+      "a/b #99999999, from x, 5 chars, d",
+      "a/b #-1, from x, 5 chars, d",
+      "long.folder.name.of.many.bytes:with/a.slash.late #5, from an.author.name.past.sixteen.bytes, 5 chars, d",
+      "folder.with.a" + ctrl + "control.byte/x #5, from author.with.a" + ctrl + "control.byte.late, 5 chars, d",
+      std::string(120, 'f') + "/g #1, from a, 2 chars, d",
+      std::string(90, 'f') + "/g #1, from a, 2 chars, d",
+      "a/b #1, from " + std::string(250, 'a') + " 3 chars, d",
+      "nofolderslash #1, from a, 2 chars, d",
+      "a/ #1, from a, 2 chars, d",
+      "a/b #1, from chars, 3 chars, early",
+      "a/b #1, from a, 3 chars,  wide",
+      "a/b #1, from a, 3 characters, date",
+      "a/b #1, from a, 3 chars, date\rwith a CR inside",
+      "a/b #1, from a, 3 chars, " + std::string(120, 'd'),
+      "a/b #1, from a, 3, chars, later",
+      "a/b #1, from a, 3",
+  };
+  std::vector<std::string> all = lines;
+  for (const std::string& line : lines)
+    for (size_t cut = 10; cut < line.size(); cut += 7) all.push_back(line.substr(0, cut));
+  for (const std::string& line : all)
+    for (const char* end : {"\n", "\r\n"}) {
+      MemoryLog log;
+      log.bytes = "==========\n" + line + end + "----------\nbody\n";
+      auto r = Open(log);
+      ASSERT_GT(readmsgline(*r), 0);
+      MessageHeader h;
+      const long number = IsMessageStart(*r, &h);
+      char folder[101] = "", author[201] = "";
+      long n = 0, size = 0;
+      const bool four = ScanHeaderLine(line.c_str(), folder, sizeof folder, &n, author, sizeof author, &size) == 4;
+      const char* slash = std::strchr(folder, '/');
+      const bool valid = four && slash && slash[1] && author[0] && n >= 0 && n < kMaxMessageNumber;
+      ASSERT_EQ(number, valid ? (n == 0 ? -1 : n) : 0) << line;
+      if (!valid) continue;
+      author[std::strlen(author) - 1] = 0;  // the comma after it
+      EXPECT_STREQ(h.folder, folder) << line;
+      EXPECT_STREQ(h.author, author) << line;
+      EXPECT_EQ(h.size, size < 0 ? 0 : size) << line;
+      const size_t chars = line.find(" chars, ");
+      const std::string date = chars == std::string::npos ? "" : line.substr(chars + 8, 90);
+      EXPECT_EQ(h.dateText, date.substr(0, date.find('\r'))) << line;
+    }
+}
+
+// A walk parses each header into the same record: what a header that was
+// no message's left there never shows in the next one's.
+TEST_F(TopicLogTest, AFailedHeaderLeavesNothingInTheNext) {
+  MemoryLog log;
+  log.bytes = ">>>quorl:conf/topic 44 jdoe(120)5Mar96 14:07 c40\n" +
+              SeparatorMessage("nofolderslash", 5, "someone", "Tue, 5 Mar 1996 14:07:33 -0500", "x\n") +
+              "==========\nnet:a/b #6, from b, 7\n----------\nbody\n";
+  auto r = Open(log);
+  MessageHeader h;
+  readmsgline(*r);
+  ASSERT_EQ(IsMessageStart(*r, &h), 44);
+  long number = 0;
+  while (readmsgline(*r) > 0 && !(number = IsMessageStart(*r, &h))) {}
+  ASSERT_EQ(number, 6);
+  EXPECT_STREQ(h.folder, "net:a/b");
+  EXPECT_STREQ(h.author, "b");
+  EXPECT_STREQ(h.dateText, "");
+  EXPECT_EQ(h.parent, 0);
+  EXPECT_FALSE(h.singleLine);
+  EXPECT_EQ(h.day + h.month + h.year + h.hour + h.minute, 0);
+}
+
 TEST(HeaderLineScan, CutsFieldsAtTheCallersBuffers) {
   struct {
     char folder[6];

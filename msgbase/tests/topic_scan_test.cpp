@@ -213,7 +213,9 @@ TEST_F(TopicScanTest, NameListsMarkWhatMatchNameListMatches) {
       // Each part of the senders of the usual "Name <address>" form and of
       // forms near it.
       "*@W.ORG", "Kim___Lee;Oz_<a@b.org>", "INTERNET*;*work*", "'Ty*;Ty;Lou;*>", "ray*;Ray;sal*",
-      "Xi_Lu;Vic;=?wes*;v>ic*;Ab"};
+      "Xi_Lu;Vic;=?wes*;v>ic*;Ab",
+      // Senders either side of 64 bytes, and an encoded word across 16.
+      "Lg_Long*;mo@long*;Abcdefghijklmn_=*;*<gh@w.org"};
   struct Sender {
     const char* author;
     const char* from;
@@ -239,6 +241,10 @@ TEST_F(TopicScanTest, NameListsMarkWhatMatchNameListMatches) {
       {"xi", "Xi =?us-ascii?q?Lu?= <xi@w.org>"},
       {"ab", "Ab <a@w>"},
       {"cd", "<@>"},
+      {"lg", "Lg Long Sender Name That Runs On Quite A Way <lg@long-domain.org>"},  // 65 bytes
+      {"mo", "Mo Long Sender Name That Runs On Quite A Wa <mo@long-domain.org>"},   // 64
+      {"ef", "Abcdefghijklmn =?x?q?Y?= <ef@w.org>"},
+      {"gh", "Abcdefghijklmn => <gh@w.org>"},
   };
   // Patterns and names longer than MatchNameList's 511 characters are cut.
   const std::string longLists[] = {std::string(600, 'z') + ";" + std::string(520, '*') + "x", std::string(600, '*')};
