@@ -13,11 +13,16 @@
 // in its font at its widths, filled to the edge.
 //
 // Under Wine what a thread draws reaches the screen when it next looks for a
-// message, or sooner when the caret changes. Each timing of a page starts
+// message. Every timed span, a page down's and each of the plain rows', starts
 // after the pixels drawn before it reached the screen and ends with that look,
-// as a message loop's: each part pays for putting its own pixels there and
-// none for another's (else a page down's caret pays for the plain rows drawn
-// before it, and the rows for none). That share of a page is given apart.
+// as a message loop's: each pays for putting its own pixels there and none for
+// another's. The caret calls do not put them there (the look after a page
+// down costs as much as the look after the plain rows, both printed), so
+// neither span stops its clock before its pixels are on the screen; a span
+// that ended before the look would leave out a share that a user waits for.
+// The floor's caret is also timed inside the rows' own span, hidden before
+// and placed and shown after them, as a page down calls it: alone, in a loop
+// of nothing else, its calls cost less than after a page of drawing.
 // Then a page down is split: its rewrap (a page first seen against one seen
 // before), the caret (with the focus against without), its rows and the
 // rest; each figure the median of pages taken in turn, as the load moves.
@@ -42,13 +47,17 @@ void ShowDrawn(HWND hwnd) {
   PeekMessageA(&m, hwnd, WM_CHAR, WM_CHAR, PM_NOREMOVE | PM_NOYIELD);
 }
 
-// A command's time with its pixels put on the screen, after those before.
-double TimeCommand(HWND hwnd, int command) {
+// A command's time with its pixels put on the screen, after those before;
+// *shown, when given, gets the share of putting them there.
+double TimeCommand(HWND hwnd, int command, double* shown = nullptr) {
   ShowDrawn(hwnd);
   const double t0 = Now();
   SendMessageA(hwnd, WM_COMMAND, WPARAM(command), 0);
+  const double t1 = Now();
   ShowDrawn(hwnd);
-  return Now() - t0;
+  const double t2 = Now();
+  if (shown) *shown = t2 - t1;
+  return t2 - t0;
 }
 
 // The window's pixels, 32 bits each, rows from the top.
@@ -180,6 +189,9 @@ int main(int argc, char** argv) {
   const long pageWraps = w->paintWraps;
   const bool focused = GetFocus() == hwnd && w->caretShown;
   std::vector<double> seen, bare;
+  // The look that ends a page down's span and a plain rows' span; the floor
+  // with the caret called in its span.
+  std::vector<double> pageShown, plainShown, floorTimes;
   long inkRows = 0, inkMissing = 0;
   int firstMissingPage = 0;
   for (int p = 0; p < pages; ++p) {
@@ -191,7 +203,9 @@ int main(int argc, char** argv) {
       PatBlt(clear, 0, 0, 1000, 800, WHITENESS);
       ReleaseDC(hwnd, clear);
     }
-    times.push_back(TimeCommand(hwnd, WRX_CMD_PAGEDOWN));
+    double shown = 0;
+    times.push_back(TimeCommand(hwnd, WRX_CMD_PAGEDOWN, &shown));
+    pageShown.push_back(shown);
     if (BenchPlant() && p == 0) {  // a control that draws no text: its rows left empty
       HDC empty = GetDC(hwnd);
       PatBlt(empty, 0, 0, 1000, 800, WHITENESS);
@@ -247,27 +261,46 @@ int main(int argc, char** argv) {
         if ((w->lines[line]->length ? GetCharFont(w, line, 0) : 0) == id)
           ExtTextOutA(dc, 0, top, ETO_OPAQUE, nullptr, w->lines[line]->text, UINT(w->lines[line]->length), nullptr);
     }
+    const double t4b = Now();
     ShowDrawn(hwnd);
+    plainShown.push_back(Now() - t4b);
     ownTotal += Now() - t4;
     // The same rows as the control draws them: each in its own font, at its
     // characters' widths, the row filled to the window's right edge.
+    const auto drawAlike = [&] {
+      int32_t top = 0;
+      HFONT selected = nullptr;
+      for (int32_t line = w->firstLine; line < w->lineCount && top < 800; ++line) {
+        const WrxLine* l = w->lines[line];
+        const int id = l->length ? GetCharFont(w, line, 0) : 0;
+        if (w->fonts[id].font != selected) SelectObject(dc, selected = w->fonts[id].font);
+        INT dx[WRX_MAXLINELEN];
+        const int count = std::min<int>(l->length, WRX_MAXLINELEN);
+        for (int k = 0; k < count; ++k) dx[k] = w->fonts[id].widths[uint8_t(l->text[k])];
+        const int32_t height = GetLineHeight(w, line);
+        const RECT row{0, top, 1000, top + height};
+        ExtTextOutA(dc, 0, top, ETO_OPAQUE | ETO_CLIPPED, &row, l->text, UINT(count), dx);
+        top += height;
+      }
+      GdiFlush();
+    };
+    if (focused) {
+      // The floor in one span: the caret hidden, the rows drawn alike, the
+      // caret placed elsewhere and shown, then put back (untimed) where the
+      // control keeps it.
+      ShowDrawn(hwnd);
+      const double t7 = Now();
+      HideCaret(hwnd);
+      drawAlike();
+      SetCaretPos(w->caretX + 1, w->caretY);
+      ShowCaret(hwnd);
+      ShowDrawn(hwnd);
+      floorTimes.push_back(Now() - t7);
+      SetCaretPos(w->caretX, w->caretY);
+    }
     ShowDrawn(hwnd);
     const double t3 = Now();
-    y = 0;
-    HFONT selected = nullptr;
-    for (int32_t line = w->firstLine; line < w->lineCount && y < 800; ++line) {
-      const WrxLine* l = w->lines[line];
-      const int id = l->length ? GetCharFont(w, line, 0) : 0;
-      if (w->fonts[id].font != selected) SelectObject(dc, selected = w->fonts[id].font);
-      INT dx[WRX_MAXLINELEN];
-      const int count = std::min<int>(l->length, WRX_MAXLINELEN);
-      for (int k = 0; k < count; ++k) dx[k] = w->fonts[id].widths[uint8_t(l->text[k])];
-      const int32_t height = GetLineHeight(w, line);
-      const RECT row{0, y, 1000, y + height};
-      ExtTextOutA(dc, 0, y, ETO_OPAQUE | ETO_CLIPPED, &row, l->text, UINT(count), dx);
-      y += height;
-    }
-    GdiFlush();
+    drawAlike();
     // Those rows put on the screen.
     const double t6 = Now();
     ShowDrawn(hwnd);
@@ -385,6 +418,13 @@ int main(int argc, char** argv) {
   const double leastMedian = Median(alikeTimes) + caret;
   printf("floor by medians: %.3f ms a page; page down's median %.3f ms is %.2f times it\n", 1000 * leastMedian,
          1000 * Median(times), Median(times) / std::max(leastMedian, 1e-9));
+  printf("putting the pixels on the screen (the look that ends a span, medians): after a page down %.3f ms, after "
+         "the plain rows in their own fonts %.3f ms\n",
+         1000 * Median(pageShown), 1000 * Median(plainShown));
+  if (!floorTimes.empty())
+    printf("floor with the caret called in the rows' span, as a page down calls it: %.3f ms a page (median), %.2f "
+           "times the plain rows; page down's median is %.2f times it\n",
+           1000 * Median(floorTimes), Median(floorTimes) / own, Median(times) / std::max(Median(floorTimes), 1e-9));
   DestroyWindow(hwnd);
   return BenchExitCode();
 }
