@@ -664,9 +664,12 @@ TEST_F(SubscribeProgramTest, TheSubscribedTabListsTheSelectedNewsgroups) {
   auto pointerOfRow = [&](int at) -> std::string {
     HWND listWindow = GetDlgItem(window, kList);
     // Posted after the tab's click, the row's click finds the tab's rows.
+    // The button is read once the program took both clicks: until the tab's
+    // click it still shows the other tab's choice, and after a dialog the
+    // row chosen before.
     PostMessageA(listWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(60, at * row + row / 2));
     PostMessageA(listWindow, WM_LBUTTONUP, 0, MAKELPARAM(60, at * row + row / 2));
-    testwin::WaitUntil([&] { return IsWindowEnabled(pointer); }, 5000);
+    run_.Idle();
     if (!IsWindowEnabled(pointer)) return "no row";
     PostMessageA(window, WM_COMMAND, MAKEWPARAM(14694, BN_CLICKED), reinterpret_cast<LPARAM>(pointer));
     HWND dialog = WaitForProcessDialog(process, "Messages posted after the message pointer");
