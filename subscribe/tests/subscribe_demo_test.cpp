@@ -80,6 +80,10 @@ class SubscribeDemoTest : public ::testing::Test {
           },
           2000);
     }
+    // Listed from its creation on, the window is whole once the program
+    // answers again: the command that creates it is over.
+    DWORD_PTR answer = 0;
+    if (window) SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, testtime::Scaled(5000), &answer);
     return window;
   }
 

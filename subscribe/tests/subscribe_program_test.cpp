@@ -147,10 +147,19 @@ std::string ProgramWindows(DWORD process) {
   return s.second;
 }
 
+// The frame's MDI child of the class once the program made it whole. The
+// child is listed from the moment it is created, before its controls are
+// (under a slow emulator a test found it so, and then set up a service
+// chooser that did not exist yet); the program answers a sent message only
+// once the command that creates it is over.
 HWND WaitForChild(HWND frame, const char* className) {
   for (int i = 0; i < 300; ++i) {
     HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
-    if (HWND child = client ? FindWindowExA(client, nullptr, className, nullptr) : nullptr) return child;
+    if (HWND child = client ? FindWindowExA(client, nullptr, className, nullptr) : nullptr) {
+      DWORD_PTR answer = 0;
+      SendMessageTimeoutA(child, WM_NULL, 0, 0, SMTO_NORMAL, testtime::Scaled(5000), &answer);
+      return child;
+    }
     Sleep(100);
   }
   return nullptr;
@@ -167,6 +176,8 @@ HWND OpenOnOneEntry(HWND frame, const char* service, const char* filterText) {
   if (at == CB_ERR) return nullptr;
   SendMessageA(chooser, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
   SendMessageA(window, WM_COMMAND, MAKEWPARAM(kServiceChooser, CBN_SELCHANGE), reinterpret_cast<LPARAM>(chooser));
+  // The window keeps its old service when it could not leave it.
+  if (SendMessageA(chooser, CB_GETCURSEL, 0, 0) != at) return nullptr;
   HWND filter = GetDlgItem(window, kFilterEdit);
   HWND list = GetDlgItem(window, kList);
   SendMessageA(filter, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(filterText));
@@ -652,13 +663,13 @@ TEST_F(SubscribeProgramTest, TheSubscribedTabListsTheSelectedNewsgroups) {
   HWND pointer = GetDlgItem(window, 14694);
   auto pointerOfRow = [&](int at) -> std::string {
     HWND listWindow = GetDlgItem(window, kList);
-    // A click that reaches the list before the tab has filled it finds no
-    // row, so it is given again.
-    for (int attempt = 0; attempt < 3 && (attempt == 0 || !IsWindowEnabled(pointer)); ++attempt) {
-      PostMessageA(listWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(60, at * row + row / 2));
-      PostMessageA(listWindow, WM_LBUTTONUP, 0, MAKELPARAM(60, at * row + row / 2));
-      testwin::WaitUntil([&] { return IsWindowEnabled(pointer); }, 5000);
-    }
+    // Posted after the tab's click, the row's click finds the tab's rows.
+    // The button is read once the program took both clicks: until the tab's
+    // click it still shows the other tab's choice, and after a dialog the
+    // row chosen before.
+    PostMessageA(listWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(60, at * row + row / 2));
+    PostMessageA(listWindow, WM_LBUTTONUP, 0, MAKELPARAM(60, at * row + row / 2));
+    run_.Idle();
     if (!IsWindowEnabled(pointer)) return "no row";
     PostMessageA(window, WM_COMMAND, MAKEWPARAM(14694, BN_CLICKED), reinterpret_cast<LPARAM>(pointer));
     HWND dialog = WaitForProcessDialog(process, "Messages posted after the message pointer");
