@@ -368,6 +368,14 @@ class BookmarksProgram : public ::testing::Test {
     PostMessageA(button, BM_CLICK, 0, 0);
     Ready();
   }
+  // Clicks the button that ends the dialog and waits until it is gone. The
+  // program refills its folder list while the dialog still stands, taking
+  // messages meanwhile, so an idle wait can end before the dialog does; a
+  // step that opens the dialog again would then find this one.
+  bool CloseBy(HWND dialog, int id) {
+    Click(dialog, id);
+    return WaitFor([&] { return !IsWindow(dialog); }, 10000);
+  }
   // Chooses the entry of a combo box and tells the dialog, as a pick in the list does.
   void Choose(HWND dialog, int id, int item) {
     HWND combo = GetDlgItem(dialog, id);
@@ -941,7 +949,7 @@ TEST_F(BookmarksProgram, LocalEncryptMovesTheLogBothWaysAndAFailedCopyChangesNot
     ASSERT_TRUE(props);
     EXPECT_EQ(!step.on, Checked(props, 4033));
     Click(props, 4033);
-    Click(props, IDOK);
+    ASSERT_TRUE(CloseBy(props, IDOK));
     EXPECT_TRUE(WaitFor([&] { return Record(kFolder).baseName == step.to; }, 10000)) << Record(kFolder).baseName;
     EXPECT_EQ(step.on, (Record(kFolder).flags & CONF_SCRAMBLED) != 0);
     EXPECT_TRUE(WaitFor([&] { return !FileExists(data_ + step.from); }, 5000));
@@ -962,7 +970,7 @@ TEST_F(BookmarksProgram, ModerateFlagsTheConferenceAndTheModeratorsListKeepsOne)
   ASSERT_TRUE(props);
   if (Checked(props, 4164)) Click(props, 4164);
   Click(props, 4164);
-  Click(props, IDOK);
+  ASSERT_TRUE(CloseBy(props, IDOK));
   auto conferenceFlagged = [&] {
     InitDefaults();
     lstrcpynA(g_main.messagePathExpanded, data_.c_str(), sizeof g_main.messagePathExpanded);
@@ -993,7 +1001,7 @@ TEST_F(BookmarksProgram, ModerateFlagsTheConferenceAndTheModeratorsListKeepsOne)
     Click(list, IDOK);
     WaitFor([&] { return !IsWindow(list); }, 5000);
     HWND properties = testwin::WaitForProcessDialog(run_.id(), "Folder Properties");
-    if (properties) Click(properties, IDCANCEL);
+    if (properties) CloseBy(properties, IDCANCEL);
   };
   const std::string moderators = data_ + "moderate.ww";
 
@@ -1025,7 +1033,7 @@ TEST_F(BookmarksProgram, ModerateFlagsTheConferenceAndTheModeratorsListKeepsOne)
   Click(list, IDCANCEL);
   WaitFor([&] { return !IsWindow(list); }, 5000);
   if (HWND properties = testwin::WaitForProcessDialog(run_.id(), "Folder Properties"))
-    Click(properties, IDCANCEL);
+    CloseBy(properties, IDCANCEL);
 
   // Another process holds the file while the list is open. The program keeps
   // trying the lock, the list waiting, and saves once the file is free. (Its
@@ -1067,8 +1075,7 @@ TEST_F(BookmarksProgram, AMailFoldersMailingListIsKeptWithItsReplyToChoice) {
     ASSERT_TRUE(IsWindowEnabled(GetDlgItem(props, 4156)));
     SendMessageA(GetDlgItem(props, 4156), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(c.typed));
     if (Checked(props, 14770) != c.replyTo) Click(props, 14770);
-    Click(props, IDOK);
-    ASSERT_TRUE(WaitFor([&] { return !IsWindow(props); }, 5000));
+    ASSERT_TRUE(CloseBy(props, IDOK));
     ASSERT_TRUE(SelectRow(RowOf("quorl:mail/demo")));
     props = OpenProperties();
     ASSERT_TRUE(props);
@@ -1077,8 +1084,7 @@ TEST_F(BookmarksProgram, AMailFoldersMailingListIsKeptWithItsReplyToChoice) {
     typed = typed.substr(0, typed.find(' '));
     EXPECT_EQ(typed, text(GetDlgItem(props, 4156)));
     EXPECT_EQ(c.replyTo, Checked(props, 14770));
-    Click(props, IDCANCEL);
-    ASSERT_TRUE(WaitFor([&] { return !IsWindow(props); }, 5000));
+    ASSERT_TRUE(CloseBy(props, IDCANCEL));
   }
   ASSERT_TRUE(Close());
 }
