@@ -10,6 +10,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "core/cpu_vectors.h"
 #include "core/folder_names.h"
 #include "core/small_text.h"
 #include "core/text1252.h"
@@ -122,18 +123,7 @@ bool Before(const char* line, const char* p, const char* word, size_t size) {
 
 #if defined(__GNUC__) && (defined(__i386__) || defined(__x86_64__))
 #define PELMORA_TRAITS_BY_VECTOR 1
-#if defined(__SSE2__)
-constexpr bool Vectors() { return true; }
-#else
-// Asked on first use, as the log reader asks.
-bool Vectors() {
-  static const bool vectors = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("sse2");
-  }();
-  return vectors;
-}
-#endif
+inline bool Vectors() { return HaveSse2(); }
 
 // Passes, sixteen bytes at a time, the bytes TraitsOf only counts: all but
 // the end, a CR, ":", ",", ";", "^" and a blank before a capital from A to

@@ -1,5 +1,6 @@
 #include "msgbase/topic_log.h"
 #include "core/byte_find.h"
+#include "core/cpu_vectors.h"
 #include "core/text1252.h"
 
 #include <algorithm>
@@ -413,20 +414,7 @@ __attribute__((target("sse2"))) const unsigned char* LineEndByVector(const unsig
   return nullptr;
 }
 
-#if defined(__SSE2__)
-// Every line read asks: a build for vectors answers without a guard.
-constexpr bool Vectors() { return true; }
-#else
-bool HaveVectors() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("sse2");
-}
-// Asked on first use, so a reader used while other modules start works too.
-bool Vectors() {
-  static const bool vectors = HaveVectors();
-  return vectors;
-}
-#endif
+inline bool Vectors() { return HaveSse2(); }
 #else
 bool Vectors() { return false; }
 #endif

@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "core/cpu_vectors.h"
 #include "core/text1252.h"
 #include "msgbase/scan_text.h"
 
@@ -299,17 +300,7 @@ bool BracketedAddress(const char* sender, size_t n, const char** lt) {
 
 #if defined(__GNUC__) && (defined(__i386__) || defined(__x86_64__))
 #define PELMORA_SENDER_BY_VECTOR 1
-#if defined(__SSE2__)
-constexpr bool Vectors() { return true; }
-#else
-bool Vectors() {
-  static const bool vectors = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("sse2");
-  }();
-  return vectors;
-}
-#endif
+inline bool Vectors() { return HaveSse2(); }
 
 // BracketedAddress for a sender of at most 64 bytes in an array of at least
 // 64: each mark of the first 64 bytes found as one bit of a word.
