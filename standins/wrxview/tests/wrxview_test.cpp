@@ -411,10 +411,17 @@ TEST(WrxViewTest, PairCopiesAFormattedParagraphWithItsPictureToTheOtherControl) 
   const int textBottom = 80;
   RECT below = rightHalf;
   below.top = textBottom, below.right -= 20;  // not the scroll bar
+  const RECT leftBelow{0, textBottom, leftHalf.right - 20, r.bottom - r.top};
   int down = 0, across = 0;
+  // Both halves, as the checks below read them: the left one repaints without
+  // its highlight only after the click, and a busy machine may be slow to.
   const Pixels shot = CaptureWhen(r, [&](const Pixels& p) {
     down = LongestColumn(p, below, 0x000000), across = LongestRow(p, below, 0x000000);
-    return down >= 30 && across >= 300 && p.Count(rightHalf, 0x00A000) > 1500;
+    if (down < 30 || across < 300 || LongestRow(p, leftBelow, 0x000000) >= 50) return false;
+    for (const RECT& half : {leftHalf, rightHalf})
+      if (p.Count(half, 0x00A000) <= 1500 || p.Count(half, 0xC00000) <= 800 || p.Count(half, 0x0000A0) <= 20)
+        return false;
+    return true;
   });
   EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_pair.png"), shot));
   for (const RECT& half : {leftHalf, rightHalf}) {
@@ -424,7 +431,6 @@ TEST(WrxViewTest, PairCopiesAFormattedParagraphWithItsPictureToTheOtherControl) 
   }
   EXPECT_GE(down, 30) << "a cell border down the rows";
   EXPECT_GE(across, 300) << "a row border across the cells";
-  const RECT leftBelow{0, textBottom, leftHalf.right - 20, shot.height};
   EXPECT_LT(LongestRow(shot, leftBelow, 0x000000), 50);
   PostMessageA(frame, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
