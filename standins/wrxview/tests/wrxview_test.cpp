@@ -140,8 +140,11 @@ std::string TempDocument(const char* stem, const std::string& rtf) {
   return fclose(f) == 0 && whole ? file : "";
 }
 
-// Starts wrxview on `document` and saves its client area as `shot`.
-Pixels ShowAndCapture(const char* document, const char* shot, int width, int height) {
+// Starts wrxview on `document` and saves its client area as `shot`, once
+// `shows` holds for it: what the test reads, which a window part drawn
+// (its white page and some text) may not show yet.
+template <typename Condition>
+Pixels ShowAndCapture(const char* document, const char* shot, int width, int height, Condition shows) {
   char temp[MAX_PATH];
   GetTempPathA(MAX_PATH, temp);
   const std::string file = std::string(temp) + "wrxview_" + std::to_string(GetCurrentProcessId()) + shot + ".rtf";
@@ -160,7 +163,7 @@ Pixels ShowAndCapture(const char* document, const char* shot, int width, int hei
       RECT r;
       GetClientRect(control, &r);
       MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&r), 2);
-      pixels = CaptureFirstPaint(r);
+      pixels = CaptureWhen(r, shows);
       SavePng(ScreenshotPath(shot), pixels);
     }
     PostMessageA(frame, WM_CLOSE, 0, 0);
@@ -171,7 +174,10 @@ Pixels ShowAndCapture(const char* document, const char* shot, int width, int hei
 }
 
 TEST(WrxViewTest, ShowsFormattedParagraphs) {
-  const Pixels shot = ShowAndCapture(kParagraphs, "wrxview_paragraphs.png", 620, 420);
+  const Pixels shot = ShowAndCapture(kParagraphs, "wrxview_paragraphs.png", 620, 420, [](const Pixels& p) {
+    const RECT all{0, 0, p.width, p.height};
+    return p.Count(all, 0x0000A0) > 20 && p.Count(all, 0x000000) > 200;
+  });
   ASSERT_GT(shot.width, 0);
   const RECT all{0, 0, shot.width, shot.height};
   EXPECT_GT(shot.Count(all, 0x0000A0), 20) << "the blue title";
