@@ -93,15 +93,6 @@ Pixels CaptureWhen(const RECT& r, Condition shows, DWORD timeoutMs = 30000) {
   }
 }
 
-// The control's area once its first paint is on the screen: black text on
-// its white page (a window not yet drawn shows neither, or only black).
-Pixels CaptureFirstPaint(const RECT& r) {
-  return CaptureWhen(r, [](const Pixels& p) {
-    const RECT all{0, 0, p.width, p.height};
-    return p.Count(all, 0xFFFFFF) > 0 && p.Count(all, 0x000000) > 0;
-  });
-}
-
 // Waits until the other program's window has nothing left to paint.
 bool Painted(HWND window, DWORD timeoutMs = 30000) {
   const DWORD start = GetTickCount();
@@ -197,9 +188,12 @@ TEST(WrxViewTest, ShowsAnRtfDocument) {
   RECT r;
   GetClientRect(control, &r);
   MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&r), 2);
-  const Pixels shot = CaptureFirstPaint(r);
+  const RECT all{0, 0, r.right - r.left, r.bottom - r.top};
+  // Both colours: the red paragraph stands below the title, and a paint may
+  // reach the screen in parts.
+  const Pixels shot =
+      CaptureWhen(r, [&](const Pixels& p) { return p.Count(all, 0x0000A0) > 20 && p.Count(all, 0xA00000) > 20; });
   EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_rtf.png"), shot));
-  const RECT all{0, 0, shot.width, shot.height};
   EXPECT_GT(shot.Count(all, 0x0000A0), 20) << "the blue title";
   EXPECT_GT(shot.Count(all, 0xA00000), 20) << "the red paragraph";
   PostMessageA(frame, WM_CLOSE, 0, 0);
