@@ -491,49 +491,70 @@ TEST(WrxViewTest, PageModeShowsPagesWithTheirHeadersAndFooters) {
   SendMessageA(control, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0), 0);
   EXPECT_EQ(Drive(frame, 1, 'F', "Paragraph 3 of") & 0xFFFF, 1) << "the cursor on the paragraph";
   SendMessageA(control, WM_COMMAND, WRX_CMD_DRAWOBJECT, 0);
-  const Pixels box = CaptureWhen(r, [&](const Pixels& p) { return LongestRow(p, all, 0x000000) >= 100; });
-  EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_textbox.png"), box));
-  EXPECT_GE(LongestRow(box, all, 0x000000), 100) << "the box's edge";
   // Its right side stands beyond where any text of page 1 reaches.
   LONG textRight = all.left;
   for (LONG x = all.left; x < all.right; ++x)
     if (top.Count(RECT{x, all.top, x + 1, all.bottom}, 0x000000) > 0) textRight = x;
+  // The box's edges are the long unbroken black runs.
+  auto edgesOf = [&all](const Pixels& p) {
+    auto run = [&p](LONG x0, LONG y0, LONG dx, LONG dy, LONG steps) {
+      int best = 0, now = 0;
+      for (LONG k = 0; k < steps; ++k) {
+        now = p.At(int(x0 + k * dx), int(y0 + k * dy)) == 0x000000 ? now + 1 : 0;
+        best = std::max(best, now);
+      }
+      return best;
+    };
+    RECT edges{all.right, all.bottom, all.left, all.top};
+    for (LONG x = all.left; x < all.right; ++x)
+      if (run(x, all.top, 0, 1, all.bottom - all.top) >= 60) edges.left = std::min(edges.left, x), edges.right = x;
+    for (LONG y = all.top; y < all.bottom; ++y)
+      if (run(all.left, y, 1, 0, all.right - all.left) >= 100) edges.top = std::min(edges.top, y), edges.bottom = y;
+    return edges;
+  };
+  auto under = [](const Pixels& p, const RECT& e) {
+    return p.Count(RECT{e.left + 4, e.top + 4, e.right - 3, e.bottom - 3}, 0x000000);
+  };
+  auto beside = [&all](const Pixels& p, const RECT& e) {
+    return p.Count(RECT{e.right + 2, e.top, all.right, e.bottom}, 0x000000);
+  };
+  // Everything the checks below read: the headers go, the box comes and the
+  // rows beside it flow around it in paints of their own.
+  const Pixels box = CaptureWhen(r, [&](const Pixels& p) {
+    const RECT e = edgesOf(p);
+    return LongestRow(p, all, 0x000000) >= 100 &&
+           LongestColumn(p, RECT{textRight + 2, all.top, all.right, all.bottom}, 0x000000) >= 60 &&
+           p.Count(all, 0x0000A0) == 0 && e.left + 20 < e.right && e.top + 20 < e.bottom && under(p, e) < 60 &&
+           beside(p, e) > 300;
+  });
+  EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_textbox.png"), box));
+  EXPECT_GE(LongestRow(box, all, 0x000000), 100) << "the box's edge";
   EXPECT_GE(LongestColumn(box, RECT{textRight + 2, all.top, all.right, all.bottom}, 0x000000), 60) << "its side";
   EXPECT_EQ(box.Count(all, 0x0000A0), 0) << "page 1's header hidden";
-  // The box's edges are the long unbroken black runs; the text of the
-  // rows beside it goes on to its right, and none is left under it.
-  auto run = [&box](LONG x0, LONG y0, LONG dx, LONG dy, LONG steps) {
-    int best = 0, now = 0;
-    for (LONG k = 0; k < steps; ++k) {
-      now = box.At(int(x0 + k * dx), int(y0 + k * dy)) == 0x000000 ? now + 1 : 0;
-      best = std::max(best, now);
-    }
-    return best;
-  };
-  RECT edges{all.right, all.bottom, all.left, all.top};
-  for (LONG x = all.left; x < all.right; ++x)
-    if (run(x, all.top, 0, 1, all.bottom - all.top) >= 60) edges.left = std::min(edges.left, x), edges.right = x;
-  for (LONG y = all.top; y < all.bottom; ++y)
-    if (run(all.left, y, 1, 0, all.right - all.left) >= 100) edges.top = std::min(edges.top, y), edges.bottom = y;
+  // The text of the rows beside it goes on to its right, and none is left
+  // under it.
+  const RECT edges = edgesOf(box);
   ASSERT_LT(edges.left + 20, edges.right) << "two sides";
   ASSERT_LT(edges.top + 20, edges.bottom) << "a top and a bottom";
-  EXPECT_LT(box.Count(RECT{edges.left + 4, edges.top + 4, edges.right - 3, edges.bottom - 3}, 0x000000), 60)
-      << "no text under the box (its caret at most)";
-  EXPECT_GT(box.Count(RECT{edges.right + 2, edges.top, all.right, edges.bottom}, 0x000000), 300)
-      << "the text of the rows beside it";
+  EXPECT_LT(under(box, edges), 60) << "no text under the box (its caret at most)";
+  EXPECT_GT(beside(box, edges), 300) << "the text of the rows beside it";
   EXPECT_EQ(pages() >> 16, count) << "the same pages";
   // Moved two inches right and three down, as a host dragging it: it stands
   // there, and the text of the rows it left takes their whole width again.
   ASSERT_EQ(Drive(frame, 1, 'M', "2880 4320") & 0xFFFF, 1);
   const RECT old{edges.left + 4, edges.top + 4, edges.right - 3, edges.bottom - 3};
-  const Pixels moved = CaptureWhen(r, [&](const Pixels& p) { return p.Count(old, 0x000000) > 100; });
-  EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_movedbox.png"), moved));
-  EXPECT_GT(moved.Count(old, 0x000000), 100) << "text where the box stood";
   LONG textLeft = all.right;
   for (LONG x = all.right - 1; x >= all.left; --x)
     if (top.Count(RECT{x, all.top, x + 1, all.bottom}, 0x000000) > 0) textLeft = x;
   const LONG side = textLeft + MulDiv(2880, 96, 1440);
-  EXPECT_GE(LongestColumn(moved, RECT{side - 3, edges.bottom, side + 4, all.bottom}, 0x000000), 60)
+  const RECT newSide{side - 3, edges.bottom, side + 4, all.bottom};
+  // The text back where the box stood and the box at its new place: the
+  // view may paint one before the other.
+  const Pixels moved = CaptureWhen(
+      r, [&](const Pixels& p) { return p.Count(old, 0x000000) > 100 && LongestColumn(p, newSide, 0x000000) >= 60; });
+  EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_movedbox.png"), moved));
+  EXPECT_GT(moved.Count(old, 0x000000), 100) << "text where the box stood";
+  EXPECT_GE(LongestColumn(moved, newSide, 0x000000), 60)
       << "its left side two inches from the margin, below where it stood";
   EXPECT_EQ(pages() >> 16, count) << "the same pages";
   PostMessageA(frame, WM_CLOSE, 0, 0);
