@@ -1126,9 +1126,14 @@ TEST(WrxViewTest, PrintPreviewShowsThePagesAndLeavesTheDocumentAsItWas) {
   RECT barRect;
   GetWindowRect(bar, &barRect);
   r.top = barRect.bottom;
-  // One sheet fitted: white in the middle column, grey at the sides.
+  // One sheet fitted: white in the middle column, grey at the sides. The
+  // editing view under the bar is white all over until the preview paints,
+  // so the grey is waited for too.
   const Pixels one = CaptureWhen(r, [](const Pixels& p) {
-    return p.Count(RECT{p.width / 2 - 5, 10, p.width / 2 + 5, p.height - 10}, 0xFFFFFF) > 50;
+    const int white = p.Count(RECT{0, 0, p.width, p.height}, 0xFFFFFF);
+    return p.Count(RECT{p.width / 2 - 5, 10, p.width / 2 + 5, p.height - 10}, 0xFFFFFF) > 50 &&
+           white > p.width * p.height / 5 && white < p.width * p.height * 3 / 4 &&
+           p.Count(RECT{0, 0, 20, p.height}, 0xFFFFFF) == 0;
   });
   SavePng(ScreenshotPath("wrxview_preview_fitted.png"), one);
   const int white = one.Count(RECT{0, 0, one.width, one.height}, 0xFFFFFF);
