@@ -1276,7 +1276,12 @@ TEST(WrxViewTest, PreviewOfAPlainTextShowsItsPrintedPages) {
     const SheetInk s = FindSheetInk(p);
     return s.ink.right > s.ink.left && s.ink.bottom > s.ink.top;
   };
-  const Pixels first = CaptureWhen(r, inked);
+  // The editing view under the bar is inked white too until the preview
+  // paints: its sheet stands on the grey, clear of the picture's sides.
+  const Pixels first = CaptureWhen(r, [&](const Pixels& p) {
+    const SheetInk s = FindSheetInk(p);
+    return inked(p) && s.sheet.left > 0 && s.sheet.right < p.width;
+  });
   SavePng(ScreenshotPath("wrxview_preview_plain_1.png"), first);
   const SheetInk one = FindSheetInk(first);
   ASSERT_TRUE(inked(first)) << "the first page's lines";
