@@ -1409,8 +1409,15 @@ TEST(WrxViewTest, ZoomedPreviewScrollsWithinThePageAndTurnsAtItsEnds) {
   for (const Step& step : lines) {
     press(step.key);
     const bool back = step.key == VK_UP || step.key == VK_LEFT;
+    // The shift shows as soon as the view copied what it had, before it
+    // paints the strip it uncovered (where the right edge is looked for):
+    // the picture counts once the view has nothing left to paint and the
+    // screen holds still.
+    Pixels last;
     const Pixels after = CaptureWhen(r, [&](const Pixels& p) {
-      return back ? ShiftOf(p, before, step.down) > 0 : ShiftOf(before, p, step.down) > 0;
+      const bool still = p.rgb == last.rgb && !GetUpdateRect(control, nullptr, FALSE);
+      last = p;
+      return still && (back ? ShiftOf(p, before, step.down) > 0 : ShiftOf(before, p, step.down) > 0);
     });
     const int shift = back ? ShiftOf(after, before, step.down) : ShiftOf(before, after, step.down);
     const int view = (step.down ? height : width) - 12;
@@ -1478,7 +1485,8 @@ TEST(WrxViewTest, ZoomedPreviewScrollsWithinThePageAndTurnsAtItsEnds) {
   // Up at the top goes back to the previous page's bottom.
   press(VK_UP);
   EXPECT_EQ(waitText("Pg: 1"), "Pg: 1");
-  const Pixels end = CaptureWhen(r, [&](const Pixels& p) { return EdgeNear(p, p.height - 14, p.height); });
+  const Pixels end =
+      CaptureWhen(r, [&](const Pixels& p) { return EdgeNear(p, p.height - 14, p.height) && !EdgeNear(p, 0, 12); });
   SavePng(ScreenshotPath("wrxview_preview_back_to_bottom.png"), end);
   EXPECT_TRUE(EdgeNear(end, end.height - 14, end.height)) << "the previous page's bottom edge";
   EXPECT_FALSE(EdgeNear(end, 0, 12)) << "not its top";
