@@ -1653,37 +1653,59 @@ TEST(WrxViewTest, PageModeShowsACellSpanningRows) {
   MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&r), 2);
   const RECT all{0, 0, r.right - r.left - 20, r.bottom - r.top - 20};
   EXPECT_TRUE(Painted(control));
-  const Pixels shot = CaptureWhen(r, [&](const Pixels& p) { return p.Count(all, 0x0000A0) > 30; });
-  EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_spancell.png"), shot));
   // The table's vertical borders: columns of black taller than two rows.
-  std::vector<LONG> sides;
-  for (LONG x = all.left; x < all.right; ++x)
-    if (LongestColumn(shot, RECT{x, all.top, x + 1, all.bottom}, 0x000000) > 60 &&
-        (sides.empty() || x > sides.back() + 3))
-      sides.push_back(x);
-  ASSERT_EQ(sides.size(), 3u) << "the table's left side, the column border and its right side";
-  // The spanning cell's left side runs unbroken from the table's top to the
-  // fourth row.
-  LONG tableTop = -1, tableBottom = -1;
-  for (LONG y = all.top; y < all.bottom; ++y)
-    if (shot.At(int(sides[2]), int(y)) == 0x000000) tableBottom = y, tableTop = tableTop < 0 ? y : tableTop;
-  ASSERT_GT(tableBottom, tableTop + 60);
-  int run = 0;
-  for (LONG y = tableTop; y <= tableBottom && shot.At(int(sides[0]), int(y)) == 0x000000; ++y) ++run;
-  EXPECT_GE(run, (tableBottom - tableTop) * 3 / 4) << "no break where the rows it spans meet";
+  auto sidesOf = [&all](const Pixels& p) {
+    std::vector<LONG> sides;
+    for (LONG x = all.left; x < all.right; ++x)
+      if (LongestColumn(p, RECT{x, all.top, x + 1, all.bottom}, 0x000000) > 60 &&
+          (sides.empty() || x > sides.back() + 3))
+        sides.push_back(x);
+    return sides;
+  };
+  // The table's top and bottom down its right side, and how far the
+  // spanning cell's left side runs unbroken from that top.
+  struct Span {
+    LONG top = -1, bottom = -1;
+    int run = 0;
+  };
+  auto spanOf = [&all](const Pixels& p, const std::vector<LONG>& sides) {
+    Span s;
+    for (LONG y = all.top; y < all.bottom; ++y)
+      if (p.At(int(sides[2]), int(y)) == 0x000000) s.bottom = y, s.top = s.top < 0 ? y : s.top;
+    for (LONG y = s.top; s.top >= 0 && y <= s.bottom && p.At(int(sides[0]), int(y)) == 0x000000; ++y) ++s.run;
+    return s;
+  };
   // Horizontal borders crossing each column, as groups of adjacent rows.
-  auto borders_across = [&](LONG left, LONG right) {
+  auto bordersAcross = [&all](const Pixels& p, LONG left, LONG right) {
     int groups = 0;
     LONG last = -10;
     for (LONG y = all.top; y < all.bottom; ++y) {
-      if (LongestRow(shot, RECT{left + 4, y, right - 3, y + 1}, 0x000000) < (right - left) * 3 / 4) continue;
+      if (LongestRow(p, RECT{left + 4, y, right - 3, y + 1}, 0x000000) < (right - left) * 3 / 4) continue;
       if (y > last + 1) ++groups;
       last = y;
     }
     return groups;
   };
-  EXPECT_EQ(borders_across(sides[1], sides[2]), 5) << "four rows beside the spanning cell";
-  EXPECT_EQ(borders_across(sides[0], sides[1]), 3) << "the spanning cell's top and bottom, and the own cell's";
+  // The whole table as the checks below read it, not only its blue text:
+  // the update region empties as the paint begins, before it is drawn.
+  const Pixels shot = CaptureWhen(r, [&](const Pixels& p) {
+    if (p.Count(all, 0x0000A0) <= 30) return false;
+    const std::vector<LONG> sides = sidesOf(p);
+    if (sides.size() != 3) return false;
+    const Span s = spanOf(p, sides);
+    return s.bottom > s.top + 60 && s.run >= (s.bottom - s.top) * 3 / 4 && bordersAcross(p, sides[1], sides[2]) == 5 &&
+           bordersAcross(p, sides[0], sides[1]) == 3;
+  });
+  EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_spancell.png"), shot));
+  const std::vector<LONG> sides = sidesOf(shot);
+  ASSERT_EQ(sides.size(), 3u) << "the table's left side, the column border and its right side";
+  // The spanning cell's left side runs unbroken from the table's top to the
+  // fourth row.
+  const Span span = spanOf(shot, sides);
+  ASSERT_GT(span.bottom, span.top + 60);
+  EXPECT_GE(span.run, (span.bottom - span.top) * 3 / 4) << "no break where the rows it spans meet";
+  EXPECT_EQ(bordersAcross(shot, sides[1], sides[2]), 5) << "four rows beside the spanning cell";
+  EXPECT_EQ(bordersAcross(shot, sides[0], sides[1]), 3) << "the spanning cell's top and bottom, and the own cell's";
   PostMessageA(frame, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitForSingleObject(child.pi.hProcess, 10000), WAIT_OBJECT_0);
   DeleteFileA(file.c_str());
