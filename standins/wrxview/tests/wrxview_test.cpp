@@ -1817,10 +1817,6 @@ TEST(WrxViewTest, DrawingObjectsAreMadeAndChangedThroughTheirDialogs) {
   ASSERT_TRUE(closed(attributes));
   EXPECT_TRUE(Painted(control));
   SendMessageA(control, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0), 0);
-  const Pixels changed = CaptureWhen(r, [&](const Pixels& p) { return p.Count(all, 0xFF0000) > 3000; });
-  EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_objects_changed.png"), changed));
-  EXPECT_GT(changed.Count(all, 0xFF0000), 3000) << "the red rectangle";
-  EXPECT_EQ(made.Count(all, 0xFF0000), 0) << "white before";
   // The thick line: six rows each black across more than 120 pixels.
   auto thickRows = [&](const Pixels& p) {
     int best = 0, now = 0;
@@ -1830,6 +1826,12 @@ TEST(WrxViewTest, DrawingObjectsAreMadeAndChangedThroughTheirDialogs) {
     }
     return best;
   };
+  // Both changes, each of which the view repaints on its own.
+  const Pixels changed =
+      CaptureWhen(r, [&](const Pixels& p) { return p.Count(all, 0xFF0000) > 3000 && thickRows(p) >= 5; });
+  EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_objects_changed.png"), changed));
+  EXPECT_GT(changed.Count(all, 0xFF0000), 3000) << "the red rectangle";
+  EXPECT_EQ(made.Count(all, 0xFF0000), 0) << "white before";
   EXPECT_GE(thickRows(changed), 5) << "the line drawn thick";
   EXPECT_LE(thickRows(made), 2) << "thin before";
   PostMessageA(frame, WM_CLOSE, 0, 0);
