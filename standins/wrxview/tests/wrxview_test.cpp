@@ -1885,34 +1885,59 @@ TEST(WrxViewTest, PageModeBalancesColumnsAndMovesARowWhole) {
   MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&r), 2);
   const RECT all{0, 0, r.right - r.left - 20, r.bottom - r.top};
   SendMessageA(control, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0), 0);
-  const Pixels top = CaptureWhen(r, [&](const Pixels& p) { return p.Count(all, 0x0000A0) > 50; });
-  EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_columns.png"), top));
-  // Blue column text on both halves, ending within a line of each other,
-  // and the red text after it under both.
-  int leftBottom = -1, rightBottom = -1, leftTop = -1, redTop = -1;
+  // Blue column text on both halves, where each ends, and the red text
+  // after it.
+  struct Columns {
+    int leftTop = -1, leftBottom = -1, rightBottom = -1, redTop = -1;
+  };
   const LONG middle = (all.left + all.right) / 2;
-  for (LONG y = all.top; y < all.bottom; ++y) {
-    if (top.Count(RECT{all.left, y, middle, y + 1}, 0x0000A0) > 0) leftBottom = y, leftTop = leftTop < 0 ? y : leftTop;
-    if (top.Count(RECT{middle, y, all.right, y + 1}, 0x0000A0) > 0) rightBottom = y;
-    if (redTop < 0 && top.Count(RECT{all.left, y, all.right, y + 1}, 0xA00000) > 0) redTop = y;
-  }
+  auto columnsOf = [&](const Pixels& p) {
+    Columns c;
+    for (LONG y = all.top; y < all.bottom; ++y) {
+      if (p.Count(RECT{all.left, y, middle, y + 1}, 0x0000A0) > 0)
+        c.leftBottom = int(y), c.leftTop = c.leftTop < 0 ? int(y) : c.leftTop;
+      if (p.Count(RECT{middle, y, all.right, y + 1}, 0x0000A0) > 0) c.rightBottom = int(y);
+      if (c.redTop < 0 && p.Count(RECT{all.left, y, all.right, y + 1}, 0xA00000) > 0) c.redTop = int(y);
+    }
+    return c;
+  };
+  // The view comes back from the table on page 2 by a scroll it paints in
+  // its own time: a picture half drawn has blue but not all of it.
+  const Pixels top = CaptureWhen(r, [&](const Pixels& p) {
+    const Columns c = columnsOf(p);
+    return p.Count(all, 0x0000A0) > 50 && c.leftBottom > 0 && c.rightBottom > 0 &&
+           std::abs(c.leftBottom - c.rightBottom) <= 24 && c.leftBottom - c.leftTop > 48 &&
+           c.redTop > std::max(c.leftBottom, c.rightBottom);
+  });
+  EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_columns.png"), top));
+  const Columns columns = columnsOf(top);
+  const int leftBottom = columns.leftBottom, rightBottom = columns.rightBottom;
   ASSERT_GT(leftBottom, 0) << "the first column";
   ASSERT_GT(rightBottom, 0) << "the second column";
   EXPECT_LE(std::abs(leftBottom - rightBottom), 24) << "balanced";
-  EXPECT_GT(leftBottom - leftTop, 48) << "several lines in each";
-  EXPECT_GT(redTop, std::max(leftBottom, rightBottom)) << "the text after the columns under both";
+  EXPECT_GT(leftBottom - columns.leftTop, 48) << "several lines in each";
+  EXPECT_GT(columns.redTop, std::max(leftBottom, rightBottom)) << "the text after the columns under both";
   // The joint of pages 1 and 2: the last row of page 1, then the moved row.
   const LRESULT count = Drive(frame, 1, 'P', "?") >> 16;
   ASSERT_GE(count, 2);
   SendMessageA(control, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 90 / count), 0);
-  const Pixels joint = CaptureWhen(r, [&](const Pixels& p) { return p.Count(all, 0x008000) > 50; });
-  EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_movedrow.png"), joint));
-  EXPECT_GT(joint.Count(all, 0x008000), 50) << "rows on view";
   // The row that begins page 2 is closed at its top by the grid, as the
   // first row of the table is on page 1: a line as long as the table's.
-  LONG firstGreen = -1;
-  for (LONG y = all.top; y < all.bottom && firstGreen < 0; ++y)
-    if (joint.Count(RECT{all.left, y, all.right, y + 1}, 0x008000) > 0) firstGreen = y;
+  auto firstGreenOf = [&all](const Pixels& p) {
+    for (LONG y = all.top; y < all.bottom; ++y)
+      if (p.Count(RECT{all.left, y, all.right, y + 1}, 0x008000) > 0) return y;
+    return LONG(-1);
+  };
+  // Page 1's top has green rows too: the picture counts once the scroll
+  // changed it, with the rows and the edge over the first.
+  const Pixels joint = CaptureWhen(r, [&](const Pixels& p) {
+    const LONG g = firstGreenOf(p);
+    return !SameButTheCaret(p, top) && p.Count(all, 0x008000) > 50 && g > 8 &&
+           LongestRow(p, RECT{all.left, g - 8, all.right, g}, 0x000000) >= 400;
+  });
+  EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_movedrow.png"), joint));
+  EXPECT_GT(joint.Count(all, 0x008000), 50) << "rows on view";
+  const LONG firstGreen = firstGreenOf(joint);
   ASSERT_GT(firstGreen, 8);
   EXPECT_GE(LongestRow(joint, RECT{all.left, firstGreen - 8, all.right, firstGreen}, 0x000000), 400)
       << "the moved row's top edge";
