@@ -2158,14 +2158,23 @@ TEST(WrxViewTest, MouseDragsMoveTableBorders) {
       if (LongestColumn(p, RECT{x, all.top, x + 1, all.bottom}, 0x000000) >= 24) xs.push_back(int(x));
     return xs;
   };
-  const Pixels before = CaptureWhen(r, [&](const Pixels& p) { return sides(p).size() >= 4; });
+  auto borderOf = [dpi](const std::vector<int>& xs) {
+    int border = -1;
+    for (int x : xs)
+      if (std::abs(x - xs.front() - MulDiv(2000, dpi, 1440)) <= 4) border = x;
+    return border;
+  };
+  // The table's sides with the border 2000 twips in: a picture caught
+  // mid-paint may show some of them.
+  const Pixels before = CaptureWhen(r, [&](const Pixels& p) {
+    const std::vector<int> xs = sides(p);
+    return xs.size() >= 4 && borderOf(xs) >= 0;
+  });
   EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_table_before.png"), before));
   const std::vector<int> xs = sides(before);
   ASSERT_GE(xs.size(), 4u);
   const int leftEdge = xs.front();
-  int border = -1;
-  for (int x : xs)
-    if (std::abs(x - leftEdge - MulDiv(2000, dpi, 1440)) <= 4) border = x;
+  const int border = borderOf(xs);
   ASSERT_GE(border, 0) << "a border 2000 twips in";
   int top = 0;
   while (top < before.height && before.At(border, top) != 0x000000) ++top;
