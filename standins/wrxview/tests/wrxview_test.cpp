@@ -2264,16 +2264,19 @@ TEST(WrxViewTest, APictureHandleDraggedPastItsEdgeLeavesTheSmallestPicture) {
   DragAlong(control, {{int(pict.left + pict.right) / 2, cy}});  // a click
   // Its handles: black squares at the middles of its sides.
   const RECT rightHandle{pict.right - 2, cy - 2, pict.right + 2, cy + 2};
-  const Pixels handles = CaptureWhen(r, [&](const Pixels& p) { return p.Count(rightHandle, 0x000000) >= 12; });
+  const RECT leftHandle{pict.left - 3, cy - 2, pict.left + 1, cy + 2};
+  const Pixels handles = CaptureWhen(r, [&](const Pixels& p) {
+    return p.Count(rightHandle, 0x000000) >= 12 && p.Count(leftHandle, 0x000000) >= 6;
+  });
   EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_picture_handles.png"), handles));
   EXPECT_GE(handles.Count(rightHandle, 0x000000), 12) << "the right handle";
-  EXPECT_GE(handles.Count(RECT{pict.left - 3, cy - 2, pict.left + 1, cy + 2}, 0x000000), 6) << "the left one";
+  EXPECT_GE(handles.Count(leftHandle, 0x000000), 6) << "the left one";
   // The right handle dragged to the left, well past the left edge.
   const int from = int(pict.right), to = int(pict.left) - 40;
   DragAlong(control, {{from, cy}, {(from + to) / 2, cy}, {to, cy + 5}});
   const Pixels after = CaptureWhen(r, [&](const Pixels& p) {
     const RECT b = redBox(p);
-    return p.Count(all, 0xFF0000) > 0 && b.right - b.left <= 10;
+    return p.Count(all, 0xFF0000) > 0 && b.right - b.left <= 10 && b.right - b.left >= 6;
   });
   EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_picture_sized.png"), after));
   const RECT small = redBox(after);
