@@ -2311,7 +2311,11 @@ TEST(WrxViewTest, ATextBoxIsSizedAndMovedByItsHandlesAndEdges) {
   // fill, which would join them).
   const int hs = HandleSize(dpi);
   auto handles = [&all, hs](const Pixels& p) { return FindHandles(p, all, hs, 1, 2); };
-  const Pixels before = CaptureWhen(r, [&](const Pixels& p) { return handles(p).size() >= 3; });
+  // Handles two inches apart: a picture caught mid-paint may show some.
+  const Pixels before = CaptureWhen(r, [&](const Pixels& p) {
+    const std::vector<POINT> h = handles(p);
+    return h.size() >= 3 && std::abs(Rightmost(h).x - Leftmost(h).x - MulDiv(2880, dpi, 1440)) <= 4;
+  });
   EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_box_handles.png"), before));
   const std::vector<POINT> first = handles(before);
   ASSERT_GE(first.size(), 3u) << "the box's handles";
