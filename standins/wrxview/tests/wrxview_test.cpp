@@ -2373,7 +2373,12 @@ TEST(WrxViewTest, ALineObjectIsDraggedByItsEndAndBodyAndDeleted) {
   const int hs = HandleSize(dpi);
   // A handle sits on the line: little black around it but the line.
   auto handles = [&all, hs](const Pixels& p) { return FindHandles(p, all, hs, 2, 8); };
-  const Pixels before = CaptureWhen(r, [&](const Pixels& p) { return handles(p).size() == 2; });
+  // Both ends an inch apart and level: the line and its handles come in
+  // paints of their own.
+  const Pixels before = CaptureWhen(r, [&](const Pixels& p) {
+    const std::vector<POINT> h = handles(p);
+    return h.size() == 2 && std::abs(std::abs(h[1].x - h[0].x) - dpi) <= 3 && std::abs(h[1].y - h[0].y) <= 1;
+  });
   EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_line_handles.png"), before));
   const std::vector<POINT> ends = handles(before);
   ASSERT_EQ(ends.size(), 2u) << "a handle at each end";
@@ -2413,7 +2418,11 @@ TEST(WrxViewTest, ALineObjectIsDraggedByItsEndAndBodyAndDeleted) {
   };
   const RECT corners[2] = {{tip.x + half - 1, left.y - 1, tip.x + half + 2, left.y + 2},
                            {left.x + half - 1, tip.y - 1, left.x + half + 2, tip.y + 2}};
-  const Pixels band = CaptureWhen(r, [&](const Pixels& p) { return along(p) >= 8; });
+  // The line where it would go, and the box that must not come: a band
+  // drawn first as a line and then boxed would pass a wait for the line.
+  const Pixels band = CaptureWhen(r, [&](const Pixels& p) {
+    return along(p) >= 8 && p.Count(corners[0], 0x000000) == 0 && p.Count(corners[1], 0x000000) == 0;
+  });
   EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_line_body_band.png"), band));
   EXPECT_GE(along(band), 8) << "the line drawn where it would go";
   for (const RECT& c : corners) EXPECT_EQ(band.Count(c, 0x000000), 0) << "no box: " << c.left << "," << c.top;
