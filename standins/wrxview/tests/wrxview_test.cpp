@@ -1583,7 +1583,17 @@ TEST(WrxViewTest, PageModeScrollsByLinesAndSidewaysAsAFullRepaintDraws) {
   // The first scroll after page mode begins repaints whole; the next ones
   // copy.
   SendMessageA(control, WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);
-  const Pixels start = CaptureWhen(r, [&](const Pixels& p) { return p.Count(all, 0x0000A0) > 50; });
+  // Held still as well: a picture of the page-mode view before that scroll
+  // reached the screen would let the first step's wait take the scroll's
+  // late paint for the step's own.
+  Pixels last;
+  int still = 0;
+  const Pixels start = CaptureWhen(r, [&](const Pixels& p) {
+    still = p.Count(all, 0x0000A0) > 50 && p.width == last.width && SameButTheCaret(p, last) ? still + 1 : 0;
+    last = p;
+    if (still < 4) Sleep(50);
+    return still >= 4;
+  });
   struct Step {
     const char* what;
     UINT message;
