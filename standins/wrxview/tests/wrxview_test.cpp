@@ -2079,13 +2079,22 @@ TEST(WrxViewTest, MouseDragsSelectTextAndMoveRulerMarkers) {
   const RECT r = ClientOnScreen(control);
   const int width = r.right - r.left;
   const int dpi = ScreenDpi();
-  // The ruler is the grey band at the top; the text's page starts below it.
+  // The ruler is the grey band at the top; the text's page starts below it,
+  // where the first white is.
+  auto rulerBottomOf = [width](const Pixels& p) {
+    int y = 0;
+    while (y < p.height && p.At(width - 25, y) != 0xFFFFFF) ++y;
+    return y;
+  };
+  // The page white under the ruler as well: a window not yet painted is
+  // black there, which passed for its text.
   const Pixels before = CaptureWhen(r, [&](const Pixels& p) {
-    return p.Count(RECT{0, 0, width - 20, 4}, 0xC0C0C0) > 100 && p.Count(RECT{0, 30, width, p.height}, 0) > 50;
+    const int bottom = rulerBottomOf(p);
+    return p.Count(RECT{0, 0, width - 20, 4}, 0xC0C0C0) > 100 && p.Count(RECT{0, 30, width, p.height}, 0) > 50 &&
+           bottom > 8 && bottom < 80;
   });
   EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_drag_before.png"), before));
-  int rulerBottom = 0;
-  while (rulerBottom < before.height && before.At(width - 25, rulerBottom) != 0xFFFFFF) ++rulerBottom;
+  const int rulerBottom = rulerBottomOf(before);
   ASSERT_GT(rulerBottom, 8);
   ASSERT_LT(rulerBottom, 80);
   const int markerY = rulerBottom * 3 / 4;
