@@ -2524,6 +2524,10 @@ TEST(WrxViewTest, CtrlKeysCutCopyPasteAndUndo) {
   HWND control = GetWindow(frame, GW_CHILD);
   ASSERT_NE(control, nullptr);
   SetForegroundWindow(frame);
+  // The keys go where the system's input goes: a Ctrl pressed before the
+  // view is the foreground reaches another window, and its letter alone
+  // then types over the selection.
+  ASSERT_TRUE(testwin::WaitUntil([frame] { return GetForegroundWindow() == frame; })) << "the view in front";
   ASSERT_TRUE(Painted(control));
   // Saves the document and reads it back until `holds` is true of it.
   auto savedWhen = [&](auto holds) {
