@@ -536,6 +536,9 @@ int CopyToClipboard(WrxWindow* w, int command) {
   const bool cut = command == WRX_CMD_CUT;
   if (cut && w->arg.readOnly) return 0;
   if (!w->hilight || !NormalizeBlock(w)) return 0;
+  // Protected and header text cannot go; say so before the clipboard changes.
+  if (cut && CheckHdrFtrDelete(w, 1)) return 0;
+  if (w->hilight == 2 && !ExpandBlockToFields(w)) return 0;
   if (!OpenClipboardWaiting(w->hwnd)) return WrxErrorBox(w, 9, "CopyToClipboard");
   const int savedKind = w->hilight;
   const int32_t savedFirst = w->hlFirstCol, savedLast = w->hlLastCol;
@@ -563,11 +566,14 @@ int CopyToClipboard(WrxWindow* w, int command) {
   p[text.size()] = 0;
   GlobalUnlock(h);
   EmptyClipboard();
-  if (!SetClipboardData(CF_TEXT, h)) GlobalFree(h);
+  const bool textSet = SetClipboardData(CF_TEXT, h) != nullptr;
+  if (!textSet) GlobalFree(h);
   RtfWrite(w, 2, nullptr);
   CloseClipboard();
   w->hilight = savedKind, w->hlFirstCol = savedFirst, w->hlLastCol = savedLast;
-  if (cut) {
+  // A cut whose text the clipboard did not take would lose it for good.
+  if (cut && !textSet) return WrxErrorBox(w, 9, "CopyToClipboard");
+  if (cut && !CheckHdrFtrDelete(w, 1)) {
     if (w->hilight == 1)
       DeleteLineBlock(w, 1);
     else

@@ -120,3 +120,28 @@ TEST_F(WrxClipboardTest, NothingUsableIsErrorElevenAndALoneBitmapPastesAsAPictur
   EXPECT_TRUE(w->fonts[GetCharFont(w, 0, 0)].style & 128);
   EXPECT_EQ(LineText(hwnd, 0), "_text\x15");
 }
+
+TEST_F(WrxClipboardTest, CutOfProtectedTextIsRefusedBeforeTheClipboardChanges) {
+  HWND hwnd = Make("open words\r\nlocked\r\n");
+  SetWrxFlags(hwnd, WRXF_SILENT);
+  const int locked = SetWrxFont(hwnd, -1, 1, "Arial", 12, 0x200, 0, 0xFFFFFF, 0, 0);
+  uint8_t ids[8] = {0, uint8_t(locked), 0, 0, 0, 0, 0, 0};  // the "o" of "locked"
+  SetWrxLine(hwnd, 1, "locked", ids);
+  SetWrxFlags(hwnd, 0);
+  PutText("kept");
+  const std::string before = LineText(hwnd, 0) + LineText(hwnd, 1);
+  SelectWrxText(hwnd, 0, 5, 1, 3, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_CUT, 0);
+  EXPECT_EQ(LineText(hwnd, 0) + LineText(hwnd, 1), before) << "nothing deleted";
+  EXPECT_EQ(ClipboardText(), "kept") << "nothing copied either";
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0].title, "Text Protection Error");
+  g_boxes.clear();
+  // Copying the same block is allowed, and a cut short of the lock goes.
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_COPY, 0);
+  EXPECT_EQ(ClipboardText(), "words\r\nloc");
+  SelectWrxText(hwnd, 0, 0, 0, 5, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_CUT, 0);
+  EXPECT_EQ(ClipboardText(), "open ");
+  EXPECT_EQ(LineText(hwnd, 0).substr(0, 5), "words");
+}
