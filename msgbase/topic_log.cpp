@@ -392,6 +392,23 @@ __attribute__((target("sse2"))) long ReadPlainLineByVector(const unsigned char* 
   return -1;
 }
 
+// ReadPlainLineByVector without the copy: the count of the line at p (the
+// bytes before its CR LF or LF), or -1 for any other line.
+__attribute__((target("sse2"))) inline long PlainLineByVector(const unsigned char* p, const unsigned char* end) {
+  const __m128i cr = _mm_set1_epi8('\r');
+  // One bound for the vectors, worked out once a line.
+  const long vectorsEnd = std::min(static_cast<long>(end - p) - 15, kMaxLineCount - 16);
+  for (long n = 0; n < vectorsEnd; n += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n));
+    const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, cr), v));  // bytes up to CR
+    if (!mask) continue;
+    const long at = n + __builtin_ctz(static_cast<unsigned>(mask));
+    if (p[at] == '\n' || (p[at] == '\r' && p + at + 1 < end && p[at + 1] == '\n')) return at;
+    return -1;
+  }
+  return -1;
+}
+
 // The place after the first LF from p on, with the CRs before it in *crs,
 // looking only at whole vectors before limit; null when there is none there.
 __attribute__((target("sse2"))) const unsigned char* LineEndByVector(const unsigned char* p,
@@ -529,6 +546,13 @@ OrdinaryCopy CopyOrdinaryBytes() {
 }
 
 char* BlockBuffer(LogReader& r) { return r.largeBlock ? r.largeBlock : r.block; }
+
+// Puts back the byte a line read in place was ended over.
+inline void ReleaseHeldByte(LogReader& r) {
+  if (r.heldAt < 0) return;
+  BlockBuffer(r)[r.heldAt] = r.heldByte;
+  r.heldAt = -1;
+}
 
 void ReportReadError(LogReader& r) {
   if (!r.endOrError && r.notices.box) r.notices.box(kReadErrorText);
@@ -881,6 +905,8 @@ bool ParseCommentLine(const char* text, long& parent) {
 }  // namespace
 
 void LogReaderOpen(LogReader& r, const LogSource& source, bool scrambled) {
+  if (r.open) ReleaseHeldByte(r);
+  r.heldAt = -1;
   r.largeBlock = nullptr;
   r.blockCapacity = static_cast<long>(kLogBlockSize);
   r.source = source;
@@ -897,6 +923,7 @@ void LogReaderOpen(LogReader& r, const LogSource& source, bool scrambled) {
 }
 
 void LogReaderClose(LogReader& r) {
+  ReleaseHeldByte(r);
   r.open = false;
   r.blockLength = r.position = r.blockOffset = r.filePosition = 0;
   r.blockLoaded = false;
@@ -904,17 +931,22 @@ void LogReaderClose(LogReader& r) {
   r.lineLength = 0;
 }
 
-long readmsgline(LogReader& r) {
+namespace {
+
+// readmsgline into line (kHeaderBufferSize + 1 bytes) rather than the
+// reader's own line: the count, and the bytes stored in *lineLength.
+long ReadLineTo(LogReader& r, char* line, size_t* lineLength) {
+  ReleaseHeldByte(r);
   if (!r.open) return 0;
 #ifdef PELMORA_VECTOR_SCAN
   if (Vectors() && r.position < r.blockLength) {
     const unsigned char* const base = reinterpret_cast<const unsigned char*>(BlockBuffer(r));
     const unsigned char* next = nullptr;
     size_t stored = 0;
-    const long count = ReadPlainLineByVector(base + r.position, base + r.blockLength, r.line, &stored, &next);
+    const long count = ReadPlainLineByVector(base + r.position, base + r.blockLength, line, &stored, &next);
     if (count > 0) {
       r.position = static_cast<long>(next - base);
-      r.lineLength = stored;
+      *lineLength = stored;
       r.endOrError = false;
       return count;
     }
@@ -924,13 +956,13 @@ long readmsgline(LogReader& r) {
   size_t stored = 0;
   long count = 0, storedCRs = 0;
   bool done = false;
-  char* line = r.line;
+  constexpr size_t kRoom = sizeof r.line;
   while (!done) {
     if (r.position >= r.blockLength) {
       int loaded = LoadNextBlock(r);
       if (loaded < 0) {
-        r.line[0] = 0;
-        r.lineLength = 0;
+        line[0] = 0;
+        *lineLength = 0;
         return 0;
       }
       if (loaded == 0) break;  // end of file: what was gathered is still a line
@@ -941,7 +973,7 @@ long readmsgline(LogReader& r) {
     while (p < end) {
       // Ordinary bytes (above CR) are copied in runs; only the few control
       // bytes take the slow path below.
-      const long n = copyOrdinaryBytes(p, end, line + stored, sizeof r.line - 1 - stored, kMaxLineCount - count);
+      const long n = copyOrdinaryBytes(p, end, line + stored, kRoom - 1 - stored, kMaxLineCount - count);
       if (n > 0) {
         stored += static_cast<size_t>(n);
         count += n;
@@ -982,12 +1014,56 @@ long readmsgline(LogReader& r) {
     r.position = static_cast<long>(p - base);
   }
   line[stored] = 0;
-  r.lineLength = stored;
+  *lineLength = stored;
   if (count) r.endOrError = false;
   return count;
 }
 
+// ReadLineInPlace, reading any line it cannot give in place into fallback
+// (kHeaderBufferSize + 1 bytes).
+[[gnu::always_inline]] inline long ReadLineInPlaceOr(LogReader& r, char* fallback, LogLine* out) {
+  ReleaseHeldByte(r);
+#ifdef PELMORA_VECTOR_SCAN
+  if (Vectors() && r.position < r.blockLength && r.open) {
+    char* const base = BlockBuffer(r);
+    char* const text = base + r.position;
+    const long at = PlainLineByVector(reinterpret_cast<const unsigned char*>(text),
+                                      reinterpret_cast<const unsigned char*>(base + r.blockLength));
+    if (at >= 0) {
+      const size_t stored = static_cast<size_t>(at) + 1 + (text[at] == '\r');
+      r.position += static_cast<long>(stored);
+      // At most the block's terminator: the buffer holds one byte past it.
+      r.heldAt = r.position;
+      r.heldByte = base[r.position];
+      base[r.position] = 0;
+      r.endOrError = false;
+      out->text = text;
+      out->length = stored;
+      out->textLength = static_cast<size_t>(at);
+      out->readable = static_cast<size_t>(base + r.blockCapacity + 1 - text);
+      return at + 1;
+    }
+  }
+#endif
+  size_t stored = 0;
+  const long count = ReadLineTo(r, fallback, &stored);
+  size_t textLength = stored;
+  while (textLength && (fallback[textLength - 1] == '\r' || fallback[textLength - 1] == '\n')) --textLength;
+  out->text = fallback;
+  out->length = stored;
+  out->textLength = textLength;
+  out->readable = kHeaderBufferSize + 1;
+  return count;
+}
+
+}  // namespace
+
+long readmsgline(LogReader& r) { return ReadLineTo(r, r.line, &r.lineLength); }
+
+long ReadLineInPlace(LogReader& r, LogLine* line) { return ReadLineInPlaceOr(r, r.line, line); }
+
 long SkipUnwantedLines(LogReader& r, const char* wanted, long* remaining) {
+  ReleaseHeldByte(r);
   if (!r.open) return 0;
   const unsigned char* base = reinterpret_cast<const unsigned char*>(BlockBuffer(r));
   const unsigned char* p = base + r.position;
@@ -1028,6 +1104,7 @@ long SkipUnwantedLines(LogReader& r, const char* wanted, long* remaining) {
 }
 
 long SkipLinesStartingWith(LogReader& r, char first, long* remaining) {
+  ReleaseHeldByte(r);
   if (!r.open) return 0;
   const unsigned char* base = reinterpret_cast<const unsigned char*>(BlockBuffer(r));
   const unsigned char* p = base + r.position;
@@ -1056,6 +1133,7 @@ bool SetLogWideVectors(bool use) {
 }
 
 void LogReaderUseBlock(LogReader& r, char* buffer, long capacity) {
+  ReleaseHeldByte(r);
   if (!buffer || capacity < 1) {
     buffer = nullptr;
     capacity = static_cast<long>(kLogBlockSize);
@@ -1086,6 +1164,7 @@ long msgtell(const LogReader& r) {
 }
 
 long msgseek(LogReader& r, long offset) {
+  ReleaseHeldByte(r);
   if (!r.open || offset < 0) return -1;
   if (r.blockLoaded && offset >= r.blockOffset && offset <= r.blockOffset + r.blockLength) {
     r.position = offset - r.blockOffset;
@@ -1133,27 +1212,36 @@ long ParseMessageHeader(LogReader& r, MessageHeader* out) {
   h.folder[0] = h.author[0] = h.dateText[0] = 0;
   h.singleLine = false;
   h.day = h.month = h.year = h.hour = h.minute = 0;
-  char* header = r.headerScratch;
-  size_t used = 0;
-  header[0] = 0;
-  if (!AppendToHeader(header, used, r.line, r.lineLength)) return 0;
+  // The header block grows in the line buffer after its first line, which
+  // is already there; the lines after it are read in place where they can
+  // be, so each is copied once.
+  char* header = r.line;
+  size_t used = r.lineLength;
+  if (used >= kHeaderBufferSize) return 0;
   long stated = 0;
 
   if (StartsWith(r.line, ">>>")) {
     if (!ParseSingleLine(r.line + 3, h, stated) || !ValidHeader(h, stated, TextLength(h.folder))) return 0;
     h.singleLine = true;
   } else {
-    if (readmsgline(r) == 0) return 0;
-    if (!AppendToHeader(header, used, r.line, r.lineLength)) return 0;
+    // Past this point the last line read may be held in place; it is let
+    // go before the header is given back either way.
+    struct Release {
+      LogReader& r;
+      ~Release() { ReleaseHeldByte(r); }
+    } release{r};
+    LogLine line;
+    if (ReadLineInPlaceOr(r, r.headerScratch, &line) == 0) return 0;
+    if (!AppendToHeader(header, used, line.text, line.length)) return 0;
     size_t folderLength = 0;
-    if (!ParseHeaderLine(r.line, r.lineLength, sizeof r.line, h, stated, &folderLength) ||
+    if (!ParseHeaderLine(line.text, line.length, line.readable, h, stated, &folderLength) ||
         !ValidHeader(h, stated, folderLength))
       return 0;
     bool warned = false;
     bool first = true;
     for (;;) {
-      if (readmsgline(r) == 0) return 0;  // the log ends inside the header
-      if (!AppendToHeader(header, used, r.line, r.lineLength)) return 0;
+      if (ReadLineInPlaceOr(r, r.headerScratch, &line) == 0) return 0;  // the log ends inside the header
+      if (!AppendToHeader(header, used, line.text, line.length)) return 0;
       if (used >= kHeaderBufferSize - 50 && !warned && !r.suppressHeaderWarning) {
         warned = true;
         if (r.notices.box) {
@@ -1164,13 +1252,12 @@ long ParseMessageHeader(LogReader& r, MessageHeader* out) {
       }
       if (first) {
         first = false;
-        if (ParseCommentLine(r.line, h.parent)) continue;
+        if (ParseCommentLine(line.text, h.parent)) continue;
       }
-      if (r.line[0] == '-') break;
+      if (line.text[0] == '-') break;
     }
   }
   if (h.number == 0) h.number = -1;
-  CopyScanBytes(r.line, header, used + 1);
   r.lineLength = used;
   r.remaining = h.size;
   return h.number;
@@ -1181,13 +1268,13 @@ long IsMessageStart(LogReader& r, MessageHeader* header) {
   // Nine "=" open a message, as does ">>>".
   if (std::memcmp(p, "=========", 9) != 0 && !StartsWith(r.line, ">>>")) return 0;
   long offset = msgtell(r);
-  char* saved = r.savedLine;
-  size_t savedLength = r.lineLength;
-  CopyScanBytes(saved, r.line, savedLength + 1);
+  // The parse only appends to the line: a failed one is undone by cutting
+  // the line back.
+  const size_t savedLength = r.lineLength;
   long number = ParseMessageHeader(r, header);
   if (!number) {
     msgseek(r, offset);
-    std::memcpy(r.line, saved, savedLength + 1);
+    r.line[savedLength] = 0;
     r.lineLength = savedLength;
   }
   return number;
