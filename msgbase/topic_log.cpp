@@ -286,7 +286,6 @@ __attribute__((target("avx2"))) const unsigned char* PassBodyStepsWide(const uns
                 w2 = _mm256_set1_epi8(wanted[kinds > 2 ? 2 : 0]);
   const long budget = remaining ? *remaining : LONG_MAX;
   const unsigned char* q = line;
-  const unsigned char* lastBreakStep = line;
   long crs = 0;
   auto load = [&](int i) __attribute__((target("avx2"))) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + i));
@@ -296,31 +295,33 @@ __attribute__((target("avx2"))) const unsigned char* PassBodyStepsWide(const uns
     const __m256i isWanted = _mm256_or_si256(_mm256_cmpeq_epi8(after, w0), _mm256_cmpeq_epi8(after, w1));
     return kThird ? _mm256_or_si256(isWanted, _mm256_cmpeq_epi8(after, w2)) : isWanted;
   };
-  // Runs of at most 60 steps: a lane counts at most 2 CRs a step.
+  // Runs of at most 31 steps, each taken whole only when it holds a LF:
+  // then no two LFs passed lie two runs apart, and no line passed reaches
+  // the line limit, with no look at the line ends step by step. A run
+  // without one is left, from the line it falls in, to the exact walk.
+  static_assert(2 * 31 * 64 < kMaxLineCount, "a line passed spans at most two runs");
   for (bool stopped = false; !stopped;) {
     const long byEnd = end - q - 65;
     const long byBudget = (budget - 65) - (static_cast<long>(q - line) - crs);
     if (byEnd < 0 || byBudget < 0) break;
-    const long steps = std::min(std::min(byEnd, byBudget) / 64 + 1, 60L);
-    __m256i crCounts = _mm256_setzero_si256();
+    const long steps = std::min(std::min(byEnd, byBudget) / 64 + 1, 31L);
+    const unsigned char* const runStart = q;
+    __m256i crCounts = _mm256_setzero_si256(), lfs = _mm256_setzero_si256();
     for (const unsigned char* const runEnd = q + 64 * steps; q < runEnd; q += 64) {
       const __m256i v0 = load(0), v1 = load(32);
       const __m256i lf0 = _mm256_cmpeq_epi8(v0, lf), lf1 = _mm256_cmpeq_epi8(v1, lf);
       const __m256i stop =
           _mm256_or_si256(_mm256_and_si256(lf0, wantedStarts(0)), _mm256_and_si256(lf1, wantedStarts(32)));
       if (!_mm256_testz_si256(stop, stop)) {
-        stopped = true;
+        stopped = true;  // the step holds a LF
         break;
       }
       crCounts = _mm256_sub_epi8(crCounts, _mm256_add_epi8(_mm256_cmpeq_epi8(v0, cr), _mm256_cmpeq_epi8(v1, cr)));
-      const __m256i lfs = _mm256_or_si256(lf0, lf1);
-      if (!_mm256_testz_si256(lfs, lfs)) {
-        lastBreakStep = q;
-      } else if (q + 128 - lastBreakStep > kMaxLineCount) {
-        q += 64;
-        stopped = true;
-        break;
-      }
+      lfs = _mm256_or_si256(lfs, _mm256_or_si256(lf0, lf1));
+    }
+    if (!stopped && _mm256_testz_si256(lfs, lfs)) {
+      q = runStart;
+      break;
     }
     const __m256i sums = _mm256_sad_epu8(crCounts, _mm256_setzero_si256());
     const __m128i pairs = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
@@ -393,7 +394,8 @@ __attribute__((target("sse2"))) long ReadPlainLineByVector(const unsigned char* 
 }
 
 // ReadPlainLineByVector without the copy: the count of the line at p (the
-// bytes before its CR LF or LF), or -1 for any other line.
+// bytes before its CR LF or LF), or -1 for any other line. end[0] must be
+// readable.
 __attribute__((target("sse2"))) inline long PlainLineByVector(const unsigned char* p, const unsigned char* end) {
   const __m128i cr = _mm_set1_epi8('\r');
   // One bound for the vectors, worked out once a line.
@@ -403,8 +405,11 @@ __attribute__((target("sse2"))) inline long PlainLineByVector(const unsigned cha
     const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, cr), v));  // bytes up to CR
     if (!mask) continue;
     const long at = n + __builtin_ctz(static_cast<unsigned>(mask));
-    if (p[at] == '\n' || (p[at] == '\r' && p + at + 1 < end && p[at + 1] == '\n')) return at;
-    return -1;
+    // The byte after the CR is there to read: the block's terminator
+    // follows its last byte.
+    uint16_t two;
+    std::memcpy(&two, p + at, 2);
+    return (two & 0xFF) == '\n' || two == ('\r' | '\n' << 8) ? at : -1;
   }
   return -1;
 }
@@ -549,9 +554,9 @@ char* BlockBuffer(LogReader& r) { return r.largeBlock ? r.largeBlock : r.block; 
 
 // Puts back the byte a line read in place was ended over.
 inline void ReleaseHeldByte(LogReader& r) {
-  if (r.heldAt < 0) return;
-  BlockBuffer(r)[r.heldAt] = r.heldByte;
-  r.heldAt = -1;
+  if (!r.held) return;
+  *r.held = r.heldByte;
+  r.held = nullptr;
 }
 
 void ReportReadError(LogReader& r) {
@@ -906,7 +911,7 @@ bool ParseCommentLine(const char* text, long& parent) {
 
 void LogReaderOpen(LogReader& r, const LogSource& source, bool scrambled) {
   if (r.open) ReleaseHeldByte(r);
-  r.heldAt = -1;
+  r.held = nullptr;
   r.largeBlock = nullptr;
   r.blockCapacity = static_cast<long>(kLogBlockSize);
   r.source = source;
@@ -1033,9 +1038,9 @@ long ReadLineTo(LogReader& r, char* line, size_t* lineLength) {
       const size_t stored = static_cast<size_t>(at) + 1 + (text[at] == '\r');
       r.position += static_cast<long>(stored);
       // At most the block's terminator: the buffer holds one byte past it.
-      r.heldAt = r.position;
-      r.heldByte = base[r.position];
-      base[r.position] = 0;
+      r.held = base + r.position;
+      r.heldByte = *r.held;
+      *r.held = 0;
       r.endOrError = false;
       out->text = text;
       out->length = stored;

@@ -71,9 +71,9 @@ struct LogReader {
   char headerScratch[kHeaderBufferSize + 1];  // a header line the plain reader copies while it is parsed
 
   // A line read in place (ReadLineInPlace) is ended by a NUL written over
-  // the block's next byte, which is kept here and put back before the
-  // reader moves on; heldAt is -1 when none is held.
-  long heldAt = -1;
+  // the block's next byte, at held, which is kept here and put back before
+  // the reader moves on; held is null when none is.
+  char* held = nullptr;
   char heldByte = 0;
 
   long remaining = 0;  // body characters of the current message not yet read
