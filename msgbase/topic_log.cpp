@@ -1114,6 +1114,8 @@ long SkipLinesStartingWith(LogReader& r, char first, long* remaining) {
   const unsigned char* base = reinterpret_cast<const unsigned char*>(BlockBuffer(r));
   const unsigned char* p = base + r.position;
   const unsigned char* const end = base + r.blockLength;
+  // Most calls stand before a line of another start: nothing to set up.
+  if (p >= end || *p != static_cast<unsigned char>(first)) return 0;
   long passed = 0;
 #ifdef PELMORA_VECTOR_SCAN
   static const bool wide = HaveWideVectors() && HavePopCount();
