@@ -505,6 +505,61 @@ bool HavePopCount() {
   return __builtin_cpu_supports("popcnt");
 }
 
+// PassLinesByVector 32 bytes at a time where the processor has the wide
+// vectors: the same lines passed and the same stops, each line's CRs
+// counted by one instruction. Takes the last lines of nearly every body,
+// which the bulk steps leave.
+__attribute__((target("avx2,popcnt"))) const unsigned char* PassLinesByVectorWide(const unsigned char* line,
+                                                                                  const unsigned char* end,
+                                                                                  const char* wanted, long* remaining,
+                                                                                  long* passed) {
+  const __m256i lf = _mm256_set1_epi8('\n'), cr = _mm256_set1_epi8('\r');
+  // Bits from..to-1 of a 32-bit mask (0 <= from <= to <= 32).
+  auto bitRange = [](unsigned from, unsigned to) {
+    return static_cast<unsigned>(((uint64_t{1} << to) - 1) & ~((uint64_t{1} << from) - 1));
+  };
+  long crsBefore = 0;  // CRs of the current line in the vectors already passed
+  for (const unsigned char* q = line; end - q >= 32; q += 32) {
+    if (q - line > kMaxLineCount) break;  // the plain reader splits it
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+    unsigned ends = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, lf)));
+    const unsigned crs = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, cr)));
+    unsigned from = 0;  // the line began in an earlier vector
+    while (ends) {
+      const unsigned bit = static_cast<unsigned>(__builtin_ctz(ends));
+      ends &= ends - 1;
+      const long bytes = static_cast<long>(q + bit + 1 - line);
+      if (bytes > kMaxLineCount) {
+        _mm256_zeroupper();
+        return line;
+      }
+      const long count = bytes - crsBefore - __builtin_popcount(crs & bitRange(from, bit));
+      *passed += count;
+      if (remaining) *remaining -= count;
+      line = q + bit + 1;
+      crsBefore = 0;
+      from = bit + 1;
+      bool stop = line >= end || (remaining && *remaining <= 0);
+      for (const char* w = wanted; *w && !stop; ++w) stop = *line == static_cast<unsigned char>(*w);
+      if (stop) {
+        _mm256_zeroupper();
+        return line;
+      }
+    }
+    crsBefore += __builtin_popcount(crs & bitRange(from, 32));
+  }
+  _mm256_zeroupper();
+  return line;
+}
+
+// PassLinesByVector in the widest vectors at hand.
+const unsigned char* PassLinesByBestVector(const unsigned char* line, const unsigned char* end, const char* wanted,
+                                           long* remaining, long* passed) {
+  static const bool wide = HaveWideVectors() && HavePopCount();
+  if (wide && g_wideVectorsAllowed) return PassLinesByVectorWide(line, end, wanted, remaining, passed);
+  return PassLinesByVector(line, end, wanted, remaining, passed);
+}
+
 // SkipLinesStartingWith's pass where 32-byte vectors are at hand: the lines
 // that start with first (a run of quoted lines), each passed as
 // PassWholeLine passes it, in one loop, each LF and the CRs before it found
@@ -1079,7 +1134,7 @@ long SkipUnwantedLines(LogReader& r, const char* wanted, long* remaining) {
   // lines by vectors, each tried once; the lines they leave (near the
   // block's end, or one they stop before) go by the loop below.
   using VectorPass = const unsigned char* (*)(const unsigned char*, const unsigned char*, const char*, long*, long*);
-  static constexpr VectorPass kVectorPasses[] = {PassBodyByVector, PassLinesByVector};
+  static constexpr VectorPass kVectorPasses[] = {PassBodyByVector, PassLinesByBestVector};
   size_t vectorPass = Vectors() ? 0 : std::size(kVectorPasses);
 #endif
   while (p < end && (!remaining || *remaining > 0)) {
