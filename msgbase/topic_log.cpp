@@ -1079,6 +1079,8 @@ long ReadLineTo(LogReader& r, char* line, size_t* lineLength) {
   return count;
 }
 
+long ReadLineCopied(LogReader& r, char* fallback, LogLine* out);
+
 // ReadLineInPlace, reading any line it cannot give in place into fallback
 // (kHeaderBufferSize + 1 bytes).
 [[gnu::always_inline]] inline long ReadLineInPlaceOr(LogReader& r, char* fallback, LogLine* out) {
@@ -1105,6 +1107,12 @@ long ReadLineTo(LogReader& r, char* line, size_t* lineLength) {
     }
   }
 #endif
+  return ReadLineCopied(r, fallback, out);
+}
+
+// ReadLineInPlaceOr for a line that is copied; apart, so that the in-place
+// read saves no registers for it.
+[[gnu::noinline]] long ReadLineCopied(LogReader& r, char* fallback, LogLine* out) {
   size_t stored = 0;
   const long count = ReadLineTo(r, fallback, &stored);
   size_t textLength = stored;
