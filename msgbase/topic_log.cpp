@@ -307,18 +307,45 @@ __attribute__((target("avx2"))) const unsigned char* PassBodyStepsWide(const uns
     const long steps = std::min(std::min(byEnd, byBudget) / 64 + 1, 31L);
     const unsigned char* const runStart = q;
     __m256i crCounts = _mm256_setzero_si256(), lfs = _mm256_setzero_si256();
-    for (const unsigned char* const runEnd = q + 64 * steps; q < runEnd; q += 64) {
+    const unsigned char* const runEnd = q + 64 * steps;
+    // Two steps at a time, the second left for the exact walk when the
+    // first may be taken and it may not; an odd step last.
+    for (; runEnd - q >= 128; q += 128) {
+      const __m256i v0 = load(0), v1 = load(32), v2 = load(64), v3 = load(96);
+      const __m256i lf0 = _mm256_cmpeq_epi8(v0, lf), lf1 = _mm256_cmpeq_epi8(v1, lf),
+                    lf2 = _mm256_cmpeq_epi8(v2, lf), lf3 = _mm256_cmpeq_epi8(v3, lf);
+      const __m256i stopFirst =
+          _mm256_or_si256(_mm256_and_si256(lf0, wantedStarts(0)), _mm256_and_si256(lf1, wantedStarts(32)));
+      const __m256i stop = _mm256_or_si256(
+          stopFirst, _mm256_or_si256(_mm256_and_si256(lf2, wantedStarts(64)), _mm256_and_si256(lf3, wantedStarts(96))));
+      if (!_mm256_testz_si256(stop, stop)) {
+        if (_mm256_testz_si256(stopFirst, stopFirst)) {
+          crCounts = _mm256_sub_epi8(crCounts, _mm256_add_epi8(_mm256_cmpeq_epi8(v0, cr), _mm256_cmpeq_epi8(v1, cr)));
+          q += 64;
+        }
+        stopped = true;
+        break;
+      }
+      const __m256i crs01 = _mm256_add_epi8(_mm256_cmpeq_epi8(v0, cr), _mm256_cmpeq_epi8(v1, cr));
+      const __m256i crs23 = _mm256_add_epi8(_mm256_cmpeq_epi8(v2, cr), _mm256_cmpeq_epi8(v3, cr));
+      crCounts = _mm256_sub_epi8(crCounts, _mm256_add_epi8(crs01, crs23));
+      lfs = _mm256_or_si256(lfs, _mm256_or_si256(_mm256_or_si256(lf0, lf1), _mm256_or_si256(lf2, lf3)));
+    }
+    if (!stopped && q < runEnd) {
       const __m256i v0 = load(0), v1 = load(32);
       const __m256i lf0 = _mm256_cmpeq_epi8(v0, lf), lf1 = _mm256_cmpeq_epi8(v1, lf);
       const __m256i stop =
           _mm256_or_si256(_mm256_and_si256(lf0, wantedStarts(0)), _mm256_and_si256(lf1, wantedStarts(32)));
       if (!_mm256_testz_si256(stop, stop)) {
-        stopped = true;  // the step holds a LF
-        break;
+        stopped = true;
+      } else {
+        crCounts = _mm256_sub_epi8(crCounts, _mm256_add_epi8(_mm256_cmpeq_epi8(v0, cr), _mm256_cmpeq_epi8(v1, cr)));
+        lfs = _mm256_or_si256(lfs, _mm256_or_si256(lf0, lf1));
+        q += 64;
       }
-      crCounts = _mm256_sub_epi8(crCounts, _mm256_add_epi8(_mm256_cmpeq_epi8(v0, cr), _mm256_cmpeq_epi8(v1, cr)));
-      lfs = _mm256_or_si256(lfs, _mm256_or_si256(lf0, lf1));
     }
+    // A run stopped early passes only lines whose LFs lie in it or in the
+    // run before, which held one.
     if (!stopped && _mm256_testz_si256(lfs, lfs)) {
       q = runStart;
       break;
