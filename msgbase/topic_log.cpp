@@ -814,6 +814,17 @@ struct WordEnds {
 };
 constexpr WordEnds kWordEnds;
 
+// The white space a blank of a pattern matches: the word ends but the
+// terminator.
+struct Spaces {
+  bool at[256];
+  constexpr Spaces() : at() {
+    at[static_cast<unsigned char>(' ')] = true;
+    for (int c = '\t'; c <= '\r'; ++c) at[c] = true;
+  }
+};
+constexpr Spaces kSpaces;
+
 // Reads text the way the C library's formatted input does for the few
 // directives the header patterns use; the library's own is slow on some
 // platforms, and every message passes through here.
@@ -821,7 +832,7 @@ struct PatternScanner {
   const char* p;
   const char* readableEnd;  // the end of the bytes that may be read; null when not known
   void SkipSpace() {
-    while (IsSpaceChar(*p)) ++p;
+    while (kSpaces.at[static_cast<unsigned char>(*p)]) ++p;
   }
   // Format text: a blank matches any run of white space, other characters
   // must match exactly.
