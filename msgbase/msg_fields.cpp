@@ -533,9 +533,7 @@ int GetMessageFields(LogReader& r, const FolderKind& kind, MessageFields& f) {
   // in its line buffer), or the joined and decoded copy of a
   // quoted-printable line.
   const char* line = "";
-  size_t lineLength = 0;  // bytes in line
-  size_t textLength = 0;  // characters before its line end
-  size_t readable = 1;    // bytes that may be read from line on, past its end too
+  LogLine cur;  // line's lengths and how far past it may be read
   // Not static: walks on several threads read fields at once.
   char decoded[kHeaderBufferSize + 1];
 
@@ -561,14 +559,10 @@ int GetMessageFields(LogReader& r, const FolderKind& kind, MessageFields& f) {
       if (SkipLinesStartingWith(r, '>', &r.remaining) > 0) firstLine = false;
       if (r.remaining <= 0) return false;
     }
-    LogLine read;
-    long n = ReadLineInPlace(r, &read);
+    long n = ReadLineInPlace(r, &cur);
     if (n <= 0) return false;
     r.remaining -= n;
-    line = read.text;
-    lineLength = read.length;
-    textLength = read.textLength;
-    readable = read.readable;
+    line = cur.text;
     // Few lines start as a notice does: the call is spared for the rest.
     if ((line[0] == 'O' || line[0] == '*') && IsHeaderOnlyLine(line)) f.headerOnlyMarker = true;
     return true;
@@ -613,7 +607,7 @@ int GetMessageFields(LogReader& r, const FolderKind& kind, MessageFields& f) {
       // Nearly every header line is a field: its first byte rules out the
       // blank line and the marks below.
       const char first = line[0];
-      if ((first == '\r' || first == '\n' || first == 0) && textLength == 0) {
+      if ((first == '\r' || first == '\n' || first == 0) && cur.textLength == 0) {
         if (!bodyBegins()) break;
         continue;
       }
@@ -622,7 +616,7 @@ int GetMessageFields(LogReader& r, const FolderKind& kind, MessageFields& f) {
       if (first == 'F' && StartsWith(line, "From ")) continue;
       if (first == '-' && (StartsWith(line, "-- PRIVATE MESSAGE --") || StartsWith(line, "-- HOLD MESSAGE --")))
         continue;
-      const size_t stop = FirstBlankOrColon(line, readable);
+      const size_t stop = FirstBlankOrColon(line, cur.readable);
       bool prose = line[0] != ' ' && line[0] != '\t' && line[0] != '>' && line[stop] == ' ';
       if (prose) {
         if (!bodyBegins()) break;
@@ -650,7 +644,7 @@ int GetMessageFields(LogReader& r, const FolderKind& kind, MessageFields& f) {
           CopyValue(encoding, sizeof encoding, ValueOf(line, 26));
           if (stristr(encoding, "quoted-printable")) quotedPrintable = true;
         } else {
-          TakeHeaderField(key, line, textLength, f);
+          TakeHeaderField(key, line, cur.textLength, f);
         }
         continue;
       }
@@ -658,10 +652,10 @@ int GetMessageFields(LogReader& r, const FolderKind& kind, MessageFields& f) {
 
     // Text mode.
     if (quotedPrintable) {
-      line = JoinQuotedPrintable(r, line, lineLength, decoded, f);
-      lineLength = Length(line);
-      textLength = TextLength(line, lineLength);
-      readable = sizeof decoded;
+      line = JoinQuotedPrintable(r, line, cur.length, decoded, f);
+      cur.length = Length(line);
+      cur.textLength = TextLength(line, cur.length);
+      cur.readable = sizeof decoded;
     }
     if (haveSummary) continue;
     if (inIncluded) {
@@ -672,8 +666,8 @@ int GetMessageFields(LogReader& r, const FolderKind& kind, MessageFields& f) {
       inIncluded = true;
       continue;
     }
-    if (!RejectedAsSummary(line, textLength, readable, kind)) {
-      CopyTextValue(f.summary, sizeof f.summary, line, textLength);
+    if (!RejectedAsSummary(line, cur.textLength, cur.readable, kind)) {
+      CopyTextValue(f.summary, sizeof f.summary, line, cur.textLength);
       haveSummary = true;
     }
   }
