@@ -424,12 +424,12 @@ __attribute__((target("sse2"))) long ReadPlainLineByVector(const unsigned char* 
 // bytes before its CR LF or LF), or -1 for any other line. end[0] must be
 // readable.
 __attribute__((target("sse2"))) inline long PlainLineByVector(const unsigned char* p, const unsigned char* end) {
-  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i cr = _mm_set1_epi8('\r'), zero = _mm_setzero_si128();
   // One bound for the vectors, worked out once a line.
   const long vectorsEnd = std::min(static_cast<long>(end - p) - 15, kMaxLineCount - 16);
   for (long n = 0; n < vectorsEnd; n += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n));
-    const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, cr), v));  // bytes up to CR
+    const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(v, cr), zero));  // bytes up to CR
     if (!mask) continue;
     const long at = n + __builtin_ctz(static_cast<unsigned>(mask));
     // The byte after the CR is there to read: the block's terminator
