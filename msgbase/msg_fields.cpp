@@ -42,16 +42,17 @@ void TrimLineEnd(char* text, size_t length) {
 }
 void TrimLineEnd(char* text) { TrimLineEnd(text, Length(text)); }
 
-// Copies at most size - 1 characters of text (of length bytes), without
-// trailing CR, LF and blanks.
-void CopyValue(char* dest, size_t size, const char* text, size_t length) {
-  size_t n = TextLength(text, length);
+// Copies at most size - 1 of the n characters at text, without the CR, LF
+// and blanks that end them.
+void CopyTextValue(char* dest, size_t size, const char* text, size_t n) {
   if (n > size - 1) n = size - 1;
   CopyScanBytes(dest, text, n);
   dest[n] = 0;
   TrimLineEnd(dest, n);
 }
-void CopyValue(char* dest, size_t size, const char* text) { CopyValue(dest, size, text, Length(text)); }
+// Copies at most size - 1 characters of text, without trailing CR, LF and
+// blanks.
+void CopyValue(char* dest, size_t size, const char* text) { CopyTextValue(dest, size, text, TextLength(text)); }
 
 // The value of a header line: after the keyword and any blanks after it.
 const char* ValueOf(const char* line, size_t keywordLength) {
@@ -60,11 +61,11 @@ const char* ValueOf(const char* line, size_t keywordLength) {
   return p;
 }
 
-// A line of length bytes.
-void FillOnce(char* dest, size_t size, const char* line, size_t length, size_t keywordLength) {
+// A line of textLength characters before its line end.
+void FillOnce(char* dest, size_t size, const char* line, size_t textLength, size_t keywordLength) {
   if (dest[0]) return;
   const char* value = ValueOf(line, keywordLength);
-  CopyValue(dest, size, value, length - static_cast<size_t>(value - line));
+  CopyTextValue(dest, size, value, textLength - static_cast<size_t>(value - line));
 }
 
 // Where a line's first blank or colon is (or its end): one look gives both
@@ -283,10 +284,9 @@ bool RejectedByStart(const char* line, size_t textLength) {
   }
 }
 
-// A line of length bytes in a buffer of which readable bytes from line on
-// may be read.
-bool RejectedAsSummary(const char* line, size_t length, size_t readable, const FolderKind& kind) {
-  size_t textLength = TextLength(line, length);
+// A line of textLength characters before its line end, in a buffer of
+// which readable bytes from line on may be read.
+bool RejectedAsSummary(const char* line, size_t textLength, size_t readable, const FolderKind& kind) {
   if (textLength == 0) return true;
   if (kind.signatureName && kind.signatureName[0] && StartsWith(line, kind.signatureName)) {
     unsigned char next = static_cast<unsigned char>(line[Length(kind.signatureName)]);
@@ -419,20 +419,20 @@ HeaderKey KeyOf(const char* line, size_t stop) {
 }
 
 // The one-line fields of a header: the first of each kind counts.
-void TakeHeaderField(HeaderKey key, const char* line, size_t lineLength, MessageFields& f) {
+void TakeHeaderField(HeaderKey key, const char* line, size_t textLength, MessageFields& f) {
   switch (key) {
-    case HeaderKey::kFrom: FillOnce(f.sender, sizeof f.sender, line, lineLength, 5); break;
-    case HeaderKey::kFm: FillOnce(f.sender, sizeof f.sender, line, lineLength, 3); break;
-    case HeaderKey::kTo: FillOnce(f.recipients, sizeof f.recipients, line, lineLength, 3); break;
-    case HeaderKey::kSubject: FillOnce(f.subject, sizeof f.subject, line, lineLength, 8); break;
-    case HeaderKey::kSubj: FillOnce(f.subject, sizeof f.subject, line, lineLength, 5); break;
+    case HeaderKey::kFrom: FillOnce(f.sender, sizeof f.sender, line, textLength, 5); break;
+    case HeaderKey::kFm: FillOnce(f.sender, sizeof f.sender, line, textLength, 3); break;
+    case HeaderKey::kTo: FillOnce(f.recipients, sizeof f.recipients, line, textLength, 3); break;
+    case HeaderKey::kSubject: FillOnce(f.subject, sizeof f.subject, line, textLength, 8); break;
+    case HeaderKey::kSubj: FillOnce(f.subject, sizeof f.subject, line, textLength, 5); break;
     case HeaderKey::kMessageId:
       if (!f.messageId[0]) {
-        FillOnce(f.messageId, sizeof f.messageId, line, lineLength, 11);
+        FillOnce(f.messageId, sizeof f.messageId, line, textLength, 11);
         if (SameScanText(f.messageId, "<>")) f.messageId[0] = 0;
       }
       break;
-    case HeaderKey::kDate: FillOnce(f.date, sizeof f.date, line, lineLength, 5); break;
+    case HeaderKey::kDate: FillOnce(f.date, sizeof f.date, line, textLength, 5); break;
     default: break;
   }
 }
@@ -456,11 +456,11 @@ void FinishSummary(MessageFields& f) {
   if (changed) TrimLineEnd(f.summary);
 }
 
-// The reader's quoted-printable line joined with the lines its soft line
-// breaks continue into, decoded into decoded (kHeaderBufferSize + 1 bytes).
-char* JoinQuotedPrintable(LogReader& r, char* decoded, MessageFields& f) {
-  size_t have = r.lineLength;
-  std::memcpy(decoded, r.line, have + 1);
+// A quoted-printable line (of have bytes) joined with the lines its soft
+// line breaks continue into, decoded into decoded (kHeaderBufferSize + 1
+// bytes).
+char* JoinQuotedPrintable(LogReader& r, const char* first, size_t have, char* decoded, MessageFields& f) {
+  std::memcpy(decoded, first, have + 1);
   char* line = decoded;
   while (have >= 2 && TextLength(line) && line[TextLength(line) - 1] == '=' && r.remaining > 0) {
     long n = readmsgline(r);
@@ -529,10 +529,11 @@ void TakePartSeparator(const char* contentType, char* partSeparator) {
 
 int GetMessageFields(LogReader& r, const FolderKind& kind, MessageFields& f) {
   std::memset(&f, 0, sizeof f);
-  // The current line: the reader's own, or the joined and decoded copy of a
+  // The current line: where the reader gives it (in place in its block, or
+  // in its line buffer), or the joined and decoded copy of a
   // quoted-printable line.
-  char* line = r.line;
-  size_t lineLength = 0;  // bytes in line
+  const char* line = "";
+  LogLine cur;  // line's lengths and how far past it may be read
   // Not static: walks on several threads read fields at once.
   char decoded[kHeaderBufferSize + 1];
 
@@ -558,11 +559,10 @@ int GetMessageFields(LogReader& r, const FolderKind& kind, MessageFields& f) {
       if (SkipLinesStartingWith(r, '>', &r.remaining) > 0) firstLine = false;
       if (r.remaining <= 0) return false;
     }
-    long n = readmsgline(r);
+    long n = ReadLineInPlace(r, &cur);
     if (n <= 0) return false;
     r.remaining -= n;
-    line = r.line;
-    lineLength = r.lineLength;
+    line = cur.text;
     // Few lines start as a notice does: the call is spared for the rest.
     if ((line[0] == 'O' || line[0] == '*') && IsHeaderOnlyLine(line)) f.headerOnlyMarker = true;
     return true;
@@ -607,7 +607,7 @@ int GetMessageFields(LogReader& r, const FolderKind& kind, MessageFields& f) {
       // Nearly every header line is a field: its first byte rules out the
       // blank line and the marks below.
       const char first = line[0];
-      if ((first == '\r' || first == '\n' || first == 0) && TextLength(line, lineLength) == 0) {
+      if ((first == '\r' || first == '\n' || first == 0) && cur.textLength == 0) {
         if (!bodyBegins()) break;
         continue;
       }
@@ -616,7 +616,7 @@ int GetMessageFields(LogReader& r, const FolderKind& kind, MessageFields& f) {
       if (first == 'F' && StartsWith(line, "From ")) continue;
       if (first == '-' && (StartsWith(line, "-- PRIVATE MESSAGE --") || StartsWith(line, "-- HOLD MESSAGE --")))
         continue;
-      const size_t stop = FirstBlankOrColon(line, sizeof decoded);
+      const size_t stop = FirstBlankOrColon(line, cur.readable);
       bool prose = line[0] != ' ' && line[0] != '\t' && line[0] != '>' && line[stop] == ' ';
       if (prose) {
         if (!bodyBegins()) break;
@@ -644,7 +644,7 @@ int GetMessageFields(LogReader& r, const FolderKind& kind, MessageFields& f) {
           CopyValue(encoding, sizeof encoding, ValueOf(line, 26));
           if (stristr(encoding, "quoted-printable")) quotedPrintable = true;
         } else {
-          TakeHeaderField(key, line, lineLength, f);
+          TakeHeaderField(key, line, cur.textLength, f);
         }
         continue;
       }
@@ -652,8 +652,10 @@ int GetMessageFields(LogReader& r, const FolderKind& kind, MessageFields& f) {
 
     // Text mode.
     if (quotedPrintable) {
-      line = JoinQuotedPrintable(r, decoded, f);
-      lineLength = Length(line);
+      line = JoinQuotedPrintable(r, line, cur.length, decoded, f);
+      cur.length = Length(line);
+      cur.textLength = TextLength(line, cur.length);
+      cur.readable = sizeof decoded;
     }
     if (haveSummary) continue;
     if (inIncluded) {
@@ -664,10 +666,8 @@ int GetMessageFields(LogReader& r, const FolderKind& kind, MessageFields& f) {
       inIncluded = true;
       continue;
     }
-    // The line is in the reader's line or in decoded, both of this size.
-    static_assert(sizeof r.line == sizeof decoded);
-    if (!RejectedAsSummary(line, lineLength, sizeof decoded, kind)) {
-      CopyValue(f.summary, sizeof f.summary, line, lineLength);
+    if (!RejectedAsSummary(line, cur.textLength, cur.readable, kind)) {
+      CopyTextValue(f.summary, sizeof f.summary, line, cur.textLength);
       haveSummary = true;
     }
   }

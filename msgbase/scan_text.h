@@ -52,7 +52,17 @@ inline size_t ScanTextLength(const char* source, size_t n, size_t readable) {
   for (; length + 8 <= readable && length < bound; length += 8) {
     uint64_t word;
     std::memcpy(&word, source + length, 8);
-    if ((word - kOnes) & ~word & kHighs) break;
+    const uint64_t zeros = (word - kOnes) & ~word & kHighs;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // The lowest flag marks the first terminator (the flags above it may be
+    // false), and the lowest byte comes first.
+    if (zeros) {
+      length += static_cast<size_t>(__builtin_ctzll(zeros)) / 8;
+      return length < bound ? length : bound;
+    }
+#else
+    if (zeros) break;
+#endif
   }
   if (length > bound) return bound;
   while (length < bound && source[length]) ++length;

@@ -286,7 +286,6 @@ __attribute__((target("avx2"))) const unsigned char* PassBodyStepsWide(const uns
                 w2 = _mm256_set1_epi8(wanted[kinds > 2 ? 2 : 0]);
   const long budget = remaining ? *remaining : LONG_MAX;
   const unsigned char* q = line;
-  const unsigned char* lastBreakStep = line;
   long crs = 0;
   auto load = [&](int i) __attribute__((target("avx2"))) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + i));
@@ -296,31 +295,60 @@ __attribute__((target("avx2"))) const unsigned char* PassBodyStepsWide(const uns
     const __m256i isWanted = _mm256_or_si256(_mm256_cmpeq_epi8(after, w0), _mm256_cmpeq_epi8(after, w1));
     return kThird ? _mm256_or_si256(isWanted, _mm256_cmpeq_epi8(after, w2)) : isWanted;
   };
-  // Runs of at most 60 steps: a lane counts at most 2 CRs a step.
+  // Runs of at most 31 steps, each taken whole only when it holds a LF:
+  // then no two LFs passed lie two runs apart, and no line passed reaches
+  // the line limit, with no look at the line ends step by step. A run
+  // without one is left, from the line it falls in, to the exact walk.
+  static_assert(2 * 31 * 64 < kMaxLineCount, "a line passed spans at most two runs");
   for (bool stopped = false; !stopped;) {
     const long byEnd = end - q - 65;
     const long byBudget = (budget - 65) - (static_cast<long>(q - line) - crs);
     if (byEnd < 0 || byBudget < 0) break;
-    const long steps = std::min(std::min(byEnd, byBudget) / 64 + 1, 60L);
-    __m256i crCounts = _mm256_setzero_si256();
-    for (const unsigned char* const runEnd = q + 64 * steps; q < runEnd; q += 64) {
+    const long steps = std::min(std::min(byEnd, byBudget) / 64 + 1, 31L);
+    const unsigned char* const runStart = q;
+    __m256i crCounts = _mm256_setzero_si256(), lfs = _mm256_setzero_si256();
+    const unsigned char* const runEnd = q + 64 * steps;
+    // Two steps at a time, the second left for the exact walk when the
+    // first may be taken and it may not; an odd step last.
+    for (; runEnd - q >= 128; q += 128) {
+      const __m256i v0 = load(0), v1 = load(32), v2 = load(64), v3 = load(96);
+      const __m256i lf0 = _mm256_cmpeq_epi8(v0, lf), lf1 = _mm256_cmpeq_epi8(v1, lf),
+                    lf2 = _mm256_cmpeq_epi8(v2, lf), lf3 = _mm256_cmpeq_epi8(v3, lf);
+      const __m256i stopFirst =
+          _mm256_or_si256(_mm256_and_si256(lf0, wantedStarts(0)), _mm256_and_si256(lf1, wantedStarts(32)));
+      const __m256i stop = _mm256_or_si256(
+          stopFirst, _mm256_or_si256(_mm256_and_si256(lf2, wantedStarts(64)), _mm256_and_si256(lf3, wantedStarts(96))));
+      if (!_mm256_testz_si256(stop, stop)) {
+        if (_mm256_testz_si256(stopFirst, stopFirst)) {
+          crCounts = _mm256_sub_epi8(crCounts, _mm256_add_epi8(_mm256_cmpeq_epi8(v0, cr), _mm256_cmpeq_epi8(v1, cr)));
+          q += 64;
+        }
+        stopped = true;
+        break;
+      }
+      const __m256i crs01 = _mm256_add_epi8(_mm256_cmpeq_epi8(v0, cr), _mm256_cmpeq_epi8(v1, cr));
+      const __m256i crs23 = _mm256_add_epi8(_mm256_cmpeq_epi8(v2, cr), _mm256_cmpeq_epi8(v3, cr));
+      crCounts = _mm256_sub_epi8(crCounts, _mm256_add_epi8(crs01, crs23));
+      lfs = _mm256_or_si256(lfs, _mm256_or_si256(_mm256_or_si256(lf0, lf1), _mm256_or_si256(lf2, lf3)));
+    }
+    if (!stopped && q < runEnd) {
       const __m256i v0 = load(0), v1 = load(32);
       const __m256i lf0 = _mm256_cmpeq_epi8(v0, lf), lf1 = _mm256_cmpeq_epi8(v1, lf);
       const __m256i stop =
           _mm256_or_si256(_mm256_and_si256(lf0, wantedStarts(0)), _mm256_and_si256(lf1, wantedStarts(32)));
       if (!_mm256_testz_si256(stop, stop)) {
         stopped = true;
-        break;
-      }
-      crCounts = _mm256_sub_epi8(crCounts, _mm256_add_epi8(_mm256_cmpeq_epi8(v0, cr), _mm256_cmpeq_epi8(v1, cr)));
-      const __m256i lfs = _mm256_or_si256(lf0, lf1);
-      if (!_mm256_testz_si256(lfs, lfs)) {
-        lastBreakStep = q;
-      } else if (q + 128 - lastBreakStep > kMaxLineCount) {
+      } else {
+        crCounts = _mm256_sub_epi8(crCounts, _mm256_add_epi8(_mm256_cmpeq_epi8(v0, cr), _mm256_cmpeq_epi8(v1, cr)));
+        lfs = _mm256_or_si256(lfs, _mm256_or_si256(lf0, lf1));
         q += 64;
-        stopped = true;
-        break;
       }
+    }
+    // A run stopped early passes only lines whose LFs lie in it or in the
+    // run before, which held one.
+    if (!stopped && _mm256_testz_si256(lfs, lfs)) {
+      q = runStart;
+      break;
     }
     const __m256i sums = _mm256_sad_epu8(crCounts, _mm256_setzero_si256());
     const __m128i pairs = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
@@ -388,6 +416,27 @@ __attribute__((target("sse2"))) long ReadPlainLineByVector(const unsigned char* 
     *stored = static_cast<size_t>(at + 2);
     *next = p + at + 2;
     return at + 1;
+  }
+  return -1;
+}
+
+// ReadPlainLineByVector without the copy: the count of the line at p (the
+// bytes before its CR LF or LF), or -1 for any other line. end[0] must be
+// readable.
+__attribute__((target("sse2"))) inline long PlainLineByVector(const unsigned char* p, const unsigned char* end) {
+  const __m128i cr = _mm_set1_epi8('\r'), zero = _mm_setzero_si128();
+  // One bound for the vectors, worked out once a line.
+  const long vectorsEnd = std::min(static_cast<long>(end - p) - 15, kMaxLineCount - 16);
+  for (long n = 0; n < vectorsEnd; n += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n));
+    const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(v, cr), zero));  // bytes up to CR
+    if (!mask) continue;
+    const long at = n + __builtin_ctz(static_cast<unsigned>(mask));
+    // The byte after the CR is there to read: the block's terminator
+    // follows its last byte.
+    uint16_t two;
+    std::memcpy(&two, p + at, 2);
+    return (two & 0xFF) == '\n' || two == ('\r' | '\n' << 8) ? at : -1;
   }
   return -1;
 }
@@ -483,6 +532,61 @@ bool HavePopCount() {
   return __builtin_cpu_supports("popcnt");
 }
 
+// PassLinesByVector 32 bytes at a time where the processor has the wide
+// vectors: the same lines passed and the same stops, each line's CRs
+// counted by one instruction. Takes the last lines of nearly every body,
+// which the bulk steps leave.
+__attribute__((target("avx2,popcnt"))) const unsigned char* PassLinesByVectorWide(const unsigned char* line,
+                                                                                  const unsigned char* end,
+                                                                                  const char* wanted, long* remaining,
+                                                                                  long* passed) {
+  const __m256i lf = _mm256_set1_epi8('\n'), cr = _mm256_set1_epi8('\r');
+  // Bits from..to-1 of a 32-bit mask (0 <= from <= to <= 32).
+  auto bitRange = [](unsigned from, unsigned to) {
+    return static_cast<unsigned>(((uint64_t{1} << to) - 1) & ~((uint64_t{1} << from) - 1));
+  };
+  long crsBefore = 0;  // CRs of the current line in the vectors already passed
+  for (const unsigned char* q = line; end - q >= 32; q += 32) {
+    if (q - line > kMaxLineCount) break;  // the plain reader splits it
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+    unsigned ends = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, lf)));
+    const unsigned crs = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, cr)));
+    unsigned from = 0;  // the line began in an earlier vector
+    while (ends) {
+      const unsigned bit = static_cast<unsigned>(__builtin_ctz(ends));
+      ends &= ends - 1;
+      const long bytes = static_cast<long>(q + bit + 1 - line);
+      if (bytes > kMaxLineCount) {
+        _mm256_zeroupper();
+        return line;
+      }
+      const long count = bytes - crsBefore - __builtin_popcount(crs & bitRange(from, bit));
+      *passed += count;
+      if (remaining) *remaining -= count;
+      line = q + bit + 1;
+      crsBefore = 0;
+      from = bit + 1;
+      bool stop = line >= end || (remaining && *remaining <= 0);
+      for (const char* w = wanted; *w && !stop; ++w) stop = *line == static_cast<unsigned char>(*w);
+      if (stop) {
+        _mm256_zeroupper();
+        return line;
+      }
+    }
+    crsBefore += __builtin_popcount(crs & bitRange(from, 32));
+  }
+  _mm256_zeroupper();
+  return line;
+}
+
+// PassLinesByVector in the widest vectors at hand.
+const unsigned char* PassLinesByBestVector(const unsigned char* line, const unsigned char* end, const char* wanted,
+                                           long* remaining, long* passed) {
+  static const bool wide = HaveWideVectors() && HavePopCount();
+  if (wide && g_wideVectorsAllowed) return PassLinesByVectorWide(line, end, wanted, remaining, passed);
+  return PassLinesByVector(line, end, wanted, remaining, passed);
+}
+
 // SkipLinesStartingWith's pass where 32-byte vectors are at hand: the lines
 // that start with first (a run of quoted lines), each passed as
 // PassWholeLine passes it, in one loop, each LF and the CRs before it found
@@ -529,6 +633,13 @@ OrdinaryCopy CopyOrdinaryBytes() {
 }
 
 char* BlockBuffer(LogReader& r) { return r.largeBlock ? r.largeBlock : r.block; }
+
+// Puts back the byte a line read in place was ended over.
+inline void ReleaseHeldByte(LogReader& r) {
+  if (!r.held) return;
+  *r.held = r.heldByte;
+  r.held = nullptr;
+}
 
 void ReportReadError(LogReader& r) {
   if (!r.endOrError && r.notices.box) r.notices.box(kReadErrorText);
@@ -703,6 +814,17 @@ struct WordEnds {
 };
 constexpr WordEnds kWordEnds;
 
+// The white space a blank of a pattern matches: the word ends but the
+// terminator.
+struct Spaces {
+  bool at[256];
+  constexpr Spaces() : at() {
+    at[static_cast<unsigned char>(' ')] = true;
+    for (int c = '\t'; c <= '\r'; ++c) at[c] = true;
+  }
+};
+constexpr Spaces kSpaces;
+
 // Reads text the way the C library's formatted input does for the few
 // directives the header patterns use; the library's own is slow on some
 // platforms, and every message passes through here.
@@ -710,7 +832,7 @@ struct PatternScanner {
   const char* p;
   const char* readableEnd;  // the end of the bytes that may be read; null when not known
   void SkipSpace() {
-    while (IsSpaceChar(*p)) ++p;
+    while (kSpaces.at[static_cast<unsigned char>(*p)]) ++p;
   }
   // Format text: a blank matches any run of white space, other characters
   // must match exactly.
@@ -881,6 +1003,8 @@ bool ParseCommentLine(const char* text, long& parent) {
 }  // namespace
 
 void LogReaderOpen(LogReader& r, const LogSource& source, bool scrambled) {
+  if (r.open) ReleaseHeldByte(r);
+  r.held = nullptr;
   r.largeBlock = nullptr;
   r.blockCapacity = static_cast<long>(kLogBlockSize);
   r.source = source;
@@ -897,6 +1021,7 @@ void LogReaderOpen(LogReader& r, const LogSource& source, bool scrambled) {
 }
 
 void LogReaderClose(LogReader& r) {
+  ReleaseHeldByte(r);
   r.open = false;
   r.blockLength = r.position = r.blockOffset = r.filePosition = 0;
   r.blockLoaded = false;
@@ -904,17 +1029,22 @@ void LogReaderClose(LogReader& r) {
   r.lineLength = 0;
 }
 
-long readmsgline(LogReader& r) {
+namespace {
+
+// readmsgline into line (kHeaderBufferSize + 1 bytes) rather than the
+// reader's own line: the count, and the bytes stored in *lineLength.
+long ReadLineTo(LogReader& r, char* line, size_t* lineLength) {
+  ReleaseHeldByte(r);
   if (!r.open) return 0;
 #ifdef PELMORA_VECTOR_SCAN
   if (Vectors() && r.position < r.blockLength) {
     const unsigned char* const base = reinterpret_cast<const unsigned char*>(BlockBuffer(r));
     const unsigned char* next = nullptr;
     size_t stored = 0;
-    const long count = ReadPlainLineByVector(base + r.position, base + r.blockLength, r.line, &stored, &next);
+    const long count = ReadPlainLineByVector(base + r.position, base + r.blockLength, line, &stored, &next);
     if (count > 0) {
       r.position = static_cast<long>(next - base);
-      r.lineLength = stored;
+      *lineLength = stored;
       r.endOrError = false;
       return count;
     }
@@ -924,13 +1054,13 @@ long readmsgline(LogReader& r) {
   size_t stored = 0;
   long count = 0, storedCRs = 0;
   bool done = false;
-  char* line = r.line;
+  constexpr size_t kRoom = sizeof r.line;
   while (!done) {
     if (r.position >= r.blockLength) {
       int loaded = LoadNextBlock(r);
       if (loaded < 0) {
-        r.line[0] = 0;
-        r.lineLength = 0;
+        line[0] = 0;
+        *lineLength = 0;
         return 0;
       }
       if (loaded == 0) break;  // end of file: what was gathered is still a line
@@ -941,7 +1071,7 @@ long readmsgline(LogReader& r) {
     while (p < end) {
       // Ordinary bytes (above CR) are copied in runs; only the few control
       // bytes take the slow path below.
-      const long n = copyOrdinaryBytes(p, end, line + stored, sizeof r.line - 1 - stored, kMaxLineCount - count);
+      const long n = copyOrdinaryBytes(p, end, line + stored, kRoom - 1 - stored, kMaxLineCount - count);
       if (n > 0) {
         stored += static_cast<size_t>(n);
         count += n;
@@ -982,12 +1112,64 @@ long readmsgline(LogReader& r) {
     r.position = static_cast<long>(p - base);
   }
   line[stored] = 0;
-  r.lineLength = stored;
+  *lineLength = stored;
   if (count) r.endOrError = false;
   return count;
 }
 
+long ReadLineCopied(LogReader& r, char* fallback, LogLine* out);
+
+// ReadLineInPlace, reading any line it cannot give in place into fallback
+// (kHeaderBufferSize + 1 bytes).
+[[gnu::always_inline]] inline long ReadLineInPlaceOr(LogReader& r, char* fallback, LogLine* out) {
+  ReleaseHeldByte(r);
+#ifdef PELMORA_VECTOR_SCAN
+  if (Vectors() && r.position < r.blockLength && r.open) {
+    char* const base = BlockBuffer(r);
+    char* const text = base + r.position;
+    const long at = PlainLineByVector(reinterpret_cast<const unsigned char*>(text),
+                                      reinterpret_cast<const unsigned char*>(base + r.blockLength));
+    if (at >= 0) {
+      const size_t stored = static_cast<size_t>(at) + 1 + (text[at] == '\r');
+      r.position += static_cast<long>(stored);
+      // At most the block's terminator: the buffer holds one byte past it.
+      r.held = base + r.position;
+      r.heldByte = *r.held;
+      *r.held = 0;
+      r.endOrError = false;
+      out->text = text;
+      out->length = stored;
+      out->textLength = static_cast<size_t>(at);
+      out->readable = static_cast<size_t>(base + r.blockCapacity + 1 - text);
+      return at + 1;
+    }
+  }
+#endif
+  return ReadLineCopied(r, fallback, out);
+}
+
+// ReadLineInPlaceOr for a line that is copied; apart, so that the in-place
+// read saves no registers for it.
+[[gnu::noinline]] long ReadLineCopied(LogReader& r, char* fallback, LogLine* out) {
+  size_t stored = 0;
+  const long count = ReadLineTo(r, fallback, &stored);
+  size_t textLength = stored;
+  while (textLength && (fallback[textLength - 1] == '\r' || fallback[textLength - 1] == '\n')) --textLength;
+  out->text = fallback;
+  out->length = stored;
+  out->textLength = textLength;
+  out->readable = kHeaderBufferSize + 1;
+  return count;
+}
+
+}  // namespace
+
+long readmsgline(LogReader& r) { return ReadLineTo(r, r.line, &r.lineLength); }
+
+long ReadLineInPlace(LogReader& r, LogLine* line) { return ReadLineInPlaceOr(r, r.line, line); }
+
 long SkipUnwantedLines(LogReader& r, const char* wanted, long* remaining) {
+  ReleaseHeldByte(r);
   if (!r.open) return 0;
   const unsigned char* base = reinterpret_cast<const unsigned char*>(BlockBuffer(r));
   const unsigned char* p = base + r.position;
@@ -998,7 +1180,7 @@ long SkipUnwantedLines(LogReader& r, const char* wanted, long* remaining) {
   // lines by vectors, each tried once; the lines they leave (near the
   // block's end, or one they stop before) go by the loop below.
   using VectorPass = const unsigned char* (*)(const unsigned char*, const unsigned char*, const char*, long*, long*);
-  static constexpr VectorPass kVectorPasses[] = {PassBodyByVector, PassLinesByVector};
+  static constexpr VectorPass kVectorPasses[] = {PassBodyByVector, PassLinesByBestVector};
   size_t vectorPass = Vectors() ? 0 : std::size(kVectorPasses);
 #endif
   while (p < end && (!remaining || *remaining > 0)) {
@@ -1028,10 +1210,13 @@ long SkipUnwantedLines(LogReader& r, const char* wanted, long* remaining) {
 }
 
 long SkipLinesStartingWith(LogReader& r, char first, long* remaining) {
+  ReleaseHeldByte(r);
   if (!r.open) return 0;
   const unsigned char* base = reinterpret_cast<const unsigned char*>(BlockBuffer(r));
   const unsigned char* p = base + r.position;
   const unsigned char* const end = base + r.blockLength;
+  // Most calls stand before a line of another start: nothing to set up.
+  if (p >= end || *p != static_cast<unsigned char>(first)) return 0;
   long passed = 0;
 #ifdef PELMORA_VECTOR_SCAN
   static const bool wide = HaveWideVectors() && HavePopCount();
@@ -1056,6 +1241,7 @@ bool SetLogWideVectors(bool use) {
 }
 
 void LogReaderUseBlock(LogReader& r, char* buffer, long capacity) {
+  ReleaseHeldByte(r);
   if (!buffer || capacity < 1) {
     buffer = nullptr;
     capacity = static_cast<long>(kLogBlockSize);
@@ -1086,6 +1272,7 @@ long msgtell(const LogReader& r) {
 }
 
 long msgseek(LogReader& r, long offset) {
+  ReleaseHeldByte(r);
   if (!r.open || offset < 0) return -1;
   if (r.blockLoaded && offset >= r.blockOffset && offset <= r.blockOffset + r.blockLength) {
     r.position = offset - r.blockOffset;
@@ -1133,27 +1320,36 @@ long ParseMessageHeader(LogReader& r, MessageHeader* out) {
   h.folder[0] = h.author[0] = h.dateText[0] = 0;
   h.singleLine = false;
   h.day = h.month = h.year = h.hour = h.minute = 0;
-  char* header = r.headerScratch;
-  size_t used = 0;
-  header[0] = 0;
-  if (!AppendToHeader(header, used, r.line, r.lineLength)) return 0;
+  // The header block grows in the line buffer after its first line, which
+  // is already there; the lines after it are read in place where they can
+  // be, so each is copied once.
+  char* header = r.line;
+  size_t used = r.lineLength;
+  if (used >= kHeaderBufferSize) return 0;
   long stated = 0;
 
   if (StartsWith(r.line, ">>>")) {
     if (!ParseSingleLine(r.line + 3, h, stated) || !ValidHeader(h, stated, TextLength(h.folder))) return 0;
     h.singleLine = true;
   } else {
-    if (readmsgline(r) == 0) return 0;
-    if (!AppendToHeader(header, used, r.line, r.lineLength)) return 0;
+    // Past this point the last line read may be held in place; it is let
+    // go before the header is given back either way.
+    struct Release {
+      LogReader& r;
+      ~Release() { ReleaseHeldByte(r); }
+    } release{r};
+    LogLine line;
+    if (ReadLineInPlaceOr(r, r.headerScratch, &line) == 0) return 0;
+    if (!AppendToHeader(header, used, line.text, line.length)) return 0;
     size_t folderLength = 0;
-    if (!ParseHeaderLine(r.line, r.lineLength, sizeof r.line, h, stated, &folderLength) ||
+    if (!ParseHeaderLine(line.text, line.length, line.readable, h, stated, &folderLength) ||
         !ValidHeader(h, stated, folderLength))
       return 0;
     bool warned = false;
     bool first = true;
     for (;;) {
-      if (readmsgline(r) == 0) return 0;  // the log ends inside the header
-      if (!AppendToHeader(header, used, r.line, r.lineLength)) return 0;
+      if (ReadLineInPlaceOr(r, r.headerScratch, &line) == 0) return 0;  // the log ends inside the header
+      if (!AppendToHeader(header, used, line.text, line.length)) return 0;
       if (used >= kHeaderBufferSize - 50 && !warned && !r.suppressHeaderWarning) {
         warned = true;
         if (r.notices.box) {
@@ -1164,13 +1360,12 @@ long ParseMessageHeader(LogReader& r, MessageHeader* out) {
       }
       if (first) {
         first = false;
-        if (ParseCommentLine(r.line, h.parent)) continue;
+        if (ParseCommentLine(line.text, h.parent)) continue;
       }
-      if (r.line[0] == '-') break;
+      if (line.text[0] == '-') break;
     }
   }
   if (h.number == 0) h.number = -1;
-  CopyScanBytes(r.line, header, used + 1);
   r.lineLength = used;
   r.remaining = h.size;
   return h.number;
@@ -1181,13 +1376,13 @@ long IsMessageStart(LogReader& r, MessageHeader* header) {
   // Nine "=" open a message, as does ">>>".
   if (std::memcmp(p, "=========", 9) != 0 && !StartsWith(r.line, ">>>")) return 0;
   long offset = msgtell(r);
-  char* saved = r.savedLine;
-  size_t savedLength = r.lineLength;
-  CopyScanBytes(saved, r.line, savedLength + 1);
+  // The parse only appends to the line: a failed one is undone by cutting
+  // the line back.
+  const size_t savedLength = r.lineLength;
   long number = ParseMessageHeader(r, header);
   if (!number) {
     msgseek(r, offset);
-    std::memcpy(r.line, saved, savedLength + 1);
+    r.line[savedLength] = 0;
     r.lineLength = savedLength;
   }
   return number;

@@ -68,8 +68,13 @@ struct LogReader {
   char line[kHeaderBufferSize + 1];
   size_t lineLength = 0;  // bytes in line after readmsgline
 
-  char headerScratch[kHeaderBufferSize + 1];  // header block while it is parsed
-  char savedLine[kHeaderBufferSize + 1];      // the line a failed parse restores
+  char headerScratch[kHeaderBufferSize + 1];  // a header line the plain reader copies while it is parsed
+
+  // A line read in place (ReadLineInPlace) is ended by a NUL written over
+  // the block's next byte, at held, which is kept here and put back before
+  // the reader moves on; held is null when none is.
+  char* held = nullptr;
+  char heldByte = 0;
 
   long remaining = 0;  // body characters of the current message not yet read
 };
@@ -92,6 +97,24 @@ bool SetLogWideVectors(bool use);
 // included. 0 at the end of the file, on a read error or when no log is open.
 // The last line of a log without a final LF is returned too.
 long readmsgline(LogReader& reader);
+
+// A line as ReadLineInPlace gives it: its bytes (as readmsgline stores them,
+// NUL-terminated) and how many bytes from text on may be read, past the NUL
+// too (the array that holds it), for scans that read whole words or vectors.
+struct LogLine {
+  const char* text = "";
+  size_t length = 0;
+  size_t textLength = 0;  // without the CR and LF characters that end it
+  size_t readable = 1;
+};
+// readmsgline without the copy where it can: a line that lies whole in the
+// loaded block, well short of the line limit, whose only control bytes are
+// its closing LF or CR LF (nearly every line) is given where it lies, ended
+// by a NUL that stands in for the block's next byte until the next call on
+// the reader; any other line is read into reader.line as readmsgline reads
+// it. Either way *line holds the same bytes and the count is readmsgline's.
+// The line stays valid until the next call on the reader.
+long ReadLineInPlace(LogReader& reader, LogLine* line);
 // Moves the reader past the lines that readmsgline would return next, as
 // long as each lies wholly in the loaded block, is shorter than the line
 // limit and begins with none of the bytes of `wanted` (printable characters

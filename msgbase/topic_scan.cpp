@@ -150,12 +150,34 @@ struct DateSeparators {
 };
 constexpr DateSeparators kDateSeparators;
 
+#if defined(__GNUC__) && (defined(__i386__) || defined(__x86_64__))
+#define PELMORA_DATE_BY_VECTOR 1
+// The first separator or the end at or after p, sixteen bytes at a time
+// while they lie before end; the byte loop takes the rest.
+__attribute__((target("sse2"))) char* NextDateSeparatorByVector(char* p, const char* end) {
+  const __m128i dash = _mm_set1_epi8('-'), slash = _mm_set1_epi8('/'), comma = _mm_set1_epi8(','),
+                zero = _mm_setzero_si128();
+  for (; end - p >= 16; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, dash), _mm_cmpeq_epi8(v, slash)),
+                     _mm_or_si128(_mm_cmpeq_epi8(v, comma), _mm_cmpeq_epi8(v, zero)))));
+    if (stops) return p + __builtin_ctz(stops);
+  }
+  return p;
+}
+#endif
+
 void MessageDateText(const MessageHeader& h, char* out, size_t size) {
   CopyScanField(out, h.dateText, size - 1);
   if (h.singleLine) return;
   char* p = out;
   for (;; ++p) {
-    while (!kDateSeparators.at[static_cast<unsigned char>(*p)]) ++p;  // nearly every character
+#ifdef PELMORA_DATE_BY_VECTOR
+    // A date is a few tens of bytes with a few separators in it.
+    if (HaveSse2()) p = NextDateSeparatorByVector(p, out + size);
+#endif
+    while (!kDateSeparators.at[static_cast<unsigned char>(*p)]) ++p;  // what the vectors left
     if (!*p) break;
     const bool zoneSign = *p == '-' && (p == out || p[-1] == ' ') && p[1] >= '0' && p[1] <= '9';
     if (!zoneSign) *p = ' ';

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/text1252.h"
 #include "msgbase/scan_text.h"
@@ -315,6 +316,62 @@ TEST(MessageFields, SummaryRulesSeeMarksAtEveryPlace) {
     EXPECT_STREQ(FieldsOf("net:comp.x/y", "\n" + word + "\nAccepted line here.\n").summary, "Accepted line here.")
         << word;
     EXPECT_EQ(FieldsOf("net:comp.x/y", "\n" + before + before + "\nSecond line here.\n").summary, before + before);
+  }
+}
+
+// Header lines are read where they lie in the reader's block when they can
+// be, and copied when they cannot (split by the block's end, holding bytes
+// the reader changes, longer than the line limit): the fields come out the
+// same wherever the blocks end, and the reader stands on the next message
+// with its bytes as they were.
+TEST(MessageFields, FieldsAlikeWhereverTheBlocksEnd) {
+  const std::string longSubject(5000, 's');
+  struct BlockCase {
+    const char* name;
+    const char* folder;
+    std::string body;
+    std::string sender, subject, messageId, summary;
+  };
+  const BlockCase cases[] = {
+      {"news, CR LF", "net:comp.lang.c/all",
+       "Path: a!b\r\nFrom: Bob Smith <bob@example.com>\r\nSubject: Re: pointers\r\n"
+       "Message-ID: <abc@example.com>\r\n\r\nIn article <x@y>, ann@z.com wrote:\r\n> quoted line\r\n\r\n"
+       "My own text here.\r\nMore text.\r\n",
+       "Bob Smith <bob@example.com>", "Re: pointers", "<abc@example.com>", "My own text here."},
+      {"news, LF", "net:comp.lang.c/all",
+       "Path: a!b\nFrom: Bob Smith <bob@example.com>\nSubject: Re: pointers\nMessage-ID: <abc@example.com>\n\n"
+       "In article <x@y>, ann@z.com wrote:\n> quoted line\n\nMy own text here.\nMore text.\n",
+       "Bob Smith <bob@example.com>", "Re: pointers", "<abc@example.com>", "My own text here."},
+      // The reader turns TAB and NUL into blanks and keeps a CR that ends no line.
+      {"tab, NUL and a lone CR in values", "net:mail/inbox",
+       std::string("From:\tAnn <a@b.c>  \r\nSubject: one\ttwo\0three\r\nMessage-Id: <m\r1>\r\n\r\nText\there.\r\n", 78),
+       "Ann <a@b.c>", "one two three", "<m\r1>", "Text here."},
+      {"a subject longer than the line limit", "net:mail/inbox",
+       "From: a@b.c\r\nSubject: " + longSubject + "\r\n\r\nBody line.\r\n", "a@b.c", std::string(99, 's'), "",
+       "Body line."},
+  };
+  for (const BlockCase& c : cases) {
+    // 0: the reader's own 8 KB block; else blocks of that many bytes, so
+    // that the block's end falls at every place of the header in turn.
+    for (long capacity = 0; capacity <= 160; capacity += capacity ? 1 : 8) {
+      MemoryLog log;
+      log.bytes = c.body + "==========\r\nnext\r\n";
+      auto r = OpenReader(log);
+      std::vector<char> block(static_cast<size_t>(capacity) + 1);
+      if (capacity) LogReaderUseBlock(*r, block.data(), capacity);
+      r->remaining = BodySize(c.body);
+      MessageFields f;
+      GetMessageFields(*r, FolderKindFromName(c.folder), f);
+      const std::string where = std::string(c.name) + ", blocks of " + std::to_string(capacity);
+      EXPECT_EQ(f.sender, c.sender) << where;
+      EXPECT_EQ(f.subject, c.subject) << where;
+      EXPECT_EQ(f.messageId, c.messageId) << where;
+      EXPECT_EQ(f.summary, c.summary) << where;
+      EXPECT_EQ(r->remaining, 0) << where;
+      EXPECT_EQ(msgtell(*r), static_cast<long>(c.body.size())) << where;
+      ASSERT_GT(readmsgline(*r), 0) << where;
+      EXPECT_STREQ(r->line, "==========\r\n") << where;
+    }
   }
 }
 

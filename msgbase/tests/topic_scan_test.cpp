@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/text1252.h"
@@ -321,19 +322,26 @@ int NoZone() { return 0; }
 TEST_F(TopicScanTest, DatesOfEveryForm) {
   int (*savedZone)() = g_clockHooks.localZoneOffset;
   g_clockHooks.localZoneOffset = NoZone;
-  const std::pair<std::string, time_t> cases[] = {
-      {SeparatorMessage("bix:c/t", 1, "a", "Tue, 5 Mar 1996 14:07:33 -0500", "x\n"), 826052853},
-      {SeparatorMessage("bix:c/t", 1, "a", "12-Mar-1996 14:05", "x\n"), 826639500},
-      {SeparatorMessage("bix:c/t", 1, "a", "3/12/96 14:05", "x\n"), 826639500},
-      {">>>bix:c/t 1 a(2)12Mar96 14:05\nx\n", 826639500},
-      {SeparatorMessage("bix:c/t", 1, "a", "", "x\n"), 0},
+  // The date text has its separators blanked (a zone's sign kept) and no
+  // leading blanks, wherever they fall in it.
+  const std::tuple<std::string, time_t, std::string> cases[] = {
+      {SeparatorMessage("bix:c/t", 1, "a", "Tue, 5 Mar 1996 14:07:33 -0500", "x\n"), 826052853,
+       "Tue  5 Mar 1996 14:07:33 -0500"},
+      {SeparatorMessage("bix:c/t", 1, "a", "12-Mar-1996 14:05", "x\n"), 826639500, "12 Mar 1996 14:05"},
+      {SeparatorMessage("bix:c/t", 1, "a", "3/12/96 14:05", "x\n"), 826639500, "3 12 96 14:05"},
+      {SeparatorMessage("bix:c/t", 1, "a", ", 12-Mar-1996 14:05", "x\n"), 826639500, "12 Mar 1996 14:05"},
+      {SeparatorMessage("bix:c/t", 1, "a", "Tuesday, 12 March 1996, 14:05:00 GMT-5 -0000", "x\n"), 826639500,
+       "Tuesday  12 March 1996  14:05:00 GMT 5 -0000"},
+      {">>>bix:c/t 1 a(2)12Mar96 14:05\nx\n", 826639500, "12-Mar-1996 14:05"},
+      {SeparatorMessage("bix:c/t", 1, "a", "", "x\n"), 0, ""},
   };
-  for (const auto& [text, expected] : cases) {
+  for (const auto& [text, expected, dateText] : cases) {
     MemoryLog log;
     log.bytes = text;
     auto found = Walk(log, OptionsFor("bix:c/t"));
     ASSERT_EQ(found.size(), 1u) << text;
     EXPECT_EQ(found[0].date, expected) << text;
+    EXPECT_EQ(found[0].dateText, dateText) << text;
   }
   g_clockHooks.localZoneOffset = savedZone;
 }
