@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "core/text1252.h"
 #include "msgbase/scan_text.h"
@@ -91,38 +92,12 @@ void Append(MessageIdList& list, VirtualArray* array, const char* key, long numb
 
 // Keys are cut to what an element holds.
 constexpr size_t kMaxKeyLength = sizeof(MsgIdEntry::key) - 1;
+static_assert(kMaxKeyLength <= MsgIdAdditions::kLongestKey);
 
-// Adds the key open (unless 0), the n bytes at body, close (unless 0):
-// built in place, as every message of a rebuild comes here.
 void Add(MessageIdList& list, MsgIdAdditions& added, char open, const char* body, size_t n, char close, long number,
          long date) {
   list.settled = false;
-  // A key the same as the one just added (a reply after the message it
-  // answers): one entry holds both, the higher number and its date, as the
-  // settled list would keep.
-  if (added.count) {
-    const char* last = added.Key(added.last);
-    size_t readable = added.ReadableAt(added.last);
-    bool same = !open || (--readable, *last++ == open);
-    size_t i = 0;
-    if (same) {
-      // Eight bytes at a time: a reply's subject is the whole length of the
-      // one before it.
-      for (uint64_t a, b; i + 8 <= n && i + 8 <= readable; i += 8) {
-        std::memcpy(&a, last + i, 8);
-        std::memcpy(&b, body + i, 8);
-        if (a != b) break;
-      }
-      while (i < n && last[i] == body[i]) ++i;
-      same = i == n && (close ? last[n] == close && last[n + 1] == 0 : last[n] == 0);
-    }
-    if (same) {
-      if (number > added.Number(added.last))
-        added.SetNumberAndDate(added.last, static_cast<int32_t>(number), static_cast<int32_t>(date));
-      return;
-    }
-  }
-  added.Store(body, n, static_cast<int32_t>(number), static_cast<int32_t>(date), open, close);
+  added.Add(body, n, static_cast<int32_t>(number), static_cast<int32_t>(date), open, close);
 }
 
 void Add(MessageIdList& list, MsgIdAdditions& added, const char* key, long number, long date) {
@@ -145,6 +120,12 @@ void SettleBoth(MessageIdList& list) {
   list.settled = true;
 }
 
+// The radix sort's digits: eleven bits, so six passes order a head; the
+// counts of every digit are taken in the pass that makes the heads.
+constexpr int kDigitBits = 11;
+constexpr int kDigits = (64 + kDigitBits - 1) / kDigitBits;
+constexpr uint32_t kDigitValues = 1u << kDigitBits;
+
 // What the sort of the additions works in, kept from one list to the next;
 // packed, as every byte of it is memory touched afresh.
 #pragma pack(push, 4)
@@ -157,6 +138,7 @@ static_assert(sizeof(SortItem) == 12);
 struct SortBuffers {
   std::unique_ptr<SortItem[]> items, scratch;
   size_t capacity = 0;
+  uint32_t counts[kDigits][kDigitValues];  // of each digit's values, then where each goes
   // Room for n items in both, left as it is: every item is written before
   // it is read, and clearing would touch each page once more.
   void Reserve(size_t n) {
@@ -167,27 +149,85 @@ struct SortBuffers {
   }
 };
 
-// Sorts the first n items by their heads, keeping the order of equal
-// heads: a byte a pass, skipping the bytes every head shares.
-void RadixSortByHead(SortBuffers& buffers, size_t n) {
-  for (int shift = 0; shift < 64; shift += 8) {
-    const SortItem* const from = buffers.items.get();
-    SortItem* const to = buffers.scratch.get();
-    size_t counts[256] = {};
-    for (size_t i = 0; i < n; ++i) ++counts[(from[i].head >> shift) & 0xFF];
-    if (counts[(from[0].head >> shift) & 0xFF] == n) continue;
-    size_t at = 0;
-    for (size_t& c : counts) {
-      const size_t k = c;
-      c = at;
-      at += k;
-    }
-    for (size_t i = 0; i < n; ++i) to[counts[(from[i].head >> shift) & 0xFF]++] = from[i];
-    std::swap(buffers.items, buffers.scratch);
+template <int digit>
+inline uint32_t DigitOf(uint64_t head) {
+  return static_cast<uint32_t>(head >> (digit * kDigitBits)) & (kDigitValues - 1);
+}
+
+// Counts a head's every digit.
+template <int... digits>
+inline void CountDigits(SortBuffers& buffers, uint64_t head, std::integer_sequence<int, digits...>) {
+  ((++buffers.counts[digits][DigitOf<digits>(head)]), ...);
+}
+
+// Orders the first n items by one digit of their heads, keeping the order
+// of equal digits, from the counts already taken; nothing when every head
+// has the same digit.
+template <int digit>
+void RadixPass(SortBuffers& buffers, size_t n) {
+  const SortItem* const from = buffers.items.get();
+  SortItem* const to = buffers.scratch.get();
+  uint32_t* const counts = buffers.counts[digit];
+  if (counts[DigitOf<digit>(from[0].head)] == n) return;
+  uint32_t at = 0;
+  for (uint32_t v = 0; v < kDigitValues; ++v) {
+    const uint32_t k = counts[v];
+    counts[v] = at;
+    at += k;
   }
+  for (size_t i = 0; i < n; ++i) {
+    const SortItem item = from[i];
+    to[counts[DigitOf<digit>(item.head)]++] = item;
+  }
+  std::swap(buffers.items, buffers.scratch);
+}
+
+// Sorts the first n items by their heads, keeping the order of equal
+// heads: a digit a pass, the lowest first.
+template <int... digits>
+void RadixSortByHead(SortBuffers& buffers, size_t n, std::integer_sequence<int, digits...>) {
+  (RadixPass<digits>(buffers, n), ...);
 }
 
 inline bool HasZeroByte(uint64_t w) { return ((w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull) != 0; }
+
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+
+// The eight bytes of a word, the first read highest.
+inline uint64_t FirstByteHighest(uint64_t word) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  return __builtin_bswap64(word);
+#else
+  return word;
+#endif
+}
+
+// a-z made A-Z in eight bytes below 0x80 at once: the 1252 map changes no
+// other byte of them.
+inline uint64_t UpperAscii8(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  const uint64_t fromA = word + (0x80 - 'a') * kOnes;     // high bit set at 'a' and above
+  const uint64_t pastZ = word + (0x80 - 'z' - 1) * kOnes;  // and past 'z'
+  return word - ((fromA & ~pastZ & kHighBits) >> 2);
+}
+
+// The head of the entry at `at`: its eight upper-cased bytes after the first
+// `skip`, first highest, zeros past its end.
+uint64_t HeadOf(const MsgIdAdditions& added, uint32_t at, size_t skip) {
+  const unsigned char* key = reinterpret_cast<const unsigned char*>(added.Key(at)) + skip;
+  const size_t rest = added.Length(at) - skip;
+  uint64_t word = 0;
+  if (added.ReadableAt(at) - skip >= 8)
+    std::memcpy(&word, key, 8);
+  else
+    std::memcpy(&word, key, std::min<size_t>(rest, 8));
+  uint64_t head = FirstByteHighest(word);
+  if (rest < 8) head &= ~(~0ull >> (8 * rest));
+  if (!(head & kHighBits)) return UpperAscii8(head);
+  uint64_t upper = 0;
+  for (int shift = 56; shift >= 0; shift -= 8) upper = upper << 8 | kUpper.c[(head >> shift) & 0xFF];
+  return upper;
+}
 
 // Calls write(at) for the added entries in the arrays' order, one per key:
 // of equal keys the first added with the highest number, as adding them one
@@ -198,63 +238,43 @@ void ForEachSettled(const MsgIdAdditions& added, SortBuffers& buffers, Write wri
   if (count == 0) return;
   auto bytes = [&](uint32_t at) { return reinterpret_cast<const unsigned char*>(added.Key(at)); };
   // Keys often share a long beginning (a site's Message-IDs, a series of
-  // subjects): the heads start after what every key shares.
-  const unsigned char* first = bytes(0);
-  size_t common = 0;
-  while (first[common]) ++common;
-  added.ForEach([&](uint32_t at) {
-    const unsigned char* key = bytes(at);
-    size_t i = 0;
-    // Bytes the same as the first key's are the same in any case; the
-    // first key holds no terminator before common.
-    for (uint64_t a, b; i + 8 <= common && i + 8 <= added.ReadableAt(at); i += 8) {
-      std::memcpy(&a, key + i, 8);
-      std::memcpy(&b, first + i, 8);
-      if (a != b) break;
-    }
-    while (i < common && kUpper.c[key[i]] == kUpper.c[first[i]]) ++i;
-    common = i;
-  });
+  // subjects): the heads start after it.
+  const size_t shared = added.shared;
   buffers.Reserve(count);
+  std::memset(buffers.counts, 0, sizeof buffers.counts);
   size_t filled = 0;
   added.ForEach([&](uint32_t at) {
-    const unsigned char* key = bytes(at) + common;
-    uint64_t head = 0;
-    for (int b = 0; b < 8; ++b) {
-      const unsigned char c = kUpper.c[*key];
-      head = head << 8 | c;
-      if (c) ++key;
-    }
+    const uint64_t head = HeadOf(added, at, shared);
     buffers.items[filled++] = {head, at};
+    CountDigits(buffers, head, std::make_integer_sequence<int, kDigits>());
   });
   // Beyond equal heads that do not end their keys.
   auto compareTails = [&](const SortItem& a, const SortItem& b) {
-    for (const unsigned char *x = bytes(a.at) + common + 8, *y = bytes(b.at) + common + 8;; ++x, ++y) {
+    for (const unsigned char *x = bytes(a.at) + shared + 8, *y = bytes(b.at) + shared + 8;; ++x, ++y) {
       const unsigned char cx = kUpper.c[*x], cy = kUpper.c[*y];
       if (cx != cy) return cx < cy ? -1 : 1;
       if (!cx) return 0;
     }
   };
-  auto sameKey = [&](const SortItem& a, const SortItem& b) {
-    return a.head == b.head && (HasZeroByte(a.head) || compareTails(a, b) == 0);
-  };
   // Stable throughout, so equal keys stay in the order they were added.
-  RadixSortByHead(buffers, count);
+  RadixSortByHead(buffers, count, std::make_integer_sequence<int, kDigits>());
   SortItem* const items = buffers.items.get();
   for (size_t i = 0; i < count;) {
     size_t j = i + 1;
     while (j < count && items[j].head == items[i].head) ++j;
-    if (j - i > 1 && !HasZeroByte(items[i].head))
+    // Keys that end in their head are the same when their heads are.
+    const bool ended = HasZeroByte(items[i].head);
+    if (j - i > 1 && !ended)
       std::stable_sort(items + i, items + j,
                        [&](const SortItem& a, const SortItem& b) { return compareTails(a, b) < 0; });
-    i = j;
-  }
-  for (size_t i = 0; i < count;) {
-    uint32_t best = items[i].at;
-    size_t j = i + 1;
-    for (; j < count && sameKey(items[i], items[j]); ++j)
-      if (added.Number(items[j].at) > added.Number(best)) best = items[j].at;
-    write(best);
+    for (size_t k = i; k < j;) {
+      uint32_t best = items[k].at;
+      size_t m = k + 1;
+      for (; m < j && (ended || compareTails(items[k], items[m]) == 0); ++m)
+        if (added.Number(items[m].at) > added.Number(best)) best = items[m].at;
+      write(best);
+      k = m;
+    }
     i = j;
   }
 }
@@ -308,24 +328,13 @@ void SubjectKey(const char* subject, char* key, size_t size) {
 class EntryWriter {
  public:
   explicit EntryWriter(FILE* stream) : stream_(stream) { buffer_.resize(kSize); }
-  // Adds "key number" or "key number,date" and a LF. The first `readable`
-  // bytes at key may be read, past its end too.
-  void Entry(const char* key, size_t readable, int32_t number, int32_t date, bool withDate) {
+  // Adds "key number" or "key number,date" and a LF; the key is the
+  // length bytes at key (cut to what an element holds).
+  void Entry(const char* key, size_t length, int32_t number, int32_t date, bool withDate) {
     if (used_ + kLongestLine > kSize) Flush();
     char* line = buffer_.data() + used_;
-    size_t n = 0;
-    // Eight bytes at a time while they hold no terminator.
-    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
-    for (; n + 8 <= readable && n + 8 <= kMaxKeyLength; n += 8) {
-      uint64_t word;
-      std::memcpy(&word, key + n, 8);
-      if ((word - kOnes) & ~word & kHighs) break;
-      std::memcpy(line + n, &word, 8);
-    }
-    while (n < kMaxKeyLength && key[n]) {
-      line[n] = key[n];
-      ++n;
-    }
+    size_t n = std::min(length, kMaxKeyLength);
+    CopyScanBytes(line, key, n);
     line[n++] = ' ';
     n += Digits(number, line + n);
     if (withDate) {
@@ -345,30 +354,33 @@ class EntryWriter {
  private:
   static constexpr size_t kSize = 1 << 16;
   static constexpr size_t kLongestLine = kMaxKeyLength + 2 * 12 + 3;
-  // Two digits a division: every entry writes a number and most a date.
+  // The decimal digits of v.
+  static size_t DecimalLength(uint32_t v) {
+    if (v < 100000) return v < 100 ? (v < 10 ? 1 : 2) : v < 1000 ? 3 : v < 10000 ? 4 : 5;
+    return v < 10000000 ? (v < 1000000 ? 6 : 7) : v < 100000000 ? 8 : v < 1000000000 ? 9 : 10;
+  }
+  // Written from the last digit back, two digits a division: every entry
+  // writes a number and most a date.
   static size_t Digits(int32_t value, char* out) {
     static constexpr char kPairs[] =
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
         "8081828384858687888990919293949596979899";
-    char digits[12];
-    int d = 12;
+    size_t sign = 0;
+    if (value < 0) out[sign++] = '-';
     uint32_t v = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    const size_t n = sign + DecimalLength(v);
+    char* end = out + n;
     while (v >= 100) {
-      const uint32_t pair = v % 100;
-      v /= 100;
-      d -= 2;
-      std::memcpy(digits + d, kPairs + 2 * pair, 2);
+      const uint32_t rest = v / 100;
+      end -= 2;
+      std::memcpy(end, kPairs + 2 * (v - rest * 100), 2);
+      v = rest;
     }
-    if (v >= 10) {
-      d -= 2;
-      std::memcpy(digits + d, kPairs + 2 * v, 2);
-    } else {
-      digits[--d] = static_cast<char>('0' + v);
-    }
-    size_t n = 0;
-    if (value < 0) out[n++] = '-';
-    while (d < 12) out[n++] = digits[d++];
+    if (v >= 10)
+      std::memcpy(end - 2, kPairs + 2 * v, 2);
+    else
+      end[-1] = static_cast<char>('0' + v);
     return n;
   }
   FILE* stream_;
@@ -413,8 +425,62 @@ void MsgIdAdditions::Clear() {
   last = 0;
 }
 
-uint32_t MsgIdAdditions::Store(const char* key, size_t n, int32_t number, int32_t date, char open, char close) {
+namespace {
+// How many of the first `limit` bytes at a and b are the same: eight at a
+// time, as a reply's subject is the whole length of the one before it.
+size_t SameBytes(const char* a, const char* b, size_t limit) {
+  uint64_t x, y;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  // The lowest byte of a word comes first.
+  auto firstDifferent = [](uint64_t x, uint64_t y) { return static_cast<size_t>(__builtin_ctzll(x ^ y)) / 8; };
+  size_t i = 0;
+  for (; i + 8 <= limit; i += 8) {
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) return i + firstDifferent(x, y);
+  }
+  if (limit >= 8) {
+    // The last eight again, over bytes already found the same.
+    i = limit - 8;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    return x != y ? i + firstDifferent(x, y) : limit;
+  }
+#else
+  size_t i = 0;
+  for (; i + 8 <= limit; i += 8) {
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) break;
+  }
+#endif
+  while (i < limit && a[i] == b[i]) ++i;
+  return i;
+}
+}  // namespace
+
+void MsgIdAdditions::Add(const char* key, size_t n, int32_t number, int32_t date, char open, char close) {
   const size_t length = (open != 0) + n + (close != 0);
+  if (count == 0) {
+    shared = length;
+  } else {
+    // The bytes the key has the same as the newest one's, from the first.
+    const char* newest = Key(last);
+    const size_t newestLength = Length(last);
+    size_t same = 0, limit = std::min(n, newestLength);
+    if (open) {
+      // An empty key's terminator is no open.
+      same = newest[0] == open;
+      limit = same ? std::min(n, newestLength - 1) : 0;
+    }
+    same += SameBytes(newest + same, key, limit);
+    if (same == length - (close != 0) && newestLength == length && (!close || newest[length - 1] == close)) {
+      if (number > Number(last)) SetNumberAndDate(last, number, date);
+      return;
+    }
+    // What every key shares is what each shares with the one before it.
+    if (same < shared) shared = same;
+  }
   if (blocks.empty() || blockUsed.back() + kHead + length + 1 > kBlockSize) {
     auto& spare = SpareBlocks();
     if (spare.empty()) {
@@ -429,6 +495,7 @@ uint32_t MsgIdAdditions::Store(const char* key, size_t n, int32_t number, int32_
   char* to = blocks.back().get() + blockUsed.back();
   std::memcpy(to, &number, sizeof number);
   std::memcpy(to + 4, &date, sizeof date);
+  to[kHead - 1] = static_cast<char>(length);
   char* text = to + kHead;
   if (open) *text++ = open;
   CopyScanBytes(text, key, n);
@@ -437,7 +504,6 @@ uint32_t MsgIdAdditions::Store(const char* key, size_t n, int32_t number, int32_
   blockUsed.back() += kHead + length + 1;
   ++count;
   last = at;
-  return at;
 }
 
 void MsgIdAdditions::SetNumberAndDate(uint32_t at, int32_t number, int32_t date) {
@@ -522,23 +588,23 @@ int MsgIdListSave(MessageIdList& list, FILE* stream) {
   bool ok = true;
   Pacer pacer(list.pump);
   const long oldest = list.expiryDays > 0 ? static_cast<long>(list.newestDate) - list.expiryDays * 86400L : 0;
-  auto writeId = [&](const char* key, size_t readable, int32_t number, int32_t date) {
+  auto writeId = [&](const char* key, size_t length, int32_t number, int32_t date) {
     if (list.expiryDays > 0 && date) {
-      if (date > oldest) out.Entry(key, readable, number, date, true);
+      if (date > oldest) out.Entry(key, length, number, date, true);
     } else {
-      out.Entry(key, readable, number, date, false);
+      out.Entry(key, length, number, date, false);
     }
     pacer.Step();
   };
-  auto writeSubject = [&](const char* key, size_t readable, int32_t number, int32_t) {
-    out.Entry(key, readable, number, 0, false);
+  auto writeSubject = [&](const char* key, size_t length, int32_t number, int32_t) {
+    out.Entry(key, length, number, 0, false);
     pacer.Step();
   };
   auto writeList = [&](VirtualArray* array, const MsgIdAdditions& added, auto write) {
     if (!array || !ok) return;
     if (onlyAdded) {
       ForEachSettled(added, sortBuffers, [&](uint32_t at) {
-        write(added.Key(at), added.ReadableAt(at), added.Number(at), added.Date(at));
+        write(added.Key(at), added.Length(at), added.Number(at), added.Date(at));
       });
       return;
     }
@@ -548,7 +614,7 @@ int MsgIdListSave(MessageIdList& list, FILE* stream) {
         ok = false;
         return;
       }
-      write(e->key, sizeof e->key, e->number, e->date);
+      write(e->key, ScanTextLength(e->key, kMaxKeyLength, sizeof e->key), e->number, e->date);
     }
   };
   writeList(list.msgid, list.addedIds, writeId);

@@ -28,25 +28,32 @@ int CompareMsgIdKeys(const void* a, const void* b);
 // Entries added since the arrays were last settled, packed: a rebuild adds a
 // short key or two per message, and the arrays' 208-byte records would cost
 // ten times the memory and a sort of large records. Each entry is its number,
-// its date and its terminated key, one after another in blocks that never
-// move, so growing copies nothing and no other memory is touched per entry:
-// on the target every page first touched is costly.
+// its date, its key's length and its terminated key, one after another in
+// blocks that never move, so growing copies nothing and no other memory is
+// touched per entry: on the target every page first touched is costly.
 struct MsgIdAdditions {
   static constexpr size_t kBlockSize = 1 << 18;
-  static constexpr size_t kHead = 8;  // number and date before the key
+  static constexpr size_t kHead = 9;            // number, date and length before the key
+  static constexpr size_t kLongestKey = 0xFF;   // what the length byte holds
   std::vector<std::unique_ptr<char[]>> blocks;
   std::vector<size_t> blockUsed;  // bytes in use of each block
   size_t count = 0;               // entries
   uint32_t last = 0;              // where the newest entry is, when count
-  const char* Key(uint32_t at) const { return blocks[at / kBlockSize].get() + at % kBlockSize + kHead; }
+  // Leading bytes every key has the same, case and all (at most the
+  // shortest key's length): where sorting them need start.
+  size_t shared = 0;
+  const char* Key(uint32_t at) const { return Entry(at) + kHead; }
+  size_t Length(uint32_t at) const { return static_cast<unsigned char>(Entry(at)[kHead - 1]); }
   // The bytes from Key(at) to the end of its block.
   size_t ReadableAt(uint32_t at) const { return kBlockSize - at % kBlockSize - kHead; }
   int32_t Number(uint32_t at) const { return Field(at, 0); }
   int32_t Date(uint32_t at) const { return Field(at, 4); }
-  void SetNumberAndDate(uint32_t at, int32_t number, int32_t date);
-  // Stores an entry whose key is open (unless 0), the n bytes at key and
-  // close (unless 0), all of it shorter than kBlockSize - kHead: where it is.
-  uint32_t Store(const char* key, size_t n, int32_t number, int32_t date, char open = 0, char close = 0);
+  // Adds an entry whose key is open (unless 0), the n bytes at key and
+  // close (unless 0), at most kLongestKey bytes in all. A key the same as
+  // the newest entry's (a reply after the message it answers) is not stored
+  // again: that entry takes the higher number and its date, as the settled
+  // list would keep.
+  void Add(const char* key, size_t n, int32_t number, int32_t date, char open = 0, char close = 0);
   // Calls visit(at) for every entry in the order they were added.
   template <typename Visit>
   void ForEach(Visit visit) const {
@@ -54,10 +61,7 @@ struct MsgIdAdditions {
       const char* block = blocks[b].get();
       for (size_t at = 0; at < blockUsed[b];) {
         visit(static_cast<uint32_t>(b * kBlockSize + at));
-        const char* key = block + at + kHead;
-        size_t n = 0;
-        while (key[n]) ++n;
-        at += kHead + n + 1;
+        at += kHead + static_cast<unsigned char>(block[at + kHead - 1]) + 1;
       }
     }
   }
@@ -67,11 +71,13 @@ struct MsgIdAdditions {
   void Clear();
 
  private:
+  const char* Entry(uint32_t at) const { return blocks[at / kBlockSize].get() + at % kBlockSize; }
   int32_t Field(uint32_t at, size_t offset) const {
     int32_t value;
-    std::memcpy(&value, blocks[at / kBlockSize].get() + at % kBlockSize + offset, sizeof value);
+    std::memcpy(&value, Entry(at) + offset, sizeof value);
     return value;
   }
+  void SetNumberAndDate(uint32_t at, int32_t number, int32_t date);
 };
 
 // The clock that paces a list's pump; tests replace it.
