@@ -138,7 +138,8 @@ static_assert(sizeof(SortItem) == 12);
 struct SortBuffers {
   std::unique_ptr<SortItem[]> items, scratch;
   size_t capacity = 0;
-  uint32_t counts[kDigits][kDigitValues];  // of each digit's values, then where each goes
+  uint32_t counts[kDigits][kDigitValues];  // of each digit's values
+  SortItem* next[kDigitValues];            // where the next item of each value goes
   // Room for n items in both, left as it is: every item is written before
   // it is read, and clearing would touch each page once more.
   void Reserve(size_t n) {
@@ -166,18 +167,17 @@ inline void CountDigits(SortBuffers& buffers, uint64_t head, std::integer_sequen
 template <int digit>
 void RadixPass(SortBuffers& buffers, size_t n) {
   const SortItem* const from = buffers.items.get();
-  SortItem* const to = buffers.scratch.get();
-  uint32_t* const counts = buffers.counts[digit];
+  const uint32_t* const counts = buffers.counts[digit];
   if (counts[DigitOf<digit>(from[0].head)] == n) return;
-  uint32_t at = 0;
+  SortItem* to = buffers.scratch.get();
+  SortItem** const next = buffers.next;
   for (uint32_t v = 0; v < kDigitValues; ++v) {
-    const uint32_t k = counts[v];
-    counts[v] = at;
-    at += k;
+    next[v] = to;
+    to += counts[v];
   }
   for (size_t i = 0; i < n; ++i) {
     const SortItem item = from[i];
-    to[counts[DigitOf<digit>(item.head)]++] = item;
+    *next[DigitOf<digit>(item.head)]++ = item;
   }
   std::swap(buffers.items, buffers.scratch);
 }
@@ -353,19 +353,58 @@ class EntryWriter {
 
  private:
   static constexpr size_t kSize = 1 << 16;
-  static constexpr size_t kLongestLine = kMaxKeyLength + 2 * 12 + 3;
-  // The decimal digits of v.
-  static size_t DecimalLength(uint32_t v) {
-    if (v < 100000) return v < 100 ? (v < 10 ? 1 : 2) : v < 1000 ? 3 : v < 10000 ? 4 : 5;
-    return v < 10000000 ? (v < 1000000 ? 6 : 7) : v < 100000000 ? 8 : v < 1000000000 ? 9 : 10;
+  // With the eight bytes the last number's writing may pass the line's end.
+  static constexpr size_t kLongestLine = kMaxKeyLength + 2 * 12 + 3 + 8;
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  // The eight digits of v below 100,000,000, leading zeros and all, the
+  // first in the lowest byte: the halves, then the quarters, then the
+  // digits split in the lanes of one word at once.
+  static uint64_t EightDigits(uint32_t v) {
+    const uint32_t high = v / 10000;
+    uint64_t x = high | static_cast<uint64_t>(v - high * 10000) << 32;
+    const uint64_t hundreds = (x * 10486) >> 20 & 0x0000007F0000007Full;
+    x = hundreds | (x - hundreds * 100) << 16;
+    const uint64_t tens = (x * 103) >> 10 & 0x000F000F000F000Full;
+    return tens | (x - tens * 10) << 8;
   }
-  // Written from the last digit back, two digits a division: every entry
-  // writes a number and most a date.
+  // Writes value in decimal and gives its length; up to eight bytes past
+  // it may be written.
   static size_t Digits(int32_t value, char* out) {
-    static constexpr char kPairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
+    constexpr uint64_t kZeros = 0x3030303030303030ull;
+    size_t n = 0;
+    if (value < 0) out[n++] = '-';
+    uint32_t v = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    if (v >= 100000000) {
+      const uint32_t top = v / 100000000;
+      v -= top * 100000000;
+      if (top >= 10) {
+        std::memcpy(out + n, kPairs + 2 * top, 2);
+        n += 2;
+      } else {
+        out[n++] = static_cast<char>('0' + top);
+      }
+      const uint64_t text = EightDigits(v) | kZeros;
+      std::memcpy(out + n, &text, 8);
+      return n + 8;
+    }
+    const uint64_t digits = EightDigits(v);
+    // The leading zeros are the lowest bytes that are 0 (one stays for 0).
+    const size_t zeros = v ? static_cast<size_t>(__builtin_ctzll(digits)) / 8 : 7;
+    const uint64_t text = (digits | kZeros) >> (8 * zeros);
+    std::memcpy(out + n, &text, 8);
+    return n + 8 - zeros;
+  }
+#else
+  static size_t DecimalLength(uint32_t v) {
+    size_t n = 1;
+    for (; v >= 10; v /= 10) ++n;
+    return n;
+  }
+  static size_t Digits(int32_t value, char* out) {
     size_t sign = 0;
     if (value < 0) out[sign++] = '-';
     uint32_t v = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
@@ -383,6 +422,7 @@ class EntryWriter {
       end[-1] = static_cast<char>('0' + v);
     return n;
   }
+#endif
   FILE* stream_;
   std::vector<char> buffer_;
   size_t used_ = 0;

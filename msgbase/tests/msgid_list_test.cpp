@@ -69,8 +69,11 @@ TEST_F(MsgIdListTest, ExpiryDropsOldMessageIdsOnly) {
 // Numbers of every length and sign are written as the C library prints
 // them (dates go through the same writing).
 TEST_F(MsgIdListTest, NumbersAreWrittenInFull) {
-  const long values[] = {1, 9, 10, 99, 100, 101, 999, 1000, 12345, 99999999, 100000000, 826052853, 2147483647,
-                         0, -1, -10, -99, -100, -2147483647 - 1};
+  const long values[] = {1,        9,         10,        99,         100,        101,        999,
+                         1000,     9999,      10000,     12345,      100000,     1000000,    9999999,
+                         10203040, 99990001,  99999999,  100000000,  100000001,  826052853,  1000000000,
+                         2000000000, 2147483647, 0,      -1,         -10,        -99,        -100,
+                         -10203040, -2147483647 - 1};
   std::string expected;
   for (size_t i = 0; i < std::size(values); ++i) {
     char key[32];
@@ -263,6 +266,14 @@ TEST(MsgIdListAddedPath, WritesWhatTheSettledListWrites) {
     manyBlocks.push_back({"id-" + std::to_string(i * 7919 % 20011) + "@site.example", i * 31 % 1000 + 1});
   // Then shorter keys in the blocks the list before filled and gave back.
   for (int i = 0; i < 40000; ++i) shorterInUsedBlocks.push_back({std::to_string(i * 7 % 9001), i % 13 + 1});
+  // Keys of four letters: sixteen bytes an entry fill a block to its last
+  // byte, so the last key of the block ends there.
+  Adds blockEnds;
+  for (int i = 0; i < 20000; ++i) {
+    std::string key(4, 'a');
+    for (int at = 0, v = i * 7919 % 20011; at < 4; ++at, v /= 26) key[at] = static_cast<char>('a' + v % 26);
+    blockEnds.push_back({key, i % 11 + 1});
+  }
   const struct {
     const char* name;
     Adds adds;
@@ -275,10 +286,14 @@ TEST(MsgIdListAddedPath, WritesWhatTheSettledListWrites) {
       {"repeats only in case", {{"Case", 3}, {"CASE", 3}, {"case", 4}, {"cAsE", 4}}},
       {"keys ending in the head", {{"abcdefg", 1}, {"ABCDEFG", 2}, {"abcdefgh", 3}, {"abcdef", 4}, {"a", 5}, {"", 6}}},
       {"1252 letters", {{"\xe9t\xe9", 1}, {"\xc9T\xc9", 2}, {"ete", 3}, {"\xe9t\xe9z", 4}}},
+      {"bytes at and past the ends of a-z",
+       {{"z", 1}, {"Z", 2}, {"a", 3}, {"A", 4}, {"`", 5}, {"{", 6}, {"@", 7}, {"[", 8}, {"zz`{a", 9}, {"ZZ`{A", 10}}},
+      {"a key that begins the one before", {{"a]b", 5}, {"a", 3}, {"b]", 2}, {"b", 1}}},
       {"shared beginning", sharedBeginning},
       {"keys cut at their length", {{std::string(250, 'k'), 1}, {std::string(198, 'k') + "x", 2}, {"k", 3}}},
       {"across key blocks", manyBlocks},
       {"shorter keys in used blocks", shorterInUsedBlocks},
+      {"keys ending at a block's end", blockEnds},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
