@@ -107,7 +107,8 @@ void Add(MessageIdList& list, MsgIdAdditions& added, const char* key, long numbe
 }
 
 void MoveIntoArray(MessageIdList& list, MsgIdAdditions& added, VirtualArray* array) {
-  if (array) added.ForEach([&](uint32_t at) { Append(list, array, added.Key(at), added.Number(at), added.Date(at)); });
+  if (array)
+    added.ForEach([&](uint32_t, MsgIdAdditions::Entry e) { Append(list, array, e.Key(), e.Number(), e.Date()); });
   added.Clear();
 }
 
@@ -175,10 +176,14 @@ void RadixPass(SortBuffers& buffers, size_t n) {
     next[v] = to;
     to += counts[v];
   }
-  for (size_t i = 0; i < n; ++i) {
-    const SortItem item = from[i];
-    *next[DigitOf<digit>(item.head)]++ = item;
+  // Two at a time: the loop's own steps are a good part of so short a body.
+  size_t i = 0;
+  for (; i + 2 <= n; i += 2) {
+    const SortItem first = from[i], second = from[i + 1];
+    *next[DigitOf<digit>(first.head)]++ = first;
+    *next[DigitOf<digit>(second.head)]++ = second;
   }
+  if (i < n) *next[DigitOf<digit>(from[i].head)]++ = from[i];
   std::swap(buffers.items, buffers.scratch);
 }
 
@@ -211,25 +216,30 @@ inline uint64_t UpperAscii8(uint64_t word) {
   return word - ((fromA & ~pastZ & kHighBits) >> 2);
 }
 
-// The head of the entry at `at`: its eight upper-cased bytes after the first
-// `skip`, first highest, zeros past its end.
-uint64_t HeadOf(const MsgIdAdditions& added, uint32_t at, size_t skip) {
-  const unsigned char* key = reinterpret_cast<const unsigned char*>(added.Key(at)) + skip;
-  const size_t rest = added.Length(at) - skip;
+// The table's upper case of eight bytes, not all below 0x80.
+uint64_t Upper1252x8(uint64_t word) {
+  uint64_t upper = 0;
+  for (int shift = 56; shift >= 0; shift -= 8) upper = upper << 8 | kUpper.c[(word >> shift) & 0xFF];
+  return upper;
+}
+
+// The head of an entry: its key's eight upper-cased bytes after the first
+// `skip`, first highest, zeros past its end; `readable` bytes may be read
+// from its key.
+inline uint64_t HeadOf(MsgIdAdditions::Entry e, size_t readable, size_t skip) {
+  const char* key = e.Key() + skip;
+  const size_t rest = e.Length() - skip;
   uint64_t word = 0;
-  if (added.ReadableAt(at) - skip >= 8)
+  if (readable - skip >= 8)
     std::memcpy(&word, key, 8);
   else
     std::memcpy(&word, key, std::min<size_t>(rest, 8));
   uint64_t head = FirstByteHighest(word);
   if (rest < 8) head &= ~(~0ull >> (8 * rest));
-  if (!(head & kHighBits)) return UpperAscii8(head);
-  uint64_t upper = 0;
-  for (int shift = 56; shift >= 0; shift -= 8) upper = upper << 8 | kUpper.c[(head >> shift) & 0xFF];
-  return upper;
+  return head & kHighBits ? Upper1252x8(head) : UpperAscii8(head);
 }
 
-// Calls write(at) for the added entries in the arrays' order, one per key:
+// Calls write(entry) for the added entries in the arrays' order, one per key:
 // of equal keys the first added with the highest number, as adding them one
 // by one to a settled list would keep.
 template <typename Write>
@@ -243,8 +253,8 @@ void ForEachSettled(const MsgIdAdditions& added, SortBuffers& buffers, Write wri
   buffers.Reserve(count);
   std::memset(buffers.counts, 0, sizeof buffers.counts);
   size_t filled = 0;
-  added.ForEach([&](uint32_t at) {
-    const uint64_t head = HeadOf(added, at, shared);
+  added.ForEach([&](uint32_t at, MsgIdAdditions::Entry e) {
+    const uint64_t head = HeadOf(e, added.ReadableAt(at), shared);
     buffers.items[filled++] = {head, at};
     CountDigits(buffers, head, std::make_integer_sequence<int, kDigits>());
   });
@@ -260,11 +270,16 @@ void ForEachSettled(const MsgIdAdditions& added, SortBuffers& buffers, Write wri
   RadixSortByHead(buffers, count, std::make_integer_sequence<int, kDigits>());
   SortItem* const items = buffers.items.get();
   for (size_t i = 0; i < count;) {
-    size_t j = i + 1;
-    while (j < count && items[j].head == items[i].head) ++j;
+    const uint64_t head = items[i].head;
+    if (i + 1 == count || items[i + 1].head != head) {
+      write(added.At(items[i++].at));
+      continue;
+    }
+    size_t j = i + 2;
+    while (j < count && items[j].head == head) ++j;
     // Keys that end in their head are the same when their heads are.
-    const bool ended = HasZeroByte(items[i].head);
-    if (j - i > 1 && !ended)
+    const bool ended = HasZeroByte(head);
+    if (!ended)
       std::stable_sort(items + i, items + j,
                        [&](const SortItem& a, const SortItem& b) { return compareTails(a, b) < 0; });
     for (size_t k = i; k < j;) {
@@ -272,7 +287,7 @@ void ForEachSettled(const MsgIdAdditions& added, SortBuffers& buffers, Write wri
       size_t m = k + 1;
       for (; m < j && (ended || compareTails(items[k], items[m]) == 0); ++m)
         if (added.Number(items[m].at) > added.Number(best)) best = items[m].at;
-      write(best);
+      write(added.At(best));
       k = m;
     }
     i = j;
@@ -505,8 +520,9 @@ void MsgIdAdditions::Add(const char* key, size_t n, int32_t number, int32_t date
     shared = length;
   } else {
     // The bytes the key has the same as the newest one's, from the first.
-    const char* newest = Key(last);
-    const size_t newestLength = Length(last);
+    const Entry entry = At(last);
+    const char* newest = entry.Key();
+    const size_t newestLength = entry.Length();
     size_t same = 0, limit = std::min(n, newestLength);
     if (open) {
       // An empty key's terminator is no open.
@@ -515,7 +531,7 @@ void MsgIdAdditions::Add(const char* key, size_t n, int32_t number, int32_t date
     }
     same += SameBytes(newest + same, key, limit);
     if (same == length - (close != 0) && newestLength == length && (!close || newest[length - 1] == close)) {
-      if (number > Number(last)) SetNumberAndDate(last, number, date);
+      if (number > entry.Number()) SetNumberAndDate(last, number, date);
       return;
     }
     // What every key shares is what each shares with the one before it.
@@ -629,11 +645,9 @@ int MsgIdListSave(MessageIdList& list, FILE* stream) {
   Pacer pacer(list.pump);
   const long oldest = list.expiryDays > 0 ? static_cast<long>(list.newestDate) - list.expiryDays * 86400L : 0;
   auto writeId = [&](const char* key, size_t length, int32_t number, int32_t date) {
-    if (list.expiryDays > 0 && date) {
-      if (date > oldest) out.Entry(key, length, number, date, true);
-    } else {
-      out.Entry(key, length, number, date, false);
-    }
+    // Only a dated entry can be too old, and only it is written with its date.
+    const bool dated = list.expiryDays > 0 && date;
+    if (!dated || date > oldest) out.Entry(key, length, number, date, dated);
     pacer.Step();
   };
   auto writeSubject = [&](const char* key, size_t length, int32_t number, int32_t) {
@@ -643,8 +657,8 @@ int MsgIdListSave(MessageIdList& list, FILE* stream) {
   auto writeList = [&](VirtualArray* array, const MsgIdAdditions& added, auto write) {
     if (!array || !ok) return;
     if (onlyAdded) {
-      ForEachSettled(added, sortBuffers, [&](uint32_t at) {
-        write(added.Key(at), added.Length(at), added.Number(at), added.Date(at));
+      ForEachSettled(added, sortBuffers, [&](MsgIdAdditions::Entry e) {
+        write(e.Key(), e.Length(), e.Number(), e.Date());
       });
       return;
     }

@@ -42,26 +42,41 @@ struct MsgIdAdditions {
   // Leading bytes every key has the same, case and all (at most the
   // shortest key's length): where sorting them need start.
   size_t shared = 0;
-  const char* Key(uint32_t at) const { return Entry(at) + kHead; }
-  size_t Length(uint32_t at) const { return static_cast<unsigned char>(Entry(at)[kHead - 1]); }
+  // An entry's parts, read from where it starts.
+  struct Entry {
+    const char* start;
+    const char* Key() const { return start + kHead; }
+    size_t Length() const { return static_cast<unsigned char>(start[kHead - 1]); }
+    int32_t Number() const { return Field(0); }
+    int32_t Date() const { return Field(4); }
+    int32_t Field(size_t offset) const {
+      int32_t value;
+      std::memcpy(&value, start + offset, sizeof value);
+      return value;
+    }
+  };
+  Entry At(uint32_t at) const { return {blocks[at / kBlockSize].get() + at % kBlockSize}; }
+  const char* Key(uint32_t at) const { return At(at).Key(); }
+  size_t Length(uint32_t at) const { return At(at).Length(); }
+  int32_t Number(uint32_t at) const { return At(at).Number(); }
+  int32_t Date(uint32_t at) const { return At(at).Date(); }
   // The bytes from Key(at) to the end of its block.
   size_t ReadableAt(uint32_t at) const { return kBlockSize - at % kBlockSize - kHead; }
-  int32_t Number(uint32_t at) const { return Field(at, 0); }
-  int32_t Date(uint32_t at) const { return Field(at, 4); }
   // Adds an entry whose key is open (unless 0), the n bytes at key and
   // close (unless 0), at most kLongestKey bytes in all. A key the same as
   // the newest entry's (a reply after the message it answers) is not stored
   // again: that entry takes the higher number and its date, as the settled
   // list would keep.
   void Add(const char* key, size_t n, int32_t number, int32_t date, char open = 0, char close = 0);
-  // Calls visit(at) for every entry in the order they were added.
+  // Calls visit(at, entry) for every entry in the order they were added.
   template <typename Visit>
   void ForEach(Visit visit) const {
     for (size_t b = 0; b < blocks.size(); ++b) {
       const char* block = blocks[b].get();
       for (size_t at = 0; at < blockUsed[b];) {
-        visit(static_cast<uint32_t>(b * kBlockSize + at));
-        at += kHead + static_cast<unsigned char>(block[at + kHead - 1]) + 1;
+        const Entry entry{block + at};
+        visit(static_cast<uint32_t>(b * kBlockSize + at), entry);
+        at += kHead + entry.Length() + 1;
       }
     }
   }
@@ -71,12 +86,6 @@ struct MsgIdAdditions {
   void Clear();
 
  private:
-  const char* Entry(uint32_t at) const { return blocks[at / kBlockSize].get() + at % kBlockSize; }
-  int32_t Field(uint32_t at, size_t offset) const {
-    int32_t value;
-    std::memcpy(&value, Entry(at) + offset, sizeof value);
-    return value;
-  }
   void SetNumberAndDate(uint32_t at, int32_t number, int32_t date);
 };
 
