@@ -211,7 +211,7 @@ inline uint64_t FirstByteHighest(uint64_t word) {
 // other byte of them.
 inline uint64_t UpperAscii8(uint64_t word) {
   constexpr uint64_t kOnes = 0x0101010101010101ull;
-  const uint64_t fromA = word + (0x80 - 'a') * kOnes;     // high bit set at 'a' and above
+  const uint64_t fromA = word + (0x80 - 'a') * kOnes;      // high bit set at 'a' and above
   const uint64_t pastZ = word + (0x80 - 'z' - 1) * kOnes;  // and past 'z'
   return word - ((fromA & ~pastZ & kHighBits) >> 2);
 }
@@ -478,6 +478,7 @@ void MsgIdAdditions::Clear() {
   blockUsed.clear();
   count = 0;
   last = 0;
+  shared = 0;
 }
 
 namespace {
@@ -657,9 +658,8 @@ int MsgIdListSave(MessageIdList& list, FILE* stream) {
   auto writeList = [&](VirtualArray* array, const MsgIdAdditions& added, auto write) {
     if (!array || !ok) return;
     if (onlyAdded) {
-      ForEachSettled(added, sortBuffers, [&](MsgIdAdditions::Entry e) {
-        write(e.Key(), e.Length(), e.Number(), e.Date());
-      });
+      ForEachSettled(added, sortBuffers,
+                     [&](MsgIdAdditions::Entry e) { write(e.Key(), e.Length(), e.Number(), e.Date()); });
       return;
     }
     for (int i = 0, n = array->Count(); i < n; ++i) {

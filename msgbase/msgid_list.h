@@ -33,8 +33,8 @@ int CompareMsgIdKeys(const void* a, const void* b);
 // touched per entry: on the target every page first touched is costly.
 struct MsgIdAdditions {
   static constexpr size_t kBlockSize = 1 << 18;
-  static constexpr size_t kHead = 9;            // number, date and length before the key
-  static constexpr size_t kLongestKey = 0xFF;   // what the length byte holds
+  static constexpr size_t kHead = 9;           // number, date and length before the key
+  static constexpr size_t kLongestKey = 0xFF;  // what the length byte holds
   std::vector<std::unique_ptr<char[]>> blocks;
   std::vector<size_t> blockUsed;  // bytes in use of each block
   size_t count = 0;               // entries
@@ -57,9 +57,7 @@ struct MsgIdAdditions {
   };
   Entry At(uint32_t at) const { return {blocks[at / kBlockSize].get() + at % kBlockSize}; }
   const char* Key(uint32_t at) const { return At(at).Key(); }
-  size_t Length(uint32_t at) const { return At(at).Length(); }
   int32_t Number(uint32_t at) const { return At(at).Number(); }
-  int32_t Date(uint32_t at) const { return At(at).Date(); }
   // The bytes from Key(at) to the end of its block.
   size_t ReadableAt(uint32_t at) const { return kBlockSize - at % kBlockSize - kHead; }
   // Adds an entry whose key is open (unless 0), the n bytes at key and

@@ -69,11 +69,10 @@ TEST_F(MsgIdListTest, ExpiryDropsOldMessageIdsOnly) {
 // Numbers of every length and sign are written as the C library prints
 // them (dates go through the same writing).
 TEST_F(MsgIdListTest, NumbersAreWrittenInFull) {
-  const long values[] = {1,        9,         10,        99,         100,        101,        999,
-                         1000,     9999,      10000,     12345,      100000,     1000000,    9999999,
-                         10203040, 99990001,  99999999,  100000000,  100000001,  826052853,  1000000000,
-                         2000000000, 2147483647, 0,      -1,         -10,        -99,        -100,
-                         -10203040, -2147483647 - 1};
+  const long values[] = {
+      1,          9,          10,         99,      100,      101,      999,      1000,      9999,      10000,
+      12345,      100000,     1000000,    9999999, 10203040, 99990001, 99999999, 100000000, 100000001, 826052853,
+      1000000000, 2000000000, 2147483647, 0,       -1,       -10,      -99,      -100,      -10203040, -2147483647 - 1};
   std::string expected;
   for (size_t i = 0; i < std::size(values); ++i) {
     char key[32];
