@@ -368,50 +368,53 @@ class EntryWriter {
 
  private:
   static constexpr size_t kSize = 1 << 16;
-  // With the eight bytes the last number's writing may pass the line's end.
-  static constexpr size_t kLongestLine = kMaxKeyLength + 2 * 12 + 3 + 8;
+  // With the bytes the last number's writing may pass the line's end.
+  static constexpr size_t kLongestLine = kMaxKeyLength + 2 * 12 + 3 + 3;
   static constexpr char kPairs[] =
       "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
       "8081828384858687888990919293949596979899";
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  // The eight digits of v below 100,000,000, leading zeros and all, the
-  // first in the lowest byte: the halves, then the quarters, then the
-  // digits split in the lanes of one word at once.
-  static uint64_t EightDigits(uint32_t v) {
-    const uint32_t high = v / 10000;
-    uint64_t x = high | static_cast<uint64_t>(v - high * 10000) << 32;
-    const uint64_t hundreds = (x * 10486) >> 20 & 0x0000007F0000007Full;
-    x = hundreds | (x - hundreds * 100) << 16;
-    const uint64_t tens = (x * 103) >> 10 & 0x000F000F000F000Full;
-    return tens | (x - tens * 10) << 8;
+  static constexpr uint32_t kZeros = 0x30303030;
+  // The four digits of x below 10,000, leading zeros and all, the first in
+  // the lowest byte: the hundreds and the rest split into the halves of a
+  // word, then the tens and ones into the bytes of each half. All of it in
+  // 32-bit steps, which the target has.
+  static uint32_t FourDigits(uint32_t x) {
+    const uint32_t hundreds = (x * 5243) >> 19;
+    const uint32_t pairs = hundreds | (x - hundreds * 100) << 16;
+    const uint32_t tens = (pairs * 103) >> 10 & 0x000F000F;
+    return tens | (pairs - tens * 10) << 8;
   }
-  // Writes value in decimal and gives its length; up to eight bytes past
-  // it may be written.
+  // v below 10,000 without leading zeros: its length. Four bytes are written.
+  static size_t LeadingDigits(uint32_t v, char* out) {
+    const size_t n = v < 100 ? (v < 10 ? 1 : 2) : v < 1000 ? 3 : 4;
+    const uint32_t text = (FourDigits(v) | kZeros) >> (8 * (4 - n));
+    std::memcpy(out, &text, 4);
+    return n;
+  }
+  static void AllFourDigits(uint32_t v, char* out) {
+    const uint32_t text = FourDigits(v) | kZeros;
+    std::memcpy(out, &text, 4);
+  }
+  // Writes value in decimal and gives its length; up to three bytes past it
+  // may be written.
   static size_t Digits(int32_t value, char* out) {
-    constexpr uint64_t kZeros = 0x3030303030303030ull;
     size_t n = 0;
     if (value < 0) out[n++] = '-';
-    uint32_t v = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-    if (v >= 100000000) {
-      const uint32_t top = v / 100000000;
-      v -= top * 100000000;
-      if (top >= 10) {
-        std::memcpy(out + n, kPairs + 2 * top, 2);
-        n += 2;
-      } else {
-        out[n++] = static_cast<char>('0' + top);
-      }
-      const uint64_t text = EightDigits(v) | kZeros;
-      std::memcpy(out + n, &text, 8);
-      return n + 8;
+    const uint32_t v = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    if (v < 10000) return n + LeadingDigits(v, out + n);
+    if (v < 100000000) {
+      const uint32_t high = v / 10000;
+      n += LeadingDigits(high, out + n);
+      AllFourDigits(v - high * 10000, out + n);
+      return n + 4;
     }
-    const uint64_t digits = EightDigits(v);
-    // The leading zeros are the lowest bytes that are 0 (one stays for 0).
-    const size_t zeros = v ? static_cast<size_t>(__builtin_ctzll(digits)) / 8 : 7;
-    const uint64_t text = (digits | kZeros) >> (8 * zeros);
-    std::memcpy(out + n, &text, 8);
-    return n + 8 - zeros;
+    const uint32_t top = v / 100000000, rest = v - top * 100000000, high = rest / 10000;
+    n += LeadingDigits(top, out + n);
+    AllFourDigits(high, out + n);
+    AllFourDigits(rest - high * 10000, out + n + 4);
+    return n + 8;
   }
 #else
   static size_t DecimalLength(uint32_t v) {
