@@ -40,7 +40,7 @@ struct MsgIdAdditions {
   size_t count = 0;               // entries
   uint32_t last = 0;              // where the newest entry is, when count
   // Leading bytes every key has the same, case and all (at most the
-  // shortest key's length): where sorting them need start.
+  // shortest key's length): the sort looks only past them.
   size_t shared = 0;
   // An entry's parts, read from where it starts.
   struct Entry {
