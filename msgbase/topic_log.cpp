@@ -684,12 +684,44 @@ const char* FindText(const char* text, const char* needle) {
   return nullptr;
 }
 
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+// The run of one to seven digits at text, read as one word: true with its
+// value and the byte after it in *end; false for any other text, which the
+// byte loop reads. The eight bytes at text must be readable.
+inline bool ShortDigitRun(const char* text, long* value, const char** end) {
+  constexpr uint64_t kByteOnes = 0x0101010101010101ull;
+  uint64_t word;
+  std::memcpy(&word, text, 8);
+  // A digit's byte holds 0 to 9 after this; any other byte holds more.
+  const uint64_t digits = word ^ (kByteOnes * '0');
+  const uint64_t others = (((digits & (kByteOnes * 0x7F)) + kByteOnes * 0x76) | digits) & (kByteOnes * 0x80);
+  if (!others || (others & 0x80)) return false;  // eight or more digits, or none
+  const unsigned count = static_cast<unsigned>(__builtin_ctzll(others)) / 8;
+  // The digits moved to the word's top, zeros before them (the first byte
+  // is the most significant), then combined by pairs, fours and eights.
+  uint64_t v = digits << (8 * (8 - count));
+  v = (v * 10) + (v >> 8);
+  constexpr uint64_t kPairs = 0x000000FF000000FFull;
+  v = (((v & kPairs) * (100 + (1000000ull << 32))) + (((v >> 16) & kPairs) * (1 + (10000ull << 32)))) >> 32;
+  *value = static_cast<long>(v);
+  *end = text + count;
+  return true;
+}
+#endif
+
 // A decimal number as strtol reads it in base 10: leading white space, a
 // sign, the digits; out of range it gives the nearest limit. *end is text
-// when there are no digits.
-long ParseDecimal(const char* text, const char** end) {
-  // Nearly every number of a log is a few digits with nothing before them;
-  // nine digits always fit.
+// when there are no digits. readable: the bytes from text on that may be
+// read, 0 when not known.
+long ParseDecimal(const char* text, const char** end, size_t readable = 0) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  // Nearly every number of a log is a few digits with nothing before them.
+  long value = 0;
+  if (readable >= 8 && ShortDigitRun(text, &value, end)) return value;
+#else
+  (void)readable;
+#endif
+  // Nine digits always fit.
   if (text[0] >= '0' && text[0] <= '9') {
     unsigned long magnitude = static_cast<unsigned long>(text[0] - '0');
     const char* p = text + 1;
@@ -868,7 +900,7 @@ struct PatternScanner {
     SkipSpace();
     const char* digits = p + (*p == '+' || *p == '-');
     if (*digits < '0' || *digits > '9') return false;
-    *value = ParseDecimal(p, &p);
+    *value = ParseDecimal(p, &p, readableEnd ? static_cast<size_t>(readableEnd - p) : 0);
     return true;
   }
 };
@@ -985,16 +1017,19 @@ bool ParseHeaderLine(const char* text, size_t length, size_t readable, MessageHe
   return true;
 }
 
-// "Comment to %ld" or "This is a comment to message %ld".
-bool ParseCommentLine(const char* text, long& parent) {
+// "Comment to %ld" or "This is a comment to message %ld", in a buffer of
+// which readable bytes from text on may be read.
+bool ParseCommentLine(const char* text, size_t readable, long& parent) {
   const char* rest = nullptr;
   if (StartsWith(text, "Comment to"))
     rest = text + 10;
   else if (StartsWith(text, "This is a comment to message"))
     rest = text + 28;
   if (!rest) return false;
+  // The number nearly always follows one blank, which strtol would pass.
+  const char* number = rest[0] == ' ' && rest[1] >= '0' && rest[1] <= '9' ? rest + 1 : rest;
   const char* end = nullptr;
-  long n = ParseDecimal(rest, &end);
+  long n = ParseDecimal(number, &end, readable - static_cast<size_t>(number - text));
   if (end == rest) return false;
   parent = n == 0 ? -1 : n;
   return true;
@@ -1360,7 +1395,7 @@ long ParseMessageHeader(LogReader& r, MessageHeader* out) {
       }
       if (first) {
         first = false;
-        if (ParseCommentLine(line.text, h.parent)) continue;
+        if (ParseCommentLine(line.text, line.readable, h.parent)) continue;
       }
       if (line.text[0] == '-') break;
     }
