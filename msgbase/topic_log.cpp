@@ -274,11 +274,18 @@ __attribute__((target("sse2"))) const unsigned char* PassBodySteps(const unsigne
   return BackToLineStart(line, q, crs, remaining, passed);
 }
 
+// Steps a wide run takes at most, and the vectors the exact end of the wide
+// pass looks at after them.
+constexpr long kWideRunSteps = 30;
+constexpr int kWideTailVectors = 4;
+
 // PassBodySteps with 32-byte vectors, for processors that have them: the
 // same steps and stops, each step two vectors and each compare with no copy
-// of its operand, some 40% fewer instructions a byte.
+// of its operand, some 40% fewer instructions a byte. Where the steps stop,
+// the lines just after are passed exactly, going on from there rather than
+// back to the line the steps stopped in.
 template <bool kThird>
-__attribute__((target("avx2"))) const unsigned char* PassBodyStepsWide(const unsigned char* const line,
+__attribute__((target("avx2,popcnt"))) const unsigned char* PassBodyStepsWide(const unsigned char* const line,
                                                                        const unsigned char* end, const char* wanted,
                                                                        size_t kinds, long* remaining, long* passed) {
   const __m256i lf = _mm256_set1_epi8('\n'), cr = _mm256_set1_epi8('\r');
@@ -287,24 +294,27 @@ __attribute__((target("avx2"))) const unsigned char* PassBodyStepsWide(const uns
   const long budget = remaining ? *remaining : LONG_MAX;
   const unsigned char* q = line;
   long crs = 0;
-  auto load = [&](int i) __attribute__((target("avx2"))) {
+  auto load = [&](int i) __attribute__((target("avx2,popcnt"))) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + i));
   };
-  auto wantedStarts = [&](int i) __attribute__((target("avx2"))) {
+  auto wantedStarts = [&](int i) __attribute__((target("avx2,popcnt"))) {
     const __m256i after = load(i + 1);
     const __m256i isWanted = _mm256_or_si256(_mm256_cmpeq_epi8(after, w0), _mm256_cmpeq_epi8(after, w1));
     return kThird ? _mm256_or_si256(isWanted, _mm256_cmpeq_epi8(after, w2)) : isWanted;
   };
-  // Runs of at most 31 steps, each taken whole only when it holds a LF:
-  // then no two LFs passed lie two runs apart, and no line passed reaches
-  // the line limit, with no look at the line ends step by step. A run
-  // without one is left, from the line it falls in, to the exact walk.
-  static_assert(2 * 31 * 64 < kMaxLineCount, "a line passed spans at most two runs");
+  // Runs of at most kWideRunSteps steps, each taken whole only when it
+  // holds a LF: then no two LFs passed lie two runs apart, and no line
+  // passed reaches the line limit, with no look at the line ends step by
+  // step, nor in the tail after them. A run without one is left, from the
+  // line it falls in, to the exact walk.
+  static_assert(2 * kWideRunSteps * 64 + kWideTailVectors * 32 < kMaxLineCount,
+                "a line passed spans at most two runs and the tail");
+  bool tail = true;  // the line q stands in began within the last two runs
   for (bool stopped = false; !stopped;) {
     const long byEnd = end - q - 65;
     const long byBudget = (budget - 65) - (static_cast<long>(q - line) - crs);
     if (byEnd < 0 || byBudget < 0) break;
-    const long steps = std::min(std::min(byEnd, byBudget) / 64 + 1, 31L);
+    const long steps = std::min(std::min(byEnd, byBudget) / 64 + 1, kWideRunSteps);
     const unsigned char* const runStart = q;
     __m256i crCounts = _mm256_setzero_si256(), lfs = _mm256_setzero_si256();
     const unsigned char* const runEnd = q + 64 * steps;
@@ -348,19 +358,55 @@ __attribute__((target("avx2"))) const unsigned char* PassBodyStepsWide(const uns
     // run before, which held one.
     if (!stopped && _mm256_testz_si256(lfs, lfs)) {
       q = runStart;
+      tail = false;
       break;
     }
     const __m256i sums = _mm256_sad_epu8(crCounts, _mm256_setzero_si256());
     const __m128i pairs = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
     crs += _mm_cvtsi128_si32(pairs) + _mm_cvtsi128_si32(_mm_srli_si128(pairs, 8));
   }
+  // The lines from q on, one LF at a time, as the exact walk would pass
+  // them: up to one that spends the budget, ends the block or is followed
+  // by a wanted start. Nearly every body ends here, its last lines never
+  // looked at twice. Whatever the tail does not settle goes back to the
+  // last line start for the exact walk.
+  const unsigned char* settled = nullptr;  // the start of a line, all before it passed
+  long settledCrs = 0;                     // CRs in line..settled
+  for (int i = 0; tail && i < kWideTailVectors && end - q >= 32; ++i, q += 32) {
+    const __m256i v = load(0);
+    unsigned lfMask = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, lf)));
+    const unsigned crMask = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, cr)));
+    for (; lfMask; lfMask &= lfMask - 1) {
+      const unsigned bit = static_cast<unsigned>(__builtin_ctz(lfMask));
+      const unsigned char* const after = q + bit + 1;
+      const long crsTo = crs + __builtin_popcount(crMask & ((1u << bit) - 1));
+      bool stop = after >= end || static_cast<long>(after - line) - crsTo >= budget;
+      for (size_t w = 0; w < kinds && !stop; ++w) stop = *after == static_cast<unsigned char>(wanted[w]);
+      settled = after;
+      settledCrs = crsTo;
+      if (stop) {
+        tail = false;
+        break;
+      }
+    }
+    crs += __builtin_popcount(crMask);
+  }
   _mm256_zeroupper();
-  return BackToLineStart(line, q, crs, remaining, passed);
+  if (!settled) return BackToLineStart(line, q, crs, remaining, passed);
+  const long count = static_cast<long>(settled - line) - settledCrs;
+  *passed += count;
+  if (remaining) *remaining -= count;
+  return settled;
 }
 
 bool HaveWideVectors() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2");
+}
+
+bool HavePopCount() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("popcnt");
 }
 
 __attribute__((target("sse2"))) const unsigned char* PassBodyByVector(const unsigned char* const line,
@@ -369,7 +415,7 @@ __attribute__((target("sse2"))) const unsigned char* PassBodyByVector(const unsi
   size_t kinds = 0;
   while (wanted[kinds]) ++kinds;
   if (kinds == 0 || kinds > 3) return line;
-  static const bool wide = HaveWideVectors();
+  static const bool wide = HaveWideVectors() && HavePopCount();
   if (wide && g_wideVectorsAllowed)
     return kinds == 3 ? PassBodyStepsWide<true>(line, end, wanted, kinds, remaining, passed)
                       : PassBodyStepsWide<false>(line, end, wanted, kinds, remaining, passed);
@@ -527,11 +573,6 @@ const unsigned char* PassWholeLine(const unsigned char* p, const unsigned char* 
 }
 
 #ifdef PELMORA_VECTOR_SCAN
-bool HavePopCount() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("popcnt");
-}
-
 // PassLinesByVector 32 bytes at a time where the processor has the wide
 // vectors: the same lines passed and the same stops, each line's CRs
 // counted by one instruction. Takes the last lines of nearly every body,
