@@ -283,8 +283,10 @@ constexpr int kWideTailVectors = 4;
 // same steps and stops, each step two vectors and each compare with no copy
 // of its operand, some 40% fewer instructions a byte. Where the steps stop,
 // the lines just after are passed exactly, going on from there rather than
-// back to the line the steps stopped in.
-template <bool kThird>
+// back to the line the steps stopped in. With kOthers the pass stops
+// instead at a line that starts with anything but wanted[0] (a run of
+// quoted lines is passed so).
+template <bool kThird, bool kOthers = false>
 __attribute__((target("avx2,popcnt"))) const unsigned char* PassBodyStepsWide(const unsigned char* const line,
                                                                        const unsigned char* end, const char* wanted,
                                                                        size_t kinds, long* remaining, long* passed) {
@@ -297,10 +299,13 @@ __attribute__((target("avx2,popcnt"))) const unsigned char* PassBodyStepsWide(co
   auto load = [&](int i) __attribute__((target("avx2,popcnt"))) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + i));
   };
-  auto wantedStarts = [&](int i) __attribute__((target("avx2,popcnt"))) {
+  // The LFs of lineEnds (the vector at i) after which a line starts that
+  // stops the pass.
+  auto stops = [&](__m256i lineEnds, int i) __attribute__((target("avx2,popcnt"))) {
     const __m256i after = load(i + 1);
+    if (kOthers) return _mm256_andnot_si256(_mm256_cmpeq_epi8(after, w0), lineEnds);
     const __m256i isWanted = _mm256_or_si256(_mm256_cmpeq_epi8(after, w0), _mm256_cmpeq_epi8(after, w1));
-    return kThird ? _mm256_or_si256(isWanted, _mm256_cmpeq_epi8(after, w2)) : isWanted;
+    return _mm256_and_si256(lineEnds, kThird ? _mm256_or_si256(isWanted, _mm256_cmpeq_epi8(after, w2)) : isWanted);
   };
   // Runs of at most kWideRunSteps steps, each taken whole only when it
   // holds a LF: then no two LFs passed lie two runs apart, and no line
@@ -325,9 +330,9 @@ __attribute__((target("avx2,popcnt"))) const unsigned char* PassBodyStepsWide(co
       const __m256i lf0 = _mm256_cmpeq_epi8(v0, lf), lf1 = _mm256_cmpeq_epi8(v1, lf),
                     lf2 = _mm256_cmpeq_epi8(v2, lf), lf3 = _mm256_cmpeq_epi8(v3, lf);
       const __m256i stopFirst =
-          _mm256_or_si256(_mm256_and_si256(lf0, wantedStarts(0)), _mm256_and_si256(lf1, wantedStarts(32)));
+          _mm256_or_si256(stops(lf0, 0), stops(lf1, 32));
       const __m256i stop = _mm256_or_si256(
-          stopFirst, _mm256_or_si256(_mm256_and_si256(lf2, wantedStarts(64)), _mm256_and_si256(lf3, wantedStarts(96))));
+          stopFirst, _mm256_or_si256(stops(lf2, 64), stops(lf3, 96)));
       if (!_mm256_testz_si256(stop, stop)) {
         if (_mm256_testz_si256(stopFirst, stopFirst)) {
           crCounts = _mm256_sub_epi8(crCounts, _mm256_add_epi8(_mm256_cmpeq_epi8(v0, cr), _mm256_cmpeq_epi8(v1, cr)));
@@ -345,7 +350,7 @@ __attribute__((target("avx2,popcnt"))) const unsigned char* PassBodyStepsWide(co
       const __m256i v0 = load(0), v1 = load(32);
       const __m256i lf0 = _mm256_cmpeq_epi8(v0, lf), lf1 = _mm256_cmpeq_epi8(v1, lf);
       const __m256i stop =
-          _mm256_or_si256(_mm256_and_si256(lf0, wantedStarts(0)), _mm256_and_si256(lf1, wantedStarts(32)));
+          _mm256_or_si256(stops(lf0, 0), stops(lf1, 32));
       if (!_mm256_testz_si256(stop, stop)) {
         stopped = true;
       } else {
@@ -381,7 +386,10 @@ __attribute__((target("avx2,popcnt"))) const unsigned char* PassBodyStepsWide(co
       const unsigned char* const after = q + bit + 1;
       const long crsTo = crs + __builtin_popcount(crMask & ((1u << bit) - 1));
       bool stop = after >= end || static_cast<long>(after - line) - crsTo >= budget;
-      for (size_t w = 0; w < kinds && !stop; ++w) stop = *after == static_cast<unsigned char>(wanted[w]);
+      if (kOthers)
+        stop = stop || *after != static_cast<unsigned char>(wanted[0]);
+      else
+        for (size_t w = 0; w < kinds && !stop; ++w) stop = *after == static_cast<unsigned char>(wanted[w]);
       settled = after;
       settledCrs = crsTo;
       if (stop) {
@@ -1296,8 +1304,13 @@ long SkipLinesStartingWith(LogReader& r, char first, long* remaining) {
   long passed = 0;
 #ifdef PELMORA_VECTOR_SCAN
   static const bool wide = HaveWideVectors() && HavePopCount();
-  if (wide && g_wideVectorsAllowed)
+  if (wide && g_wideVectorsAllowed) {
+    // A run of quoted lines goes by whole steps where it is long enough,
+    // then line by line.
+    const char firstOnly[2] = {first, 0};
+    if (!remaining || *remaining > 0) p = PassBodyStepsWide<false, true>(p, end, firstOnly, 1, remaining, &passed);
     p = PassLinesStartingWithWide(p, end, static_cast<unsigned char>(first), &passed, remaining);
+  }
 #endif
   // What the wide pass left, line by line.
   while (p < end && *p == static_cast<unsigned char>(first) && (!remaining || *remaining > 0)) {

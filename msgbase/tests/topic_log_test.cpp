@@ -653,6 +653,37 @@ TEST_F(TopicLogTest, PassedQuotedRunsAreExactlyTheLinesThePlainReaderReadsAsQuot
   }
 }
 
+// A body whose size is spent passes nothing more, however long the run of
+// passable lines ahead, in either vector width.
+TEST_F(TopicLogTest, ASpentBodyPassesNoLine) {
+  // A first line read loads the block the passes look at.
+  std::string quoted = "In article <1@example.com>, ann wrote:\r\n", prose = "Hello,\r\n";
+  for (int i = 0; i < 200; ++i) {
+    quoted += "> a quoted line of the earlier message\r\n";
+    prose += "plain text of a body that goes on\r\n";
+  }
+  for (bool wide : {true, false}) {
+    const bool before = SetLogWideVectors(wide);
+    for (long spent : {0L, -1L, -4000L}) {
+      MemoryLog quotedLog, proseLog;
+      quotedLog.bytes = quoted;
+      proseLog.bytes = prose;
+      auto q = Open(quotedLog);
+      auto p = Open(proseLog);
+      ASSERT_GT(readmsgline(*q), 0);
+      ASSERT_GT(readmsgline(*p), 0);
+      const long quotedAt = msgtell(*q), proseAt = msgtell(*p);
+      long remaining = spent;
+      EXPECT_EQ(SkipLinesStartingWith(*q, '>', &remaining), 0) << spent << (wide ? "" : " (16-byte vectors)");
+      EXPECT_EQ(SkipUnwantedLines(*p, "O*", &remaining), 0) << spent << (wide ? "" : " (16-byte vectors)");
+      EXPECT_EQ(remaining, spent);
+      EXPECT_EQ(msgtell(*q), quotedAt);
+      EXPECT_EQ(msgtell(*p), proseAt);
+    }
+    SetLogWideVectors(before);
+  }
+}
+
 TEST_F(TopicLogTest, SkippedLinesAreExactlyTheOnesThePlainReaderWouldPassOver) {
   std::vector<std::string> logs;
   for (unsigned seed = 1; seed <= 40; ++seed) logs.push_back(TrickyLog(seed, 30000 + seed * 517, seed % 3 != 0));
