@@ -546,6 +546,17 @@ __attribute__((target("sse2"))) size_t PassWordBytesByVector(const char* p, size
 }
 #endif
 
+#ifdef PELMORA_VECTOR_SCAN
+// Where among the 16 bytes at p the first colon or byte at or below a blank
+// is; 16 when none is.
+__attribute__((target("sse2"))) inline unsigned NameEndByVector(const unsigned char* p) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const unsigned ends = static_cast<unsigned>(_mm_movemask_epi8(
+      _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(' ')), v), _mm_cmpeq_epi8(v, _mm_set1_epi8(':')))));
+  return ends ? static_cast<unsigned>(__builtin_ctz(ends)) : 16;
+}
+#endif
+
 // The place after the line at p when it lies whole before end, its count
 // (its bytes less its CRs) added to passed and taken from remaining. Null
 // for a line that may reach the line limit or runs past end: the plain
@@ -1282,6 +1293,43 @@ long SkipUnwantedLines(LogReader& r, const char* wanted, long* remaining) {
     if (at != p) {
       p = at;
       continue;
+    }
+#endif
+    const unsigned char* next = PassWholeLine(p, end, &passed, remaining);
+    if (!next) break;
+    p = next;
+  }
+  r.position = static_cast<long>(p - base);
+  if (passed) r.endOrError = false;
+  return passed;
+}
+
+long SkipFieldLines(LogReader& r, const LineStarts& stops, long* remaining) {
+  ReleaseHeldByte(r);
+  if (!r.open) return 0;
+  const unsigned char* base = reinterpret_cast<const unsigned char*>(BlockBuffer(r));
+  const unsigned char* p = base + r.position;
+  const unsigned char* const end = base + r.blockLength;
+  long passed = 0;
+  while (p < end && !stops.at[*p] && (!remaining || *remaining > 0)) {
+    // The name: up to its colon, which must come before any byte at or
+    // below a blank. Names are short: one vector nearly always holds it.
+    const unsigned char* name = p;
+#ifdef PELMORA_VECTOR_SCAN
+    if (Vectors() && end - p >= 16) name += NameEndByVector(p);
+#endif
+    while (name < end && *name > ' ' && *name != ':') ++name;
+    if (name >= end || *name != ':') break;
+#ifdef PELMORA_VECTOR_SCAN
+    // Nearly every field line holds no control byte but its line end.
+    if (Vectors()) {
+      const long at = PlainLineByVector(p, end);
+      if (at >= 0) {
+        passed += at + 1;
+        if (remaining) *remaining -= at + 1;
+        p += at + 1 + (p[at] == '\r');
+        continue;
+      }
     }
 #endif
     const unsigned char* next = PassWholeLine(p, end, &passed, remaining);

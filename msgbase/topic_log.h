@@ -131,6 +131,24 @@ long SkipUnwantedLines(LogReader& reader, const char* wanted, long* remaining);
 // passed, counted as readmsgline counts them. The summary rules pass quoted
 // text ("> ...") this way, as no such line is ever a summary.
 long SkipLinesStartingWith(LogReader& reader, char first, long* remaining);
+// A set of bytes a line may begin with, one flag per byte value.
+struct LineStarts {
+  bool at[256];
+};
+// Moves the reader past the lines that readmsgline would return next, as
+// long as each lies wholly in the loaded block, is shorter than the line
+// limit, begins with none of the bytes of `stops` and is a header field
+// line: a name of printable bytes and its colon before any blank or control
+// byte. With remaining given, also stops once *remaining (less each line's
+// count) is used up. Returns the characters passed, counted as readmsgline
+// counts them. The fields rules pass the header fields they never take so.
+long SkipFieldLines(LogReader& reader, const LineStarts& stops, long* remaining);
+// The first byte of the line after the one ReadLineInPlace gave in place,
+// when the loaded block holds it (0 at the block's end); -1 when the last
+// line was not given in place.
+inline int NextLineFirstByte(const LogReader& reader) {
+  return reader.held ? static_cast<unsigned char>(reader.heldByte) : -1;
+}
 // File offset of the next unread byte; 0 when no log is open.
 long msgtell(const LogReader& reader);
 // Moves the reader to a byte offset: the block's file offset, or -1.

@@ -653,6 +653,58 @@ TEST_F(TopicLogTest, PassedQuotedRunsAreExactlyTheLinesThePlainReaderReadsAsQuot
   }
 }
 
+// Header blocks: field lines with names of every length (past a vector's
+// width too), values holding TABs, NULs and lone CRs, names ended by a
+// blank, a TAB or the line's end, lines a stop byte begins, folded lines,
+// blank lines and lines at the line limit.
+std::string FieldLog(unsigned seed, size_t size) {
+  std::string log;
+  while (log.size() < size) {
+    seed = seed * 1103515245u + 12345u;
+    const unsigned pick = (seed >> 16) % 12;
+    std::string name = "X" + std::string((seed >> 4) % 24, 'n');
+    std::string line = name + ": value " + std::string((seed >> 8) % 60, 'v');
+    if (pick == 1) line = name + ":\tvalue\twith tabs";
+    if (pick == 2) line = name + ": a lone\rreturn";
+    if (pick == 3) line = name + std::string(": a NUL\0inside", 15);
+    if (pick == 4) line = name + " ends in a blank: not a field";
+    if (pick == 5) line = name + "\tends in a tab: not a field";
+    if (pick == 6) line = name;
+    if (pick == 7) line = "From: a stop byte first";
+    if (pick == 8) line = "\tfolded: continuation";
+    if (pick == 9) line = "";
+    if (pick == 10) line = name + ": " + std::string(4080 + (seed >> 4) % 20, 'l');
+    log += line + ((seed >> 12) & 1 ? "\r\n" : "\n");
+  }
+  return log;
+}
+
+TEST_F(TopicLogTest, PassedFieldLinesAreExactlyTheFieldLinesThePlainReaderReads) {
+  LineStarts stops = {};
+  for (const char* c = "FfO*-"; *c; ++c) stops.at[static_cast<unsigned char>(*c)] = true;
+  std::vector<std::string> logs;
+  for (unsigned seed = 1; seed <= 12; ++seed) logs.push_back(FieldLog(seed, 20000 + seed * 977));
+  for (unsigned seed = 1; seed <= 3; ++seed) logs.push_back(TrickyLog(seed, 20000, seed % 2 == 0));
+  for (size_t i = 0; i < logs.size(); ++i) {
+    for (long blockSize : {0L, 1000L}) {
+      for (long size : {0L, 1L, 30L, 4095L, 12345L}) {
+        MemoryLog plainLog, passingLog;
+        plainLog.bytes = passingLog.bytes = logs[i];
+        auto a = Open(plainLog);
+        auto b = Open(passingLog);
+        std::vector<char> bufferA(static_cast<size_t>(blockSize) + 1), bufferB(static_cast<size_t>(blockSize) + 1);
+        if (blockSize) {
+          LogReaderUseBlock(*a, bufferA.data(), blockSize);
+          LogReaderUseBlock(*b, bufferB.data(), blockSize);
+        }
+        const std::string difference =
+            CompareFieldWalks(WalkLines(*a, nullptr, size), WalkLinesPassingFields(*b, stops, size), stops);
+        ASSERT_EQ(difference, "") << "log " << i << " block " << blockSize << " size " << size;
+      }
+    }
+  }
+}
+
 // A body whose size is spent passes nothing more, however long the run of
 // passable lines ahead, in either vector width.
 TEST_F(TopicLogTest, ASpentBodyPassesNoLine) {
