@@ -276,7 +276,9 @@ void StripCopiedSubject(char* buffer, size_t len, size_t colonsFrom) {
       continue;
     }
     // Every prefix begins with F, R, A or S: most subjects are done here.
-    const unsigned char first = ToLower1252(static_cast<unsigned char>(*p));
+    // Only those letters, in either case, fold to these in the code page,
+    // as they do by their case bit alone.
+    const unsigned char first = static_cast<unsigned char>(*p) | 0x20;
     if (first != 'f' && first != 'r' && first != 'a' && first != 's') break;
     // A plain "Re:" (not "Re: Reply to:") is the prefix nearly every reply
     // has; only R and r fold to r, and E and e to e.

@@ -547,6 +547,12 @@ __attribute__((target("sse2"))) size_t PassWordBytesByVector(const char* p, size
 #endif
 
 #ifdef PELMORA_VECTOR_SCAN
+// One bit for each "/" among the 16 bytes at p.
+__attribute__((target("sse2"))) inline unsigned SlashesByVector(const char* p) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('/'))));
+}
+
 // Where among the 16 bytes at p the first colon or byte at or below a blank
 // is; 16 when none is.
 __attribute__((target("sse2"))) inline unsigned NameEndByVector(const unsigned char* p) {
@@ -836,10 +842,27 @@ int MonthFromName(const char* name) {
   return 0;
 }
 
+// Whether the folder name (length bytes, ended there) holds a "/" with a
+// topic after it.
+bool FolderHasTopic(const char (&folder)[101], size_t length) {
+  size_t i = 0;
+#ifdef PELMORA_VECTOR_SCAN
+  // A folder name is a few tens of bytes: a vector or two.
+  if (Vectors()) {
+    // Bytes past the name's end may be read (what an earlier name left): a
+    // "/" first found there is no topic's either.
+    for (; i + 16 <= sizeof folder && i < length; i += 16)
+      if (const unsigned slashes = SlashesByVector(folder + i))
+        return i + static_cast<unsigned>(__builtin_ctz(slashes)) + 1 < length;
+  }
+#endif
+  const char* slash = i < length ? FindByte(folder + i, '/', length - i) : nullptr;
+  return slash && slash[1];
+}
+
 // folderLength: the length of h.folder.
 bool ValidHeader(const MessageHeader& h, long statedNumber, size_t folderLength) {
-  const char* slash = FindByte(h.folder, '/', folderLength);
-  if (!slash || !slash[1]) return false;
+  if (!FolderHasTopic(h.folder, folderLength)) return false;
   if (!h.author[0]) return false;
   // A negative number would sort before every real message; the log never
   // states one, so it is hostile or damaged text.

@@ -705,6 +705,41 @@ TEST_F(TopicLogTest, PassedFieldLinesAreExactlyTheFieldLinesThePlainReaderReads)
   }
 }
 
+// A walk parses every header into the same record: what an earlier header
+// left past the end of a field never counts in the next one.
+TEST_F(TopicLogTest, HeadersParsedOverEarlierOnesReadAsFreshOnes) {
+  const std::string lines[] = {
+      "abcdefghijkl/xyz #1, from an.author.of.some.length, 5 chars, a date of some length",
+      "nofold #2, from a, 2 chars, d",
+      "a/ #3, from a, 2 chars, d",
+      std::string(40, 'f') + "/" + std::string(40, 'g') + " #4, from a, 2 chars, d",
+      std::string(41, 'f') + " #5, from a, 2 chars, d",
+      "x/y #6, from b, 3 chars, e",
+  };
+  MessageHeader reused;
+  for (const std::string& before : lines)
+    for (const std::string& line : lines) {
+      MemoryLog first, second;
+      first.bytes = "==========\n" + before + "\n----------\nbody\n";
+      second.bytes = "==========\n" + line + "\n----------\nbody\n";
+      auto a = Open(first);
+      ASSERT_GT(readmsgline(*a), 0);
+      IsMessageStart(*a, &reused);
+      auto b = Open(second);
+      ASSERT_GT(readmsgline(*b), 0);
+      const long number = IsMessageStart(*b, &reused);
+      auto c = Open(second);
+      ASSERT_GT(readmsgline(*c), 0);
+      MessageHeader fresh;
+      ASSERT_EQ(number, IsMessageStart(*c, &fresh)) << before << " then " << line;
+      if (!number) continue;
+      EXPECT_STREQ(reused.folder, fresh.folder) << before << " then " << line;
+      EXPECT_STREQ(reused.author, fresh.author) << before << " then " << line;
+      EXPECT_STREQ(reused.dateText, fresh.dateText) << before << " then " << line;
+      EXPECT_EQ(reused.size, fresh.size) << before << " then " << line;
+    }
+}
+
 // A body whose size is spent passes nothing more, however long the run of
 // passable lines ahead, in either vector width.
 TEST_F(TopicLogTest, ASpentBodyPassesNoLine) {
