@@ -962,6 +962,19 @@ struct PatternScanner {
     }
     return true;
   }
+  // Literal for a format whose blanks each stand before a byte that is
+  // none, or end it: where the text holds the format's bytes exactly, with
+  // no white space after them, they are passed at once, as Literal would.
+  template <size_t N>
+  bool LiteralAsWritten(const char (&format)[N]) {
+    constexpr size_t n = N - 1;
+    if (readableEnd && static_cast<size_t>(readableEnd - p) > n && std::memcmp(p, format, n) == 0 &&
+        !kSpaces.at[static_cast<unsigned char>(p[n])]) {
+      p += n;
+      return true;
+    }
+    return Literal(format);
+  }
   // "%Ns"
   size_t wordLength = 0;  // of the last word read
   bool Word(char* out, size_t width) {
@@ -1012,14 +1025,14 @@ int ScanHeaderLineTo(const char* text, char* folder, size_t folderSize, long* nu
   // the number.
   if (!s.Word(folder, folderWidth)) return 0;
   if (lengths) lengths->folder = s.wordLength;
-  if (!s.Literal(" #") || !s.Long(number)) return 1;
+  if (!s.LiteralAsWritten(" #") || !s.Long(number)) return 1;
   const char* afterNumber = s.p;
   int fields = 2;
-  if (s.Literal(", from ") && s.Word(author, authorWidth)) {
+  if (s.LiteralAsWritten(", from ") && s.Word(author, authorWidth)) {
     fields = 3;
   } else {
     s.p = afterNumber;
-    if (!s.Literal(", ") || !s.Word(author, authorWidth)) return 2;
+    if (!s.LiteralAsWritten(", ") || !s.Word(author, authorWidth)) return 2;
     fields = 3;
   }
   if (lengths) lengths->author = s.wordLength;

@@ -424,6 +424,15 @@ TEST_F(TopicLogTest, MessageStartHeaderLinesReadAsTheGeneralScan) {
   std::vector<std::string> all = lines;
   for (const std::string& line : lines)
     for (size_t cut = 10; cut < line.size(); cut += 7) all.push_back(line.substr(0, cut));
+  // And with a byte changed, separators among them (not to a TAB, which
+  // the reader gives as a blank).
+  unsigned seed = 11;
+  for (int i = 0; i < 1500; ++i) {
+    std::string line = lines[i % lines.size()];
+    seed = seed * 1103515245u + 12345u;
+    line[(seed >> 8) % std::min<size_t>(line.size(), 60)] = " #,-+0123456789fromx"[(seed >> 16) % 20];
+    all.push_back(line);
+  }
   for (const std::string& line : all)
     for (const char* end : {"\n", "\r\n"}) {
       MemoryLog log;
@@ -436,7 +445,8 @@ TEST_F(TopicLogTest, MessageStartHeaderLinesReadAsTheGeneralScan) {
       long n = 0, size = 0;
       const bool four = ScanHeaderLine(line.c_str(), folder, sizeof folder, &n, author, sizeof author, &size) == 4;
       const char* slash = std::strchr(folder, '/');
-      const bool valid = four && slash && slash[1] && author[0] && n >= 0 && n < kMaxMessageNumber;
+      // The author's last byte (its comma) is cut off before it is checked.
+      const bool valid = four && slash && slash[1] && author[0] && author[1] && n >= 0 && n < kMaxMessageNumber;
       ASSERT_EQ(number, valid ? (n == 0 ? -1 : n) : 0) << line;
       if (!valid) continue;
       author[std::strlen(author) - 1] = 0;  // the comma after it
