@@ -569,7 +569,7 @@ int GetMessageFields(LogReader& r, const FolderKind& kind, MessageFields& f) {
     } else if (textRules && !headerMode && !quotedPrintable) {
       // Quoted text is never the summary, never a notice or a part
       // separator, and no header line: it is passed without being copied.
-      if (SkipLinesStartingWith(r, '>', &r.remaining) > 0) firstLine = false;
+      if (NextLogByte(r) == '>' && SkipLinesStartingWith(r, '>', &r.remaining) > 0) firstLine = false;
       if (r.remaining <= 0) return false;
     }
     long n = ReadLineInPlace(r, &cur);
@@ -607,7 +607,7 @@ int GetMessageFields(LogReader& r, const FolderKind& kind, MessageFields& f) {
       // A field line no rule takes changes nothing: passed unread. Not in
       // the unfolding of a content type above, where the next line ends it.
       if (headerMode && r.remaining > 0) {
-        const int following = NextLineFirstByte(r);
+        const int following = NextLogByte(r);
         if (following < 0 || !kFieldLineStops.at[following]) SkipFieldLines(r, kFieldLineStops, &r.remaining);
       }
       if (!next()) break;

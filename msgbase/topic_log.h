@@ -143,11 +143,13 @@ struct LineStarts {
 // count) is used up. Returns the characters passed, counted as readmsgline
 // counts them. The fields rules pass the header fields they never take so.
 long SkipFieldLines(LogReader& reader, const LineStarts& stops, long* remaining);
-// The first byte of the line after the one ReadLineInPlace gave in place,
-// when the loaded block holds it (0 at the block's end); -1 when the last
-// line was not given in place.
-inline int NextLineFirstByte(const LogReader& reader) {
-  return reader.held ? static_cast<unsigned char>(reader.heldByte) : -1;
+// The byte the reader gives next (after a whole line, the next line's
+// first) when the loaded block holds it, else -1: callers spare the calls
+// that would pass nothing.
+inline int NextLogByte(const LogReader& reader) {
+  if (!reader.open || reader.position >= reader.blockLength) return -1;
+  if (reader.held) return static_cast<unsigned char>(reader.heldByte);
+  return static_cast<unsigned char>((reader.largeBlock ? reader.largeBlock : reader.block)[reader.position]);
 }
 // File offset of the next unread byte; 0 when no log is open.
 long msgtell(const LogReader& reader);
