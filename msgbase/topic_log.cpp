@@ -288,8 +288,9 @@ constexpr int kWideTailVectors = 4;
 // quoted lines is passed so).
 template <bool kThird, bool kOthers = false>
 __attribute__((target("avx2,popcnt"))) const unsigned char* PassBodyStepsWide(const unsigned char* const line,
-                                                                       const unsigned char* end, const char* wanted,
-                                                                       size_t kinds, long* remaining, long* passed) {
+                                                                              const unsigned char* end,
+                                                                              const char* wanted, size_t kinds,
+                                                                              long* remaining, long* passed) {
   const __m256i lf = _mm256_set1_epi8('\n'), cr = _mm256_set1_epi8('\r');
   const __m256i w0 = _mm256_set1_epi8(wanted[0]), w1 = _mm256_set1_epi8(wanted[kinds > 1 ? 1 : 0]),
                 w2 = _mm256_set1_epi8(wanted[kinds > 2 ? 2 : 0]);
@@ -329,10 +330,8 @@ __attribute__((target("avx2,popcnt"))) const unsigned char* PassBodyStepsWide(co
       const __m256i v0 = load(0), v1 = load(32), v2 = load(64), v3 = load(96);
       const __m256i lf0 = _mm256_cmpeq_epi8(v0, lf), lf1 = _mm256_cmpeq_epi8(v1, lf),
                     lf2 = _mm256_cmpeq_epi8(v2, lf), lf3 = _mm256_cmpeq_epi8(v3, lf);
-      const __m256i stopFirst =
-          _mm256_or_si256(stops(lf0, 0), stops(lf1, 32));
-      const __m256i stop = _mm256_or_si256(
-          stopFirst, _mm256_or_si256(stops(lf2, 64), stops(lf3, 96)));
+      const __m256i stopFirst = _mm256_or_si256(stops(lf0, 0), stops(lf1, 32));
+      const __m256i stop = _mm256_or_si256(stopFirst, _mm256_or_si256(stops(lf2, 64), stops(lf3, 96)));
       if (!_mm256_testz_si256(stop, stop)) {
         if (_mm256_testz_si256(stopFirst, stopFirst)) {
           crCounts = _mm256_sub_epi8(crCounts, _mm256_add_epi8(_mm256_cmpeq_epi8(v0, cr), _mm256_cmpeq_epi8(v1, cr)));
@@ -349,8 +348,7 @@ __attribute__((target("avx2,popcnt"))) const unsigned char* PassBodyStepsWide(co
     if (!stopped && q < runEnd) {
       const __m256i v0 = load(0), v1 = load(32);
       const __m256i lf0 = _mm256_cmpeq_epi8(v0, lf), lf1 = _mm256_cmpeq_epi8(v1, lf);
-      const __m256i stop =
-          _mm256_or_si256(stops(lf0, 0), stops(lf1, 32));
+      const __m256i stop = _mm256_or_si256(stops(lf0, 0), stops(lf1, 32));
       if (!_mm256_testz_si256(stop, stop)) {
         stopped = true;
       } else {
