@@ -276,7 +276,9 @@ void StripCopiedSubject(char* buffer, size_t len, size_t colonsFrom) {
       continue;
     }
     // Every prefix begins with F, R, A or S: most subjects are done here.
-    const unsigned char first = ToLower1252(static_cast<unsigned char>(*p));
+    // Only those letters, in either case, fold to these in the code page,
+    // as they do by their case bit alone.
+    const unsigned char first = static_cast<unsigned char>(*p) | 0x20;
     if (first != 'f' && first != 'r' && first != 'a' && first != 's') break;
     // A plain "Re:" (not "Re: Reply to:") is the prefix nearly every reply
     // has; only R and r fold to r, and E and e to e.
@@ -348,15 +350,33 @@ void StripReplyPrefixInto(const char* subject, size_t readable, char* buffer) {
   const char* from = subject ? subject : "";
   if (!subject) readable = 1;
   size_t len = 0, colonsFrom = 0;
+  bool ended = false;
   for (; len + 8 <= readable && len + 8 <= kLimit; len += 8) {
     uint64_t word;
     std::memcpy(&word, from + len, 8);
-    if ((word - kOnes) & ~word & kHighs) break;
-    std::memcpy(buffer + len, &word, 8);
+    const uint64_t zeros = (word - kOnes) & ~word & kHighs;
     const uint64_t colons = word ^ (kOnes * ':');
-    if ((colons - kOnes) & ~colons & kHighs) colonsFrom = len + 8;
+    uint64_t colonFlags = (colons - kOnes) & ~colons & kHighs;
+    std::memcpy(buffer + len, &word, 8);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (zeros) {
+      // The word holding the terminator, the lowest byte first: the lowest
+      // flag marks the terminator, and below it every flag is true, so a
+      // colon flagged there is one (one flagged above a colon only moves
+      // colonsFrom on).
+      const unsigned end = static_cast<unsigned>(__builtin_ctzll(zeros)) / 8;
+      colonFlags &= (uint64_t{1} << (8 * end)) - 1;
+      if (colonFlags) colonsFrom = len + (63 - static_cast<unsigned>(__builtin_clzll(colonFlags))) / 8 + 1;
+      len += end;
+      ended = true;
+      break;
+    }
+#else
+    if (zeros) break;
+#endif
+    if (colonFlags) colonsFrom = len + 8;
   }
-  for (; len < kLimit && len < readable && from[len]; ++len) {
+  for (; !ended && len < kLimit && len < readable && from[len]; ++len) {
     buffer[len] = from[len];
     if (from[len] == ':') colonsFrom = len + 1;
   }

@@ -476,6 +476,19 @@ char* JoinQuotedPrintable(LogReader& r, const char* first, size_t have, char* de
   return line;
 }
 
+// The first bytes of the header lines the rules may take or stop at: every
+// keyword's first letter in either case, the notices ("O", "*"), part
+// separators and the private marks ("-"), and blanks and control bytes
+// (the header's end, folded lines). Any other field line is passed without
+// being read (SkipFieldLines).
+struct FieldLineStops : LineStarts {
+  constexpr FieldLineStops() : LineStarts() {
+    for (const char* c = "FfTtSsDdMmCcO*-"; *c; ++c) at[static_cast<unsigned char>(*c)] = true;
+    for (int c = 0; c <= ' '; ++c) at[c] = true;
+  }
+};
+constexpr FieldLineStops kFieldLineStops;
+
 constexpr const char kDefaultContentType[] = "text/plain; charset=us-ascii";
 constexpr const char kDefaultEncoding[] = "7bit";
 constexpr size_t kUnfoldLimit = 4095;
@@ -556,7 +569,7 @@ int GetMessageFields(LogReader& r, const FolderKind& kind, MessageFields& f) {
     } else if (textRules && !headerMode && !quotedPrintable) {
       // Quoted text is never the summary, never a notice or a part
       // separator, and no header line: it is passed without being copied.
-      if (SkipLinesStartingWith(r, '>', &r.remaining) > 0) firstLine = false;
+      if (NextLogByte(r) == '>' && SkipLinesStartingWith(r, '>', &r.remaining) > 0) firstLine = false;
       if (r.remaining <= 0) return false;
     }
     long n = ReadLineInPlace(r, &cur);
@@ -590,7 +603,15 @@ int GetMessageFields(LogReader& r, const FolderKind& kind, MessageFields& f) {
   };
 
   for (;;) {
-    if (!pending && !next()) break;
+    if (!pending) {
+      // A field line no rule takes changes nothing: passed unread. Not in
+      // the unfolding of a content type above, where the next line ends it.
+      if (headerMode && r.remaining > 0) {
+        const int following = NextLogByte(r);
+        if (following < 0 || !kFieldLineStops.at[following]) SkipFieldLines(r, kFieldLineStops, &r.remaining);
+      }
+      if (!next()) break;
+    }
     pending = false;
     if (firstLine && !headerMode && IsHeaderLine(line)) headerMode = true;
     firstLine = false;

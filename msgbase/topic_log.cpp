@@ -274,37 +274,53 @@ __attribute__((target("sse2"))) const unsigned char* PassBodySteps(const unsigne
   return BackToLineStart(line, q, crs, remaining, passed);
 }
 
+// Steps a wide run takes at most, and the vectors the exact end of the wide
+// pass looks at after them.
+constexpr long kWideRunSteps = 30;
+constexpr int kWideTailVectors = 4;
+
 // PassBodySteps with 32-byte vectors, for processors that have them: the
 // same steps and stops, each step two vectors and each compare with no copy
-// of its operand, some 40% fewer instructions a byte.
-template <bool kThird>
-__attribute__((target("avx2"))) const unsigned char* PassBodyStepsWide(const unsigned char* const line,
-                                                                       const unsigned char* end, const char* wanted,
-                                                                       size_t kinds, long* remaining, long* passed) {
+// of its operand, some 40% fewer instructions a byte. Where the steps stop,
+// the lines just after are passed exactly, going on from there rather than
+// back to the line the steps stopped in. With kOthers the pass stops
+// instead at a line that starts with anything but wanted[0] (a run of
+// quoted lines is passed so).
+template <bool kThird, bool kOthers = false>
+__attribute__((target("avx2,popcnt"))) const unsigned char* PassBodyStepsWide(const unsigned char* const line,
+                                                                              const unsigned char* end,
+                                                                              const char* wanted, size_t kinds,
+                                                                              long* remaining, long* passed) {
   const __m256i lf = _mm256_set1_epi8('\n'), cr = _mm256_set1_epi8('\r');
   const __m256i w0 = _mm256_set1_epi8(wanted[0]), w1 = _mm256_set1_epi8(wanted[kinds > 1 ? 1 : 0]),
                 w2 = _mm256_set1_epi8(wanted[kinds > 2 ? 2 : 0]);
   const long budget = remaining ? *remaining : LONG_MAX;
   const unsigned char* q = line;
   long crs = 0;
-  auto load = [&](int i) __attribute__((target("avx2"))) {
+  auto load = [&](int i) __attribute__((target("avx2,popcnt"))) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + i));
   };
-  auto wantedStarts = [&](int i) __attribute__((target("avx2"))) {
+  // The LFs of lineEnds (the vector at i) after which a line starts that
+  // stops the pass.
+  auto stops = [&](__m256i lineEnds, int i) __attribute__((target("avx2,popcnt"))) {
     const __m256i after = load(i + 1);
+    if (kOthers) return _mm256_andnot_si256(_mm256_cmpeq_epi8(after, w0), lineEnds);
     const __m256i isWanted = _mm256_or_si256(_mm256_cmpeq_epi8(after, w0), _mm256_cmpeq_epi8(after, w1));
-    return kThird ? _mm256_or_si256(isWanted, _mm256_cmpeq_epi8(after, w2)) : isWanted;
+    return _mm256_and_si256(lineEnds, kThird ? _mm256_or_si256(isWanted, _mm256_cmpeq_epi8(after, w2)) : isWanted);
   };
-  // Runs of at most 31 steps, each taken whole only when it holds a LF:
-  // then no two LFs passed lie two runs apart, and no line passed reaches
-  // the line limit, with no look at the line ends step by step. A run
-  // without one is left, from the line it falls in, to the exact walk.
-  static_assert(2 * 31 * 64 < kMaxLineCount, "a line passed spans at most two runs");
+  // Runs of at most kWideRunSteps steps, each taken whole only when it
+  // holds a LF: then no two LFs passed lie two runs apart, and no line
+  // passed reaches the line limit, with no look at the line ends step by
+  // step, nor in the tail after them. A run without one is left, from the
+  // line it falls in, to the exact walk.
+  static_assert(2 * kWideRunSteps * 64 + kWideTailVectors * 32 < kMaxLineCount,
+                "a line passed spans at most two runs and the tail");
+  bool tail = true;  // the line q stands in began within the last two runs
   for (bool stopped = false; !stopped;) {
     const long byEnd = end - q - 65;
     const long byBudget = (budget - 65) - (static_cast<long>(q - line) - crs);
     if (byEnd < 0 || byBudget < 0) break;
-    const long steps = std::min(std::min(byEnd, byBudget) / 64 + 1, 31L);
+    const long steps = std::min(std::min(byEnd, byBudget) / 64 + 1, kWideRunSteps);
     const unsigned char* const runStart = q;
     __m256i crCounts = _mm256_setzero_si256(), lfs = _mm256_setzero_si256();
     const unsigned char* const runEnd = q + 64 * steps;
@@ -314,10 +330,8 @@ __attribute__((target("avx2"))) const unsigned char* PassBodyStepsWide(const uns
       const __m256i v0 = load(0), v1 = load(32), v2 = load(64), v3 = load(96);
       const __m256i lf0 = _mm256_cmpeq_epi8(v0, lf), lf1 = _mm256_cmpeq_epi8(v1, lf),
                     lf2 = _mm256_cmpeq_epi8(v2, lf), lf3 = _mm256_cmpeq_epi8(v3, lf);
-      const __m256i stopFirst =
-          _mm256_or_si256(_mm256_and_si256(lf0, wantedStarts(0)), _mm256_and_si256(lf1, wantedStarts(32)));
-      const __m256i stop = _mm256_or_si256(
-          stopFirst, _mm256_or_si256(_mm256_and_si256(lf2, wantedStarts(64)), _mm256_and_si256(lf3, wantedStarts(96))));
+      const __m256i stopFirst = _mm256_or_si256(stops(lf0, 0), stops(lf1, 32));
+      const __m256i stop = _mm256_or_si256(stopFirst, _mm256_or_si256(stops(lf2, 64), stops(lf3, 96)));
       if (!_mm256_testz_si256(stop, stop)) {
         if (_mm256_testz_si256(stopFirst, stopFirst)) {
           crCounts = _mm256_sub_epi8(crCounts, _mm256_add_epi8(_mm256_cmpeq_epi8(v0, cr), _mm256_cmpeq_epi8(v1, cr)));
@@ -334,8 +348,7 @@ __attribute__((target("avx2"))) const unsigned char* PassBodyStepsWide(const uns
     if (!stopped && q < runEnd) {
       const __m256i v0 = load(0), v1 = load(32);
       const __m256i lf0 = _mm256_cmpeq_epi8(v0, lf), lf1 = _mm256_cmpeq_epi8(v1, lf);
-      const __m256i stop =
-          _mm256_or_si256(_mm256_and_si256(lf0, wantedStarts(0)), _mm256_and_si256(lf1, wantedStarts(32)));
+      const __m256i stop = _mm256_or_si256(stops(lf0, 0), stops(lf1, 32));
       if (!_mm256_testz_si256(stop, stop)) {
         stopped = true;
       } else {
@@ -348,19 +361,58 @@ __attribute__((target("avx2"))) const unsigned char* PassBodyStepsWide(const uns
     // run before, which held one.
     if (!stopped && _mm256_testz_si256(lfs, lfs)) {
       q = runStart;
+      tail = false;
       break;
     }
     const __m256i sums = _mm256_sad_epu8(crCounts, _mm256_setzero_si256());
     const __m128i pairs = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
     crs += _mm_cvtsi128_si32(pairs) + _mm_cvtsi128_si32(_mm_srli_si128(pairs, 8));
   }
+  // The lines from q on, one LF at a time, as the exact walk would pass
+  // them: up to one that spends the budget, ends the block or is followed
+  // by a wanted start. Nearly every body ends here, its last lines never
+  // looked at twice. Whatever the tail does not settle goes back to the
+  // last line start for the exact walk.
+  const unsigned char* settled = nullptr;  // the start of a line, all before it passed
+  long settledCrs = 0;                     // CRs in line..settled
+  for (int i = 0; tail && i < kWideTailVectors && end - q >= 32; ++i, q += 32) {
+    const __m256i v = load(0);
+    unsigned lfMask = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, lf)));
+    const unsigned crMask = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, cr)));
+    for (; lfMask; lfMask &= lfMask - 1) {
+      const unsigned bit = static_cast<unsigned>(__builtin_ctz(lfMask));
+      const unsigned char* const after = q + bit + 1;
+      const long crsTo = crs + __builtin_popcount(crMask & ((1u << bit) - 1));
+      bool stop = after >= end || static_cast<long>(after - line) - crsTo >= budget;
+      if (kOthers)
+        stop = stop || *after != static_cast<unsigned char>(wanted[0]);
+      else
+        for (size_t w = 0; w < kinds && !stop; ++w) stop = *after == static_cast<unsigned char>(wanted[w]);
+      settled = after;
+      settledCrs = crsTo;
+      if (stop) {
+        tail = false;
+        break;
+      }
+    }
+    crs += __builtin_popcount(crMask);
+  }
   _mm256_zeroupper();
-  return BackToLineStart(line, q, crs, remaining, passed);
+  if (!settled) return BackToLineStart(line, q, crs, remaining, passed);
+  const long count = static_cast<long>(settled - line) - settledCrs;
+  *passed += count;
+  if (remaining) *remaining -= count;
+  return settled;
 }
 
 bool HaveWideVectors() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2");
+}
+
+bool HavePopCount() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("popcnt");
 }
 
 __attribute__((target("sse2"))) const unsigned char* PassBodyByVector(const unsigned char* const line,
@@ -369,7 +421,7 @@ __attribute__((target("sse2"))) const unsigned char* PassBodyByVector(const unsi
   size_t kinds = 0;
   while (wanted[kinds]) ++kinds;
   if (kinds == 0 || kinds > 3) return line;
-  static const bool wide = HaveWideVectors();
+  static const bool wide = HaveWideVectors() && HavePopCount();
   if (wide && g_wideVectorsAllowed)
     return kinds == 3 ? PassBodyStepsWide<true>(line, end, wanted, kinds, remaining, passed)
                       : PassBodyStepsWide<false>(line, end, wanted, kinds, remaining, passed);
@@ -492,6 +544,23 @@ __attribute__((target("sse2"))) size_t PassWordBytesByVector(const char* p, size
 }
 #endif
 
+#ifdef PELMORA_VECTOR_SCAN
+// One bit for each "/" among the 16 bytes at p.
+__attribute__((target("sse2"))) inline unsigned SlashesByVector(const char* p) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('/'))));
+}
+
+// Where among the 16 bytes at p the first colon or byte at or below a blank
+// is; 16 when none is.
+__attribute__((target("sse2"))) inline unsigned NameEndByVector(const unsigned char* p) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const unsigned ends = static_cast<unsigned>(_mm_movemask_epi8(
+      _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(' ')), v), _mm_cmpeq_epi8(v, _mm_set1_epi8(':')))));
+  return ends ? static_cast<unsigned>(__builtin_ctz(ends)) : 16;
+}
+#endif
+
 // The place after the line at p when it lies whole before end, its count
 // (its bytes less its CRs) added to passed and taken from remaining. Null
 // for a line that may reach the line limit or runs past end: the plain
@@ -527,11 +596,6 @@ const unsigned char* PassWholeLine(const unsigned char* p, const unsigned char* 
 }
 
 #ifdef PELMORA_VECTOR_SCAN
-bool HavePopCount() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("popcnt");
-}
-
 // PassLinesByVector 32 bytes at a time where the processor has the wide
 // vectors: the same lines passed and the same stops, each line's CRs
 // counted by one instruction. Takes the last lines of nearly every body,
@@ -684,12 +748,44 @@ const char* FindText(const char* text, const char* needle) {
   return nullptr;
 }
 
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+// The run of one to seven digits at text, read as one word: true with its
+// value and the byte after it in *end; false for any other text, which the
+// byte loop reads. The eight bytes at text must be readable.
+inline bool ShortDigitRun(const char* text, long* value, const char** end) {
+  constexpr uint64_t kByteOnes = 0x0101010101010101ull;
+  uint64_t word;
+  std::memcpy(&word, text, 8);
+  // A digit's byte holds 0 to 9 after this; any other byte holds more.
+  const uint64_t digits = word ^ (kByteOnes * '0');
+  const uint64_t others = (((digits & (kByteOnes * 0x7F)) + kByteOnes * 0x76) | digits) & (kByteOnes * 0x80);
+  if (!others || (others & 0x80)) return false;  // eight or more digits, or none
+  const unsigned count = static_cast<unsigned>(__builtin_ctzll(others)) / 8;
+  // The digits moved to the word's top, zeros before them (the first byte
+  // is the most significant), then combined by pairs, fours and eights.
+  uint64_t v = digits << (8 * (8 - count));
+  v = (v * 10) + (v >> 8);
+  constexpr uint64_t kPairs = 0x000000FF000000FFull;
+  v = (((v & kPairs) * (100 + (1000000ull << 32))) + (((v >> 16) & kPairs) * (1 + (10000ull << 32)))) >> 32;
+  *value = static_cast<long>(v);
+  *end = text + count;
+  return true;
+}
+#endif
+
 // A decimal number as strtol reads it in base 10: leading white space, a
 // sign, the digits; out of range it gives the nearest limit. *end is text
-// when there are no digits.
-long ParseDecimal(const char* text, const char** end) {
-  // Nearly every number of a log is a few digits with nothing before them;
-  // nine digits always fit.
+// when there are no digits. readable: the bytes from text on that may be
+// read, 0 when not known.
+long ParseDecimal(const char* text, const char** end, size_t readable = 0) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  // Nearly every number of a log is a few digits with nothing before them.
+  long value = 0;
+  if (readable >= 8 && ShortDigitRun(text, &value, end)) return value;
+#else
+  (void)readable;
+#endif
+  // Nine digits always fit.
   if (text[0] >= '0' && text[0] <= '9') {
     unsigned long magnitude = static_cast<unsigned long>(text[0] - '0');
     const char* p = text + 1;
@@ -744,10 +840,27 @@ int MonthFromName(const char* name) {
   return 0;
 }
 
+// Whether the folder name (length bytes, ended there) holds a "/" with a
+// topic after it.
+bool FolderHasTopic(const char (&folder)[101], size_t length) {
+  size_t i = 0;
+#ifdef PELMORA_VECTOR_SCAN
+  // A folder name is a few tens of bytes: a vector or two.
+  if (Vectors()) {
+    // Bytes past the name's end may be read (what an earlier name left): a
+    // "/" first found there is no topic's either.
+    for (; i + 16 <= sizeof folder && i < length; i += 16)
+      if (const unsigned slashes = SlashesByVector(folder + i))
+        return i + static_cast<unsigned>(__builtin_ctz(slashes)) + 1 < length;
+  }
+#endif
+  const char* slash = i < length ? FindByte(folder + i, '/', length - i) : nullptr;
+  return slash && slash[1];
+}
+
 // folderLength: the length of h.folder.
 bool ValidHeader(const MessageHeader& h, long statedNumber, size_t folderLength) {
-  const char* slash = FindByte(h.folder, '/', folderLength);
-  if (!slash || !slash[1]) return false;
+  if (!FolderHasTopic(h.folder, folderLength)) return false;
   if (!h.author[0]) return false;
   // A negative number would sort before every real message; the log never
   // states one, so it is hostile or damaged text.
@@ -847,6 +960,19 @@ struct PatternScanner {
     }
     return true;
   }
+  // Literal for a format whose blanks each stand before a byte that is
+  // none, or end it: where the text holds the format's bytes exactly, with
+  // no white space after them, they are passed at once, as Literal would.
+  template <size_t N>
+  bool LiteralAsWritten(const char (&format)[N]) {
+    constexpr size_t n = N - 1;
+    if (readableEnd && static_cast<size_t>(readableEnd - p) > n && std::memcmp(p, format, n) == 0 &&
+        !kSpaces.at[static_cast<unsigned char>(p[n])]) {
+      p += n;
+      return true;
+    }
+    return Literal(format);
+  }
   // "%Ns"
   size_t wordLength = 0;  // of the last word read
   bool Word(char* out, size_t width) {
@@ -868,7 +994,7 @@ struct PatternScanner {
     SkipSpace();
     const char* digits = p + (*p == '+' || *p == '-');
     if (*digits < '0' || *digits > '9') return false;
-    *value = ParseDecimal(p, &p);
+    *value = ParseDecimal(p, &p, readableEnd ? static_cast<size_t>(readableEnd - p) : 0);
     return true;
   }
 };
@@ -897,14 +1023,14 @@ int ScanHeaderLineTo(const char* text, char* folder, size_t folderSize, long* nu
   // the number.
   if (!s.Word(folder, folderWidth)) return 0;
   if (lengths) lengths->folder = s.wordLength;
-  if (!s.Literal(" #") || !s.Long(number)) return 1;
+  if (!s.LiteralAsWritten(" #") || !s.Long(number)) return 1;
   const char* afterNumber = s.p;
   int fields = 2;
-  if (s.Literal(", from ") && s.Word(author, authorWidth)) {
+  if (s.LiteralAsWritten(", from ") && s.Word(author, authorWidth)) {
     fields = 3;
   } else {
     s.p = afterNumber;
-    if (!s.Literal(", ") || !s.Word(author, authorWidth)) return 2;
+    if (!s.LiteralAsWritten(", ") || !s.Word(author, authorWidth)) return 2;
     fields = 3;
   }
   if (lengths) lengths->author = s.wordLength;
@@ -985,16 +1111,19 @@ bool ParseHeaderLine(const char* text, size_t length, size_t readable, MessageHe
   return true;
 }
 
-// "Comment to %ld" or "This is a comment to message %ld".
-bool ParseCommentLine(const char* text, long& parent) {
+// "Comment to %ld" or "This is a comment to message %ld", in a buffer of
+// which readable bytes from text on may be read.
+bool ParseCommentLine(const char* text, size_t readable, long& parent) {
   const char* rest = nullptr;
   if (StartsWith(text, "Comment to"))
     rest = text + 10;
   else if (StartsWith(text, "This is a comment to message"))
     rest = text + 28;
   if (!rest) return false;
+  // The number nearly always follows one blank, which strtol would pass.
+  const char* number = rest[0] == ' ' && rest[1] >= '0' && rest[1] <= '9' ? rest + 1 : rest;
   const char* end = nullptr;
-  long n = ParseDecimal(rest, &end);
+  long n = ParseDecimal(number, &end, readable - static_cast<size_t>(number - text));
   if (end == rest) return false;
   parent = n == 0 ? -1 : n;
   return true;
@@ -1209,6 +1338,43 @@ long SkipUnwantedLines(LogReader& r, const char* wanted, long* remaining) {
   return passed;
 }
 
+long SkipFieldLines(LogReader& r, const LineStarts& stops, long* remaining) {
+  ReleaseHeldByte(r);
+  if (!r.open) return 0;
+  const unsigned char* base = reinterpret_cast<const unsigned char*>(BlockBuffer(r));
+  const unsigned char* p = base + r.position;
+  const unsigned char* const end = base + r.blockLength;
+  long passed = 0;
+  while (p < end && !stops.at[*p] && (!remaining || *remaining > 0)) {
+    // The name: up to its colon, which must come before any byte at or
+    // below a blank. Names are short: one vector nearly always holds it.
+    const unsigned char* name = p;
+#ifdef PELMORA_VECTOR_SCAN
+    if (Vectors() && end - p >= 16) name += NameEndByVector(p);
+#endif
+    while (name < end && *name > ' ' && *name != ':') ++name;
+    if (name >= end || *name != ':') break;
+#ifdef PELMORA_VECTOR_SCAN
+    // Nearly every field line holds no control byte but its line end.
+    if (Vectors()) {
+      const long at = PlainLineByVector(p, end);
+      if (at >= 0) {
+        passed += at + 1;
+        if (remaining) *remaining -= at + 1;
+        p += at + 1 + (p[at] == '\r');
+        continue;
+      }
+    }
+#endif
+    const unsigned char* next = PassWholeLine(p, end, &passed, remaining);
+    if (!next) break;
+    p = next;
+  }
+  r.position = static_cast<long>(p - base);
+  if (passed) r.endOrError = false;
+  return passed;
+}
+
 long SkipLinesStartingWith(LogReader& r, char first, long* remaining) {
   ReleaseHeldByte(r);
   if (!r.open) return 0;
@@ -1220,8 +1386,13 @@ long SkipLinesStartingWith(LogReader& r, char first, long* remaining) {
   long passed = 0;
 #ifdef PELMORA_VECTOR_SCAN
   static const bool wide = HaveWideVectors() && HavePopCount();
-  if (wide && g_wideVectorsAllowed)
+  if (wide && g_wideVectorsAllowed) {
+    // A run of quoted lines goes by whole steps where it is long enough,
+    // then line by line.
+    const char firstOnly[2] = {first, 0};
+    if (!remaining || *remaining > 0) p = PassBodyStepsWide<false, true>(p, end, firstOnly, 1, remaining, &passed);
     p = PassLinesStartingWithWide(p, end, static_cast<unsigned char>(first), &passed, remaining);
+  }
 #endif
   // What the wide pass left, line by line.
   while (p < end && *p == static_cast<unsigned char>(first) && (!remaining || *remaining > 0)) {
@@ -1360,7 +1531,7 @@ long ParseMessageHeader(LogReader& r, MessageHeader* out) {
       }
       if (first) {
         first = false;
-        if (ParseCommentLine(line.text, h.parent)) continue;
+        if (ParseCommentLine(line.text, line.readable, h.parent)) continue;
       }
       if (line.text[0] == '-') break;
     }

@@ -131,6 +131,26 @@ long SkipUnwantedLines(LogReader& reader, const char* wanted, long* remaining);
 // passed, counted as readmsgline counts them. The summary rules pass quoted
 // text ("> ...") this way, as no such line is ever a summary.
 long SkipLinesStartingWith(LogReader& reader, char first, long* remaining);
+// A set of bytes a line may begin with, one flag per byte value.
+struct LineStarts {
+  bool at[256];
+};
+// Moves the reader past the lines that readmsgline would return next, as
+// long as each lies wholly in the loaded block, is shorter than the line
+// limit, begins with none of the bytes of `stops` and is a header field
+// line: a name of printable bytes and its colon before any blank or control
+// byte. With remaining given, also stops once *remaining (less each line's
+// count) is used up. Returns the characters passed, counted as readmsgline
+// counts them. The fields rules pass the header fields they never take so.
+long SkipFieldLines(LogReader& reader, const LineStarts& stops, long* remaining);
+// The byte the reader gives next (after a whole line, the next line's
+// first) when the loaded block holds it, else -1: callers spare the calls
+// that would pass nothing.
+inline int NextLogByte(const LogReader& reader) {
+  if (!reader.open || reader.position >= reader.blockLength) return -1;
+  if (reader.held) return static_cast<unsigned char>(reader.heldByte);
+  return static_cast<unsigned char>((reader.largeBlock ? reader.largeBlock : reader.block)[reader.position]);
+}
 // File offset of the next unread byte; 0 when no log is open.
 long msgtell(const LogReader& reader);
 // Moves the reader to a byte offset: the block's file offset, or -1.

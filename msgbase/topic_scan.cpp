@@ -433,8 +433,10 @@ TopicLogWalker::~TopicLogWalker() = default;
 int TopicLogWalker::Step(LogReader& r, ScannedMessage& m, long* start, void (*headerParsed)(void*),
                          void* context) const {
   const ScanOptions& o = options_;
-  // Only a line beginning "=" or ">" can open a message.
-  SkipUnwantedLines(r, "=>", nullptr);
+  // Only a line beginning "=" or ">" can open a message; nearly every body
+  // ends just before one.
+  const int next = NextLogByte(r);
+  if (next != '=' && next != '>') SkipUnwantedLines(r, "=>", nullptr);
   long offset = msgtell(r);
   if (readmsgline(r) == 0) return -1;
   long number = IsMessageStart(r, &m.header);

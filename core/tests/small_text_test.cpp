@@ -124,6 +124,14 @@ TEST(StripReplyPrefix, PrefixesAndEndings) {
     char stripped[kStrippedSubjectSize];
     StripReplyPrefixInto(held.data(), held.size(), stripped);
     EXPECT_STREQ(stripped, c.stripped) << c.subject;
+    // In a larger array, as a message's fields hold it, with what an
+    // earlier subject left after the terminator.
+    for (size_t extra : {1, 7, 8, 9, 16}) {
+      std::vector<char> roomy(held);
+      for (size_t i = 0; i < extra; ++i) roomy.push_back(i % 2 ? ':' : 'x');
+      StripReplyPrefixInto(roomy.data(), roomy.size(), stripped);
+      EXPECT_STREQ(stripped, c.stripped) << c.subject << " with " << extra << " bytes after it";
+    }
   }
   // An array with no terminator is read to its end and no further.
   std::vector<char> unterminated(100, 'a');

@@ -90,5 +90,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!CompareRunWalks(WalkLines(*plain, nullptr, body), WalkLinesPassingRuns(*passing, '>', body), '>').empty())
       __builtin_trap();
   }
+  // And passing header field lines.
+  {
+    LineStarts stops = {};
+    for (const char* c = "FfO*-"; *c; ++c) stops.at[static_cast<unsigned char>(*c)] = true;
+    MemoryLog a, b;
+    a.bytes = b.bytes = log.bytes;
+    auto plain = OpenReader(a, scrambled);
+    auto passing = OpenReader(b, scrambled);
+    long body = data[0] & 1 ? static_cast<long>(size / 2) : 0;
+    if (!CompareFieldWalks(WalkLines(*plain, nullptr, body), WalkLinesPassingFields(*passing, stops, body), stops)
+             .empty())
+      __builtin_trap();
+  }
   return 0;
 }

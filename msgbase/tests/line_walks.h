@@ -58,6 +58,12 @@ inline LineWalk WalkLinesPassingRuns(LogReader& r, char first, long size) {
   return WalkLinesSkipping(r, size, [&](long* remaining) -> long { return SkipLinesStartingWith(r, first, remaining); });
 }
 
+// The same walk passing header field lines with SkipFieldLines before each
+// line it reads.
+inline LineWalk WalkLinesPassingFields(LogReader& r, const LineStarts& stops, long size) {
+  return WalkLinesSkipping(r, size, [&](long* remaining) -> long { return SkipFieldLines(r, stops, remaining); });
+}
+
 // Empty when the skipping walk read the same log as the plain one: the same
 // end, characters and leftover size, and every line of the plain walk that
 // may not be passed (mayPass false for its text) read whole at the same
@@ -91,6 +97,17 @@ std::string CompareWalksBy(const LineWalk& plain, const LineWalk& skipping, MayP
 inline std::string CompareWalks(const LineWalk& plain, const LineWalk& skipping, const char* wanted) {
   return CompareWalksBy(plain, skipping, [wanted](const std::string& text) {
     return text.empty() || std::string(wanted).find(text[0]) == std::string::npos;
+  });
+}
+
+// CompareWalks for a walk that passed field lines: a name of bytes above a
+// blank, ended by a colon, that begins with none of stops.
+inline std::string CompareFieldWalks(const LineWalk& plain, const LineWalk& passing, const LineStarts& stops) {
+  return CompareWalksBy(plain, passing, [&stops](const std::string& text) {
+    if (text.empty() || stops.at[static_cast<unsigned char>(text[0])]) return false;
+    size_t name = 0;
+    while (name < text.size() && static_cast<unsigned char>(text[name]) > ' ' && text[name] != ':') ++name;
+    return name < text.size() && text[name] == ':';
   });
 }
 

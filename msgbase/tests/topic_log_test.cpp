@@ -424,6 +424,15 @@ TEST_F(TopicLogTest, MessageStartHeaderLinesReadAsTheGeneralScan) {
   std::vector<std::string> all = lines;
   for (const std::string& line : lines)
     for (size_t cut = 10; cut < line.size(); cut += 7) all.push_back(line.substr(0, cut));
+  // And with a byte changed, separators among them (not to a TAB, which
+  // the reader gives as a blank).
+  unsigned seed = 11;
+  for (int i = 0; i < 1500; ++i) {
+    std::string line = lines[i % lines.size()];
+    seed = seed * 1103515245u + 12345u;
+    line[(seed >> 8) % std::min<size_t>(line.size(), 60)] = " #,-+0123456789fromx"[(seed >> 16) % 20];
+    all.push_back(line);
+  }
   for (const std::string& line : all)
     for (const char* end : {"\n", "\r\n"}) {
       MemoryLog log;
@@ -436,7 +445,8 @@ TEST_F(TopicLogTest, MessageStartHeaderLinesReadAsTheGeneralScan) {
       long n = 0, size = 0;
       const bool four = ScanHeaderLine(line.c_str(), folder, sizeof folder, &n, author, sizeof author, &size) == 4;
       const char* slash = std::strchr(folder, '/');
-      const bool valid = four && slash && slash[1] && author[0] && n >= 0 && n < kMaxMessageNumber;
+      // The author's last byte (its comma) is cut off before it is checked.
+      const bool valid = four && slash && slash[1] && author[0] && author[1] && n >= 0 && n < kMaxMessageNumber;
       ASSERT_EQ(number, valid ? (n == 0 ? -1 : n) : 0) << line;
       if (!valid) continue;
       author[std::strlen(author) - 1] = 0;  // the comma after it
@@ -650,6 +660,124 @@ TEST_F(TopicLogTest, PassedQuotedRunsAreExactlyTheLinesThePlainReaderReadsAsQuot
           CompareRunWalks(WalkLines(*a, nullptr, size), WalkLinesPassingRuns(*b, '>', size), '>');
       ASSERT_EQ(difference, "") << "log " << i << " size " << size;
     }
+  }
+}
+
+// Header blocks: field lines with names of every length (past a vector's
+// width too), values holding TABs, NULs and lone CRs, names ended by a
+// blank, a TAB or the line's end, lines a stop byte begins, folded lines,
+// blank lines and lines at the line limit.
+std::string FieldLog(unsigned seed, size_t size) {
+  std::string log;
+  while (log.size() < size) {
+    seed = seed * 1103515245u + 12345u;
+    const unsigned pick = (seed >> 16) % 12;
+    std::string name = "X" + std::string((seed >> 4) % 24, 'n');
+    std::string line = name + ": value " + std::string((seed >> 8) % 60, 'v');
+    if (pick == 1) line = name + ":\tvalue\twith tabs";
+    if (pick == 2) line = name + ": a lone\rreturn";
+    if (pick == 3) line = name + std::string(": a NUL\0inside", 15);
+    if (pick == 4) line = name + " ends in a blank: not a field";
+    if (pick == 5) line = name + "\tends in a tab: not a field";
+    if (pick == 6) line = name;
+    if (pick == 7) line = "From: a stop byte first";
+    if (pick == 8) line = "\tfolded: continuation";
+    if (pick == 9) line = "";
+    if (pick == 10) line = name + ": " + std::string(4080 + (seed >> 4) % 20, 'l');
+    log += line + ((seed >> 12) & 1 ? "\r\n" : "\n");
+  }
+  return log;
+}
+
+TEST_F(TopicLogTest, PassedFieldLinesAreExactlyTheFieldLinesThePlainReaderReads) {
+  LineStarts stops = {};
+  for (const char* c = "FfO*-"; *c; ++c) stops.at[static_cast<unsigned char>(*c)] = true;
+  std::vector<std::string> logs;
+  for (unsigned seed = 1; seed <= 12; ++seed) logs.push_back(FieldLog(seed, 20000 + seed * 977));
+  for (unsigned seed = 1; seed <= 3; ++seed) logs.push_back(TrickyLog(seed, 20000, seed % 2 == 0));
+  for (size_t i = 0; i < logs.size(); ++i) {
+    for (long blockSize : {0L, 1000L}) {
+      for (long size : {0L, 1L, 30L, 4095L, 12345L}) {
+        MemoryLog plainLog, passingLog;
+        plainLog.bytes = passingLog.bytes = logs[i];
+        auto a = Open(plainLog);
+        auto b = Open(passingLog);
+        std::vector<char> bufferA(static_cast<size_t>(blockSize) + 1), bufferB(static_cast<size_t>(blockSize) + 1);
+        if (blockSize) {
+          LogReaderUseBlock(*a, bufferA.data(), blockSize);
+          LogReaderUseBlock(*b, bufferB.data(), blockSize);
+        }
+        const std::string difference =
+            CompareFieldWalks(WalkLines(*a, nullptr, size), WalkLinesPassingFields(*b, stops, size), stops);
+        ASSERT_EQ(difference, "") << "log " << i << " block " << blockSize << " size " << size;
+      }
+    }
+  }
+}
+
+// A walk parses every header into the same record: what an earlier header
+// left past the end of a field never counts in the next one.
+TEST_F(TopicLogTest, HeadersParsedOverEarlierOnesReadAsFreshOnes) {
+  const std::string lines[] = {
+      "abcdefghijkl/xyz #1, from an.author.of.some.length, 5 chars, a date of some length",
+      "nofold #2, from a, 2 chars, d",
+      "a/ #3, from a, 2 chars, d",
+      std::string(40, 'f') + "/" + std::string(40, 'g') + " #4, from a, 2 chars, d",
+      std::string(41, 'f') + " #5, from a, 2 chars, d",
+      "x/y #6, from b, 3 chars, e",
+  };
+  MessageHeader reused;
+  for (const std::string& before : lines)
+    for (const std::string& line : lines) {
+      MemoryLog first, second;
+      first.bytes = "==========\n" + before + "\n----------\nbody\n";
+      second.bytes = "==========\n" + line + "\n----------\nbody\n";
+      auto a = Open(first);
+      ASSERT_GT(readmsgline(*a), 0);
+      IsMessageStart(*a, &reused);
+      auto b = Open(second);
+      ASSERT_GT(readmsgline(*b), 0);
+      const long number = IsMessageStart(*b, &reused);
+      auto c = Open(second);
+      ASSERT_GT(readmsgline(*c), 0);
+      MessageHeader fresh;
+      ASSERT_EQ(number, IsMessageStart(*c, &fresh)) << before << " then " << line;
+      if (!number) continue;
+      EXPECT_STREQ(reused.folder, fresh.folder) << before << " then " << line;
+      EXPECT_STREQ(reused.author, fresh.author) << before << " then " << line;
+      EXPECT_STREQ(reused.dateText, fresh.dateText) << before << " then " << line;
+      EXPECT_EQ(reused.size, fresh.size) << before << " then " << line;
+    }
+}
+
+// A body whose size is spent passes nothing more, however long the run of
+// passable lines ahead, in either vector width.
+TEST_F(TopicLogTest, ASpentBodyPassesNoLine) {
+  // A first line read loads the block the passes look at.
+  std::string quoted = "In article <1@example.com>, ann wrote:\r\n", prose = "Hello,\r\n";
+  for (int i = 0; i < 200; ++i) {
+    quoted += "> a quoted line of the earlier message\r\n";
+    prose += "plain text of a body that goes on\r\n";
+  }
+  for (bool wide : {true, false}) {
+    const bool before = SetLogWideVectors(wide);
+    for (long spent : {0L, -1L, -4000L}) {
+      MemoryLog quotedLog, proseLog;
+      quotedLog.bytes = quoted;
+      proseLog.bytes = prose;
+      auto q = Open(quotedLog);
+      auto p = Open(proseLog);
+      ASSERT_GT(readmsgline(*q), 0);
+      ASSERT_GT(readmsgline(*p), 0);
+      const long quotedAt = msgtell(*q), proseAt = msgtell(*p);
+      long remaining = spent;
+      EXPECT_EQ(SkipLinesStartingWith(*q, '>', &remaining), 0) << spent << (wide ? "" : " (16-byte vectors)");
+      EXPECT_EQ(SkipUnwantedLines(*p, "O*", &remaining), 0) << spent << (wide ? "" : " (16-byte vectors)");
+      EXPECT_EQ(remaining, spent);
+      EXPECT_EQ(msgtell(*q), quotedAt);
+      EXPECT_EQ(msgtell(*p), proseAt);
+    }
+    SetLogWideVectors(before);
   }
 }
 

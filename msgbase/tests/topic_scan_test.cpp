@@ -568,6 +568,15 @@ TEST_F(TopicScanTest, PassedLinesChangeNothingALineByLineWalkFinds) {
       "From: 'Single' <s@example.com>\r\nSubject: long quote\r\n\r\n>" + std::string(5000, 'q') + "\r\nAfter it\r\n",
       // A header-only notice after quoted text, and a separator-like line in it.
       "From: a@b\r\nSubject: s\r\n\r\n" + quoted + "==========\r\n*** Header Only ***\r\n",
+      // Field lines no rule takes among the ones it takes: folded, holding
+      // TABs and lone CRs, a name without a colon, and one between a content
+      // type and the line that continues it, which then continues nothing.
+      "Path: a!b!not-for-mail\r\nReceived: from x\r\n\tby y; Tue, 5 Mar 1996\r\nFrom: Ann <ann@example.com>\r\n"
+      "Newsgroups: comp.lang.c\r\nX-Tab:\tvalue\twith tabs\r\nX-Cr: lone\rreturn\r\nNoColonHere\r\n"
+      "Content-Type: multipart/mixed;\r\nX-Between: x\r\n boundary=\"abc\"\r\nMime-Version: 1.0\r\nLines: 4\r\n"
+      "Subject: passed fields\r\n\r\n--abc\r\nContent-Type: text/plain\r\n\r\nPart text.\r\n",
+      // Prose after a passed field line ends the header.
+      "Path: a!b\r\nProse ends the header: here\r\nSubject: too late\r\n\r\nText.\r\n",
   };
   const char* const dates[] = {"Tue, 5 Mar 1996 14:07:33 -0500", "5-Mar-96 14:07", "", "Mar 5 1996 99:99",
                                "Sun, 31 Dec 2000 23:59:60 +1400"};
