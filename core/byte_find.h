@@ -23,6 +23,29 @@ inline const uint8_t* FindByte(const uint8_t* p, uint8_t c, size_t n) {
   return nullptr;
 }
 
+// The places of the lowest and the highest bit set in a word that is not
+// zero. A 64-bit count on the 32-bit target is a call into the compiler's
+// library: there it is made of two 32-bit ones.
+inline unsigned LowestBit64(uint64_t w) {
+#if UINTPTR_MAX > 0xFFFFFFFFu
+  return static_cast<unsigned>(__builtin_ctzll(w));
+#else
+  const uint32_t low = static_cast<uint32_t>(w);
+  return low ? static_cast<unsigned>(__builtin_ctz(low))
+             : 32u + static_cast<unsigned>(__builtin_ctz(static_cast<uint32_t>(w >> 32)));
+#endif
+}
+
+inline unsigned HighestBit64(uint64_t w) {
+#if UINTPTR_MAX > 0xFFFFFFFFu
+  return 63u - static_cast<unsigned>(__builtin_clzll(w));
+#else
+  const uint32_t high = static_cast<uint32_t>(w >> 32);
+  return high ? 63u - static_cast<unsigned>(__builtin_clz(high))
+              : 31u - static_cast<unsigned>(__builtin_clz(static_cast<uint32_t>(w)));
+#endif
+}
+
 inline const char* FindByte(const char* p, char c, size_t n) {
   return reinterpret_cast<const char*>(FindByte(reinterpret_cast<const uint8_t*>(p), uint8_t(c), n));
 }

@@ -364,9 +364,9 @@ void StripReplyPrefixInto(const char* subject, size_t readable, char* buffer) {
       // flag marks the terminator, and below it every flag is true, so a
       // colon flagged there is one (one flagged above a colon only moves
       // colonsFrom on).
-      const unsigned end = static_cast<unsigned>(__builtin_ctzll(zeros)) / 8;
+      const unsigned end = LowestBit64(zeros) / 8;
       colonFlags &= (uint64_t{1} << (8 * end)) - 1;
-      if (colonFlags) colonsFrom = len + (63 - static_cast<unsigned>(__builtin_clzll(colonFlags))) / 8 + 1;
+      if (colonFlags) colonsFrom = len + HighestBit64(colonFlags) / 8 + 1;
       len += end;
       ended = true;
       break;

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "core/byte_find.h"
 #include "core/text1252.h"
 #include "msgbase/scan_text.h"
 
@@ -490,14 +491,8 @@ namespace {
 size_t SameBytes(const char* a, const char* b, size_t limit) {
   uint64_t x, y;
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  // The lowest byte of a word comes first. In halves, as on the 32-bit
-  // target ctzll is a library call.
-  auto firstDifferent = [](uint64_t x, uint64_t y) {
-    const uint64_t bits = x ^ y;
-    const uint32_t low = static_cast<uint32_t>(bits);
-    return low ? static_cast<size_t>(__builtin_ctz(low)) / 8
-               : 4 + static_cast<size_t>(__builtin_ctz(static_cast<uint32_t>(bits >> 32))) / 8;
-  };
+  // The lowest byte of a word comes first.
+  auto firstDifferent = [](uint64_t x, uint64_t y) { return static_cast<size_t>(LowestBit64(x ^ y) / 8); };
   size_t i = 0;
   for (; i + 8 <= limit; i += 8) {
     std::memcpy(&x, a + i, 8);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/byte_find.h"
 #include "core/text1252.h"
 
 // Copies n bytes between buffers that do not overlap. The copies of fixed
@@ -57,7 +58,7 @@ inline size_t ScanTextLength(const char* source, size_t n, size_t readable) {
     // The lowest flag marks the first terminator (the flags above it may be
     // false), and the lowest byte comes first.
     if (zeros) {
-      length += static_cast<size_t>(__builtin_ctzll(zeros)) / 8;
+      length += static_cast<size_t>(LowestBit64(zeros) / 8);
       return length < bound ? length : bound;
     }
 #else

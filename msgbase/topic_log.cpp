@@ -760,7 +760,7 @@ inline bool ShortDigitRun(const char* text, long* value, const char** end) {
   const uint64_t digits = word ^ (kByteOnes * '0');
   const uint64_t others = (((digits & (kByteOnes * 0x7F)) + kByteOnes * 0x76) | digits) & (kByteOnes * 0x80);
   if (!others || (others & 0x80)) return false;  // eight or more digits, or none
-  const unsigned count = static_cast<unsigned>(__builtin_ctzll(others)) / 8;
+  const unsigned count = LowestBit64(others) / 8;
   // The digits moved to the word's top, zeros before them (the first byte
   // is the most significant), then combined by pairs, fours and eights.
   uint64_t v = digits << (8 * (8 - count));

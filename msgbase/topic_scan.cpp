@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "core/byte_find.h"
 #include "core/cpu_vectors.h"
 #include "core/text1252.h"
 #include "msgbase/scan_text.h"
@@ -344,7 +345,7 @@ __attribute__((target("sse2"))) bool BracketedAddressByVector(const char* sender
   const uint64_t beforeGt = (uint64_t{1} << (n - 1)) - 1;
   const uint64_t opens = lts & beforeGt;
   if (!opens) return false;
-  const unsigned open = 63u - static_cast<unsigned>(__builtin_clzll(opens));
+  const unsigned open = HighestBit64(opens);
   const uint64_t between = beforeGt & ~((uint64_t{2} << open) - 1);
   if ((gts & between) || !(ats & between)) return false;
   if (equals & (questions >> 1) & ((uint64_t{1} << open) - 1)) return false;

@@ -30,4 +30,26 @@ TEST(ByteFindTest, AgreesWithMemchrEverywhere) {
   }
 }
 
+// Bits in either half of the word, and both ends: the 32-bit target counts
+// each half apart.
+TEST(ByteFindTest, LowestAndHighestBitOfAWord) {
+  const struct {
+    uint64_t word;
+    unsigned lowest, highest;
+  } cases[] = {
+      {1, 0, 0},
+      {0x80000000ull, 31, 31},
+      {0x100000000ull, 32, 32},
+      {0x8000000000000000ull, 63, 63},
+      {0x8000000000000001ull, 0, 63},
+      {0x0000010000800000ull, 23, 40},
+      {0x00FF000000000000ull, 48, 55},
+      {0xFFFFFFFFFFFFFFFFull, 0, 63},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(LowestBit64(c.word), c.lowest) << std::hex << c.word;
+    EXPECT_EQ(HighestBit64(c.word), c.highest) << std::hex << c.word;
+  }
+}
+
 }  // namespace
