@@ -538,6 +538,24 @@ void TakePartSeparator(const char* contentType, char* partSeparator) {
   }
 }
 
+// A line of the text before the summary is settled: an included message
+// is passed whole, and the first line the rules do not reject is the
+// summary. True once it is taken.
+bool TakeSummaryLine(const char* line, const LogLine& cur, const FolderKind& kind, bool& inIncluded,
+                     MessageFields& f) {
+  if (inIncluded) {
+    if (StartsWith(line, "- ----- End Included Message -----")) inIncluded = false;
+    return false;
+  }
+  if (StartsWith(line, "- ----- Begin Included Message -----")) {
+    inIncluded = true;
+    return false;
+  }
+  if (RejectedAsSummary(line, cur.textLength, cur.readable, kind)) return false;
+  CopyTextValue(f.summary, sizeof f.summary, line, cur.textLength);
+  return true;
+}
+
 }  // namespace
 
 int GetMessageFields(LogReader& r, const FolderKind& kind, MessageFields& f) {
@@ -678,19 +696,7 @@ int GetMessageFields(LogReader& r, const FolderKind& kind, MessageFields& f) {
       cur.textLength = TextLength(line, cur.length);
       cur.readable = sizeof decoded;
     }
-    if (haveSummary) continue;
-    if (inIncluded) {
-      if (StartsWith(line, "- ----- End Included Message -----")) inIncluded = false;
-      continue;
-    }
-    if (StartsWith(line, "- ----- Begin Included Message -----")) {
-      inIncluded = true;
-      continue;
-    }
-    if (!RejectedAsSummary(line, cur.textLength, cur.readable, kind)) {
-      CopyTextValue(f.summary, sizeof f.summary, line, cur.textLength);
-      haveSummary = true;
-    }
+    if (!haveSummary) haveSummary = TakeSummaryLine(line, cur, kind, inIncluded, f);
   }
 
   FinishSummary(f);
