@@ -1297,12 +1297,32 @@ long readmsgline(LogReader& r) { return ReadLineTo(r, r.line, &r.lineLength); }
 
 long ReadLineInPlace(LogReader& r, LogLine* line) { return ReadLineInPlaceOr(r, r.line, line); }
 
+namespace {
+
+// The loaded block as the passes over whole lines see it: where the reader
+// stands in it and where it ends. PassedTo moves the reader to where a pass
+// stopped, having passed `passed` characters.
+struct LoadedBlock {
+  const unsigned char* base;
+  const unsigned char* at;
+  const unsigned char* end;
+  explicit LoadedBlock(LogReader& r)
+      : base(reinterpret_cast<const unsigned char*>(BlockBuffer(r))), at(base + r.position), end(base + r.blockLength) {}
+  long PassedTo(LogReader& r, const unsigned char* p, long passed) const {
+    r.position = static_cast<long>(p - base);
+    if (passed) r.endOrError = false;
+    return passed;
+  }
+};
+
+}  // namespace
+
 long SkipUnwantedLines(LogReader& r, const char* wanted, long* remaining) {
   ReleaseHeldByte(r);
   if (!r.open) return 0;
-  const unsigned char* base = reinterpret_cast<const unsigned char*>(BlockBuffer(r));
-  const unsigned char* p = base + r.position;
-  const unsigned char* const end = base + r.blockLength;
+  const LoadedBlock block(r);
+  const unsigned char* p = block.at;
+  const unsigned char* const end = block.end;
   long passed = 0;
 #ifdef PELMORA_VECTOR_SCAN
   // Long runs of body text go by whole steps first, then the bulk of the
@@ -1333,17 +1353,15 @@ long SkipUnwantedLines(LogReader& r, const char* wanted, long* remaining) {
     if (!next) break;
     p = next;
   }
-  r.position = static_cast<long>(p - base);
-  if (passed) r.endOrError = false;
-  return passed;
+  return block.PassedTo(r, p, passed);
 }
 
 long SkipFieldLines(LogReader& r, const LineStarts& stops, long* remaining) {
   ReleaseHeldByte(r);
   if (!r.open) return 0;
-  const unsigned char* base = reinterpret_cast<const unsigned char*>(BlockBuffer(r));
-  const unsigned char* p = base + r.position;
-  const unsigned char* const end = base + r.blockLength;
+  const LoadedBlock block(r);
+  const unsigned char* p = block.at;
+  const unsigned char* const end = block.end;
   long passed = 0;
   while (p < end && !stops.at[*p] && (!remaining || *remaining > 0)) {
     // The name: up to its colon, which must come before any byte at or
@@ -1370,17 +1388,15 @@ long SkipFieldLines(LogReader& r, const LineStarts& stops, long* remaining) {
     if (!next) break;
     p = next;
   }
-  r.position = static_cast<long>(p - base);
-  if (passed) r.endOrError = false;
-  return passed;
+  return block.PassedTo(r, p, passed);
 }
 
 long SkipLinesStartingWith(LogReader& r, char first, long* remaining) {
   ReleaseHeldByte(r);
   if (!r.open) return 0;
-  const unsigned char* base = reinterpret_cast<const unsigned char*>(BlockBuffer(r));
-  const unsigned char* p = base + r.position;
-  const unsigned char* const end = base + r.blockLength;
+  const LoadedBlock block(r);
+  const unsigned char* p = block.at;
+  const unsigned char* const end = block.end;
   // Most calls stand before a line of another start: nothing to set up.
   if (p >= end || *p != static_cast<unsigned char>(first)) return 0;
   long passed = 0;
@@ -1400,9 +1416,7 @@ long SkipLinesStartingWith(LogReader& r, char first, long* remaining) {
     if (!next) break;
     p = next;
   }
-  r.position = static_cast<long>(p - base);
-  if (passed) r.endOrError = false;
-  return passed;
+  return block.PassedTo(r, p, passed);
 }
 
 bool SetLogWideVectors(bool use) {

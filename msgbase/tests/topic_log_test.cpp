@@ -32,6 +32,24 @@ class TopicLogTest : public ::testing::Test {
     r->notices.status = RecordStatus;
     return r;
   }
+  // Two readers of the same bytes, reading blocks of blockSize (0: the
+  // reader's own), for a walk held against the plain one.
+  struct ReaderPair {
+    MemoryLog plainLog, otherLog;
+    std::unique_ptr<LogReader> a, b;
+    std::vector<char> bufferA, bufferB;
+  };
+  void OpenPair(ReaderPair& pair, const std::string& bytes, long blockSize) {
+    pair.plainLog.bytes = pair.otherLog.bytes = bytes;
+    pair.a = Open(pair.plainLog);
+    pair.b = Open(pair.otherLog);
+    pair.bufferA.resize(static_cast<size_t>(blockSize) + 1);
+    pair.bufferB.resize(static_cast<size_t>(blockSize) + 1);
+    if (blockSize) {
+      LogReaderUseBlock(*pair.a, pair.bufferA.data(), blockSize);
+      LogReaderUseBlock(*pair.b, pair.bufferB.data(), blockSize);
+    }
+  }
   // Every line of the log with its count.
   std::vector<std::pair<long, std::string>> AllLines(LogReader& r) {
     std::vector<std::pair<long, std::string>> lines;
@@ -605,16 +623,10 @@ TEST_F(TopicLogTest, LongBodiesPassedInBulkEndOnTheLinesThePlainReaderReads) {
           // The whole log, and bodies that end anywhere: inside a run, at a
           // line end and one character on.
           for (long size : {0L, 63L, 64L, 65L, 777L, 4159L, 8191L, 33333L, 65536L, 65600L, 100000L}) {
-            MemoryLog plainLog, skippingLog;
-            plainLog.bytes = skippingLog.bytes = logs[i];
-            auto a = Open(plainLog);
-            auto b = Open(skippingLog);
-            std::vector<char> bufferA(static_cast<size_t>(blockSize) + 1), bufferB(static_cast<size_t>(blockSize) + 1);
-            if (blockSize) {
-              LogReaderUseBlock(*a, bufferA.data(), blockSize);
-              LogReaderUseBlock(*b, bufferB.data(), blockSize);
-            }
-            std::string difference = CompareWalks(WalkLines(*a, nullptr, size), WalkLines(*b, wanted, size), wanted);
+            ReaderPair pair;
+            OpenPair(pair, logs[i], blockSize);
+            std::string difference =
+                CompareWalks(WalkLines(*pair.a, nullptr, size), WalkLines(*pair.b, wanted, size), wanted);
             SetLogWideVectors(before);
             ASSERT_EQ(difference, "") << "log " << i << " block " << blockSize << " wanted " << wanted << " size "
                                       << size << (wide ? "" : " (16-byte vectors)");
@@ -698,17 +710,10 @@ TEST_F(TopicLogTest, PassedFieldLinesAreExactlyTheFieldLinesThePlainReaderReads)
   for (size_t i = 0; i < logs.size(); ++i) {
     for (long blockSize : {0L, 1000L}) {
       for (long size : {0L, 1L, 30L, 4095L, 12345L}) {
-        MemoryLog plainLog, passingLog;
-        plainLog.bytes = passingLog.bytes = logs[i];
-        auto a = Open(plainLog);
-        auto b = Open(passingLog);
-        std::vector<char> bufferA(static_cast<size_t>(blockSize) + 1), bufferB(static_cast<size_t>(blockSize) + 1);
-        if (blockSize) {
-          LogReaderUseBlock(*a, bufferA.data(), blockSize);
-          LogReaderUseBlock(*b, bufferB.data(), blockSize);
-        }
-        const std::string difference =
-            CompareFieldWalks(WalkLines(*a, nullptr, size), WalkLinesPassingFields(*b, stops, size), stops);
+        ReaderPair pair;
+        OpenPair(pair, logs[i], blockSize);
+        const std::string difference = CompareFieldWalks(WalkLines(*pair.a, nullptr, size),
+                                                         WalkLinesPassingFields(*pair.b, stops, size), stops);
         ASSERT_EQ(difference, "") << "log " << i << " block " << blockSize << " size " << size;
       }
     }
