@@ -340,16 +340,21 @@ void BookmarkManagerScript() {
   ASSERT_TRUE(TurnUntil([] { return Bookmarks().Test("net:comp/lang.c", 1, CurrentSetBit()); }, 10000));
   PostMessageA(g_shell.frame, WM_COMMAND, IDM_BOOKMARKS, 0);
   ASSERT_TRUE(TurnUntil([] { return BookmarkManagerWindow() != nullptr; }, 10000)) << "the manager opens";
-  Turns(5);
   HWND manager = BookmarkManagerWindow();
   HWND list = GetDlgItem(manager, 4084);
   std::string line;
-  const int rows = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
-  for (int row = 0; row < rows; ++row) {
-    char text[400] = "";
-    SendMessageA(list, LB_GETTEXT, row, reinterpret_cast<LPARAM>(text));
-    if (_strnicmp(text, "net:comp/lang.c\t", 16) == 0) line = text;
-  }
+  int rows = 0;
+  // The window stands before its list is filled: waited for until the row is there.
+  auto findLine = [&] {
+    rows = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
+    for (int row = 0; row < rows; ++row) {
+      char text[400] = "";
+      SendMessageA(list, LB_GETTEXT, row, reinterpret_cast<LPARAM>(text));
+      if (_strnicmp(text, "net:comp/lang.c\t", 16) == 0) line = text;
+    }
+    return !line.empty();
+  };
+  TurnUntil(findLine, 10000);
   ASSERT_FALSE(line.empty()) << rows << " rows, none of the newsgroup";
   std::string title = BookmarkLineTitle(line.substr(0, line.find('\t')).c_str(), 1);
   for (char& c : title) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
