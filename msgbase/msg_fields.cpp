@@ -559,7 +559,11 @@ bool TakeSummaryLine(const char* line, const LogLine& cur, const FolderKind& kin
 }  // namespace
 
 int GetMessageFields(LogReader& r, const FolderKind& kind, MessageFields& f) {
-  std::memset(&f, 0, sizeof f);
+  // Each field is a text ended by its NUL; the bytes past it are never read,
+  // so only the first are cleared (the record is larger than the rest of a
+  // short header's work).
+  f.date[0] = f.sender[0] = f.recipients[0] = f.subject[0] = f.messageId[0] = f.summary[0] = 0;
+  f.headerOnlyMarker = false;
   // The current line: where the reader gives it (in place in its block, or
   // in its line buffer), or the joined and decoded copy of a
   // quoted-printable line.
