@@ -380,42 +380,35 @@ bool StartsWithKeyword(const char* line, const KeywordForm& k) {
   return SameFolded<uint64_t>(line, k, n - 8);
 }
 
-// stop is FirstBlankOrColon(line): a keyword ends at the first colon, with
-// no blank before it. Its length and first letter leave at most one keyword
-// to compare.
-HeaderKey KeyOf(const char* line, size_t stop) {
-  if (line[stop] != ':') return HeaderKey::kNone;
-  int form = -1;
-  const unsigned char first = static_cast<unsigned char>(line[0]) | 0x20;
-  switch (stop + 1) {
-    case 3:
-      if (first == 'f')
-        form = kFmForm;
-      else if (first == 't')
-        form = kToForm;
-      break;
-    case 5:
-      if (first == 'f')
-        form = kFromForm;
-      else if (first == 's')
-        form = kSubjForm;
-      else if (first == 'd')
-        form = kDateForm;
-      break;
-    case 8: form = kSubjectForm; break;
-    case 11: form = kMessageIdForm; break;
-    case 13:
-      if (first == 'm')
-        form = kMimeForm;
-      else if (first == 'c')
-        form = kTypeForm;
-      break;
-    case 26: form = kEncodingForm; break;
-    default: break;
-  }
-  if (form < 0) return HeaderKey::kNone;
+// True when the line starts with the keyword, its colon included, in either
+// case; readable: the bytes of the line's buffer from line on.
+bool StartsWithKeyword(const char* line, size_t readable, KeywordIndex form) {
   const KeywordForm& k = kKeywordForms[form];
-  return StartsWithKeyword(line, k) ? k.key : HeaderKey::kNone;
+  return readable >= k.length ? StartsWithKeyword(line, k) : StartsWithAsciiNoCase(line, k.text);
+}
+
+// The keyword the line starts with, its colon included. No keyword holds a
+// blank or a colon before its own, so this is the keyword that ends at the
+// line's first blank or colon; its first letters leave one or two to compare.
+HeaderKey KeyOf(const char* line, size_t readable) {
+  int form = -1;
+  switch (static_cast<unsigned char>(line[0]) | 0x20) {
+    case 'f': form = (line[1] | 0x20) == 'm' ? kFmForm : kFromForm; break;
+    case 't': form = kToForm; break;
+    case 's':
+      if (StartsWithKeyword(line, readable, kSubjectForm)) return HeaderKey::kSubject;
+      form = kSubjForm;
+      break;
+    case 'd': form = kDateForm; break;
+    case 'm': form = (line[1] | 0x20) == 'e' ? kMessageIdForm : kMimeForm; break;
+    case 'c':
+      if (StartsWithKeyword(line, readable, kTypeForm)) return HeaderKey::kContentType;
+      form = kEncodingForm;
+      break;
+    default: return HeaderKey::kNone;
+  }
+  return StartsWithKeyword(line, readable, static_cast<KeywordIndex>(form)) ? kKeywordForms[form].key
+                                                                              : HeaderKey::kNone;
 }
 
 // The one-line fields of a header: the first of each kind counts.
@@ -659,13 +652,18 @@ int GetMessageFields(LogReader& r, const FolderKind& kind, MessageFields& f) {
       if (first == 'F' && StartsWith(line, "From ")) continue;
       if (first == '-' && (StartsWith(line, "-- PRIVATE MESSAGE --") || StartsWith(line, "-- HOLD MESSAGE --")))
         continue;
-      const size_t stop = FirstBlankOrColon(line, cur.readable);
-      bool prose = line[0] != ' ' && line[0] != '\t' && line[0] != '>' && line[stop] == ' ';
+      // A line with a keyword is a field; any other is prose when a blank
+      // comes before any colon.
+      const HeaderKey key = KeyOf(line, cur.readable);
+      bool prose = false;
+      if (key == HeaderKey::kNone) {
+        const size_t stop = FirstBlankOrColon(line, cur.readable);
+        prose = line[0] != ' ' && line[0] != '\t' && line[0] != '>' && line[stop] == ' ';
+      }
       if (prose) {
         if (!bodyBegins()) break;
         // falls through to the text rules below
       } else {
-        const HeaderKey key = KeyOf(line, stop);
         if (key == HeaderKey::kMimeVersion) {
           mime = true;
         } else if (key == HeaderKey::kContentType) {
