@@ -371,7 +371,7 @@ bool SameFolded(const char* line, const KeywordForm& k, size_t at) {
 // StartsWithAsciiNoCase(line, keyword) for a line known to hold at least
 // the keyword's length in bytes (its colon is there): a few word compares,
 // the last overlapping the one before.
-bool StartsWithKeyword(const char* line, const KeywordForm& k) {
+[[gnu::always_inline]] inline bool StartsWithKeyword(const char* line, const KeywordForm& k) {
   const size_t n = k.length;
   if (n < 4) return StartsWithAsciiNoCase(line, k.text);
   if (n < 8) return SameFolded<uint32_t>(line, k, 0) && SameFolded<uint32_t>(line, k, n - 4);
@@ -382,7 +382,7 @@ bool StartsWithKeyword(const char* line, const KeywordForm& k) {
 
 // True when the line starts with the keyword, its colon included, in either
 // case; readable: the bytes of the line's buffer from line on.
-bool StartsWithKeyword(const char* line, size_t readable, KeywordIndex form) {
+[[gnu::always_inline]] inline bool StartsWithKeyword(const char* line, size_t readable, KeywordIndex form) {
   const KeywordForm& k = kKeywordForms[form];
   return readable >= k.length ? StartsWithKeyword(line, k) : StartsWithAsciiNoCase(line, k.text);
 }
