@@ -304,7 +304,8 @@ bool RejectedAsSummary(const char* line, size_t textLength, size_t readable, con
   if (!t.blank && t.punctuation) return true;
   if (kind.mail || kind.news) {
     if (t.attribution) return true;
-    if (mayStart && (StartsWithAsciiNoCase(line, "In newsgroup ") || StartsWithAsciiNoCase(line, "In message ")))
+    if (mayStart && (line[0] | 0x20) == 'i' &&
+        (StartsWithAsciiNoCase(line, "In newsgroup ") || StartsWithAsciiNoCase(line, "In message ")))
       return true;
   }
   return t.monthWord;
