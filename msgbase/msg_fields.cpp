@@ -243,10 +243,32 @@ struct RejectStarts {
 };
 constexpr RejectStarts kRejectStarts;
 
+// The four bytes at a and at b are the same.
+inline bool SameWord(const char* a, const char* b) {
+  uint32_t x, y;
+  std::memcpy(&x, a, 4);
+  std::memcpy(&y, b, 4);
+  return x == y;
+}
+
+// StartsWith(line, text) for a literal, compared in 32-bit words (the last
+// overlapping the one before) where the line's buffer holds as many bytes:
+// a NUL in the line differs from the literal. Not memcmp, which the 32-bit
+// program calls for some lengths.
+template <size_t N>
+[[gnu::always_inline]] inline bool StartsWithText(const char* line, size_t readable, const char (&text)[N]) {
+  constexpr size_t n = N - 1;
+  if (n < 4 || readable < n) return StartsWith(line, text);
+  for (size_t at = 0; at + 4 < n; at += 4)
+    if (!SameWord(line + at, text + at)) return false;
+  return SameWord(line + n - 4, text + n - 4);
+}
+
 // The texts at a line's start that make it no summary, each looked for
 // only in a line that starts with its first byte. textLength: the line's
-// length without its line end.
-bool RejectedByStart(const char* line, size_t textLength) {
+// length without its line end; readable: the bytes of its buffer from line
+// on.
+bool RejectedByStart(const char* line, size_t textLength, size_t readable) {
   auto exactly = [&](std::string_view text) { return textLength == text.size() && StartsWith(line, text.data()); };
   switch (line[0]) {
     case '>':
@@ -261,19 +283,19 @@ bool RejectedByStart(const char* line, size_t textLength) {
     case '-': return line[1] == '>' || line[1] == '-';
     case ' ': return line[1] == '>';
     case 'I':
-      if (StartsWith(line, "In article ")) return true;
+      if (StartsWithText(line, readable, "In article ")) return true;
       return StartsWithAsciiNoCase(line, "In-Reply-To:");
     case 'i': return StartsWithAsciiNoCase(line, "In-Reply-To:");
     case 'X':
     case 'x': return StartsWithAsciiNoCase(line, "X-No-Archive:");
-    case '=': return StartsWith(line, "======");
-    case 'E': return StartsWith(line, "Excerpts from ");
-    case 'b': return StartsWith(line, "begin ");
-    case 'M': return StartsWith(line, "Message text written by ");
-    case 'F': return StartsWith(line, "From:");
-    case '*': return StartsWith(line, "**COPIED FROM: >>>");
+    case '=': return StartsWithText(line, readable, "======");
+    case 'E': return StartsWithText(line, readable, "Excerpts from ");
+    case 'b': return StartsWithText(line, readable, "begin ");
+    case 'M': return StartsWithText(line, readable, "Message text written by ");
+    case 'F': return StartsWithText(line, readable, "From:");
+    case '*': return StartsWithText(line, readable, "**COPIED FROM: >>>");
     case 'T':
-      return exactly("There is 1 reply") || (StartsWith(line, "There are ") &&
+      return exactly("There is 1 reply") || (StartsWithText(line, readable, "There are ") &&
                                              std::isdigit(static_cast<unsigned char>(line[10])) &&
                                              Contains(line, " replies"));
     case 'O':
@@ -293,7 +315,7 @@ bool RejectedAsSummary(const char* line, size_t textLength, size_t readable, con
     if (next && next < 32) return true;
   }
   const bool mayStart = kRejectStarts.may[static_cast<unsigned char>(line[0])];
-  if (mayStart && RejectedByStart(line, textLength)) return true;
+  if (mayStart && RejectedByStart(line, textLength, readable)) return true;
   const LineTraits t = TraitsOf(line, readable);
   if (mayStart && t.withLineEnd <= 24) {
     const bool greeting = line[0] == 'D'   ? StartsWith(line, "Dear ")
