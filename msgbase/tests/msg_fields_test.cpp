@@ -294,6 +294,25 @@ TEST(MessageFields, LinesThatAreNeverASummary) {
   EXPECT_STREQ(f.summary, "Real text");
 }
 
+// The texts a summary may not start with are compared a word at a time:
+// one that differs in its last byte, or that the line ends one byte short
+// of, is no such text.
+TEST(MessageFields, LinesNearlyStartingAsRejectedTextsAreSummaries) {
+  const std::string starts[] = {"In article ",    "======",  "Excerpts from ", "begin ", "Message text written by ",
+                                "From:",          "**COPIED FROM: >>>", "There are "};
+  for (const std::string& start : starts) {
+    std::string changed = start;
+    changed.back() = 'X';
+    const std::string cut = start.substr(0, start.size() - 1);
+    for (const std::string& line : {changed + "7 more", cut}) {
+      for (const char* end : {"\n", "\r\n"}) {
+        MessageFields f = FieldsOf("net:comp.x/y", "\n" + line + end + "Second line here.\n");
+        EXPECT_EQ(f.summary, line) << line;
+      }
+    }
+  }
+}
+
 // The marks the summary rules look for count wherever they fall in a line,
 // whatever comes before them.
 TEST(MessageFields, SummaryRulesSeeMarksAtEveryPlace) {
