@@ -457,15 +457,19 @@ void TakeHeaderField(HeaderKey key, const char* line, size_t textLength, Message
 // gives way to the subject.
 // The summary was trimmed when it was copied; only a changed one is trimmed
 // again.
+// The labels are compared in words, as the header keywords are.
+constexpr KeywordForm kTitleLabel{"TITLE: ", HeaderKey::kNone};
+constexpr KeywordForm kSubjectLabel{"Subject: ", HeaderKey::kNone};
 void FinishSummary(MessageFields& f) {
+  static_assert(sizeof f.summary >= 16, "the labels are read in whole words");
   bool changed = true;
-  if (StartsWithAsciiNoCase(f.summary, "TITLE: "))
+  if (StartsWithKeyword(f.summary, kTitleLabel))
     std::memmove(f.summary, f.summary + 7, std::strlen(f.summary + 7) + 1);
-  else if (StartsWithAsciiNoCase(f.summary, "Subject: "))
+  else if (StartsWithKeyword(f.summary, kSubjectLabel))
     std::memmove(f.summary, f.summary + 9, std::strlen(f.summary + 9) + 1);
   else
     changed = false;
-  if (StartsWith(f.summary, "*** Header Only ***")) {
+  if (StartsWithText(f.summary, sizeof f.summary, "*** Header Only ***")) {
     std::memcpy(f.summary, f.subject, sizeof f.summary);
     changed = true;
   }

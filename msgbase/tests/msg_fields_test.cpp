@@ -95,6 +95,9 @@ TEST(MessageFields, HeaderCasesOfEveryService) {
        "", "", "Fwd", "", "", "Outside text counts."},
       {"title keyword removed", "quorl:a/b", "TITLE: The real title  \n", "", "", "", "", "", "The real title"},
       {"subject keyword removed", "bix:a/b", "\nsubject: it works\n", "", "", "", "", "", "it works"},
+      {"title keyword in any case", "quorl:a/b", "tItLe: Mixed case\n", "", "", "", "", "", "Mixed case"},
+      {"a keyword without its blank stays", "bix:a/b", "\nSubject:no blank, kept\n", "", "", "", "", "",
+       "Subject:no blank, kept"},
       {"header only marker takes the subject", "net:comp.x/y",
        "Subject: Only headers\n\n*** Header Only *** fetch it\n", "", "", "Only headers", "", "", "Only headers"},
       {"composite folder takes the first line", "local:results\xFF/find", "First line is everything\r\nSecond\r\n", "",
@@ -128,6 +131,33 @@ TEST(MessageFields, HeaderCasesOfEveryService) {
     EXPECT_STREQ(f.date, c.date) << c.name;
     EXPECT_STREQ(f.summary, c.summary) << c.name;
   }
+}
+
+// A record filled for one message and read into again holds only the
+// second message's fields: what the first left past the ends of the texts
+// counts for nothing.
+TEST(MessageFields, ARecordReadAgainHoldsOnlyTheNextMessage) {
+  const std::string first =
+      "From: A <a@b.c>\nTo: x@y.z\nSubject: first subject\nMessage-ID: <id@x>\nDate: 1 Apr 1997\n\n"
+      "TITLE: abcde: first text\n*** Header Only ***\n";
+  const std::string second = "Subject: s\n\nTITLE\n";
+  MemoryLog log;
+  log.bytes = first + second + "==========\n";
+  auto r = OpenReader(log);
+  MessageFields f;
+  r->remaining = BodySize(first);
+  GetMessageFields(*r, FolderKindFromName("net:mail/inbox"), f);
+  ASSERT_STREQ(f.summary, "abcde: first text");
+  ASSERT_TRUE(f.headerOnlyMarker);
+  r->remaining = BodySize(second);
+  GetMessageFields(*r, FolderKindFromName("net:mail/inbox"), f);
+  EXPECT_STREQ(f.sender, "");
+  EXPECT_STREQ(f.recipients, "");
+  EXPECT_STREQ(f.subject, "s");
+  EXPECT_STREQ(f.messageId, "");
+  EXPECT_STREQ(f.date, "");
+  EXPECT_STREQ(f.summary, "TITLE");
+  EXPECT_FALSE(f.headerOnlyMarker);
 }
 
 // Header keywords are told apart by where their colon falls, in any case;
