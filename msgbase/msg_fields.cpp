@@ -403,35 +403,35 @@ bool SameFolded(const char* line, const KeywordForm& k, size_t at) {
   return SameFolded<uint64_t>(line, k, n - 8);
 }
 
-// True when the line starts with the keyword, its colon included, in either
-// case; readable: the bytes of the line's buffer from line on.
-[[gnu::always_inline]] inline bool StartsWithKeyword(const char* line, size_t readable, KeywordIndex form) {
+// The keyword's key when the line starts with it, its colon included, in
+// either case; readable: the bytes of the line's buffer from line on.
+[[gnu::always_inline]] inline HeaderKey KeyIfStartsWith(const char* line, size_t readable, KeywordIndex form) {
   const KeywordForm& k = kKeywordForms[form];
-  return readable >= k.length ? StartsWithKeyword(line, k) : StartsWithAsciiNoCase(line, k.text);
+  const bool starts = readable >= k.length ? StartsWithKeyword(line, k) : StartsWithAsciiNoCase(line, k.text);
+  return starts ? k.key : HeaderKey::kNone;
 }
 
 // The keyword the line starts with, its colon included. No keyword holds a
 // blank or a colon before its own, so this is the keyword that ends at the
 // line's first blank or colon; its first letters leave one or two to compare.
 HeaderKey KeyOf(const char* line, size_t readable) {
-  int form = -1;
   switch (static_cast<unsigned char>(line[0]) | 0x20) {
-    case 'f': form = (line[1] | 0x20) == 'm' ? kFmForm : kFromForm; break;
-    case 't': form = kToForm; break;
+    case 'f':
+      if ((line[1] | 0x20) == 'm') return KeyIfStartsWith(line, readable, kFmForm);
+      return KeyIfStartsWith(line, readable, kFromForm);
+    case 't': return KeyIfStartsWith(line, readable, kToForm);
     case 's':
-      if (StartsWithKeyword(line, readable, kSubjectForm)) return HeaderKey::kSubject;
-      form = kSubjForm;
-      break;
-    case 'd': form = kDateForm; break;
-    case 'm': form = (line[1] | 0x20) == 'e' ? kMessageIdForm : kMimeForm; break;
+      if (const HeaderKey key = KeyIfStartsWith(line, readable, kSubjectForm); key != HeaderKey::kNone) return key;
+      return KeyIfStartsWith(line, readable, kSubjForm);
+    case 'd': return KeyIfStartsWith(line, readable, kDateForm);
+    case 'm':
+      if ((line[1] | 0x20) == 'e') return KeyIfStartsWith(line, readable, kMessageIdForm);
+      return KeyIfStartsWith(line, readable, kMimeForm);
     case 'c':
-      if (StartsWithKeyword(line, readable, kTypeForm)) return HeaderKey::kContentType;
-      form = kEncodingForm;
-      break;
+      if (const HeaderKey key = KeyIfStartsWith(line, readable, kTypeForm); key != HeaderKey::kNone) return key;
+      return KeyIfStartsWith(line, readable, kEncodingForm);
     default: return HeaderKey::kNone;
   }
-  return StartsWithKeyword(line, readable, static_cast<KeywordIndex>(form)) ? kKeywordForms[form].key
-                                                                              : HeaderKey::kNone;
 }
 
 // The one-line fields of a header: the first of each kind counts.
