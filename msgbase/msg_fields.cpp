@@ -668,9 +668,9 @@ int GetMessageFields(LogReader& r, const FolderKind& kind, MessageFields& f) {
 
     if (headerMode) {
       // Nearly every header line is a field: its first byte rules out the
-      // blank line and the marks below.
+      // marks below. A line with nothing before its line end is blank.
       const char first = line[0];
-      if ((first == '\r' || first == '\n' || first == 0) && cur.textLength == 0) {
+      if (cur.textLength == 0) {
         if (!bodyBegins()) break;
         continue;
       }
