@@ -35,9 +35,17 @@ size_t TextLength(const char* line, size_t length) {
 }
 size_t TextLength(const char* line) { return TextLength(line, Length(line)); }
 
+// TAB, LF, CR and blank, as bits counted from TAB: one test in a 32-bit
+// word instead of four compares.
+constexpr uint32_t kLineEndBytes = 1u << ('\t' - '\t') | 1u << ('\n' - '\t') | 1u << ('\r' - '\t') | 1u << (' ' - '\t');
+inline bool LineEndByte(char c) {
+  const unsigned fromTab = static_cast<unsigned>(static_cast<unsigned char>(c)) - '\t';
+  return fromTab <= ' ' - '\t' && (kLineEndBytes >> fromTab & 1);
+}
+
 void TrimLineEnd(char* text, size_t length) {
   size_t n = length;
-  while (n && (text[n - 1] == '\r' || text[n - 1] == '\n' || text[n - 1] == ' ' || text[n - 1] == '\t')) --n;
+  while (n && LineEndByte(text[n - 1])) --n;
   text[n] = 0;
 }
 void TrimLineEnd(char* text) { TrimLineEnd(text, Length(text)); }

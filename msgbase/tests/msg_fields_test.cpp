@@ -133,6 +133,26 @@ TEST(MessageFields, HeaderCasesOfEveryService) {
   }
 }
 
+// A value loses the blanks, TABs, CRs and LFs that end it, and only those:
+// the control bytes beside them in the code table stay.
+TEST(MessageFields, ValuesLoseOnlyTheBlanksThatEndThem) {
+  const std::string cut(97, 's');  // a 99-byte cut ends after the two CRs
+  const std::pair<std::string, std::string> cases[] = {
+      {"x \t \t", "x"},          {"x\x0b", "x\x0b"}, {"x\x0c", "x\x0c"},
+      {"x\x08", "x\x08"},        {"x\x1f", "x\x1f"}, {"x!", "x!"},
+      {"x\xa0", "x\xa0"},        {"x\x89", "x\x89"}, {"x\x8d", "x\x8d"},
+      {cut + "\r\rmore", cut}, {cut + "\t\r", cut},
+  };
+  for (const auto& [value, expected] : cases) {
+    MessageFields f = FieldsOf("net:mail/inbox", "Subject: " + value + "\r\n\nbody text\n");
+    EXPECT_EQ(f.subject, expected) << value;
+  }
+  // The reader gives a TAB as a blank; a decoded one ends a summary too.
+  MessageFields f = FieldsOf("net:mail/inbox",
+                             "Content-Transfer-Encoding: quoted-printable\n\nText=09=20=09\nmore\n");
+  EXPECT_STREQ(f.summary, "Text");
+}
+
 // A record filled for one message and read into again holds only the
 // second message's fields: what the first left past the ends of the texts
 // counts for nothing.
