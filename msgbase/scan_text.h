@@ -12,13 +12,13 @@
 #include "core/text1252.h"
 
 // Copies n bytes between buffers that do not overlap. The copies of fixed
-// size compile to plain moves.
+// size compile to plain moves; the last of a copy of 16 bytes or more
+// overlaps the one before instead of a tail of smaller ones.
 inline void CopyScanBytes(char* to, const char* from, size_t n) {
-  while (n >= 16) {
-    std::memcpy(to, from, 16);
-    to += 16;
-    from += 16;
-    n -= 16;
+  if (n >= 16) {
+    for (size_t at = 0; at + 16 < n; at += 16) std::memcpy(to + at, from + at, 16);
+    std::memcpy(to + n - 16, from + n - 16, 16);
+    return;
   }
   if (n >= 8) {
     std::memcpy(to, from, 8);
