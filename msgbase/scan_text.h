@@ -9,7 +9,12 @@
 #include <cstring>
 
 #include "core/byte_find.h"
+#include "core/cpu_vectors.h"
 #include "core/text1252.h"
+
+#ifdef PELMORA_X86_VECTORS
+#include <emmintrin.h>
+#endif
 
 // Copies n bytes between buffers that do not overlap. The copies of fixed
 // size compile to plain moves; the last of a copy of 16 bytes or more
@@ -43,13 +48,42 @@ inline void CopyScanText(char* dest, const char* source, size_t n) {
   dest[n] = 0;
 }
 
+#ifdef PELMORA_X86_VECTORS
+// ScanTextLength's first part, sixteen bytes at a time: from 0 while a
+// vector can be read and bound is not passed. Gives the length once a
+// terminator is found, else (*more true) where the words go on.
+__attribute__((target("sse2"))) inline size_t ScanTextLengthByVector(const char* source, size_t bound,
+                                                                     size_t readable, bool* more) {
+  size_t length = 0;
+  for (; length + 16 <= readable && length < bound; length += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + length));
+    const unsigned zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
+    if (zeros) {
+      length += static_cast<unsigned>(__builtin_ctz(zeros));
+      *more = false;
+      return length < bound ? length : bound;
+    }
+  }
+  *more = true;
+  return length;
+}
+#endif
+
 // The length of the text at source, at most n, looking at no byte past
-// the first `readable` (the array that holds it): eight bytes at a time
-// while they hold no terminator.
+// the first `readable` (the array that holds it): sixteen bytes at a time
+// where the processor has vectors, else eight, while they hold no
+// terminator.
 inline size_t ScanTextLength(const char* source, size_t n, size_t readable) {
   const size_t bound = n < readable ? n : readable;
   constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
   size_t length = 0;
+#ifdef PELMORA_X86_VECTORS
+  if (HaveSse2()) {
+    bool more = false;
+    length = ScanTextLengthByVector(source, bound, readable, &more);
+    if (!more) return length;
+  }
+#endif
   for (; length + 8 <= readable && length < bound; length += 8) {
     uint64_t word;
     std::memcpy(&word, source + length, 8);
