@@ -684,7 +684,7 @@ int GetMessageFields(LogReader& r, const FolderKind& kind, MessageFields& f) {
       }
       // An envelope line ("From " and an address) is not a "From:" field, and
       // the colons of its time must not end the header.
-      if (first == 'F' && StartsWith(line, "From ")) continue;
+      if (first == 'F' && StartsWithText(line, cur.readable, "From ")) continue;
       if (first == '-' && (StartsWith(line, "-- PRIVATE MESSAGE --") || StartsWith(line, "-- HOLD MESSAGE --")))
         continue;
       // A line with a keyword is a field; any other is prose when a blank
