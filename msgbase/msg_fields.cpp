@@ -303,9 +303,9 @@ bool RejectedByStart(const char* line, size_t textLength, size_t readable) {
     case 'F': return StartsWithText(line, readable, "From:");
     case '*': return StartsWithText(line, readable, "**COPIED FROM: >>>");
     case 'T':
-      return exactly("There is 1 reply") || (StartsWithText(line, readable, "There are ") &&
-                                             std::isdigit(static_cast<unsigned char>(line[10])) &&
-                                             Contains(line, " replies"));
+      return exactly("There is 1 reply") ||
+             (StartsWithText(line, readable, "There are ") && std::isdigit(static_cast<unsigned char>(line[10])) &&
+              Contains(line, " replies"));
     case 'O':
       return exactly("Only the header of this message was collected") ||
              exactly("Only the header of this message was collected.");

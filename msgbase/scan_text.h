@@ -52,8 +52,8 @@ inline void CopyScanText(char* dest, const char* source, size_t n) {
 // ScanTextLength's first part, sixteen bytes at a time: from 0 while a
 // vector can be read and bound is not passed. Gives the length once a
 // terminator is found, else (*more true) where the words go on.
-__attribute__((target("sse2"))) inline size_t ScanTextLengthByVector(const char* source, size_t bound,
-                                                                     size_t readable, bool* more) {
+__attribute__((target("sse2"))) inline size_t ScanTextLengthByVector(const char* source, size_t bound, size_t readable,
+                                                                     bool* more) {
   size_t length = 0;
   for (; length + 16 <= readable && length < bound; length += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + length));

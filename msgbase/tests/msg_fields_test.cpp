@@ -138,18 +138,16 @@ TEST(MessageFields, HeaderCasesOfEveryService) {
 TEST(MessageFields, ValuesLoseOnlyTheBlanksThatEndThem) {
   const std::string cut(97, 's');  // a 99-byte cut ends after the two CRs
   const std::pair<std::string, std::string> cases[] = {
-      {"x \t \t", "x"},          {"x\x0b", "x\x0b"}, {"x\x0c", "x\x0c"},
-      {"x\x08", "x\x08"},        {"x\x1f", "x\x1f"}, {"x!", "x!"},
-      {"x\xa0", "x\xa0"},        {"x\x89", "x\x89"}, {"x\x8d", "x\x8d"},
-      {cut + "\r\rmore", cut}, {cut + "\t\r", cut},
+      {"x \t \t", "x"},    {"x\x0b", "x\x0b"}, {"x\x0c", "x\x0c"}, {"x\x08", "x\x08"}, {"x\x1f", "x\x1f"},
+      {"x!", "x!"},        {"x\xa0", "x\xa0"}, {"x\x89", "x\x89"}, {"x\x8d", "x\x8d"}, {cut + "\r\rmore", cut},
+      {cut + "\t\r", cut},
   };
   for (const auto& [value, expected] : cases) {
     MessageFields f = FieldsOf("net:mail/inbox", "Subject: " + value + "\r\n\nbody text\n");
     EXPECT_EQ(f.subject, expected) << value;
   }
   // The reader gives a TAB as a blank; a decoded one ends a summary too.
-  MessageFields f = FieldsOf("net:mail/inbox",
-                             "Content-Transfer-Encoding: quoted-printable\n\nText=09=20=09\nmore\n");
+  MessageFields f = FieldsOf("net:mail/inbox", "Content-Transfer-Encoding: quoted-printable\n\nText=09=20=09\nmore\n");
   EXPECT_STREQ(f.summary, "Text");
 }
 
@@ -348,8 +346,9 @@ TEST(MessageFields, LinesThatAreNeverASummary) {
 // one that differs in its last byte, or that the line ends one byte short
 // of, is no such text.
 TEST(MessageFields, LinesNearlyStartingAsRejectedTextsAreSummaries) {
-  const std::string starts[] = {"In article ",    "======",  "Excerpts from ", "begin ", "Message text written by ",
-                                "From:",          "**COPIED FROM: >>>", "There are "};
+  const std::string starts[] = {
+      "In article ",        "======",    "Excerpts from ", "begin ", "Message text written by ", "From:",
+      "**COPIED FROM: >>>", "There are "};
   for (const std::string& start : starts) {
     std::string changed = start;
     changed.back() = 'X';
