@@ -584,14 +584,18 @@ bool TakeSummaryLine(const char* line, const LogLine& cur, const FolderKind& kin
   return true;
 }
 
+// Each field is a text ended by its NUL and the bytes past it are never
+// read, so only the first are cleared: the whole record is larger than the
+// rest of a short header's work.
+void ClearFields(MessageFields& f) {
+  f.date[0] = f.sender[0] = f.recipients[0] = f.subject[0] = f.messageId[0] = f.summary[0] = 0;
+  f.headerOnlyMarker = false;
+}
+
 }  // namespace
 
 int GetMessageFields(LogReader& r, const FolderKind& kind, MessageFields& f) {
-  // Each field is a text ended by its NUL; the bytes past it are never read,
-  // so only the first are cleared (the record is larger than the rest of a
-  // short header's work).
-  f.date[0] = f.sender[0] = f.recipients[0] = f.subject[0] = f.messageId[0] = f.summary[0] = 0;
-  f.headerOnlyMarker = false;
+  ClearFields(f);
   // The current line: where the reader gives it (in place in its block, or
   // in its line buffer), or the joined and decoded copy of a
   // quoted-printable line.

@@ -169,13 +169,18 @@ TEST(MessageFields, ARecordReadAgainHoldsOnlyTheNextMessage) {
   ASSERT_TRUE(f.headerOnlyMarker);
   r->remaining = BodySize(second);
   GetMessageFields(*r, FolderKindFromName("net:mail/inbox"), f);
-  EXPECT_STREQ(f.sender, "");
-  EXPECT_STREQ(f.recipients, "");
-  EXPECT_STREQ(f.subject, "s");
-  EXPECT_STREQ(f.messageId, "");
-  EXPECT_STREQ(f.date, "");
-  EXPECT_STREQ(f.summary, "TITLE");
-  EXPECT_FALSE(f.headerOnlyMarker);
+  MessageFields fresh = {};
+  MemoryLog alone;
+  alone.bytes = second;
+  auto r2 = OpenReader(alone);
+  r2->remaining = BodySize(second);
+  GetMessageFields(*r2, FolderKindFromName("net:mail/inbox"), fresh);
+  auto texts = [](const MessageFields& m) {
+    return std::string(m.date) + "|" + m.sender + "|" + m.recipients + "|" + m.subject + "|" + m.messageId + "|" +
+           m.summary + "|" + (m.headerOnlyMarker ? "notice" : "");
+  };
+  EXPECT_EQ(texts(f), texts(fresh));
+  EXPECT_EQ(texts(fresh), "|||s||TITLE|");
 }
 
 // Header keywords are told apart by where their colon falls, in any case;
