@@ -517,8 +517,6 @@ struct FieldLineStops : LineStarts {
 };
 constexpr FieldLineStops kFieldLineStops;
 
-constexpr const char kDefaultContentType[] = "text/plain; charset=us-ascii";
-constexpr const char kDefaultEncoding[] = "7bit";
 constexpr size_t kUnfoldLimit = 4095;
 
 }  // namespace
@@ -646,14 +644,15 @@ int GetMessageFields(LogReader& r, const FolderKind& kind, MessageFields& f) {
   headerMode = kind.mail || (!kind.local && (kind.news || kind.dravenet));
   bool inIncluded = false, pending = false;
   textRules = true;
+  // The type is read only after a Content-Type line has set it; the
+  // encoding (7bit unless a line says otherwise) only for whether it is
+  // base64, which ends the reading at the body.
   char contentType[kUnfoldLimit + 1];
-  char encoding[100];
-  std::strcpy(contentType, kDefaultContentType);
-  std::strcpy(encoding, kDefaultEncoding);
+  bool base64 = false;
 
   auto bodyBegins = [&]() {
     headerMode = false;
-    return !StartsWithAsciiNoCase(encoding, "base64");
+    return !base64;
   };
 
   for (;;) {
@@ -671,8 +670,7 @@ int GetMessageFields(LogReader& r, const FolderKind& kind, MessageFields& f) {
     firstLine = false;
 
     if (mime && partSeparator[0] && StartsWith(line, partSeparator)) {
-      std::strcpy(contentType, kDefaultContentType);
-      std::strcpy(encoding, kDefaultEncoding);
+      base64 = false;
       quotedPrintable = false;
       headerMode = true;
       continue;
@@ -721,7 +719,9 @@ int GetMessageFields(LogReader& r, const FolderKind& kind, MessageFields& f) {
           }
           TakePartSeparator(contentType, partSeparator);
         } else if (key == HeaderKey::kTransferEncoding) {
+          char encoding[100];
           CopyValue(encoding, sizeof encoding, ValueOf(line, 26));
+          base64 = StartsWithAsciiNoCase(encoding, "base64");
           if (stristr(encoding, "quoted-printable")) quotedPrintable = true;
         } else {
           TakeHeaderField(key, line, cur.textLength, f);

@@ -75,6 +75,10 @@ TEST(MessageFields, HeaderCasesOfEveryService) {
        "Mime-Version: 1.0\nContent-Type: multipart/mixed; boundary=zz\n\n--zz\n"
        "Content-Transfer-Encoding: base64\n\nSGVsbG8=\n--zz\n\nPlain second part text\n",
        "", "", "", "", "", ""},
+      {"a part separator in the header clears a base64 encoding before it", "net:mail/inbox",
+       "Mime-Version: 1.0\nContent-Type: multipart/mixed; boundary=zz\nContent-Transfer-Encoding: base64\n--zz\n"
+       "Content-Type: text/plain\n\nPlain part text\n",
+       "", "", "", "", "", "Plain part text"},
       {"dravenet header lines", "dvn:widgets/general",
        "Fm: Ann Lee 71234,567\nTo: All\nSubj: Widget sizes\n\nDear all,\nThe large size ships in May.\n",
        "Ann Lee 71234,567", "All", "Widget sizes", "", "", "The large size ships in May."},
