@@ -279,21 +279,43 @@ __attribute__((target("sse2"))) const unsigned char* PassBodySteps(const unsigne
 constexpr long kWideRunSteps = 30;
 constexpr int kWideTailVectors = 4;
 
+// The wanted bytes as a table of their low halves, for a test of a whole
+// vector by one shuffle and one compare: entry k holds the wanted byte whose
+// low half is k, else a byte whose low half is not k, so a byte matches its
+// entry only when it is wanted. Bytes from 0x80 up find no entry (the
+// shuffle gives 0 for them), so the table serves when every wanted byte is
+// below 0x80 and no two share their low half; false otherwise.
+bool WantedByLowHalf(const char* wanted, size_t kinds, unsigned char (&table)[16]) {
+  static constexpr unsigned char kNoneWanted[16] = {1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14};
+  std::memcpy(table, kNoneWanted, sizeof table);
+  unsigned taken = 0;
+  for (size_t i = 0; i < kinds; ++i) {
+    const unsigned char c = static_cast<unsigned char>(wanted[i]);
+    const unsigned low = c & 15u;
+    if (c >= 0x80 || (taken >> low & 1)) return false;
+    taken |= 1u << low;
+    table[low] = c;
+  }
+  return true;
+}
+
 // PassBodySteps with 32-byte vectors, for processors that have them: the
 // same steps and stops, each step two vectors and each compare with no copy
 // of its operand, some 40% fewer instructions a byte. Where the steps stop,
 // the lines just after are passed exactly, going on from there rather than
 // back to the line the steps stopped in. With kOthers the pass stops
 // instead at a line that starts with anything but wanted[0] (a run of
-// quoted lines is passed so).
-template <bool kThird, bool kOthers = false>
-__attribute__((target("avx2,popcnt"))) const unsigned char* PassBodyStepsWide(const unsigned char* const line,
-                                                                              const unsigned char* end,
-                                                                              const char* wanted, size_t kinds,
-                                                                              long* remaining, long* passed) {
+// quoted lines is passed so). With kTable the wanted bytes are told by
+// lowHalves, WantedByLowHalf's table for them.
+template <bool kThird, bool kOthers = false, bool kTable = false>
+__attribute__((target("avx2,popcnt"))) const unsigned char* PassBodyStepsWide(
+    const unsigned char* const line, const unsigned char* end, const char* wanted, size_t kinds, long* remaining,
+    long* passed, const unsigned char* lowHalves = nullptr) {
   const __m256i lf = _mm256_set1_epi8('\n'), cr = _mm256_set1_epi8('\r');
   const __m256i w0 = _mm256_set1_epi8(wanted[0]), w1 = _mm256_set1_epi8(wanted[kinds > 1 ? 1 : 0]),
                 w2 = _mm256_set1_epi8(wanted[kinds > 2 ? 2 : 0]);
+  const __m256i table = kTable ? _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lowHalves)))
+                               : _mm256_setzero_si256();
   const long budget = remaining ? *remaining : LONG_MAX;
   const unsigned char* q = line;
   long crs = 0;
@@ -305,6 +327,7 @@ __attribute__((target("avx2,popcnt"))) const unsigned char* PassBodyStepsWide(co
   auto stops = [&](__m256i lineEnds, int i) __attribute__((target("avx2,popcnt"))) {
     const __m256i after = load(i + 1);
     if (kOthers) return _mm256_andnot_si256(_mm256_cmpeq_epi8(after, w0), lineEnds);
+    if (kTable) return _mm256_and_si256(lineEnds, _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, after), after));
     const __m256i isWanted = _mm256_or_si256(_mm256_cmpeq_epi8(after, w0), _mm256_cmpeq_epi8(after, w1));
     return _mm256_and_si256(lineEnds, kThird ? _mm256_or_si256(isWanted, _mm256_cmpeq_epi8(after, w2)) : isWanted);
   };
@@ -326,7 +349,8 @@ __attribute__((target("avx2,popcnt"))) const unsigned char* PassBodyStepsWide(co
     const unsigned char* const runEnd = q + 64 * steps;
     // Two steps at a time, the second left for the exact walk when the
     // first may be taken and it may not; an odd step last.
-    for (; runEnd - q >= 128; q += 128) {
+    // Counted rather than compared with runEnd: fewer instructions a step.
+    for (long pairs = (runEnd - q) / 128; pairs > 0; --pairs, q += 128) {
       const __m256i v0 = load(0), v1 = load(32), v2 = load(64), v3 = load(96);
       const __m256i lf0 = _mm256_cmpeq_epi8(v0, lf), lf1 = _mm256_cmpeq_epi8(v1, lf),
                     lf2 = _mm256_cmpeq_epi8(v2, lf), lf3 = _mm256_cmpeq_epi8(v3, lf);
@@ -422,6 +446,9 @@ __attribute__((target("sse2"))) const unsigned char* PassBodyByVector(const unsi
   while (wanted[kinds]) ++kinds;
   if (kinds == 0 || kinds > 3) return line;
   static const bool wide = HaveWideVectors() && HavePopCount();
+  unsigned char table[16];
+  if (wide && g_wideVectorsAllowed && WantedByLowHalf(wanted, kinds, table))
+    return PassBodyStepsWide<false, false, true>(line, end, wanted, kinds, remaining, passed, table);
   if (wide && g_wideVectorsAllowed)
     return kinds == 3 ? PassBodyStepsWide<true>(line, end, wanted, kinds, remaining, passed)
                       : PassBodyStepsWide<false>(line, end, wanted, kinds, remaining, passed);
