@@ -225,20 +225,51 @@ int MonthOfName(const char* p) {
   return true;
 }
 
-// Days from 1970-01-01 to a date of the years the usual form takes.
+// Eight bytes of a date's fixed layout as words, from a picture of them:
+// "d" a digit, "?" any byte, "_" the terminator, anything else itself.
+struct DatePicture {
+  uint64_t digits = 0;  // 0x80 in each digit's byte
+  uint64_t fixedMask = 0, fixed = 0;
+  constexpr explicit DatePicture(const char (&picture)[9]) {
+    for (int i = 0; i < 8; ++i) {
+      const uint64_t shift = 8u * static_cast<unsigned>(i);
+      const char c = picture[i];
+      if (c == 'd') {
+        digits |= uint64_t{0x80} << shift;
+      } else if (c != '?') {
+        fixedMask |= uint64_t{0xFF} << shift;
+        fixed |= uint64_t{static_cast<unsigned char>(c == '_' ? 0 : c)} << shift;
+      }
+    }
+  }
+  // Whether the eight bytes at p (little-endian) fit the picture.
+  bool Fits(const char* p) const {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    // A digit's byte holds 0 to 9 after the exclusive or; any other byte
+    // gets its top bit here.
+    const uint64_t values = word ^ (kOnes * '0');
+    const uint64_t others = (((values & (kOnes * 0x7F)) + kOnes * 0x76) | values) & digits;
+    return !others && (word & fixedMask) == fixed;
+  }
+};
+
+// Days from 1970-01-01 to a date of the years the usual form takes, 1981
+// to 2099: there every fourth year is a leap year, 2000 among them.
 long long DaysSince1970(int year, int month, int day) {
   static const int kBefore[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
-  const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-  const int y = year - 1;
-  const long long days = 365LL * (year - 1970) + (y / 4 - y / 100 + y / 400) - (1969 / 4 - 1969 / 100 + 1969 / 400);
-  return days + kBefore[month - 1] + (leap && month > 2) + day - 1;
+  // The leap days before 1970 (477) and the centuries' (15) taken off.
+  const long long days = 365LL * (year - 1970) + (year - 1) / 4 - 477 - 15;
+  return days + kBefore[month - 1] + (year % 4 == 0 && month > 2) + day - 1;
 }
 
 // The date text nearly every message of a news or mail log has, "Tue  5 Mar
-// 1996 14:07:33 -0500" (the weekday optional), read in one pass: true with
-// ParseDate's value in *seconds. Any other text, or a field out of the
-// range whose reading here is plainly ParseDate's, is left to ParseDate.
-bool ReadUsualDate(const char* text, time_t* seconds) {
+// 1996 14:07:33 -0500" (the weekday optional), read in one pass from an
+// array of `size` bytes: true with ParseDate's value in *seconds. Any other
+// text, or a field out of the range whose reading here is plainly
+// ParseDate's, is left to ParseDate.
+bool ReadUsualDate(const char* text, size_t size, time_t* seconds) {
   const char* p = text;
   if (p[0] >= 'A' && p[0] <= 'Z') {
     if (!IsWeekdayName(p) || p[3] != ' ') return false;
@@ -257,22 +288,20 @@ bool ReadUsualDate(const char* text, time_t* seconds) {
   const int month = MonthOfName(p);
   if (!month || p[3] != ' ') return false;
   p += 4;
-  int century = 0, decade = 0, hour = 0, minute = 0, second = 0, zoneHours = 0, zoneMinutes = 0;
-  if (!TwoDigits(p, &century) || !TwoDigits(p + 2, &decade) || p[4] != ' ') return false;
-  if (!TwoDigits(p + 5, &hour) || p[7] != ':' || !TwoDigits(p + 8, &minute) || p[10] != ':' ||
-      !TwoDigits(p + 11, &second) || p[13] != ' ')
-    return false;
-  p += 14;
-  if ((p[0] != '+' && p[0] != '-') || (p[1] != '0' && p[1] != '1') || !TwoDigits(p + 1, &zoneHours) ||
-      !TwoDigits(p + 3, &zoneMinutes) || p[5] != 0)
-    return false;
-  const int year = century * 100 + decade;
+  // "yyyy hh:mm:ss Szzzz" and the terminator, 20 bytes, checked as three
+  // words (the last two overlap); a text that ends sooner fits none.
+  static constexpr DatePicture kYearHour("dddd dd:"), kMinuteSecond("dd:dd ?d"), kZone("d ?dddd_");
+  if (text + size - p < 20 || !kYearHour.Fits(p) || !kMinuteSecond.Fits(p + 8) || !kZone.Fits(p + 12)) return false;
+  auto digit = [p](int i) { return p[i] - '0'; };
+  if ((p[14] != '+' && p[14] != '-') || digit(15) > 1) return false;
+  const int year = digit(0) * 1000 + digit(1) * 100 + digit(2) * 10 + digit(3);
+  const int hour = digit(5) * 10 + digit(6), minute = digit(8) * 10 + digit(9), second = digit(11) * 10 + digit(12);
+  const int zoneHours = digit(15) * 10 + digit(16), zoneMinutes = digit(17) * 10 + digit(18);
   static const int kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-  if (year < 1981 || year > 2099 || day < 1 || day > kDays[month - 1] || (month == 2 && day == 29 && !leap) ||
+  if (year < 1981 || year > 2099 || day < 1 || day > kDays[month - 1] || (month == 2 && day == 29 && year % 4 != 0) ||
       hour > 23 || minute > 59 || second > 60 || zoneMinutes > 59)
     return false;
-  const int zone = (zoneHours * 60 + zoneMinutes) * (p[0] == '-' ? -1 : 1);
+  const int zone = (zoneHours * 60 + zoneMinutes) * (p[14] == '-' ? -1 : 1);
   const long long value = DaysSince1970(year, month, day) * 86400 + hour * 3600 + minute * 60 + second - zone * 60LL;
   if (static_cast<long long>(static_cast<time_t>(value)) != value) return false;
   *seconds = static_cast<time_t>(value);
@@ -453,7 +482,7 @@ int TopicLogWalker::Step(LogReader& r, ScannedMessage& m, long* start, void (*he
   m.size = m.header.size;
   MessageDateText(m.header, m.dateText, sizeof m.dateText);
   m.date = 0;
-  if (o.parseDate && m.dateText[0] && !(o.parseDate == ParseDate && ReadUsualDate(m.dateText, &m.date)))
+  if (o.parseDate && m.dateText[0] && !(o.parseDate == ParseDate && ReadUsualDate(m.dateText, sizeof m.dateText, &m.date)))
     m.date = o.parseDate(m.dateText);
 
   GetMessageFields(r, o.kind, m.fields);

@@ -371,6 +371,16 @@ TEST_F(TopicScanTest, DatesComeOutAsTheGeneralReaderReadsThem) {
   for (const char* month : {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec", "Jax",
                             "Jux", "Fex", "Max", "Apx", "Aux", "Sex", "Ocx", "Nox", "Dex", "Sun"})
     allDates.push_back(std::string("Tue, 9 ") + month + " 1996 14:07:33 -0500");
+  // Each byte of the usual form's year, time and zone put out of place by a
+  // byte just below or above the digits, a letter, a byte from 0x80 up or a
+  // blank.
+  const std::string usual = "Tue, 5 Mar 1996 14:07:33 -0500";
+  for (size_t at = usual.find("1996"); at < usual.size(); ++at)
+    for (char c : {'/', ':', 'x', '\xB0', ' '}) {
+      std::string date = usual;
+      date[at] = c;
+      allDates.push_back(date);
+    }
   for (const std::string& date : allDates) {
     MemoryLog log;
     log.bytes = SeparatorMessage("net:comp.lang.c/all", 1, "a@b.org", date.c_str(), "x\n");
