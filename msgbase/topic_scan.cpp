@@ -354,10 +354,11 @@ bool BracketedAddress(const char* sender, size_t n, const char** lt) {
 #define PELMORA_SENDER_BY_VECTOR 1
 inline bool Vectors() { return HaveSse2(); }
 
-// BracketedAddress for a sender of at most 64 bytes in an array of at least
-// 64: each mark of the first 64 bytes found as one bit of a word.
-__attribute__((target("sse2"))) bool BracketedAddressByVector(const char* sender, size_t n, const char** lt) {
-  uint64_t lts = 0, gts = 0, ats = 0, equals = 0, questions = 0;
+// BracketedAddress for a sender in an array of at least 64 bytes, each mark
+// of the first 64 bytes found as one bit of a word, its end among them:
+// *n gets its length, or 64 when its end lies further on (false then).
+__attribute__((target("sse2"))) bool BracketedAddressByVector(const char* sender, size_t* n, const char** lt) {
+  uint64_t lts = 0, gts = 0, ats = 0, equals = 0, questions = 0, ends = 0;
   for (int i = 0; i < 64; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sender + i));
     auto bits = [&](char c) __attribute__((target("sse2"))) {
@@ -368,10 +369,12 @@ __attribute__((target("sse2"))) bool BracketedAddressByVector(const char* sender
     ats |= bits('@');
     equals |= bits('=');
     questions |= bits('?');
+    ends |= bits(0);
   }
   *lt = nullptr;
-  if (!(gts >> (n - 1) & 1)) return false;
-  const uint64_t beforeGt = (uint64_t{1} << (n - 1)) - 1;
+  *n = ends ? LowestBit64(ends) : 64;
+  if (*n < 3 || *n == 64 || !(gts >> (*n - 1) & 1)) return false;
+  const uint64_t beforeGt = (uint64_t{1} << (*n - 1)) - 1;
   const uint64_t opens = lts & beforeGt;
   if (!opens) return false;
   const unsigned open = HighestBit64(opens);
@@ -385,20 +388,20 @@ __attribute__((target("sse2"))) bool BracketedAddressByVector(const char* sender
 
 void SenderParts(const char (&sender)[100], char (&name)[100], char (&address)[100]) {
   // From the ">" that ends it back to the last "<", then the name before it.
-  const size_t n = ScanTextLength(sender, sizeof sender - 1, sizeof sender);
-  if (n < 3 || sender[n]) {
-    ParseAddress(sender, name, sizeof name, address, sizeof address);
-    return;
-  }
-  const char* gt = sender + n - 1;
+  size_t n = 64;
   const char* lt = nullptr;
+  bool usual = false;
 #ifdef PELMORA_SENDER_BY_VECTOR
   static_assert(sizeof(MessageFields::sender) >= 64, "the vector form reads 64 bytes");
-  bool usual = n <= 64 && Vectors() ? BracketedAddressByVector(sender, n, &lt) : BracketedAddress(sender, n, &lt);
-#else
-  bool usual = BracketedAddress(sender, n, &lt);
+  // Nearly every sender ends within 64 bytes: its length is found with its marks.
+  if (Vectors()) usual = BracketedAddressByVector(sender, &n, &lt);
 #endif
+  if (n == 64) {
+    n = ScanTextLength(sender, sizeof sender - 1, sizeof sender);
+    usual = n >= 3 && !sender[n] && BracketedAddress(sender, n, &lt);
+  }
   // An encoded word in the name is decoded by the general parser.
+  const char* gt = usual ? sender + n - 1 : nullptr;
   usual = usual && lt[1] != ' ' && gt[-1] != ' ' && (lt[1] | 0x20) != 'i' && sender[0] != ' ' && sender[0] != '"' &&
           sender[0] != '\'';
   if (!usual) {

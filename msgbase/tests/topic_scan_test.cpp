@@ -216,7 +216,7 @@ TEST_F(TopicScanTest, NameListsMarkWhatMatchNameListMatches) {
       "*@W.ORG", "Kim___Lee;Oz_<a@b.org>", "INTERNET*;*work*", "'Ty*;Ty;Lou;*>", "ray*;Ray;sal*",
       "Xi_Lu;Vic;=?wes*;v>ic*;Ab",
       // Senders either side of 64 bytes, and an encoded word across 16.
-      "Lg_Long*;mo@long*;Abcdefghijklmn_=*;*<gh@w.org"};
+      "Lg_Long*;mo@long*;Abcdefghijklmn_=*;*<gh@w.org", "Pa_Long*;R;<>"};
   struct Sender {
     const char* author;
     const char* from;
@@ -244,6 +244,10 @@ TEST_F(TopicScanTest, NameListsMarkWhatMatchNameListMatches) {
       {"cd", "<@>"},
       {"lg", "Lg Long Sender Name That Runs On Quite A Way <lg@long-domain.org>"},  // 65 bytes
       {"mo", "Mo Long Sender Name That Runs On Quite A Wa <mo@long-domain.org>"},   // 64
+      {"ne", "Nedward Padded So That The Bracket Closes At Sixty-T <ned@w.org> (work)"},  // ">" 64th
+      {"pa", "Pa Long Sender Name That Runs On Quite A W <pa@long-domain.org>"},  // 63
+      {"r", "R"},
+      {"s", "<>"},
       {"ef", "Abcdefghijklmn =?x?q?Y?= <ef@w.org>"},
       {"gh", "Abcdefghijklmn => <gh@w.org>"},
   };
