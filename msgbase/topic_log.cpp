@@ -1187,6 +1187,8 @@ void LogReaderClose(LogReader& r) {
 
 namespace {
 
+long ReadLineByParts(LogReader& r, char* line, size_t* lineLength);
+
 // readmsgline into line (kHeaderBufferSize + 1 bytes) rather than the
 // reader's own line: the count, and the bytes stored in *lineLength.
 long ReadLineTo(LogReader& r, char* line, size_t* lineLength) {
@@ -1206,6 +1208,13 @@ long ReadLineTo(LogReader& r, char* line, size_t* lineLength) {
     }
   }
 #endif
+  return ReadLineByParts(r, line, lineLength);
+}
+
+// ReadLineTo for any line: its ordinary bytes copied in runs, the control
+// bytes one at a time, across blocks. Apart, so that the plain line's read
+// saves no registers for it.
+[[gnu::noinline]] long ReadLineByParts(LogReader& r, char* line, size_t* lineLength) {
   const OrdinaryCopy copyOrdinaryBytes = CopyOrdinaryBytes();
   size_t stored = 0;
   long count = 0, storedCRs = 0;
