@@ -1132,7 +1132,7 @@ bool ParseHeaderLine(const char* text, size_t length, size_t readable, MessageHe
     if (len > 90) len = 90;
     if (const char* cr = FindDateEnd(from, len, static_cast<size_t>(text + readable - from)))
       len = static_cast<size_t>(cr - from);
-    std::memcpy(h.dateText, from, len);
+    CopyScanBytes(h.dateText, from, len);
     h.dateText[len] = 0;
   }
   return true;
@@ -1142,7 +1142,11 @@ bool ParseHeaderLine(const char* text, size_t length, size_t readable, MessageHe
 // which readable bytes from text on may be read.
 bool ParseCommentLine(const char* text, size_t readable, long& parent) {
   const char* rest = nullptr;
-  if (StartsWith(text, "Comment to"))
+  // Compared as a whole where the bytes may be read: a line that ends
+  // sooner differs at its NUL.
+  static constexpr char kComment[] = "Comment to";
+  if (readable >= sizeof kComment - 1 ? std::memcmp(text, kComment, sizeof kComment - 1) == 0
+                                      : StartsWith(text, kComment))
     rest = text + 10;
   else if (StartsWith(text, "This is a comment to message"))
     rest = text + 28;
