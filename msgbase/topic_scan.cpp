@@ -167,10 +167,28 @@ __attribute__((target("sse2"))) char* NextDateSeparatorByVector(char* p, const c
   }
   return p;
 }
+
+// CopyScanField(out, text, size - 1) for the date text, a vector at a time
+// up to the vector that holds its end, when one of the first 96 bytes does.
+// Past its end out gets what text holds there.
+__attribute__((target("sse2"))) bool CopyDateTextByVector(char* out, size_t size, const char (&text)[100]) {
+  for (size_t i = 0; i + 16 <= size && i + 16 <= sizeof text; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128()))) {
+      out[size - 1] = 0;
+      return true;
+    }
+  }
+  return false;
+}
 #endif
 
 void MessageDateText(const MessageHeader& h, char* out, size_t size) {
-  CopyScanField(out, h.dateText, size - 1);
+#ifdef PELMORA_DATE_BY_VECTOR
+  if (!HaveSse2() || !CopyDateTextByVector(out, size, h.dateText))
+#endif
+    CopyScanField(out, h.dateText, size - 1);
   if (h.singleLine) return;
   char* p = out;
   for (;; ++p) {

@@ -339,6 +339,21 @@ TEST_F(TopicScanTest, DatesOfEveryForm) {
       {">>>bix:c/t 1 a(2)12Mar96 14:05\nx\n", 826639500, "12-Mar-1996 14:05"},
       {SeparatorMessage("bix:c/t", 1, "a", "", "x\n"), 0, ""},
   };
+  // Date texts ending at every place around the vectors that copy them,
+  // after a longer one, and past the 90 bytes a header's date is cut at.
+  for (size_t length : {40, 1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 79, 80, 81, 89, 90, 91, 120}) {
+    std::string date = "12-Mar-1996 14:05";
+    while (date.size() < length) date += date.size() % 2 ? "-" : "y";
+    date.resize(length);
+    std::string dateText = date.substr(0, 90);
+    std::replace(dateText.begin(), dateText.end(), '-', ' ');
+    MemoryLog log;
+    log.bytes = SeparatorMessage("bix:c/t", 1, "a", date.c_str(), "x\n");
+    auto found = Walk(log, OptionsFor("bix:c/t"));
+    ASSERT_EQ(found.size(), 1u) << date;
+    EXPECT_EQ(found[0].dateText, dateText) << date;
+    EXPECT_EQ(found[0].date, ParseDate(dateText.c_str())) << date;
+  }
   for (const auto& [text, expected, dateText] : cases) {
     MemoryLog log;
     log.bytes = text;
