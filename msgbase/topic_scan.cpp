@@ -153,29 +153,26 @@ constexpr DateSeparators kDateSeparators;
 
 #if defined(__GNUC__) && (defined(__i386__) || defined(__x86_64__))
 #define PELMORA_DATE_BY_VECTOR 1
-// The first separator or the end at or after p, sixteen bytes at a time
-// while they lie before end; the byte loop takes the rest.
-__attribute__((target("sse2"))) char* NextDateSeparatorByVector(char* p, const char* end) {
+// CopyScanField(out, text, size - 1) for the date text, a vector at a time
+// up to the vector that holds its end, when one of the first 64 bytes does:
+// true, with a bit in *separators for each separator before the end. Past
+// its end out gets what text holds there.
+__attribute__((target("sse2"))) bool CopyDateTextByVector(char* out, size_t size, const char (&text)[100],
+                                                          uint64_t* separators) {
+  static_assert(sizeof text >= 64, "the vectors read 64 bytes");
+  if (size < 64) return false;
   const __m128i dash = _mm_set1_epi8('-'), slash = _mm_set1_epi8('/'), comma = _mm_set1_epi8(','),
                 zero = _mm_setzero_si128();
-  for (; end - p >= 16; p += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, dash), _mm_cmpeq_epi8(v, slash)),
-                     _mm_or_si128(_mm_cmpeq_epi8(v, comma), _mm_cmpeq_epi8(v, zero)))));
-    if (stops) return p + __builtin_ctz(stops);
-  }
-  return p;
-}
-
-// CopyScanField(out, text, size - 1) for the date text, a vector at a time
-// up to the vector that holds its end, when one of the first 96 bytes does.
-// Past its end out gets what text holds there.
-__attribute__((target("sse2"))) bool CopyDateTextByVector(char* out, size_t size, const char (&text)[100]) {
-  for (size_t i = 0; i + 16 <= size && i + 16 <= sizeof text; i += 16) {
+  uint64_t marks = 0;
+  for (unsigned i = 0; i < 64; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128()))) {
+    marks |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+                 _mm_cmpeq_epi8(v, dash), _mm_or_si128(_mm_cmpeq_epi8(v, slash), _mm_cmpeq_epi8(v, comma))))))
+             << i;
+    if (const unsigned ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)))) {
+      const unsigned end = i + static_cast<unsigned>(__builtin_ctz(ends));
+      *separators = marks & ((uint64_t{1} << end) - 1);
       out[size - 1] = 0;
       return true;
     }
@@ -184,22 +181,33 @@ __attribute__((target("sse2"))) bool CopyDateTextByVector(char* out, size_t size
 }
 #endif
 
+// Blanks the separator at p of the date text at out, unless it is a zone's
+// sign; the separators before it are settled.
+inline void BlankDateSeparator(char* out, char* p) {
+  const bool zoneSign = *p == '-' && (p == out || p[-1] == ' ') && p[1] >= '0' && p[1] <= '9';
+  if (!zoneSign) *p = ' ';
+}
+
 void MessageDateText(const MessageHeader& h, char* out, size_t size) {
+  bool settled = false;  // the separators blanked
 #ifdef PELMORA_DATE_BY_VECTOR
-  if (!HaveSse2() || !CopyDateTextByVector(out, size, h.dateText))
+  // A date is a few tens of bytes with a few separators in it: one look at
+  // its vectors finds them all.
+  uint64_t separators = 0;
+  if (HaveSse2() && CopyDateTextByVector(out, size, h.dateText, &separators)) {
+    if (h.singleLine) return;
+    for (; separators; separators &= separators - 1) BlankDateSeparator(out, out + LowestBit64(separators));
+    settled = true;
+  }
 #endif
+  if (!settled) {
     CopyScanField(out, h.dateText, size - 1);
-  if (h.singleLine) return;
-  char* p = out;
-  for (;; ++p) {
-#ifdef PELMORA_DATE_BY_VECTOR
-    // A date is a few tens of bytes with a few separators in it.
-    if (HaveSse2()) p = NextDateSeparatorByVector(p, out + size);
-#endif
-    while (!kDateSeparators.at[static_cast<unsigned char>(*p)]) ++p;  // what the vectors left
-    if (!*p) break;
-    const bool zoneSign = *p == '-' && (p == out || p[-1] == ' ') && p[1] >= '0' && p[1] <= '9';
-    if (!zoneSign) *p = ' ';
+    if (h.singleLine) return;
+    for (char* p = out;; ++p) {
+      while (!kDateSeparators.at[static_cast<unsigned char>(*p)]) ++p;
+      if (!*p) break;
+      BlankDateSeparator(out, p);
+    }
   }
   // ltrim
   size_t lead = 0;

@@ -354,6 +354,22 @@ TEST_F(TopicScanTest, DatesOfEveryForm) {
     EXPECT_EQ(found[0].dateText, dateText) << date;
     EXPECT_EQ(found[0].date, ParseDate(dateText.c_str())) << date;
   }
+  // Separators at every place of the vectors that find them, next to each
+  // other and before digits: the text comes out as the same text followed
+  // by plain letters (read by the byte loop, past the vectors) starts.
+  auto dateTextOf = [](const std::string& date) {
+    MemoryLog log;
+    log.bytes = SeparatorMessage("bix:c/t", 1, "a", date.c_str(), "x\n");
+    auto found = Walk(log, OptionsFor("bix:c/t"));
+    return found.size() == 1 ? found[0].dateText : "(none)";
+  };
+  for (const char* marks : {"--5", "a-", "-", "-1", "/,-", " -9", ",-,"})
+    for (size_t at : {0, 1, 14, 15, 16, 17, 31, 32, 47, 48, 60, 61, 62}) {
+      const std::string date = (std::string(at, 'y') + marks).substr(0, 63);
+      const std::string text = dateTextOf(date);
+      EXPECT_EQ(dateTextOf(date + std::string(70 - date.size(), 'z')), text + std::string(70 - date.size(), 'z'))
+          << date;
+    }
   for (const auto& [text, expected, dateText] : cases) {
     MemoryLog log;
     log.bytes = text;
