@@ -443,7 +443,37 @@ void SenderParts(const char (&sender)[100], char (&name)[100], char (&address)[1
   name[nameLength] = 0;
 }
 
-uint16_t InvolvementFlags(const ScanOptions& o, const NameMatcher& names, const ScannedMessage& m) {
+// What SameText1252(text, other) asks of other's first byte, folded as an
+// ASCII letter folds (the texts differ when other's differs: no byte from
+// 0x80 up folds to one below it); 0 when text's first byte is from 0x80 up
+// or none, which this cannot tell.
+unsigned char FirstByteToMatch(const char* text) {
+  if (!text) return 0;
+  const unsigned char c = static_cast<unsigned char>(text[0]);
+  if (c >= 0x80) return 0;
+  return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c | 0x20) : c;
+}
+
+// SameText1252(text, other), with first FirstByteToMatch(text): most texts
+// are told apart by their first byte, without the call.
+inline bool SameTextFrom(unsigned char first, const char* text, const char* other) {
+  if (first) {
+    unsigned char c = static_cast<unsigned char>(other[0]);
+    if (c >= 'A' && c <= 'Z') c |= 0x20;
+    if (c != first) return false;
+  }
+  return SameText1252(text, other);
+}
+
+// The user's texts a message is judged by, each with what its first byte asks.
+struct UserTexts {
+  explicit UserTexts(const ScanOptions& o)
+      : identityFirst(FirstByteToMatch(o.identity)), personalFirst(FirstByteToMatch(o.personalAddress)) {}
+  unsigned char identityFirst, personalFirst;
+};
+
+uint16_t InvolvementFlags(const ScanOptions& o, const NameMatcher& names, const UserTexts& user,
+                          const ScannedMessage& m) {
   // Nothing to match against and nobody told: the sender need not be parsed.
   const bool matching =
       (o.nameList && o.nameList[0]) || (o.identity && o.identity[0]) || (o.personalAddress && o.personalAddress[0]);
@@ -458,9 +488,13 @@ uint16_t InvolvementFlags(const ScanOptions& o, const NameMatcher& names, const 
                          (senderAddress[0] && names.Matches(senderAddress))))
     flags |= kMsgConcernsUser;
   bool byUser = false;
-  if (o.identity && o.identity[0] && (SameText1252(o.identity, author) || SameText1252(o.identity, senderAddress)))
+  if (o.identity && o.identity[0] &&
+      (SameTextFrom(user.identityFirst, o.identity, author) ||
+       SameTextFrom(user.identityFirst, o.identity, senderAddress)))
     byUser = true;
-  if (o.personalAddress && o.personalAddress[0] && SameText1252(o.personalAddress, senderAddress)) byUser = true;
+  if (o.personalAddress && o.personalAddress[0] &&
+      SameTextFrom(user.personalFirst, o.personalAddress, senderAddress))
+    byUser = true;
   if (o.kind.quorl && o.identity && o.identity[0] && o.quorlMailDomains[0] && o.quorlMailDomains[0][0]) {
     char own[200];
     const char* domain = o.quorlMailDomains[0];
@@ -479,8 +513,9 @@ bool TracksHeaderOnly(const ScanOptions& o) {
 }  // namespace
 
 struct TopicLogWalker::Prepared {
-  explicit Prepared(const ScanOptions& o) : names(o.nameList), tracksHeaderOnly(TracksHeaderOnly(o)) {}
+  explicit Prepared(const ScanOptions& o) : names(o.nameList), user(o), tracksHeaderOnly(TracksHeaderOnly(o)) {}
   const NameMatcher names;
+  const UserTexts user;
   const bool tracksHeaderOnly;
 };
 
@@ -527,7 +562,7 @@ int TopicLogWalker::Step(LogReader& r, ScannedMessage& m, long* start, void (*he
     if (IsHeaderOnlyLine(r.line)) headerOnly = true;
   }
 
-  m.flags = InvolvementFlags(o, prepared_->names, m);
+  m.flags = InvolvementFlags(o, prepared_->names, prepared_->user, m);
   CopyScanField(m.thread.author, m.header.author, sizeof m.thread.author - 1);
   if (m.parent < 1) {
     CopyScanField(m.thread.subject, m.fields.subject, sizeof m.thread.subject - 1);

@@ -176,6 +176,37 @@ TEST_F(TopicScanTest, MailAndNewsFlags) {
   EXPECT_EQ(std::string(qf[0].author).rfind("!pal", 0), 0u) << qf[0].author;
 }
 
+// The user's own messages are those whose author or sender's address is
+// the identity, or whose sender's address is the personal address, compared
+// as SameText1252 compares texts, whatever byte they start with.
+TEST_F(TopicScanTest, TheUsersOwnMessagesAreFoundInEitherCase) {
+  const std::string texts[] = {"me@home.org", "ME@home.org", "Me@Home.Org", "ne@home.org", "\xC9mile@x.org",
+                               "\xE9mile@x.org", "\xC9MILE@X.ORG", "[me]@x.org", "{me]@x.org", "\x8A@x.org",
+                               "\x9A@x.org", "9@x.org", ""};
+  MemoryLog log;
+  const size_t n = std::size(texts);
+  for (size_t i = 0; i < n; ++i) {
+    const std::string author = texts[i].empty() ? "x" : texts[i];
+    log.bytes += SeparatorMessage("net:comp.lang.c/all", static_cast<long>(i + 1), author.c_str(), "",
+                                  "From: N <" + texts[(i + 1) % n] + ">\nSubject: s\n\nx\n");
+  }
+  for (const std::string& user : texts)
+    for (bool personal : {false, true}) {
+      ScanOptions o = OptionsFor("net:comp.lang.c/all");
+      (personal ? o.personalAddress : o.identity) = user.c_str();
+      auto found = Walk(log, o);
+      ASSERT_EQ(found.size(), n) << user;
+      for (size_t i = 0; i < n; ++i) {
+        const std::string& author = found[i].author;
+        const std::string& address = texts[(i + 1) % n];
+        const bool expected = !user.empty() && (personal ? SameText1252(user.c_str(), address.c_str())
+                                                         : SameText1252(user.c_str(), author.c_str()) ||
+                                                               SameText1252(user.c_str(), address.c_str()));
+        EXPECT_EQ((found[i].flags & kMsgByUser) != 0, expected) << user << " / " << author << " / " << address;
+      }
+    }
+}
+
 // Mail the Quorl host hands down to the user (the demo's), as the import
 // program writes it into the log: each keeps its sender, though its "To:"
 // names the user.
