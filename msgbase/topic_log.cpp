@@ -1368,9 +1368,7 @@ long SkipUnwantedLines(LogReader& r, const char* wanted, long* remaining) {
   // Long runs of body text go by whole steps first, then the bulk of the
   // lines by vectors, each tried once; the lines they leave (near the
   // block's end, or one they stop before) go by the loop below.
-  using VectorPass = const unsigned char* (*)(const unsigned char*, const unsigned char*, const char*, long*, long*);
-  static constexpr VectorPass kVectorPasses[] = {PassBodyByVector, PassLinesByBestVector};
-  size_t vectorPass = Vectors() ? 0 : std::size(kVectorPasses);
+  int vectorPass = Vectors() ? 0 : 2;  // the next to try: whole steps, lines by vectors, none
 #endif
   while (p < end && (!remaining || *remaining > 0)) {
     // The plain reader stores a NUL or TAB first byte as a blank, which no
@@ -1382,8 +1380,14 @@ long SkipUnwantedLines(LogReader& r, const char* wanted, long* remaining) {
     // A pass stops at a line start, whose first byte is tested above like
     // any other.
     const unsigned char* at = p;
-    while (at == p && vectorPass < std::size(kVectorPasses))
-      at = kVectorPasses[vectorPass++](p, end, wanted, remaining, &passed);
+    if (vectorPass == 0) {
+      vectorPass = 1;
+      at = PassBodyByVector(p, end, wanted, remaining, &passed);
+    }
+    if (at == p && vectorPass == 1) {
+      vectorPass = 2;
+      at = PassLinesByBestVector(p, end, wanted, remaining, &passed);
+    }
     if (at != p) {
       p = at;
       continue;
