@@ -314,8 +314,9 @@ __attribute__((target("avx2,popcnt"))) const unsigned char* PassBodyStepsWide(
   const __m256i lf = _mm256_set1_epi8('\n'), cr = _mm256_set1_epi8('\r');
   const __m256i w0 = _mm256_set1_epi8(wanted[0]), w1 = _mm256_set1_epi8(wanted[kinds > 1 ? 1 : 0]),
                 w2 = _mm256_set1_epi8(wanted[kinds > 2 ? 2 : 0]);
-  const __m256i table = kTable ? _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lowHalves)))
-                               : _mm256_setzero_si256();
+  const __m256i table = kTable
+                            ? _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lowHalves)))
+                            : _mm256_setzero_si256();
   const long budget = remaining ? *remaining : LONG_MAX;
   const unsigned char* q = line;
   long crs = 0;

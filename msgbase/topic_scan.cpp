@@ -492,8 +492,7 @@ uint16_t InvolvementFlags(const ScanOptions& o, const NameMatcher& names, const 
       (SameTextFrom(user.identityFirst, o.identity, author) ||
        SameTextFrom(user.identityFirst, o.identity, senderAddress)))
     byUser = true;
-  if (o.personalAddress && o.personalAddress[0] &&
-      SameTextFrom(user.personalFirst, o.personalAddress, senderAddress))
+  if (o.personalAddress && o.personalAddress[0] && SameTextFrom(user.personalFirst, o.personalAddress, senderAddress))
     byUser = true;
   if (o.kind.quorl && o.identity && o.identity[0] && o.quorlMailDomains[0] && o.quorlMailDomains[0][0]) {
     char own[200];
@@ -546,7 +545,8 @@ int TopicLogWalker::Step(LogReader& r, ScannedMessage& m, long* start, void (*he
   m.size = m.header.size;
   MessageDateText(m.header, m.dateText, sizeof m.dateText);
   m.date = 0;
-  if (o.parseDate && m.dateText[0] && !(o.parseDate == ParseDate && ReadUsualDate(m.dateText, sizeof m.dateText, &m.date)))
+  if (o.parseDate && m.dateText[0] &&
+      !(o.parseDate == ParseDate && ReadUsualDate(m.dateText, sizeof m.dateText, &m.date)))
     m.date = o.parseDate(m.dateText);
 
   GetMessageFields(r, o.kind, m.fields);

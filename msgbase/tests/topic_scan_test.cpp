@@ -275,8 +275,9 @@ TEST_F(TopicScanTest, NameListsMarkWhatMatchNameListMatches) {
       {"cd", "<@>"},
       {"lg", "Lg Long Sender Name That Runs On Quite A Way <lg@long-domain.org>"},  // 65 bytes
       {"mo", "Mo Long Sender Name That Runs On Quite A Wa <mo@long-domain.org>"},   // 64
-      {"ne", "Nedward Padded So That The Bracket Closes At Sixty-T <ned@w.org> (work)"},  // ">" 64th
-      {"pa", "Pa Long Sender Name That Runs On Quite A W <pa@long-domain.org>"},  // 63
+      // A ">" 64th with more after it, 63 bytes, fewer than three.
+      {"ne", "Nedward Padded So That The Bracket Closes At Sixty-T <ned@w.org> (work)"},
+      {"pa", "Pa Long Sender Name That Runs On Quite A W <pa@long-domain.org>"},
       {"r", "R"},
       {"s", "<>"},
       {"ef", "Abcdefghijklmn =?x?q?Y?= <ef@w.org>"},
