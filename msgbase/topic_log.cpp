@@ -502,12 +502,14 @@ __attribute__((target("sse2"))) long ReadPlainLineByVector(const unsigned char* 
 
 // ReadPlainLineByVector without the copy: the count of the line at p (the
 // bytes before its CR LF or LF), or -1 for any other line. end[0] must be
-// readable.
-__attribute__((target("sse2"))) inline long PlainLineByVector(const unsigned char* p, const unsigned char* end) {
+// readable. The first `from` bytes (a multiple of 16) are known to hold no
+// byte at or below a CR.
+__attribute__((target("sse2"))) inline long PlainLineByVector(const unsigned char* p, const unsigned char* end,
+                                                              long from = 0) {
   const __m128i cr = _mm_set1_epi8('\r'), zero = _mm_setzero_si128();
   // One bound for the vectors, worked out once a line.
   const long vectorsEnd = std::min(static_cast<long>(end - p) - 15, kMaxLineCount - 16);
-  for (long n = 0; n < vectorsEnd; n += 16) {
+  for (long n = from; n < vectorsEnd; n += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n));
     const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(v, cr), zero));  // bytes up to CR
     if (!mask) continue;
@@ -519,6 +521,29 @@ __attribute__((target("sse2"))) inline long PlainLineByVector(const unsigned cha
     return (two & 0xFF) == '\n' || two == ('\r' | '\n' << 8) ? at : -1;
   }
   return -1;
+}
+
+// SkipFieldLines' look at the line at p, 16 bytes of which lie before end,
+// from one load of its first 16: -2 when they show it is no field line (a
+// byte at or below a blank comes before any colon); PlainLineByVector's
+// count when its name ends there and the line is plain; -1 when they cannot
+// tell, or the line is not plain, for the look byte by byte.
+__attribute__((target("sse2"))) inline long FieldLineByVector(const unsigned char* p, const unsigned char* end) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const unsigned lows =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(' ')), v)));
+  const unsigned colons = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(':'))));
+  if (!(lows | colons)) return -1;
+  if (!(colons >> __builtin_ctz(lows | colons) & 1)) return -2;
+  const unsigned lineEnds = static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(v, _mm_set1_epi8('\r')), _mm_setzero_si128())));
+  if (!lineEnds) return PlainLineByVector(p, end, 16);
+  const long at = __builtin_ctz(lineEnds);
+  // The byte after the CR is there to read: the block's terminator follows
+  // its last byte.
+  uint16_t two;
+  std::memcpy(&two, p + at, 2);
+  return (two & 0xFF) == '\n' || two == ('\r' | '\n' << 8) ? at : -1;
 }
 
 // The place after the first LF from p on, with the CRs before it in *crs,
@@ -1409,6 +1434,20 @@ long SkipFieldLines(LogReader& r, const LineStarts& stops, long* remaining) {
   const unsigned char* const end = block.end;
   long passed = 0;
   while (p < end && !stops.at[*p] && (!remaining || *remaining > 0)) {
+#ifdef PELMORA_VECTOR_SCAN
+    // Nearly every field line has a short name and no control byte but its
+    // line end: told and passed from one look at its first vector.
+    if (Vectors() && end - p >= 16) {
+      const long at = FieldLineByVector(p, end);
+      if (at == -2) break;
+      if (at >= 0) {
+        passed += at + 1;
+        if (remaining) *remaining -= at + 1;
+        p += at + 1 + (p[at] == '\r');
+        continue;
+      }
+    }
+#endif
     // The name: up to its colon, which must come before any byte at or
     // below a blank. Names are short: one vector nearly always holds it.
     const unsigned char* name = p;
