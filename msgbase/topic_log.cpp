@@ -1433,6 +1433,12 @@ long SkipFieldLines(LogReader& r, const LineStarts& stops, long* remaining) {
   const unsigned char* p = block.at;
   const unsigned char* const end = block.end;
   long passed = 0;
+  // Passes the plain line at p whose count PlainLineByVector gave.
+  auto passPlainLine = [&](long at) {
+    passed += at + 1;
+    if (remaining) *remaining -= at + 1;
+    p += at + 1 + (p[at] == '\r');
+  };
   while (p < end && !stops.at[*p] && (!remaining || *remaining > 0)) {
 #ifdef PELMORA_VECTOR_SCAN
     // Nearly every field line has a short name and no control byte but its
@@ -1441,9 +1447,7 @@ long SkipFieldLines(LogReader& r, const LineStarts& stops, long* remaining) {
       const long at = FieldLineByVector(p, end);
       if (at == -2) break;
       if (at >= 0) {
-        passed += at + 1;
-        if (remaining) *remaining -= at + 1;
-        p += at + 1 + (p[at] == '\r');
+        passPlainLine(at);
         continue;
       }
     }
@@ -1461,9 +1465,7 @@ long SkipFieldLines(LogReader& r, const LineStarts& stops, long* remaining) {
     if (Vectors()) {
       const long at = PlainLineByVector(p, end);
       if (at >= 0) {
-        passed += at + 1;
-        if (remaining) *remaining -= at + 1;
-        p += at + 1 + (p[at] == '\r');
+        passPlainLine(at);
         continue;
       }
     }
