@@ -279,21 +279,44 @@ __attribute__((target("sse2"))) const unsigned char* PassBodySteps(const unsigne
 constexpr long kWideRunSteps = 30;
 constexpr int kWideTailVectors = 4;
 
+// The wanted bytes as a table of their low halves, for a test of a whole
+// vector by one shuffle and one compare: entry k holds the wanted byte whose
+// low half is k, else a byte whose low half is not k, so a byte matches its
+// entry only when it is wanted. Bytes from 0x80 up find no entry (the
+// shuffle gives 0 for them), so the table serves when every wanted byte is
+// below 0x80 and no two share their low half; false otherwise.
+bool WantedByLowHalf(const char* wanted, size_t kinds, unsigned char (&table)[16]) {
+  static constexpr unsigned char kNoneWanted[16] = {1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14};
+  std::memcpy(table, kNoneWanted, sizeof table);
+  unsigned taken = 0;
+  for (size_t i = 0; i < kinds; ++i) {
+    const unsigned char c = static_cast<unsigned char>(wanted[i]);
+    const unsigned low = c & 15u;
+    if (c >= 0x80 || (taken >> low & 1)) return false;
+    taken |= 1u << low;
+    table[low] = c;
+  }
+  return true;
+}
+
 // PassBodySteps with 32-byte vectors, for processors that have them: the
 // same steps and stops, each step two vectors and each compare with no copy
 // of its operand, some 40% fewer instructions a byte. Where the steps stop,
 // the lines just after are passed exactly, going on from there rather than
 // back to the line the steps stopped in. With kOthers the pass stops
 // instead at a line that starts with anything but wanted[0] (a run of
-// quoted lines is passed so).
-template <bool kThird, bool kOthers = false>
-__attribute__((target("avx2,popcnt"))) const unsigned char* PassBodyStepsWide(const unsigned char* const line,
-                                                                              const unsigned char* end,
-                                                                              const char* wanted, size_t kinds,
-                                                                              long* remaining, long* passed) {
+// quoted lines is passed so). With kTable the wanted bytes are told by
+// lowHalves, WantedByLowHalf's table for them.
+template <bool kThird, bool kOthers = false, bool kTable = false>
+__attribute__((target("avx2,popcnt"))) const unsigned char* PassBodyStepsWide(
+    const unsigned char* const line, const unsigned char* end, const char* wanted, size_t kinds, long* remaining,
+    long* passed, const unsigned char* lowHalves = nullptr) {
   const __m256i lf = _mm256_set1_epi8('\n'), cr = _mm256_set1_epi8('\r');
   const __m256i w0 = _mm256_set1_epi8(wanted[0]), w1 = _mm256_set1_epi8(wanted[kinds > 1 ? 1 : 0]),
                 w2 = _mm256_set1_epi8(wanted[kinds > 2 ? 2 : 0]);
+  const __m256i table = kTable
+                            ? _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lowHalves)))
+                            : _mm256_setzero_si256();
   const long budget = remaining ? *remaining : LONG_MAX;
   const unsigned char* q = line;
   long crs = 0;
@@ -305,6 +328,7 @@ __attribute__((target("avx2,popcnt"))) const unsigned char* PassBodyStepsWide(co
   auto stops = [&](__m256i lineEnds, int i) __attribute__((target("avx2,popcnt"))) {
     const __m256i after = load(i + 1);
     if (kOthers) return _mm256_andnot_si256(_mm256_cmpeq_epi8(after, w0), lineEnds);
+    if (kTable) return _mm256_and_si256(lineEnds, _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, after), after));
     const __m256i isWanted = _mm256_or_si256(_mm256_cmpeq_epi8(after, w0), _mm256_cmpeq_epi8(after, w1));
     return _mm256_and_si256(lineEnds, kThird ? _mm256_or_si256(isWanted, _mm256_cmpeq_epi8(after, w2)) : isWanted);
   };
@@ -326,7 +350,8 @@ __attribute__((target("avx2,popcnt"))) const unsigned char* PassBodyStepsWide(co
     const unsigned char* const runEnd = q + 64 * steps;
     // Two steps at a time, the second left for the exact walk when the
     // first may be taken and it may not; an odd step last.
-    for (; runEnd - q >= 128; q += 128) {
+    // Counted rather than compared with runEnd: fewer instructions a step.
+    for (long pairs = (runEnd - q) / 128; pairs > 0; --pairs, q += 128) {
       const __m256i v0 = load(0), v1 = load(32), v2 = load(64), v3 = load(96);
       const __m256i lf0 = _mm256_cmpeq_epi8(v0, lf), lf1 = _mm256_cmpeq_epi8(v1, lf),
                     lf2 = _mm256_cmpeq_epi8(v2, lf), lf3 = _mm256_cmpeq_epi8(v3, lf);
@@ -422,6 +447,9 @@ __attribute__((target("sse2"))) const unsigned char* PassBodyByVector(const unsi
   while (wanted[kinds]) ++kinds;
   if (kinds == 0 || kinds > 3) return line;
   static const bool wide = HaveWideVectors() && HavePopCount();
+  unsigned char table[16];
+  if (wide && g_wideVectorsAllowed && WantedByLowHalf(wanted, kinds, table))
+    return PassBodyStepsWide<false, false, true>(line, end, wanted, kinds, remaining, passed, table);
   if (wide && g_wideVectorsAllowed)
     return kinds == 3 ? PassBodyStepsWide<true>(line, end, wanted, kinds, remaining, passed)
                       : PassBodyStepsWide<false>(line, end, wanted, kinds, remaining, passed);
@@ -474,12 +502,14 @@ __attribute__((target("sse2"))) long ReadPlainLineByVector(const unsigned char* 
 
 // ReadPlainLineByVector without the copy: the count of the line at p (the
 // bytes before its CR LF or LF), or -1 for any other line. end[0] must be
-// readable.
-__attribute__((target("sse2"))) inline long PlainLineByVector(const unsigned char* p, const unsigned char* end) {
+// readable. The first `from` bytes (a multiple of 16) are known to hold no
+// byte at or below a CR.
+__attribute__((target("sse2"))) inline long PlainLineByVector(const unsigned char* p, const unsigned char* end,
+                                                              long from = 0) {
   const __m128i cr = _mm_set1_epi8('\r'), zero = _mm_setzero_si128();
   // One bound for the vectors, worked out once a line.
   const long vectorsEnd = std::min(static_cast<long>(end - p) - 15, kMaxLineCount - 16);
-  for (long n = 0; n < vectorsEnd; n += 16) {
+  for (long n = from; n < vectorsEnd; n += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n));
     const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(v, cr), zero));  // bytes up to CR
     if (!mask) continue;
@@ -491,6 +521,29 @@ __attribute__((target("sse2"))) inline long PlainLineByVector(const unsigned cha
     return (two & 0xFF) == '\n' || two == ('\r' | '\n' << 8) ? at : -1;
   }
   return -1;
+}
+
+// SkipFieldLines' look at the line at p, 16 bytes of which lie before end,
+// from one load of its first 16: -2 when they show it is no field line (a
+// byte at or below a blank comes before any colon); PlainLineByVector's
+// count when its name ends there and the line is plain; -1 when they cannot
+// tell, or the line is not plain, for the look byte by byte.
+__attribute__((target("sse2"))) inline long FieldLineByVector(const unsigned char* p, const unsigned char* end) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const unsigned lows =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(' ')), v)));
+  const unsigned colons = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(':'))));
+  if (!(lows | colons)) return -1;
+  if (!(colons >> __builtin_ctz(lows | colons) & 1)) return -2;
+  const unsigned lineEnds = static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(v, _mm_set1_epi8('\r')), _mm_setzero_si128())));
+  if (!lineEnds) return PlainLineByVector(p, end, 16);
+  const long at = __builtin_ctz(lineEnds);
+  // The byte after the CR is there to read: the block's terminator follows
+  // its last byte.
+  uint16_t two;
+  std::memcpy(&two, p + at, 2);
+  return (two & 0xFF) == '\n' || two == ('\r' | '\n' << 8) ? at : -1;
 }
 
 // The place after the first LF from p on, with the CRs before it in *crs,
@@ -1105,7 +1158,7 @@ bool ParseHeaderLine(const char* text, size_t length, size_t readable, MessageHe
     if (len > 90) len = 90;
     if (const char* cr = FindDateEnd(from, len, static_cast<size_t>(text + readable - from)))
       len = static_cast<size_t>(cr - from);
-    std::memcpy(h.dateText, from, len);
+    CopyScanBytes(h.dateText, from, len);
     h.dateText[len] = 0;
   }
   return true;
@@ -1115,7 +1168,11 @@ bool ParseHeaderLine(const char* text, size_t length, size_t readable, MessageHe
 // which readable bytes from text on may be read.
 bool ParseCommentLine(const char* text, size_t readable, long& parent) {
   const char* rest = nullptr;
-  if (StartsWith(text, "Comment to"))
+  // Compared as a whole where the bytes may be read: a line that ends
+  // sooner differs at its NUL.
+  static constexpr char kComment[] = "Comment to";
+  if (readable >= sizeof kComment - 1 ? std::memcmp(text, kComment, sizeof kComment - 1) == 0
+                                      : StartsWith(text, kComment))
     rest = text + 10;
   else if (StartsWith(text, "This is a comment to message"))
     rest = text + 28;
@@ -1160,6 +1217,8 @@ void LogReaderClose(LogReader& r) {
 
 namespace {
 
+long ReadLineByParts(LogReader& r, char* line, size_t* lineLength);
+
 // readmsgline into line (kHeaderBufferSize + 1 bytes) rather than the
 // reader's own line: the count, and the bytes stored in *lineLength.
 long ReadLineTo(LogReader& r, char* line, size_t* lineLength) {
@@ -1179,6 +1238,13 @@ long ReadLineTo(LogReader& r, char* line, size_t* lineLength) {
     }
   }
 #endif
+  return ReadLineByParts(r, line, lineLength);
+}
+
+// ReadLineTo for any line: its ordinary bytes copied in runs, the control
+// bytes one at a time, across blocks. Apart, so that the plain line's read
+// saves no registers for it.
+[[gnu::noinline]] long ReadLineByParts(LogReader& r, char* line, size_t* lineLength) {
   const OrdinaryCopy copyOrdinaryBytes = CopyOrdinaryBytes();
   size_t stored = 0;
   long count = 0, storedCRs = 0;
@@ -1328,9 +1394,7 @@ long SkipUnwantedLines(LogReader& r, const char* wanted, long* remaining) {
   // Long runs of body text go by whole steps first, then the bulk of the
   // lines by vectors, each tried once; the lines they leave (near the
   // block's end, or one they stop before) go by the loop below.
-  using VectorPass = const unsigned char* (*)(const unsigned char*, const unsigned char*, const char*, long*, long*);
-  static constexpr VectorPass kVectorPasses[] = {PassBodyByVector, PassLinesByBestVector};
-  size_t vectorPass = Vectors() ? 0 : std::size(kVectorPasses);
+  int vectorPass = Vectors() ? 0 : 2;  // the next to try: whole steps, lines by vectors, none
 #endif
   while (p < end && (!remaining || *remaining > 0)) {
     // The plain reader stores a NUL or TAB first byte as a blank, which no
@@ -1342,8 +1406,14 @@ long SkipUnwantedLines(LogReader& r, const char* wanted, long* remaining) {
     // A pass stops at a line start, whose first byte is tested above like
     // any other.
     const unsigned char* at = p;
-    while (at == p && vectorPass < std::size(kVectorPasses))
-      at = kVectorPasses[vectorPass++](p, end, wanted, remaining, &passed);
+    if (vectorPass == 0) {
+      vectorPass = 1;
+      at = PassBodyByVector(p, end, wanted, remaining, &passed);
+    }
+    if (at == p && vectorPass == 1) {
+      vectorPass = 2;
+      at = PassLinesByBestVector(p, end, wanted, remaining, &passed);
+    }
     if (at != p) {
       p = at;
       continue;
@@ -1363,7 +1433,25 @@ long SkipFieldLines(LogReader& r, const LineStarts& stops, long* remaining) {
   const unsigned char* p = block.at;
   const unsigned char* const end = block.end;
   long passed = 0;
+  // Passes the plain line at p whose count PlainLineByVector gave.
+  auto passPlainLine = [&](long at) {
+    passed += at + 1;
+    if (remaining) *remaining -= at + 1;
+    p += at + 1 + (p[at] == '\r');
+  };
   while (p < end && !stops.at[*p] && (!remaining || *remaining > 0)) {
+#ifdef PELMORA_VECTOR_SCAN
+    // Nearly every field line has a short name and no control byte but its
+    // line end: told and passed from one look at its first vector.
+    if (Vectors() && end - p >= 16) {
+      const long at = FieldLineByVector(p, end);
+      if (at == -2) break;
+      if (at >= 0) {
+        passPlainLine(at);
+        continue;
+      }
+    }
+#endif
     // The name: up to its colon, which must come before any byte at or
     // below a blank. Names are short: one vector nearly always holds it.
     const unsigned char* name = p;
@@ -1377,9 +1465,7 @@ long SkipFieldLines(LogReader& r, const LineStarts& stops, long* remaining) {
     if (Vectors()) {
       const long at = PlainLineByVector(p, end);
       if (at >= 0) {
-        passed += at + 1;
-        if (remaining) *remaining -= at + 1;
-        p += at + 1 + (p[at] == '\r');
+        passPlainLine(at);
         continue;
       }
     }

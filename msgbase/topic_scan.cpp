@@ -153,35 +153,61 @@ constexpr DateSeparators kDateSeparators;
 
 #if defined(__GNUC__) && (defined(__i386__) || defined(__x86_64__))
 #define PELMORA_DATE_BY_VECTOR 1
-// The first separator or the end at or after p, sixteen bytes at a time
-// while they lie before end; the byte loop takes the rest.
-__attribute__((target("sse2"))) char* NextDateSeparatorByVector(char* p, const char* end) {
+// CopyScanField(out, text, size - 1) for the date text, a vector at a time
+// up to the vector that holds its end, when one of the first 64 bytes does:
+// true, with a bit in *separators for each separator before the end. Past
+// its end out gets what text holds there.
+__attribute__((target("sse2"))) bool CopyDateTextByVector(char* out, size_t size, const char (&text)[100],
+                                                          uint64_t* separators) {
+  static_assert(sizeof text >= 64, "the vectors read 64 bytes");
+  if (size < 64) return false;
   const __m128i dash = _mm_set1_epi8('-'), slash = _mm_set1_epi8('/'), comma = _mm_set1_epi8(','),
                 zero = _mm_setzero_si128();
-  for (; end - p >= 16; p += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, dash), _mm_cmpeq_epi8(v, slash)),
-                     _mm_or_si128(_mm_cmpeq_epi8(v, comma), _mm_cmpeq_epi8(v, zero)))));
-    if (stops) return p + __builtin_ctz(stops);
+  uint64_t marks = 0;
+  for (unsigned i = 0; i < 64; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
+    marks |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+                 _mm_cmpeq_epi8(v, dash), _mm_or_si128(_mm_cmpeq_epi8(v, slash), _mm_cmpeq_epi8(v, comma))))))
+             << i;
+    if (const unsigned ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)))) {
+      const unsigned end = i + static_cast<unsigned>(__builtin_ctz(ends));
+      *separators = marks & ((uint64_t{1} << end) - 1);
+      out[size - 1] = 0;
+      return true;
+    }
   }
-  return p;
+  return false;
 }
 #endif
 
+// Blanks the separator at p of the date text at out, unless it is a zone's
+// sign; the separators before it are settled.
+inline void BlankDateSeparator(char* out, char* p) {
+  const bool zoneSign = *p == '-' && (p == out || p[-1] == ' ') && p[1] >= '0' && p[1] <= '9';
+  if (!zoneSign) *p = ' ';
+}
+
 void MessageDateText(const MessageHeader& h, char* out, size_t size) {
-  CopyScanField(out, h.dateText, size - 1);
-  if (h.singleLine) return;
-  char* p = out;
-  for (;; ++p) {
+  bool settled = false;  // the separators blanked
 #ifdef PELMORA_DATE_BY_VECTOR
-    // A date is a few tens of bytes with a few separators in it.
-    if (HaveSse2()) p = NextDateSeparatorByVector(p, out + size);
+  // A date is a few tens of bytes with a few separators in it: one look at
+  // its vectors finds them all.
+  uint64_t separators = 0;
+  if (HaveSse2() && CopyDateTextByVector(out, size, h.dateText, &separators)) {
+    if (h.singleLine) return;
+    for (; separators; separators &= separators - 1) BlankDateSeparator(out, out + LowestBit64(separators));
+    settled = true;
+  }
 #endif
-    while (!kDateSeparators.at[static_cast<unsigned char>(*p)]) ++p;  // what the vectors left
-    if (!*p) break;
-    const bool zoneSign = *p == '-' && (p == out || p[-1] == ' ') && p[1] >= '0' && p[1] <= '9';
-    if (!zoneSign) *p = ' ';
+  if (!settled) {
+    CopyScanField(out, h.dateText, size - 1);
+    if (h.singleLine) return;
+    for (char* p = out;; ++p) {
+      while (!kDateSeparators.at[static_cast<unsigned char>(*p)]) ++p;
+      if (!*p) break;
+      BlankDateSeparator(out, p);
+    }
   }
   // ltrim
   size_t lead = 0;
@@ -225,20 +251,51 @@ int MonthOfName(const char* p) {
   return true;
 }
 
-// Days from 1970-01-01 to a date of the years the usual form takes.
+// Eight bytes of a date's fixed layout as words, from a picture of them:
+// "d" a digit, "?" any byte, "_" the terminator, anything else itself.
+struct DatePicture {
+  uint64_t digits = 0;  // 0x80 in each digit's byte
+  uint64_t fixedMask = 0, fixed = 0;
+  constexpr explicit DatePicture(const char (&picture)[9]) {
+    for (int i = 0; i < 8; ++i) {
+      const uint64_t shift = 8u * static_cast<unsigned>(i);
+      const char c = picture[i];
+      if (c == 'd') {
+        digits |= uint64_t{0x80} << shift;
+      } else if (c != '?') {
+        fixedMask |= uint64_t{0xFF} << shift;
+        fixed |= uint64_t{static_cast<unsigned char>(c == '_' ? 0 : c)} << shift;
+      }
+    }
+  }
+  // Whether the eight bytes at p (little-endian) fit the picture.
+  bool Fits(const char* p) const {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    // A digit's byte holds 0 to 9 after the exclusive or; any other byte
+    // gets its top bit here.
+    const uint64_t values = word ^ (kOnes * '0');
+    const uint64_t others = (((values & (kOnes * 0x7F)) + kOnes * 0x76) | values) & digits;
+    return !others && (word & fixedMask) == fixed;
+  }
+};
+
+// Days from 1970-01-01 to a date of the years the usual form takes, 1981
+// to 2099: there every fourth year is a leap year, 2000 among them.
 long long DaysSince1970(int year, int month, int day) {
   static const int kBefore[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
-  const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-  const int y = year - 1;
-  const long long days = 365LL * (year - 1970) + (y / 4 - y / 100 + y / 400) - (1969 / 4 - 1969 / 100 + 1969 / 400);
-  return days + kBefore[month - 1] + (leap && month > 2) + day - 1;
+  // The leap days before 1970 (477) and the centuries' (15) taken off.
+  const long long days = 365LL * (year - 1970) + (year - 1) / 4 - 477 - 15;
+  return days + kBefore[month - 1] + (year % 4 == 0 && month > 2) + day - 1;
 }
 
 // The date text nearly every message of a news or mail log has, "Tue  5 Mar
-// 1996 14:07:33 -0500" (the weekday optional), read in one pass: true with
-// ParseDate's value in *seconds. Any other text, or a field out of the
-// range whose reading here is plainly ParseDate's, is left to ParseDate.
-bool ReadUsualDate(const char* text, time_t* seconds) {
+// 1996 14:07:33 -0500" (the weekday optional), read in one pass from an
+// array of `size` bytes: true with ParseDate's value in *seconds. Any other
+// text, or a field out of the range whose reading here is plainly
+// ParseDate's, is left to ParseDate.
+bool ReadUsualDate(const char* text, size_t size, time_t* seconds) {
   const char* p = text;
   if (p[0] >= 'A' && p[0] <= 'Z') {
     if (!IsWeekdayName(p) || p[3] != ' ') return false;
@@ -257,22 +314,20 @@ bool ReadUsualDate(const char* text, time_t* seconds) {
   const int month = MonthOfName(p);
   if (!month || p[3] != ' ') return false;
   p += 4;
-  int century = 0, decade = 0, hour = 0, minute = 0, second = 0, zoneHours = 0, zoneMinutes = 0;
-  if (!TwoDigits(p, &century) || !TwoDigits(p + 2, &decade) || p[4] != ' ') return false;
-  if (!TwoDigits(p + 5, &hour) || p[7] != ':' || !TwoDigits(p + 8, &minute) || p[10] != ':' ||
-      !TwoDigits(p + 11, &second) || p[13] != ' ')
-    return false;
-  p += 14;
-  if ((p[0] != '+' && p[0] != '-') || (p[1] != '0' && p[1] != '1') || !TwoDigits(p + 1, &zoneHours) ||
-      !TwoDigits(p + 3, &zoneMinutes) || p[5] != 0)
-    return false;
-  const int year = century * 100 + decade;
+  // "yyyy hh:mm:ss Szzzz" and the terminator, 20 bytes, checked as three
+  // words (the last two overlap); a text that ends sooner fits none.
+  static constexpr DatePicture kYearHour("dddd dd:"), kMinuteSecond("dd:dd ?d"), kZone("d ?dddd_");
+  if (text + size - p < 20 || !kYearHour.Fits(p) || !kMinuteSecond.Fits(p + 8) || !kZone.Fits(p + 12)) return false;
+  auto digit = [p](int i) { return p[i] - '0'; };
+  if ((p[14] != '+' && p[14] != '-') || digit(15) > 1) return false;
+  const int year = digit(0) * 1000 + digit(1) * 100 + digit(2) * 10 + digit(3);
+  const int hour = digit(5) * 10 + digit(6), minute = digit(8) * 10 + digit(9), second = digit(11) * 10 + digit(12);
+  const int zoneHours = digit(15) * 10 + digit(16), zoneMinutes = digit(17) * 10 + digit(18);
   static const int kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-  if (year < 1981 || year > 2099 || day < 1 || day > kDays[month - 1] || (month == 2 && day == 29 && !leap) ||
+  if (year < 1981 || year > 2099 || day < 1 || day > kDays[month - 1] || (month == 2 && day == 29 && year % 4 != 0) ||
       hour > 23 || minute > 59 || second > 60 || zoneMinutes > 59)
     return false;
-  const int zone = (zoneHours * 60 + zoneMinutes) * (p[0] == '-' ? -1 : 1);
+  const int zone = (zoneHours * 60 + zoneMinutes) * (p[14] == '-' ? -1 : 1);
   const long long value = DaysSince1970(year, month, day) * 86400 + hour * 3600 + minute * 60 + second - zone * 60LL;
   if (static_cast<long long>(static_cast<time_t>(value)) != value) return false;
   *seconds = static_cast<time_t>(value);
@@ -325,10 +380,11 @@ bool BracketedAddress(const char* sender, size_t n, const char** lt) {
 #define PELMORA_SENDER_BY_VECTOR 1
 inline bool Vectors() { return HaveSse2(); }
 
-// BracketedAddress for a sender of at most 64 bytes in an array of at least
-// 64: each mark of the first 64 bytes found as one bit of a word.
-__attribute__((target("sse2"))) bool BracketedAddressByVector(const char* sender, size_t n, const char** lt) {
-  uint64_t lts = 0, gts = 0, ats = 0, equals = 0, questions = 0;
+// BracketedAddress for a sender in an array of at least 64 bytes, each mark
+// of the first 64 bytes found as one bit of a word, its end among them:
+// *n gets its length, or 64 when its end lies further on (false then).
+__attribute__((target("sse2"))) bool BracketedAddressByVector(const char* sender, size_t* n, const char** lt) {
+  uint64_t lts = 0, gts = 0, ats = 0, equals = 0, questions = 0, ends = 0;
   for (int i = 0; i < 64; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sender + i));
     auto bits = [&](char c) __attribute__((target("sse2"))) {
@@ -339,10 +395,12 @@ __attribute__((target("sse2"))) bool BracketedAddressByVector(const char* sender
     ats |= bits('@');
     equals |= bits('=');
     questions |= bits('?');
+    ends |= bits(0);
   }
   *lt = nullptr;
-  if (!(gts >> (n - 1) & 1)) return false;
-  const uint64_t beforeGt = (uint64_t{1} << (n - 1)) - 1;
+  *n = ends ? LowestBit64(ends) : 64;
+  if (*n < 3 || *n == 64 || !(gts >> (*n - 1) & 1)) return false;
+  const uint64_t beforeGt = (uint64_t{1} << (*n - 1)) - 1;
   const uint64_t opens = lts & beforeGt;
   if (!opens) return false;
   const unsigned open = HighestBit64(opens);
@@ -356,20 +414,20 @@ __attribute__((target("sse2"))) bool BracketedAddressByVector(const char* sender
 
 void SenderParts(const char (&sender)[100], char (&name)[100], char (&address)[100]) {
   // From the ">" that ends it back to the last "<", then the name before it.
-  const size_t n = ScanTextLength(sender, sizeof sender - 1, sizeof sender);
-  if (n < 3 || sender[n]) {
-    ParseAddress(sender, name, sizeof name, address, sizeof address);
-    return;
-  }
-  const char* gt = sender + n - 1;
+  size_t n = 64;
   const char* lt = nullptr;
+  bool usual = false;
 #ifdef PELMORA_SENDER_BY_VECTOR
   static_assert(sizeof(MessageFields::sender) >= 64, "the vector form reads 64 bytes");
-  bool usual = n <= 64 && Vectors() ? BracketedAddressByVector(sender, n, &lt) : BracketedAddress(sender, n, &lt);
-#else
-  bool usual = BracketedAddress(sender, n, &lt);
+  // Nearly every sender ends within 64 bytes: its length is found with its marks.
+  if (Vectors()) usual = BracketedAddressByVector(sender, &n, &lt);
 #endif
+  if (n == 64) {
+    n = ScanTextLength(sender, sizeof sender - 1, sizeof sender);
+    usual = n >= 3 && !sender[n] && BracketedAddress(sender, n, &lt);
+  }
   // An encoded word in the name is decoded by the general parser.
+  const char* gt = usual ? sender + n - 1 : nullptr;
   usual = usual && lt[1] != ' ' && gt[-1] != ' ' && (lt[1] | 0x20) != 'i' && sender[0] != ' ' && sender[0] != '"' &&
           sender[0] != '\'';
   if (!usual) {
@@ -385,7 +443,37 @@ void SenderParts(const char (&sender)[100], char (&name)[100], char (&address)[1
   name[nameLength] = 0;
 }
 
-uint16_t InvolvementFlags(const ScanOptions& o, const NameMatcher& names, const ScannedMessage& m) {
+// What SameText1252(text, other) asks of other's first byte, folded as an
+// ASCII letter folds (the texts differ when other's differs: no byte from
+// 0x80 up folds to one below it); 0 when text's first byte is from 0x80 up
+// or none, which this cannot tell.
+unsigned char FirstByteToMatch(const char* text) {
+  if (!text) return 0;
+  const unsigned char c = static_cast<unsigned char>(text[0]);
+  if (c >= 0x80) return 0;
+  return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c | 0x20) : c;
+}
+
+// SameText1252(text, other), with first FirstByteToMatch(text): most texts
+// are told apart by their first byte, without the call.
+inline bool SameTextFrom(unsigned char first, const char* text, const char* other) {
+  if (first) {
+    unsigned char c = static_cast<unsigned char>(other[0]);
+    if (c >= 'A' && c <= 'Z') c |= 0x20;
+    if (c != first) return false;
+  }
+  return SameText1252(text, other);
+}
+
+// The user's texts a message is judged by, each with what its first byte asks.
+struct UserTexts {
+  explicit UserTexts(const ScanOptions& o)
+      : identityFirst(FirstByteToMatch(o.identity)), personalFirst(FirstByteToMatch(o.personalAddress)) {}
+  unsigned char identityFirst, personalFirst;
+};
+
+uint16_t InvolvementFlags(const ScanOptions& o, const NameMatcher& names, const UserTexts& user,
+                          const ScannedMessage& m) {
   // Nothing to match against and nobody told: the sender need not be parsed.
   const bool matching =
       (o.nameList && o.nameList[0]) || (o.identity && o.identity[0]) || (o.personalAddress && o.personalAddress[0]);
@@ -400,9 +488,12 @@ uint16_t InvolvementFlags(const ScanOptions& o, const NameMatcher& names, const 
                          (senderAddress[0] && names.Matches(senderAddress))))
     flags |= kMsgConcernsUser;
   bool byUser = false;
-  if (o.identity && o.identity[0] && (SameText1252(o.identity, author) || SameText1252(o.identity, senderAddress)))
+  if (o.identity && o.identity[0] &&
+      (SameTextFrom(user.identityFirst, o.identity, author) ||
+       SameTextFrom(user.identityFirst, o.identity, senderAddress)))
     byUser = true;
-  if (o.personalAddress && o.personalAddress[0] && SameText1252(o.personalAddress, senderAddress)) byUser = true;
+  if (o.personalAddress && o.personalAddress[0] && SameTextFrom(user.personalFirst, o.personalAddress, senderAddress))
+    byUser = true;
   if (o.kind.quorl && o.identity && o.identity[0] && o.quorlMailDomains[0] && o.quorlMailDomains[0][0]) {
     char own[200];
     const char* domain = o.quorlMailDomains[0];
@@ -421,8 +512,9 @@ bool TracksHeaderOnly(const ScanOptions& o) {
 }  // namespace
 
 struct TopicLogWalker::Prepared {
-  explicit Prepared(const ScanOptions& o) : names(o.nameList), tracksHeaderOnly(TracksHeaderOnly(o)) {}
+  explicit Prepared(const ScanOptions& o) : names(o.nameList), user(o), tracksHeaderOnly(TracksHeaderOnly(o)) {}
   const NameMatcher names;
+  const UserTexts user;
   const bool tracksHeaderOnly;
 };
 
@@ -453,7 +545,8 @@ int TopicLogWalker::Step(LogReader& r, ScannedMessage& m, long* start, void (*he
   m.size = m.header.size;
   MessageDateText(m.header, m.dateText, sizeof m.dateText);
   m.date = 0;
-  if (o.parseDate && m.dateText[0] && !(o.parseDate == ParseDate && ReadUsualDate(m.dateText, &m.date)))
+  if (o.parseDate && m.dateText[0] &&
+      !(o.parseDate == ParseDate && ReadUsualDate(m.dateText, sizeof m.dateText, &m.date)))
     m.date = o.parseDate(m.dateText);
 
   GetMessageFields(r, o.kind, m.fields);
@@ -469,7 +562,7 @@ int TopicLogWalker::Step(LogReader& r, ScannedMessage& m, long* start, void (*he
     if (IsHeaderOnlyLine(r.line)) headerOnly = true;
   }
 
-  m.flags = InvolvementFlags(o, prepared_->names, m);
+  m.flags = InvolvementFlags(o, prepared_->names, prepared_->user, m);
   CopyScanField(m.thread.author, m.header.author, sizeof m.thread.author - 1);
   if (m.parent < 1) {
     CopyScanField(m.thread.subject, m.fields.subject, sizeof m.thread.subject - 1);

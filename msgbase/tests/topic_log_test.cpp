@@ -588,6 +588,11 @@ std::string ProseLog(unsigned seed, size_t size) {
       if (line.size() > 4095) line[4095] = 'O';
     }
     if (pick == 7) line = std::string((seed >> 4) % 3, '-') + "--";
+    // First bytes that share their low half with a wanted byte, from 0x80
+    // up too, and a wanted byte from 0x80 up.
+    if (pick == 8) line[0] = '_';
+    if (pick == 9) line[0] = '\xCF';
+    if (pick == 10) line[0] = '\xD6';
     log += line + ((seed >> 12) & 1 ? "\r\n" : "\n");
   }
   return log;
@@ -619,7 +624,7 @@ TEST_F(TopicLogTest, LongBodiesPassedInBulkEndOnTheLinesThePlainReaderReads) {
     const bool before = SetLogWideVectors(wide);
     for (size_t i = 0; i < logs.size(); ++i) {
       for (long blockSize : {0L, 65536L}) {
-        for (const char* wanted : {"O*", "=>", "O*-", "O"}) {
+        for (const char* wanted : {"O*", "=>", "O*-", "O", "O_", "\xD6*"}) {
           // The whole log, and bodies that end anywhere: inside a run, at a
           // line end and one character on.
           for (long size : {0L, 63L, 64L, 65L, 777L, 4159L, 8191L, 33333L, 65536L, 65600L, 100000L}) {

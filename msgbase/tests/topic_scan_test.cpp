@@ -176,6 +176,37 @@ TEST_F(TopicScanTest, MailAndNewsFlags) {
   EXPECT_EQ(std::string(qf[0].author).rfind("!pal", 0), 0u) << qf[0].author;
 }
 
+// The user's own messages are those whose author or sender's address is
+// the identity, or whose sender's address is the personal address, compared
+// as SameText1252 compares texts, whatever byte they start with.
+TEST_F(TopicScanTest, TheUsersOwnMessagesAreFoundInEitherCase) {
+  const std::string texts[] = {"me@home.org", "ME@home.org", "Me@Home.Org", "ne@home.org", "\xC9mile@x.org",
+                               "\xE9mile@x.org", "\xC9MILE@X.ORG", "[me]@x.org", "{me]@x.org", "\x8A@x.org",
+                               "\x9A@x.org", "9@x.org", ""};
+  MemoryLog log;
+  const size_t n = std::size(texts);
+  for (size_t i = 0; i < n; ++i) {
+    const std::string author = texts[i].empty() ? "x" : texts[i];
+    log.bytes += SeparatorMessage("net:comp.lang.c/all", static_cast<long>(i + 1), author.c_str(), "",
+                                  "From: N <" + texts[(i + 1) % n] + ">\nSubject: s\n\nx\n");
+  }
+  for (const std::string& user : texts)
+    for (bool personal : {false, true}) {
+      ScanOptions o = OptionsFor("net:comp.lang.c/all");
+      (personal ? o.personalAddress : o.identity) = user.c_str();
+      auto found = Walk(log, o);
+      ASSERT_EQ(found.size(), n) << user;
+      for (size_t i = 0; i < n; ++i) {
+        const std::string& author = found[i].author;
+        const std::string& address = texts[(i + 1) % n];
+        const bool expected = !user.empty() && (personal ? SameText1252(user.c_str(), address.c_str())
+                                                         : SameText1252(user.c_str(), author.c_str()) ||
+                                                               SameText1252(user.c_str(), address.c_str()));
+        EXPECT_EQ((found[i].flags & kMsgByUser) != 0, expected) << user << " / " << author << " / " << address;
+      }
+    }
+}
+
 // Mail the Quorl host hands down to the user (the demo's), as the import
 // program writes it into the log: each keeps its sender, though its "To:"
 // names the user.
@@ -216,7 +247,7 @@ TEST_F(TopicScanTest, NameListsMarkWhatMatchNameListMatches) {
       "*@W.ORG", "Kim___Lee;Oz_<a@b.org>", "INTERNET*;*work*", "'Ty*;Ty;Lou;*>", "ray*;Ray;sal*",
       "Xi_Lu;Vic;=?wes*;v>ic*;Ab",
       // Senders either side of 64 bytes, and an encoded word across 16.
-      "Lg_Long*;mo@long*;Abcdefghijklmn_=*;*<gh@w.org"};
+      "Lg_Long*;mo@long*;Abcdefghijklmn_=*;*<gh@w.org", "Pa_Long*;R;<>"};
   struct Sender {
     const char* author;
     const char* from;
@@ -244,6 +275,11 @@ TEST_F(TopicScanTest, NameListsMarkWhatMatchNameListMatches) {
       {"cd", "<@>"},
       {"lg", "Lg Long Sender Name That Runs On Quite A Way <lg@long-domain.org>"},  // 65 bytes
       {"mo", "Mo Long Sender Name That Runs On Quite A Wa <mo@long-domain.org>"},   // 64
+      // A ">" 64th with more after it, 63 bytes, fewer than three.
+      {"ne", "Nedward Padded So That The Bracket Closes At Sixty-T <ned@w.org> (work)"},
+      {"pa", "Pa Long Sender Name That Runs On Quite A W <pa@long-domain.org>"},
+      {"r", "R"},
+      {"s", "<>"},
       {"ef", "Abcdefghijklmn =?x?q?Y?= <ef@w.org>"},
       {"gh", "Abcdefghijklmn => <gh@w.org>"},
   };
@@ -335,6 +371,37 @@ TEST_F(TopicScanTest, DatesOfEveryForm) {
       {">>>bix:c/t 1 a(2)12Mar96 14:05\nx\n", 826639500, "12-Mar-1996 14:05"},
       {SeparatorMessage("bix:c/t", 1, "a", "", "x\n"), 0, ""},
   };
+  // Date texts ending at every place around the vectors that copy them,
+  // after a longer one, and past the 90 bytes a header's date is cut at.
+  for (size_t length : {40, 1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 79, 80, 81, 89, 90, 91, 120}) {
+    std::string date = "12-Mar-1996 14:05";
+    while (date.size() < length) date += date.size() % 2 ? "-" : "y";
+    date.resize(length);
+    std::string dateText = date.substr(0, 90);
+    std::replace(dateText.begin(), dateText.end(), '-', ' ');
+    MemoryLog log;
+    log.bytes = SeparatorMessage("bix:c/t", 1, "a", date.c_str(), "x\n");
+    auto found = Walk(log, OptionsFor("bix:c/t"));
+    ASSERT_EQ(found.size(), 1u) << date;
+    EXPECT_EQ(found[0].dateText, dateText) << date;
+    EXPECT_EQ(found[0].date, ParseDate(dateText.c_str())) << date;
+  }
+  // Separators at every place of the vectors that find them, next to each
+  // other and before digits: the text comes out as the same text followed
+  // by plain letters (read by the byte loop, past the vectors) starts.
+  auto dateTextOf = [](const std::string& date) {
+    MemoryLog log;
+    log.bytes = SeparatorMessage("bix:c/t", 1, "a", date.c_str(), "x\n");
+    auto found = Walk(log, OptionsFor("bix:c/t"));
+    return found.size() == 1 ? found[0].dateText : "(none)";
+  };
+  for (const char* marks : {"--5", "a-", "-", "-1", "/,-", " -9", ",-,"})
+    for (size_t at : {0, 1, 14, 15, 16, 17, 31, 32, 47, 48, 60, 61, 62}) {
+      const std::string date = (std::string(at, 'y') + marks).substr(0, 63);
+      const std::string text = dateTextOf(date);
+      EXPECT_EQ(dateTextOf(date + std::string(70 - date.size(), 'z')), text + std::string(70 - date.size(), 'z'))
+          << date;
+    }
   for (const auto& [text, expected, dateText] : cases) {
     MemoryLog log;
     log.bytes = text;
@@ -371,6 +438,16 @@ TEST_F(TopicScanTest, DatesComeOutAsTheGeneralReaderReadsThem) {
   for (const char* month : {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec", "Jax",
                             "Jux", "Fex", "Max", "Apx", "Aux", "Sex", "Ocx", "Nox", "Dex", "Sun"})
     allDates.push_back(std::string("Tue, 9 ") + month + " 1996 14:07:33 -0500");
+  // Each byte of the usual form's year, time and zone put out of place by a
+  // byte just below or above the digits, a letter, a byte from 0x80 up or a
+  // blank.
+  const std::string usual = "Tue, 5 Mar 1996 14:07:33 -0500";
+  for (size_t at = usual.find("1996"); at < usual.size(); ++at)
+    for (char c : {'/', ':', 'x', '\xB0', ' '}) {
+      std::string date = usual;
+      date[at] = c;
+      allDates.push_back(date);
+    }
   for (const std::string& date : allDates) {
     MemoryLog log;
     log.bytes = SeparatorMessage("net:comp.lang.c/all", 1, "a@b.org", date.c_str(), "x\n");
