@@ -20,7 +20,8 @@ struct MbwState {
   HFONT dialogFont = nullptr, boldFont = nullptr, normalFont = nullptr;
   HBRUSH faceBrush = nullptr, windowBrush = nullptr;
   WNDPROC editProc = nullptr, listProc = nullptr;
-  bool guard = false;  // a fill or set change is under way
+  bool guard = false;  // a set change and its fill are under way
+  bool filling = false;  // rows are being added; messages are answered between them
   bool ignoreNextDoubleClick = false;
   RECT strip = {};                // the tab strip, client coordinates
   int countColumnLeft = -1;       // smallest x a count was drawn at

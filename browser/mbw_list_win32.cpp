@@ -210,6 +210,11 @@ int MbwRowHeight() {
 
 void MbwFillList() {
   if (!g_mbw.list) return;
+  struct Filling {
+    bool was = g_mbw.filling;
+    Filling() { g_mbw.filling = true; }
+    ~Filling() { g_mbw.filling = was; }
+  } filling;
   std::string remembered;
   LRESULT caret = List(LB_GETCARETINDEX);
   if (caret != LB_ERR && caret >= 0) remembered = MbwRowFolder(static_cast<int>(caret));

@@ -38,6 +38,9 @@ void OpenFolder(const char* name) {
 }
 
 void ClickAndEnterFolderRow(const char* folder) {
+  // A fill answers messages between its rows and puts back the row it had
+  // when it is done, which would take the click's selection away.
+  ASSERT_TRUE(TurnUntil([] { return !g_mbw.filling; }, 30000)) << "the MessageBase window's list is still filling";
   int row = -1;
   std::string seen;
   const int rows = static_cast<int>(SendMessageA(g_mbw.list, LB_GETCOUNT, 0, 0));
