@@ -37,13 +37,13 @@ else()
   add_compile_definitions(_FORTIFY_SOURCE=2 _GLIBCXX_ASSERTIONS)
   add_link_options(-fstack-protector-strong)
   link_libraries(ssp)
-  # The i686 tree links some two hundred programs, each with the whole
-  # program's debug sections inside (about 100 MB apiece): 5 GB that filled
-  # the disk of a machine that builds both trees. They link without them; the
-  # program keeps its own beside it (pl32.dbg, PELMORA_KEEP_DEBUG).
-  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-    add_link_options($<$<NOT:$<BOOL:$<TARGET_PROPERTY:PELMORA_KEEP_DEBUG>>>:-Wl,--strip-debug>)
-  endif()
+  # Each tree links some two hundred programs, each with the whole program's
+  # debug sections inside (40 to 100 MB apiece): 5 GB for the i686 tree and
+  # 8 GB for the x86_64 one, which filled the disk of a machine that builds
+  # both. They link without them (Wine's debugger is off in the tests, so
+  # nothing reads them); the program keeps its own beside it (pl32.dbg,
+  # PELMORA_KEEP_DEBUG).
+  add_link_options($<$<NOT:$<BOOL:$<TARGET_PROPERTY:PELMORA_KEEP_DEBUG>>>:-Wl,--strip-debug>)
 endif()
 
 # pelmora_test(name SOURCES ... LIBS ...): a GoogleTest program registered with
