@@ -251,27 +251,6 @@ struct RejectStarts {
 };
 constexpr RejectStarts kRejectStarts;
 
-// The four bytes at a and at b are the same.
-inline bool SameWord(const char* a, const char* b) {
-  uint32_t x, y;
-  std::memcpy(&x, a, 4);
-  std::memcpy(&y, b, 4);
-  return x == y;
-}
-
-// StartsWith(line, text) for a literal, compared in 32-bit words (the last
-// overlapping the one before) where the line's buffer holds as many bytes:
-// a NUL in the line differs from the literal. Not memcmp, which the 32-bit
-// program calls for some lengths.
-template <size_t N>
-[[gnu::always_inline]] inline bool StartsWithText(const char* line, size_t readable, const char (&text)[N]) {
-  constexpr size_t n = N - 1;
-  if (n < 4 || readable < n) return StartsWith(line, text);
-  for (size_t at = 0; at + 4 < n; at += 4)
-    if (!SameWord(line + at, text + at)) return false;
-  return SameWord(line + n - 4, text + n - 4);
-}
-
 // The texts at a line's start that make it no summary, each looked for
 // only in a line that starts with its first byte. textLength: the line's
 // length without its line end; readable: the bytes of its buffer from line

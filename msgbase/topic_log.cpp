@@ -1168,11 +1168,7 @@ bool ParseHeaderLine(const char* text, size_t length, size_t readable, MessageHe
 // which readable bytes from text on may be read.
 bool ParseCommentLine(const char* text, size_t readable, long& parent) {
   const char* rest = nullptr;
-  // Compared as a whole where the bytes may be read: a line that ends
-  // sooner differs at its NUL.
-  static constexpr char kComment[] = "Comment to";
-  if (readable >= sizeof kComment - 1 ? std::memcmp(text, kComment, sizeof kComment - 1) == 0
-                                      : StartsWith(text, kComment))
+  if (StartsWithText(text, readable, "Comment to"))
     rest = text + 10;
   else if (StartsWith(text, "This is a comment to message"))
     rest = text + 28;
