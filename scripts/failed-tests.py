@@ -5,8 +5,10 @@ Usage: failed-tests.py REPORT loader|other|unfinished [GTEST-NAMES [ENGINE-NAMES
 
 "loader" lists the tests that died in Wine's own loader before their code ran:
 the output shows an unhandled fault and not the line the test framework
-prints first, or the Linux loader stopped a process under the emulator.
-"other" lists every other failure.
+prints first, or the Linux loader stopped a process under the emulator, or a
+GoogleTest program failed without that first line at all (its process never
+got as far as the program: on a loaded machine a start under the emulator now
+and then fails within milliseconds). "other" lists every other failure.
 
 GTEST-NAMES is a file naming the GoogleTest programs, one a line. Such a
 program failed unless its output closes with the framework's summary of
@@ -76,6 +78,8 @@ def main(report, kind, gtest_names=None, engine_names=None):
         # Under the user-mode emulator the Linux loader's own check now and
         # then stops a 32-bit process as it loads a library.
         loader = loader or "Inconsistency detected by ld.so" in out
+        # The framework's main prints its line, flushed, before any case runs.
+        loader = loader or (case.get("name") in gtest and MAIN not in out)
         if loader == (kind == "loader"):
             print(case.get("name"))
 

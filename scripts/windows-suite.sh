@@ -2,8 +2,9 @@
 # Runs the Windows tests of one build tree under Wine (scripts/wine-env.sh)
 # and writes <log-dir>/<name>.txt, whose last line counts them as ctest does.
 # Wine itself now and then faults while starting a process on a loaded machine
-# (a page fault inside its own loader before the test's code runs): only tests
-# that died that way run once more, alone, and are listed in
+# (a page fault inside its own loader before the test's code runs, or a start
+# that fails at once without a line of the test's own): only tests that died
+# that way run once more, alone, with what the first run printed, and are listed in
 # <log-dir>/<name>-second-run.txt; any other failure fails the run at once, as
 # does a second loader fault. A GoogleTest program (label gtest) passes only
 # when its output closes with the framework's summary of every case passed,
@@ -46,8 +47,17 @@ python3 "$root/scripts/failed-tests.py" "$log/$name.xml" loader "$log/$name-gtes
 python3 "$root/scripts/failed-tests.py" "$log/$name.xml" other "$log/$name-gtest.txt" "$log/$name-engine.txt" >"$log/$name-other.txt" || echo "(no report)" >"$log/$name-other.txt"
 total_first=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$log/$name.txt" | tail -1)
 if [ -s "$log/$name-loader.txt" ]; then
-  echo "test: these died in Wine's loader before they ran; running them again, one at a time:"
+  echo "test: these died before they ran (in Wine's loader, or at their start); running them again, one at a time:"
   sed 's/^/  /' "$log/$name-loader.txt"
+  python3 - "$log/$name.xml" "$log/$name-loader.txt" <<'PRINTED'
+import sys, xml.etree.ElementTree as ElementTree
+names = set(open(sys.argv[2]).read().split())
+for case in ElementTree.parse(sys.argv[1]).getroot().iter("testcase"):
+    if case.get("name") in names:
+        out = "".join(node.text or "" for node in case.iter("system-out")).splitlines()
+        print(f"test: {case.get('name')} printed {len(out)} lines the first time, of them the first 20:")
+        print("".join(f"  | {line}\n" for line in out[:20]), end="")
+PRINTED
   pattern="^($(sed 's/[][\.*^$+?(){}|]/\\&/g' "$log/$name-loader.txt" | paste -sd'|'))\$"
   ctest --preset "$preset" -R "$pattern" -j1 --output-junit "$log/$name-rerun.xml" "${whole[@]}" 2>&1 | tee "$log/$name-rerun.txt"
   python3 "$root/scripts/failed-tests.py" "$log/$name-rerun.xml" loader "$log/$name-gtest.txt" "$log/$name-engine.txt" >"$log/$name-again.txt"

@@ -6,7 +6,8 @@ counts as failed, and so do one whose filter matched no case (unless its
 cases skipped themselves) and an engine stand-in's run without its closing
 line of no step failed; one with the summary of every case passed does not; a
 program outside the framework is judged by ctest alone; the loader's faults
-stay apart from the other failures."""
+stay apart from the other failures, and so does a GoogleTest program that
+failed before the framework's first line."""
 import os
 import subprocess
 import sys
@@ -37,6 +38,11 @@ CASES = [
     ("engine_a_step_failed_yet_zero", "run", ENGINE + "FAIL x\n1 failed, 0 keep-alive notices\n", "engine", "other"),
     ("failed", "fail", MAIN + "boom\n", True, "other"),
     ("loader", "fail", "wine: Unhandled page fault on read access\n", True, "loader"),
+    ("never_started", "fail", "", True, "loader"),
+    ("never_started_said_why", "fail", "wine: could not load kernel32.dll, status c0000135\n", True, "loader"),
+    ("failed_after_main_said_nothing_more", "fail", MAIN, True, "other"),
+    ("plain_program_failed_silently", "fail", "", False, "other"),
+    ("engine_failed_silently", "fail", "", "engine", "other"),
 ]
 
 
