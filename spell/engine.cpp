@@ -193,12 +193,18 @@ int16_t CheckWord(uint32_t options, Session* s, const char* original, char* repl
 
   int16_t result = SORN_OK;
   if (options >= SORN_OPT_LOOKUP) {
-    char found[SORN_WORD_SIZE] = {0};
+    // The lookup's replacement starts as the word, so an entry that has none
+    // leaves the word as it stands.
+    char found[SORN_WORD_SIZE];
+    strcpy(found, word);
     result = CheckLexicons(s, word, options, found);
+    // A piece's replacement is no replacement for the whole word ("cat-teh"
+    // must not become "the"): the pieces are looked up aside.
+    char piece[SORN_WORD_SIZE];
     if (result == SORN_NOTFOUND && (options & SORN_OPT_RUN_TOGETHER))
-      result = CheckRunTogether(s, word, options, found);
+      result = CheckRunTogether(s, word, options, piece);
     if (result == SORN_NOTFOUND && (options & (SORN_OPT_HYPHEN_PARTS | SORN_OPT_APOSTROPHE_PARTS)))
-      result = CheckParts(s, word, options, found);
+      result = CheckParts(s, word, options, piece);
     if (result < 0) return result;
     if (result & (SORN_AUTOCHANGE | SORN_SUGGESTED)) {
       AddPossessive(original, found, cs);

@@ -302,8 +302,10 @@ int16_t TLex_Check(TLex* lex, const char* word, uint16_t charSet, bool exact, ch
       if (lexstricmp(lex->entries[i].word, word, charSet) == 0) at = long(i);
   }
   if (at < 0) return SORN_NOT_FOUND;
-  if (replacement && replacementSize > 0) {
-    const char* r = lex->entries[at].replacement ? lex->entries[at].replacement : "";
+  // An entry without a replacement leaves the caller's buffer as it was: a
+  // change-always line without ":" must not turn the word into nothing.
+  const char* r = lex->entries[at].replacement;
+  if (r && replacement && replacementSize > 0) {
     strncpy(replacement, r, replacementSize - 1);
     replacement[replacementSize - 1] = 0;
   }

@@ -131,6 +131,38 @@ TEST_F(Engine, UserLexiconsChangeSuggestAndRefuse) {
   for (const char* p = buffer; *p; p += strlen(p) + 1) EXPECT_STRNE("thing", p);
 }
 
+// A pair lexicon's line without ":" holds a word with no replacement: the
+// word is reported with itself as the replacement, never with nothing (a
+// check that changes automatically would delete it from the message), and
+// a hyphen or run-together piece's replacement never stands for the whole
+// word.
+TEST_F(Engine, AnEntryWithoutAReplacementKeepsTheWord) {
+  std::string changeFile = dir.Path("change.tlx"), suggestFile = dir.Path("suggest.tlx");
+  WriteFileText(changeFile, "#LID 1033 0 3\nteh\nwrod\nadn:and\n");
+  WriteFileText(suggestFile, "#LID 1033 2 1\nrecieve\n");
+  ASSERT_GE(SORN_OpenLex(session, changeFile.c_str(), 0), 0);
+  ASSERT_GE(SORN_OpenLex(session, suggestFile.c_str(), 0), 0);
+  struct Case {
+    const char* text;
+    uint32_t options;
+    std::vector<std::string> reports;
+  };
+  const Case cases[] = {
+      {"I see teh cat", SORN_OPT_LOOKUP, {"see=1>see", "teh=2>teh"}},
+      {"Teh cat", SORN_OPT_LOOKUP, {"Teh=2>Teh"}},
+      {"the wrod's house", SORN_OPT_LOOKUP | SORN_OPT_POSSESSIVE, {"wrod's=2>wrod's"}},
+      {"dog adn cat", SORN_OPT_LOOKUP, {"adn=2>and"}},
+      {"they recieve it", SORN_OPT_LOOKUP, {"recieve=4>recieve"}},
+      {"a cat-adn dog", SORN_OPT_HYPHEN_PARTS, {"cat-adn=2>cat-adn"}},
+      {"a catadn dog", SORN_OPT_RUN_TOGETHER, {"catadn=2>catadn"}},
+  };
+  Session* s = SessionOf(session);
+  for (const Case& c : cases) {
+    s->options = 0;
+    EXPECT_EQ(c.reports, CheckAll(c.text, c.options)) << c.text;
+  }
+}
+
 TEST_F(Engine, SuggestionsAreRankedAndKeepTheWordsForm) {
   char buffer[512];
   int16_t scores[8];
