@@ -139,14 +139,9 @@ void AddWord(HWND dialog) {
   CheckDialogState* s = StateOf(dialog);
   SpellDictionary which = ChosenDictionary(dialog);
   std::string word = DlgItemString(dialog, IDC_SPELL_WORD);
-  std::string changeTo = DlgItemString(dialog, IDC_SPELL_CHANGE_TO);
-  int16_t added = AddToDictionary(which, word.c_str(), changeTo.c_str(), DictionarySettings());
-  std::string request = loadstr(IDS_SPELL_WORD_REPLACEMENT);
-  if (added == SORN_NEED_REPLACEMENT) {
-    Box(dialog, request);
-    return;
-  }
+  int16_t added = AddToDictionary(which, word.c_str(), DictionarySettings());
   if (added < 0) {
+    std::string request = loadstr(IDS_SPELL_WORD_REPLACEMENT);
     const char* failure = which == DICT_IGNORE       ? "Error saving word in Ignore dictionary"
                           : which == DICT_SUGGESTION ? "Error saving word in Suggestion dictionary."
                                                      : "Error saving word in AutoCorrect dictionary.";

@@ -96,17 +96,14 @@ int16_t DeleteWord(CheckWalk& walk) {
   return NextSpellingQuestion(walk);
 }
 
-int16_t AddToDictionary(SpellDictionary which, const char* word, const char* changeTo,
-                        const SpellOpenSettings& settings) {
-  bool pair = which != DICT_IGNORE;
-  if (pair && (!changeTo || !changeTo[0])) return SORN_NEED_REPLACEMENT;
+int16_t AddToDictionary(SpellDictionary which, const char* word, const SpellOpenSettings& settings) {
   int16_t& id = UserDictionaryId(which);
   bool openedHere = id < 0;
   if (openedHere && OpenUserDictionary(which, settings) < 0) {
     id = -1;
     return SORN_OPEN_FAILED;
   }
-  int16_t added = SORN_AddToLex(g_sorn.session, id, word, pair ? changeTo : nullptr);
+  int16_t added = SORN_AddToLex(g_sorn.session, id, word, nullptr);
   // AutoCorrect stays out of the check itself: the editor corrects as the
   // user types.
   if (openedHere) CloseUserDictionary(which);

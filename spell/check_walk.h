@@ -36,12 +36,12 @@ int16_t ReplaceOnce(CheckWalk& walk, const char* changeTo);
 int16_t ReplaceAll(CheckWalk& walk, const char* changeTo);
 int16_t DeleteWord(CheckWalk& walk);
 
-// Adds word to a user dictionary; pair dictionaries take changeTo as the
-// replacement. SORN_NEED_REPLACEMENT when a pair dictionary gets an empty
-// changeTo; another negative code when the engine refused. AutoCorrect is
+// Adds word, without a replacement, to a user dictionary: the pair
+// dictionaries (Suggestion, AutoCorrect) refuse it with
+// SORN_NEED_REPLACEMENT, since what Change To happens to hold is no pair the
+// user wrote; another negative code when the engine refused. AutoCorrect is
 // opened for the addition when the session holds it closed.
-int16_t AddToDictionary(SpellDictionary which, const char* word, const char* changeTo,
-                        const SpellOpenSettings& settings);
+int16_t AddToDictionary(SpellDictionary which, const char* word, const SpellOpenSettings& settings);
 
 // Where the word asked about starts, and the text's length now.
 uint32_t WalkCursor(const CheckWalk& walk);

@@ -248,23 +248,22 @@ TEST_F(SpellWalk, AutoCorrectPairsChangeWithoutAskingAndCannotLoop) {
 }
 
 TEST_F(SpellWalk, AddingFromTheCheckGoesToTheChosenDictionary) {
+  WriteFileText(suggestPath, "#LID 1033 2 1\nrecieve:receive\n");
+  WriteFileText(autoPath, "#LID 1033 0 1\nteh:the\n");
+  const std::string suggestBefore = ReadFileText(suggestPath), autoBefore = ReadFileText(autoPath);
   Open(kSpellNoAutoCorrect);
-  // Pair dictionaries take Change To as the replacement and refuse an empty one.
-  EXPECT_EQ(AddToDictionary(DICT_SUGGESTION, "tset", "", settings), SORN_NEED_REPLACEMENT);
-  EXPECT_EQ(ReadFileText(suggestPath).find("tset"), std::string::npos);
-  EXPECT_EQ(AddToDictionary(DICT_SUGGESTION, "tset", "test", settings), 0);
-  EXPECT_NE(ReadFileText(suggestPath).find("tset:test"), std::string::npos);
-  EXPECT_EQ(AddToDictionary(DICT_IGNORE, "Zorblax", "ignored", settings), 0);
+  // The word goes in without a replacement: the pair dictionaries refuse it
+  // and keep their files as they were.
+  EXPECT_EQ(AddToDictionary(DICT_SUGGESTION, "tset", settings), SORN_NEED_REPLACEMENT);
+  EXPECT_EQ(ReadFileText(suggestPath), suggestBefore);
+  EXPECT_EQ(AddToDictionary(DICT_AUTOCORRECT, "wrnog", settings), SORN_NEED_REPLACEMENT);
+  EXPECT_EQ(ReadFileText(autoPath), autoBefore);
+  EXPECT_EQ(g_sorn.autoCorrect, -1) << "AutoCorrect, opened for the addition, is closed again";
+  EXPECT_EQ(AddToDictionary(DICT_IGNORE, "Zorblax", settings), 0);
   EXPECT_NE(ReadFileText(ignorePath).find("Zorblax\n"), std::string::npos);
-  EXPECT_EQ(ReadFileText(ignorePath).find("ignored"), std::string::npos);
-  // AutoCorrect is closed during the check: opened for the addition only.
-  EXPECT_EQ(AddToDictionary(DICT_AUTOCORRECT, "wrnog", "wrong", settings), 0);
-  EXPECT_NE(ReadFileText(autoPath).find("wrnog:wrong"), std::string::npos);
-  EXPECT_EQ(g_sorn.autoCorrect, -1);
-  // The added words take effect in the same check.
-  EXPECT_EQ(Start("Zorblax tset", kOptions), SORN_SUGGESTED);
+  // The added word takes effect in the same check.
+  EXPECT_EQ(Start("Zorblax tset", kOptions), SORN_NOTFOUND);
   EXPECT_STREQ(walk.word, "tset");
-  EXPECT_STREQ(walk.replacement, "test");
 }
 
 }  // namespace

@@ -247,26 +247,25 @@ TEST_F(SpellCheckDialog, DoubledWordsOfferDeleteADoubleClickedSuggestionReplaces
   EXPECT_EQ(Text(GetDlgItem(editor, 3000)), "the the here");
 }
 
-TEST_F(SpellCheckDialog, AddTakesChangeToForPairDictionariesAndRefusesAnEmptyOne) {
+TEST_F(SpellCheckDialog, AddPutsTheWordAloneIntoTheChosenDictionary) {
   HWND editor = Editor("Re: x", "tset zorblax");
   ASSERT_TRUE(editor);
   std::string request = "Please enter \"word:replacement\" for this dictionary.";
   s_scripts.push_back([&](HWND dialog) {
     ASSERT_EQ(Item(dialog, IDC_SPELL_WORD), "tset");
+    // A pair dictionary takes no word without its replacement, whatever
+    // Change To holds: the failure is told and the check goes on.
     SendDlgItemMessageA(dialog, IDC_SPELL_ADD_TO, CB_SETCURSEL, 1, 0);  // Suggestion
-    SetDlgItemTextA(dialog, IDC_SPELL_CHANGE_TO, "");
-    Click(dialog, IDC_SPELL_ADD);
-    ASSERT_FALSE(Recorded().boxes.empty());
-    EXPECT_EQ(Recorded().boxes.back(), request);
-    EXPECT_EQ(Item(dialog, IDC_SPELL_WORD), "tset") << "the question stays";
     SetDlgItemTextA(dialog, IDC_SPELL_CHANGE_TO, "test");
     Click(dialog, IDC_SPELL_ADD);
-    EXPECT_EQ(Item(dialog, IDC_SPELL_WORD), "zorblax");
+    ASSERT_FALSE(Recorded().boxes.empty());
+    EXPECT_EQ(Recorded().boxes.back(), "Error saving word in Suggestion dictionary.\n\n" + request);
+    EXPECT_EQ(Item(dialog, IDC_SPELL_WORD), "zorblax") << "then the next word";
     SendDlgItemMessageA(dialog, IDC_SPELL_ADD_TO, CB_SETCURSEL, 0, 0);  // Ignore
     Click(dialog, IDC_SPELL_ADD);
   });
   SpellCheck(editor);
-  EXPECT_NE(ReadWholeFile(Path("suggest.tlx")).find("tset:test"), std::string::npos)
+  EXPECT_EQ(ReadWholeFile(Path("suggest.tlx")).find("tset"), std::string::npos)
       << ReadWholeFile(Path("suggest.tlx"));
   EXPECT_NE(ReadWholeFile(Path("ignore.tlx")).find("zorblax"), std::string::npos);
   EXPECT_EQ(Text(GetDlgItem(editor, 3000)), "tset zorblax") << "adding changes no text";
