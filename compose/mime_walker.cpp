@@ -661,7 +661,6 @@ int Walker::DecodeMimePart(const char* enclosedPath) {
   std::string safe;
   bool decode = o_.decode;
   bool taken = false;
-  bool reused = false;
   if (enclosedPath) {
     path = enclosedPath;
     decode = true;
@@ -696,12 +695,9 @@ int Walker::DecodeMimePart(const char* enclosedPath) {
       const char* saved = w_.saved->PartPath(w_.number, partOffset);
       path = saved ? saved : o_.decodePath + safe;
       decode = saved != nullptr && out_.fileExists(out_.context, saved);
-    } else if (const char* before = w_.depth == 0 ? w_.saved->PartPath(w_.number, partOffset) : nullptr) {
-      // The same part shown again goes to the file this view gave it, not
-      // to a new name at every showing.
-      path = before;
-      reused = true;
     } else {
+      // A part shown again is saved as any other: the file it got before may
+      // hold the user's changes by now, so it is never written over unasked.
       path = MakeSaveName(o_, *w_.saved, safe, out_);
       if (decode && NameTaken(path)) taken = true, decode = false;
       if (decode && !ConfirmOverwrite(o_, path, out_)) decode = false;
@@ -716,7 +712,7 @@ int Walker::DecodeMimePart(const char* enclosedPath) {
       Notice((text + "\n").c_str());
       return 0;
     }
-    if (!enclosedPath && !reused) {
+    if (!enclosedPath) {
       w_.saved->Remember(path.c_str());
       if (w_.depth == 0) w_.saved->RememberPart(w_.number, partOffset, path);
     }

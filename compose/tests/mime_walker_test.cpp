@@ -638,23 +638,28 @@ TEST_F(MimeWalkerTest, AFullSavedNameTableNeverOverwritesAFile) {
   }
 }
 
-TEST_F(MimeWalkerTest, AMessageShownAgainKeepsItsAttachmentsName) {
-  // Each showing of the same message used to save the part once more, under
-  // save0001, save0002...: the file it got the first time is written again.
+TEST_F(MimeWalkerTest, AMessageShownAgainNeverWritesOverItsEarlierAttachment) {
+  // The file saved at the first showing may hold the user's changes by the
+  // next one: showing the message again in the same view saves the part
+  // under a new name, and in a new view asks before the old file goes.
   std::string message =
       "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n"
       "--b\r\nContent-Type: application/octet-stream; name=\"list.txt\"\r\n"
       "Content-Transfer-Encoding: base64\r\n\r\n" +
       Base64Encode("boots", 76) + "--b--\r\n";
   options_.headerMode = 2;
-  const std::string shown = "N [Attachment decoded to FILE://" + Path("list.txt") + "]|";
-  for (int showing = 0; showing < 3; ++showing) {
-    SCOPED_TRACE(showing);
-    EXPECT_EQ(Show(message), shown);
-  }
-  EXPECT_EQ(Saved("list.txt"), "boots");
-  EXPECT_FALSE(fs::exists(dir_ / "save0000.txt"));
-  EXPECT_FALSE(fs::exists(dir_ / "save0001.txt"));
+  EXPECT_EQ(Show(message), "N [Attachment decoded to FILE://" + Path("list.txt") + "]|");
+  std::ofstream(dir_ / "list.txt", std::ios::binary) << "boots and a map";
+  display_.answer = 3;  // Cancel, should the walk ask
+  display_.asked = 0;
+  EXPECT_EQ(Show(message), "N [Attachment decoded to FILE://" + Path("save0000.txt") + "]|");
+  EXPECT_EQ(Saved("save0000.txt"), "boots");
+  EXPECT_EQ(display_.asked, 0) << "a new name asks nothing";
+  saved_.Clear();  // a new view
+  EXPECT_EQ(Show(message), "N [Message contains attachment(s).  Extract list.txt?]|");
+  EXPECT_EQ(display_.asked, 1);
+  EXPECT_EQ(Saved("list.txt"), "boots and a map");
+  EXPECT_EQ(Files(), (std::vector<std::string>{"list.txt", "save0000.txt"}));
 }
 
 TEST_F(MimeWalkerTest, RemovingAttachmentsKeepsEverythingElse) {
