@@ -425,10 +425,11 @@ INT_PTR CALLBACK EditAttachmentsProc(HWND dialog, UINT message, WPARAM wParam, L
 
 // --- "Signature" ------------------------------------------------------------------------
 
-// The signature key of a folder list row: a service row keys by its service,
-// a conference row by its conference.
+// The signature key of a piece of the message base window's selection: a
+// service ("quorl:") keys by its service, a conference ("quorl:chat/") by its
+// conference, as the lookup for a new message reads them.
 std::string SignatureKey(std::string name) {
-  if (!name.empty() && name.back() == ':') name.pop_back();
+  if (!name.empty() && (name.back() == ':' || name.back() == '/')) name.pop_back();
   return name;
 }
 

@@ -60,6 +60,13 @@ std::string WindowsVersionText() {
   return text;
 }
 
+// Signatures saved from the message base window for a conference were once
+// keyed with the conference's "/" ("quorl:chat/"); they are still read.
+std::string OldConferenceKey(const char* key) {
+  if (!key[0] || std::strchr(key, '/')) return "";
+  return std::string(key) + "/";
+}
+
 }  // namespace
 
 const char* GetSig(const char* name, char* out) {
@@ -71,6 +78,7 @@ const char* GetSig(const char* name, char* out) {
     if (char* slash = std::strchr(key, '/')) *slash = 0;
     value = ReadSig(key);
   }
+  if (value.empty()) value = ReadSig(OldConferenceKey(key).c_str());
   if (value.empty()) {
     char service[SERVICE_KEY_MAX + 1] = "";
     getservice(service, name);
@@ -87,6 +95,9 @@ void SaveSig(const char* name, const char* text) {
   UserIniPath(path);
   std::string stored = EncodeSignature(text);
   WriteProfileKey("Signatures", key, stored.empty() ? nullptr : stored.c_str(), path);
+  // The key's old form goes, so that it cannot stand in for this one.
+  const std::string old = OldConferenceKey(key);
+  if (!old.empty() && !ReadSig(old.c_str()).empty()) WriteProfileKey("Signatures", old.c_str(), nullptr, path);
 }
 
 const char* Tagline(bool mail) {
