@@ -414,7 +414,7 @@ int DeleteTableCells(WrxWindow* w, int scope) {
   }
   for (size_t c = 1; c < w->cells.size(); ++c) w->cells[c].flags &= ~3;
   const int32_t leftLast = keptLast - (linesBefore - w->lineCount);
-  if (keptLast >= keptFirst && leftLast >= keptFirst && leftLast < w->lineCount)
+  if (keptLast >= keptFirst && leftLast >= keptFirst && leftLast < w->lineCount && w->lines[leftLast]->cell)
     SaveUndo(w, keptFirst, 0, leftLast, w->lines[leftLast]->length - 1, 'I');
   w->hilight = 0;
   w->curLine = std::clamp(w->curLine, 0, w->lineCount - 1);
