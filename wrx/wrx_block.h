@@ -221,6 +221,7 @@ struct WrxUndoRecord {
   std::vector<WrxUndoPiece> pieces;  // empty when `text` holds every character
   std::vector<WrxIdRun> ids;         // one id per character
   std::vector<int32_t> paras;
+  bool rtf = false;  // `text` holds the deleted range as RTF: it spans table cells or frames
 };
 
 struct WrxFont {
@@ -1054,6 +1055,9 @@ int SaveUndo(WrxWindow* w, int32_t l1, int32_t c1, int32_t l2, int32_t c2, char 
 // SaveUndo of a 'D' step whose caller frees lines goneFirst..goneLast right
 // after, before anything else changes: their loaded text is kept where it is.
 int SaveDeleteUndo(WrxWindow* w, int32_t l1, int32_t c1, int32_t l2, int32_t c2, int32_t goneFirst, int32_t goneLast);
+// A 'D' step kept as RTF whatever the range holds (the deletion of table
+// cells, whose rows come back whole).
+int SaveRtfDeleteUndo(WrxWindow* w, int32_t l1, int32_t c1, int32_t l2, int32_t c2);
 // Empties the undo store: formatting changes cannot be undone.
 void ReleaseUndo(WrxWindow* w);
 void DropOldestUndo(WrxWindow* w);

@@ -78,6 +78,10 @@ int DeleteRange(WrxWindow* w, int32_t l1, int32_t c1, int32_t l2, int32_t c2) {
   if (l1 == l2) {
     if (c2 > c1) AdjustFontCodes(w, l1, c1, c2 - c1, 'D');
     SetLineFlagsFromText(w, l1);
+  } else if (c1 == 0 && c2 == 0) {
+    // Whole lines go: the line after them stays as it is, with its own
+    // paragraph, cell and frame.
+    ShiftLines(w, l1, l2 - l1, 'D');
   } else {
     WrxLine* end = w->lines[l2];
     const int32_t tail = end->length - c2;

@@ -449,7 +449,11 @@ int RtfRead(WrxWindow* w, int mode, const uint8_t* data, size_t size) {
   lines.front().text.insert(0, head);
   lines.front().ids.insert(lines.front().ids.begin(), headIds.begin(), headIds.end());
   Paragraph& last = lines.back();
-  const bool lastEnded = !last.text.empty() && uint8_t(last.text.back()) == w->paraEnd;
+  // A cell's end or a marker (a row's end) closes its line as a paragraph
+  // end does: what follows it keeps a line of its own.
+  const uint8_t lastChar = last.text.empty() ? 0 : uint8_t(last.text.back());
+  const bool lastEnded =
+      !last.text.empty() && (lastChar == w->paraEnd || lastChar == w->cellEnd || IsMarkerChar(w, lastChar));
   int32_t endLine = line + int32_t(lines.size()) - 1;
   int32_t endCol = int32_t(last.text.size());
   if (!tail.empty()) {
@@ -461,8 +465,12 @@ int RtfRead(WrxWindow* w, int mode, const uint8_t* data, size_t size) {
     }
   }
   if (lastEnded) ++endLine, endCol = 0;
+  // At a line's start, paragraphs that end go in before the line, which
+  // keeps its own cell and frame (a row read in above another row).
+  const bool before = col == 0 && lastEnded && !tail.empty();
+  if (before) lines.pop_back();
   if (!PlaceLines(w, line, lines, reader.drawObjects)) return 0;
-  ShiftLines(w, line + int32_t(lines.size()), 1, 'D');  // the line that was split
+  if (!before) ShiftLines(w, line + int32_t(lines.size()), 1, 'D');  // the line that was split
   FinishRtfTables(w);
   ++w->modified;
   w->curLine = std::min(endLine, w->lineCount - 1);

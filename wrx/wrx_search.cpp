@@ -182,16 +182,17 @@ int ReplaceParam(HWND hwnd, const char* find, const char* with, int confirm, int
     const bool found = WrxSearch(w, pattern.c_str(), 'R', w->curLine, w->curCol, l2, c2);
     if (!found) break;
     const int32_t line = w->curLine, col = w->curCol;
-    bool protectedText = false;
-    for (size_t k = 0; k < pattern.size() && !protectedText; ++k)
-      if (col + int32_t(k) < w->lines[line]->length && IsProtectedPos(w, line, col + int32_t(k))) protectedText = true;
-    if (protectedText) {
+    // Every character the replacement would delete must be free, on each
+    // line the match runs into.
+    int32_t endLine, endCol;
+    MatchEnd(w, line, col, pattern.size(), &endLine, &endCol);
+    if (IsProtectedBlock(w, line, col, endLine, endCol)) {
       StepPast(w, pattern.size());
       continue;
     }
     if (confirm) {
       w->hilight = 2;
-      w->hlFirstLine = w->hlLastLine = line, w->hlFirstCol = col, w->hlLastCol = col + int32_t(pattern.size());
+      w->hlFirstLine = line, w->hlFirstCol = col, w->hlLastLine = endLine, w->hlLastCol = endCol;
       PaintWrx(w);
       --w->undoGroup;  // the repaint does not split the replacements' group
       const int answer = WrxAsk(w, 125, "", MB_YESNOCANCEL);

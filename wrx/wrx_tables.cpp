@@ -368,7 +368,22 @@ int DeleteTableCells(WrxWindow* w, int scope) {
     if (w->cells[c].inUse && (w->cells[c].flags & 3) && w->cells[c].firstLine >= 0) doomed.push_back(int32_t(c));
   std::sort(doomed.begin(), doomed.end(),
             [w](int32_t a, int32_t b) { return w->cells[size_t(a)].firstLine > w->cells[size_t(b)].firstLine; });
-  ReleaseUndo(w);
+  // The rows the deletion reaches are kept whole as one step, and what is
+  // left of them as a second of the same group: undoing takes the rest out
+  // and reads the rows back as they were.
+  int32_t keptFirst = w->lineCount, keptLast = -1;
+  for (int32_t c : doomed) {
+    const int32_t row = w->cells[size_t(c)].row;
+    for (size_t k = 1; k < w->cells.size(); ++k) {
+      const WrxCell& cell = w->cells[k];
+      if (!cell.inUse || cell.row != row || cell.firstLine < 0) continue;
+      keptFirst = std::min(keptFirst, cell.firstLine);
+      keptLast = std::max(keptLast, cell.lastLine);
+    }
+  }
+  if (keptLast + 1 < w->lineCount && IsRowEndLine(w, keptLast + 1)) ++keptLast;
+  const int32_t linesBefore = w->lineCount;
+  if (keptLast >= keptFirst) SaveRtfDeleteUndo(w, keptFirst, 0, keptLast, w->lines[keptLast]->length - 1);
   int32_t firstChanged = w->lineCount;
   for (int32_t c : doomed) {
     WrxCell& cell = w->cells[size_t(c)];
@@ -398,6 +413,9 @@ int DeleteTableCells(WrxWindow* w, int scope) {
       w->lines[first]->cell = left.back();
   }
   for (size_t c = 1; c < w->cells.size(); ++c) w->cells[c].flags &= ~3;
+  const int32_t leftLast = keptLast - (linesBefore - w->lineCount);
+  if (keptLast >= keptFirst && leftLast >= keptFirst && leftLast < w->lineCount && w->lines[leftLast]->cell)
+    SaveUndo(w, keptFirst, 0, leftLast, w->lines[leftLast]->length - 1, 'I');
   w->hilight = 0;
   w->curLine = std::clamp(w->curLine, 0, w->lineCount - 1);
   w->curCol = std::min(w->curCol, w->lines[w->curLine]->length);

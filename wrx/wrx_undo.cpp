@@ -1,6 +1,8 @@
 // The undo store: up to 20 steps of deleted, inserted and overtyped text,
 // taken back a group at a time. A deleted range keeps its characters, font
-// ids and the paragraph ids of its lines, so undoing restores it exactly.
+// ids and the paragraph ids of its lines, so undoing restores it exactly; a
+// range over table cells or frames is kept as RTF, which brings back its
+// rows, cells and frames too.
 #include "wrx/wrx_block.h"
 
 #include <algorithm>
@@ -62,7 +64,57 @@ std::string StepText(const WrxUndoRecord& r) {
   return text;
 }
 
+// Whether a range's lines carry structure that characters, fonts and
+// paragraph ids cannot bring back: lines of different cells or frames, or a
+// cell's or row's end.
+bool RangeHasStructure(WrxWindow* w, int32_t l1, int32_t l2) {
+  if (l1 >= l2) return false;
+  const WrxLine* first = w->lines[l1];
+  for (int32_t line = l1; line <= l2; ++line) {
+    const WrxLine* l = w->lines[line];
+    if (l->cell != first->cell || l->frame != first->frame) return true;
+    if (l->info && (l->info->flags & (LI_CELLEND | LI_ROWEND))) return true;
+  }
+  return false;
+}
+
+// The range (l1, c1) through (l2, c2) inclusive written as RTF into the step,
+// the highlight left as it was; false when the writer failed.
+bool KeepAsRtf(WrxWindow* w, WrxUndoRecord& r, int32_t l1, int32_t c1, int32_t l2, int32_t c2) {
+  const int32_t saved[6] = {w->hilight, w->hlFirstLine, w->hlFirstCol, w->hlLastLine, w->hlLastCol, w->selecting};
+  w->hilight = 2;
+  w->hlFirstLine = l1, w->hlFirstCol = std::max(0, c1);
+  w->hlLastLine = l2, w->hlLastCol = std::min(c2 + 1, w->lines[l2]->length);
+  std::string bytes;
+  const bool written = RtfDocumentBytes(w, 4, bytes) != 0;
+  w->hilight = saved[0], w->hlFirstLine = saved[1], w->hlFirstCol = saved[2];
+  w->hlLastLine = saved[3], w->hlLastCol = saved[4], w->selecting = saved[5];
+  if (!written) return false;
+  r.text = std::move(bytes);
+  r.rtf = true;
+  return true;
+}
+
 }  // namespace
+
+int SaveRtfDeleteUndo(WrxWindow* w, int32_t l1, int32_t c1, int32_t l2, int32_t c2) {
+  if (w->undoBusy) return 1;
+  if (w->undo.size() >= kMaxUndo) DropOldestUndo(w);
+  l1 = std::clamp(l1, 0, w->lineCount - 1);
+  l2 = std::clamp(l2, 0, w->lineCount - 1);
+  WrxUndoRecord r;
+  r.kind = 'D';
+  r.group = w->undoGroup;
+  r.start = RowColToAbs(w, l1, std::max(0, c1));
+  r.end = c2 < 0 ? RowColToAbs(w, l2, 0) : RowColToAbs(w, l2, c2);
+  try {
+    if (!KeepAsRtf(w, r, l1, c1, l2, c2)) return WrxErrorBox(w, 108, "SaveUndo");
+    w->undo.push_back(std::move(r));
+  } catch (...) {
+    return WrxErrorBox(w, 108, "SaveUndo");
+  }
+  return 1;
+}
 
 int SaveUndo(WrxWindow* w, int32_t l1, int32_t c1, int32_t l2, int32_t c2, char kind) {
   if (kind == 'D') return SaveDeleteUndo(w, l1, c1, l2, c2, 0, -1);
@@ -91,6 +143,10 @@ int SaveUndo(WrxWindow* w, int32_t l1, int32_t c1, int32_t l2, int32_t c2, char 
 
 int SaveDeleteUndo(WrxWindow* w, int32_t l1, int32_t c1, int32_t l2, int32_t c2, int32_t goneFirst, int32_t goneLast) {
   if (w->undoBusy) return 1;
+  // Table rows and frames come back whole only from RTF; plain text keeps
+  // the cheaper form.
+  if (RangeHasStructure(w, std::clamp(l1, 0, w->lineCount - 1), std::clamp(l2, 0, w->lineCount - 1)))
+    return SaveRtfDeleteUndo(w, l1, c1, l2, c2);
   if (w->undo.size() >= kMaxUndo) DropOldestUndo(w);
   l1 = std::clamp(l1, 0, w->lineCount - 1);
   l2 = std::clamp(l2, 0, w->lineCount - 1);
@@ -182,6 +238,12 @@ int Undo(WrxWindow* w) {
     w->curLine = line, w->curCol = col;
     switch (r.kind) {
       case 'D': {
+        if (r.rtf) {
+          // The reader puts the cells, rows and frames back as they were
+          // written; nothing of it is recorded meanwhile (UndoBusy).
+          RtfRead(w, 2, reinterpret_cast<const uint8_t*>(r.text.data()), r.text.size());
+          break;
+        }
         std::vector<uint8_t> ids;
         std::string text;
         try {

@@ -626,6 +626,57 @@ void EndWithBodyLine(WrxWindow* w) {
 
 constexpr size_t kBatchBytes = 64 << 10;
 
+// The highlighted block's ends as character offsets from the line `first`
+// (-1 for an end above it, which keeps its place): a rewrap from `first` on
+// moves no character across them.
+struct BlockOffsets {
+  long offset[2] = {-1, -1};  // hlFirst, hlLast
+  bool backward = false;      // hlLast lies before hlFirst
+};
+
+BlockOffsets KeepBlockEnds(WrxWindow* w, int32_t first) {
+  BlockOffsets kept;
+  const bool lineBlock = w->hilight == 1;
+  kept.backward = w->hlFirstLine > w->hlLastLine || (w->hlFirstLine == w->hlLastLine && w->hlFirstCol > w->hlLastCol);
+  const int32_t ends[2][2] = {{w->hlFirstLine, w->hlFirstCol}, {w->hlLastLine, w->hlLastCol}};
+  for (int k = 0; k < 2; ++k) {
+    const int32_t line = std::clamp(ends[k][0], 0, w->lineCount - 1);
+    if (line < first) continue;
+    long offset = 0;
+    for (int32_t n = first; n < line; ++n) offset += w->lines[n]->length;
+    const int32_t length = w->lines[line]->length;
+    const bool isBegin = (k == 0) != kept.backward;
+    // A line block's ends stand for the first character of its first line
+    // and the last of its last.
+    const int32_t col = !lineBlock ? ends[k][1] : isBegin ? 0 : length - 1;
+    kept.offset[k] = offset + std::clamp(col, 0, length);
+  }
+  return kept;
+}
+
+// Puts the block's ends on the lines that now hold their offsets: a begin at
+// a line's end goes to the next line's start, an end stays after the line's
+// last character.
+void RestoreBlockEnds(WrxWindow* w, int32_t first, const BlockOffsets& kept) {
+  int32_t* lines[2] = {&w->hlFirstLine, &w->hlLastLine};
+  int32_t* cols[2] = {&w->hlFirstCol, &w->hlLastCol};
+  for (int k = 0; k < 2; ++k) {
+    if (kept.offset[k] < 0) continue;
+    const bool isBegin = (k == 0) != kept.backward;
+    int32_t line = w->lineCount - 1, col = w->lines[line]->length;
+    long rest = kept.offset[k];
+    for (int32_t n = first; n < w->lineCount; ++n) {
+      const int32_t length = w->lines[n]->length;
+      if (rest < length || (rest == length && !isBegin)) {
+        line = n, col = int32_t(rest);
+        break;
+      }
+      rest -= length;
+    }
+    *lines[k] = line, *cols[k] = col;
+  }
+}
+
 // A section that starts or ends on a line strictly inside (from, to) would
 // be moved differently by one move of the lines after `to` than by one move
 // after each paragraph.
@@ -664,6 +715,9 @@ int WordWrap(WrxWindow* w, int32_t first, int32_t count) {
     const int32_t length = w->lines[w->curLine]->length;
     cursorOffset += w->curCol > length ? length - 1 : std::max(0, w->curCol);
   }
+  // A highlighted block keeps covering the same text on the new lines.
+  const bool keepBlock = w->hilight == 1 || w->hilight == 2;
+  const BlockOffsets blockEnds = keepBlock ? KeepBlockEnds(w, first) : BlockOffsets{};
   long charsDone = 0;
   // Rebuilt when a paragraph's text is put under its style, which may make
   // or reuse font entries.
@@ -752,6 +806,7 @@ int WordWrap(WrxWindow* w, int32_t first, int32_t count) {
     if (error) {
       lines.Close();
       w->modified = savedModified;
+      if (keepBlock) RestoreBlockEnds(w, first, blockEnds);
       return WrxErrorBox(w, error, "WrapParseBuffer");
     }
   }
@@ -768,6 +823,7 @@ int WordWrap(WrxWindow* w, int32_t first, int32_t count) {
   }
   w->curLine = curLine;
   w->curCol = std::min(curCol, w->lines[curLine]->length);
+  if (keepBlock) RestoreBlockEnds(w, first, blockEnds);
   // The first screen line follows a cursor that the new lines moved away.
   const int32_t rows = std::max(1, w->linesPerWindow);
   if (w->curLine < w->firstLine)

@@ -258,3 +258,37 @@ TEST_F(WrxEditTest, TheLoneBodyLineUnderAHeaderStays) {
   EXPECT_EQ(LineText(hwnd, 3), "\x15");
   EXPECT_EQ(g_beeps.size(), 1u);
 }
+
+// A deletion that takes framed paragraphs with the text around them comes
+// back on Undo with the framed paragraphs in a frame as before.
+TEST_F(WrxEditTest, UndoBringsDeletedFramedTextBackInItsFrame) {
+  HWND hwnd = Make("x\r\n", WRX_WORDWRAP);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  const std::string rtf =
+      "{\\rtf1\\pard Body before\\par"
+      "\\pard\\phpg\\posx1440\\posy720\\absw2880\\absh1000 In a box\\par"
+      "\\pard\\phpg\\posx1440\\posy720\\absw2880\\absh1000 still in it\\par"
+      "\\pard Body after\\par}";
+  ASSERT_EQ(RtfRead(w, 1, reinterpret_cast<const uint8_t*>(rtf.data()), rtf.size()), 1);
+  WrxRewrap(hwnd);
+  auto shape = [w, hwnd] {
+    std::string s;
+    for (int32_t i = 0; i < w->lineCount; ++i) {
+      const int32_t f = w->lines[i]->frame;
+      s += LineText(hwnd, i) + "@";
+      if (f > 0)
+        for (int word : {1, 2, 4, 7}) s += std::to_string(FrameWordValue(w, f, word)) + ",";
+      s += i > 0 && f > 0 && w->lines[i - 1]->frame == f ? "same|" : "|";
+    }
+    return s;
+  };
+  const std::string before = shape();
+  ASSERT_EQ(before,
+            "Body before\x15@|In a box\x15@1440,720,2880,1000,|still in it\x15@1440,720,2880,1000,same|"
+            "Body after\x15@|");
+  SelectWrxText(hwnd, 0, 5, 3, 5, 0);
+  ASSERT_EQ(WrxDeleteBlock(hwnd), 1);
+  ASSERT_EQ(LineText(hwnd, 0), "Body after\x15");
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_UNDO, 0);
+  EXPECT_EQ(shape(), before);
+}

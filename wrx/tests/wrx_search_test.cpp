@@ -1,4 +1,5 @@
 // Search and replace commands on real windows.
+#include "tests/support/dialog_driver.h"
 #include "wrx/tests/wrx_test_host.h"
 #include "wrx/wrx_block.h"
 
@@ -126,4 +127,47 @@ TEST_F(WrxSearchTest, AskingBeforeEachReplacement) {
   SetWrxLine(hwnd, 0, "ab ab", nullptr);
   EXPECT_EQ(ReplaceParam(hwnd, "ab", "X", 1, 0), 0);
   EXPECT_EQ(LineText(hwnd, 0), "ab ab");
+}
+
+// Replace All from the command and its dialog: a match is left alone when
+// any character it would delete is protected, on whichever of its lines that
+// character lies.
+TEST_F(WrxSearchTest, ReplaceAllLeavesMatchesRunningIntoProtectedText) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    int lockedLine;  // -1: nothing protected
+    const char* find;
+    std::vector<std::string> after;
+  };
+  const Case cases[] = {
+      {"into the next line", {"a ca", "tlocked", "end"}, 1, "cat", {"a ca", "tlocked", "end"}},
+      {"over a line into the third", {"x ab", "c", "dlocked"}, 2, "abcd", {"x ab", "c", "dlocked"}},
+      {"the first line locked", {"ca", "t free"}, 0, "cat", {"ca", "t free"}},
+      {"nothing locked", {"a ca", "tfree", "end"}, -1, "cat", {"a dogfree", "end"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text;
+    for (const std::string& line : c.lines) text += line + "\r\n";
+    HWND hwnd = Make(text);
+    if (c.lockedLine >= 0) {
+      const int locked = SetWrxFont(hwnd, -1, 1, "Arial", 12, 0x200, 0, 0xFFFFFF, 0, 0);
+      const std::string& line = c.lines[size_t(c.lockedLine)];
+      const std::vector<unsigned char> ids(line.size() + 1, static_cast<unsigned char>(locked));
+      SetWrxLine(hwnd, c.lockedLine, line.c_str(), ids.data());
+    }
+    testwin::DriveNextDialog([&c](HWND d) {
+      SetDlgItemTextA(d, WRX_IDC_REPLACE_FIND, c.find);
+      SetDlgItemTextA(d, WRX_IDC_REPLACE_WITH, "dog");
+      SendMessageA(d, WM_COMMAND, IDOK, 0);
+    });
+    testwin::StartDialogDriver();
+    SendMessageA(hwnd, WM_COMMAND, WRX_CMD_REPLACE, 0);
+    testwin::ClearDialogDrivers();
+    std::vector<std::string> after;
+    for (long line = 0; line < GetWrxWindow(hwnd)->lineCount && after.size() < c.after.size(); ++line)
+      after.push_back(LineText(hwnd, line));
+    EXPECT_EQ(after, c.after);
+  }
 }

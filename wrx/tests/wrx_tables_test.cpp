@@ -710,6 +710,64 @@ TEST_F(WrxTableEditTest, DeletingAColumnTakesTheLinedUpCellsOfEveryRow) {
   EXPECT_EQ(Cells(hwnd), "a#@1|R@1|d#@4|R@4|end/@0|");
 }
 
+// The table as a user sees it: each row's cells in link order with their
+// texts and widths, rows in the table's order from the row of line 0, and
+// the lines after the table.
+std::string TableShape(HWND hwnd) {
+  WrxWindow* w = GetWrxWindow(hwnd);
+  std::string s;
+  int32_t line = 0;
+  if (w->lines[0]->cell) {
+    const int32_t firstRow = w->cells[size_t(w->lines[0]->cell)].row;
+    for (int32_t row = firstRow, n = 0; row > 0 && n < 100; row = w->rows[size_t(row)].next, ++n) {
+      s += "[";
+      for (int32_t c = w->rows[size_t(row)].firstCell; c > 0; c = w->cells[size_t(c)].next) {
+        std::string text;
+        for (int32_t i = 0; i < w->lineCount; ++i)
+          if (w->lines[i]->cell == c && !IsRowEndLine(w, i)) text += LineText(hwnd, i);
+        s += text + ":" + std::to_string(w->cells[size_t(c)].width) + " ";
+      }
+      s += "]";
+    }
+    while (line < w->lineCount && w->lines[line]->cell) ++line;
+  }
+  for (; line < w->lineCount; ++line) s += "|" + LineText(hwnd, line) + "@" + std::to_string(w->lines[line]->cell);
+  return s;
+}
+
+// Cells deleted by any scope, and a table deleted as a block of lines, come
+// back on Undo as the rows they were: texts, cells, widths and links.
+TEST_F(WrxTableEditTest, UndoBringsDeletedCellsBackInTheirRows) {
+  struct Case {
+    const char* name;
+    int scope;  // 0: the table's lines as a line block
+    int32_t cursorLine;
+  };
+  const Case cases[] = {
+      {"a cell", 1, 1},        {"a column", 2, 1},        {"the second row", 3, 5},
+      {"the first row", 3, 0}, {"the whole table", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND hwnd = Table();
+    WrxWindow* w = GetWrxWindow(hwnd);
+    const std::string before = TableShape(hwnd);
+    ASSERT_EQ(before, "[a\x13:1000 b\x13:2000 c\x13:3000 ][d\x13:1000 e\x13:2000 f\x13:3000 ]|end\x15@0");
+    SetWrxCursorPos(hwnd, c.cursorLine, 0, 0);
+    if (c.scope) {
+      ASSERT_EQ(DeleteCellsParam(hwnd, c.scope, 1), 1);
+    } else {
+      w->hilight = 1, w->hlFirstLine = 0, w->hlLastLine = 7, w->hlFirstCol = w->hlLastCol = 0;
+      ASSERT_EQ(WrxDeleteBlock(hwnd), 1);
+    }
+    ASSERT_NE(TableShape(hwnd), before);
+    SendMessageA(hwnd, WM_COMMAND, WRX_CMD_UNDO, 0);
+    EXPECT_EQ(TableShape(hwnd), before) << Cells(hwnd);
+    EXPECT_TRUE(g_errors.empty()) << g_errors.front();
+    g_errors.clear();
+  }
+}
+
 TEST_F(WrxTableEditTest, NeighbourLookupsFollowTheCellEdges) {
   HWND hwnd = Table();
   WrxWindow* w = GetWrxWindow(hwnd);

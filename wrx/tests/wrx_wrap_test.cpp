@@ -1026,3 +1026,51 @@ TEST_F(WrxWrapTest, RunningOutOfMemoryInALongRewrapLeavesTheDocumentWhole) {
   }
   EXPECT_EQ(g_errors.back(), 108);
 }
+
+// A selection covers the same text after a resize rewraps the lines under
+// it, as in the message view: what a copy takes is what was selected.
+TEST_F(WrxWrapTest, ASelectionKeepsItsTextWhenAResizeRewrapsItsLines) {
+  WrxArgList a = HiddenArgs(WRX_WORDWRAP | WRX_READONLY);
+  a.style = WS_POPUP | WS_VISIBLE | WRX_WORDWRAP | WRX_READONLY;
+  a.x = 0, a.y = 0, a.width = 600, a.height = 400;
+  std::string text;
+  for (int i = 0; i < 60; ++i) text += "word" + std::to_string(100 + i) + " ";
+  SetArgsText(a, text + "\r\nlast paragraph\r\n");
+  HWND hwnd = CreateWrxWindow(&a);
+  ASSERT_NE(hwnd, nullptr);
+  windows_.push_back(hwnd);
+  SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, a.width, a.height, SWP_SHOWWINDOW);
+  UpdateWindow(hwnd);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  ASSERT_GT(w->lineCount, 4);
+  auto selected = [hwnd] {
+    char* s = GetWrxSelText(hwnd);
+    std::string out = s ? s : "";
+    if (s) WrxMemFree(s);
+    return out;
+  };
+  struct Case {
+    const char* name;
+    bool backward;
+  };
+  for (const Case& c : {Case{"drawn forward", false}, Case{"drawn backward", true}}) {
+    SCOPED_TRACE(c.name);
+    SetWindowPos(hwnd, nullptr, 0, 0, 600, 400, SWP_NOMOVE | SWP_NOZORDER);
+    UpdateWindow(hwnd);
+    const int32_t lines = w->lineCount;
+    // From inside the second line into the fourth.
+    if (c.backward)
+      SelectWrxText(hwnd, 3, 4, 1, 3, 1);
+    else
+      SelectWrxText(hwnd, 1, 3, 3, 4, 1);
+    const std::string before = selected();
+    ASSERT_GT(before.size(), 10u);
+    for (int width : {330, 900}) {
+      SetWindowPos(hwnd, nullptr, 0, 0, width, 400, SWP_NOMOVE | SWP_NOZORDER);
+      UpdateWindow(hwnd);
+      ASSERT_NE(w->lineCount, lines) << "the resize rewrapped the paragraph";
+      EXPECT_EQ(w->hilight, 2);
+      EXPECT_EQ(selected(), before) << "at width " << width;
+    }
+  }
+}
