@@ -295,6 +295,48 @@ TEST_F(WrxPrintDocTest, PaperGetsThePagesWhateverTheViewShows) {
   }
 }
 
+// A continuous section that begins less than a line above the foot of the
+// page: its first line, too tall for what is left, starts the next sheet
+// instead of running into the bottom margin.
+TEST_F(WrxPrintDocTest, AContinuousSectionsFirstLineThatDoesNotFitStartsTheNextSheet) {
+  if (testpdf::PrintedDir().empty()) SKIP_WITHOUT_TOOL("the print queue");
+  const std::string head =
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\paperw12240\\paperh15840\\margl1440\\margr1440"
+      "\\margt1440\\margb1440\\f0\\fs20 ";
+  auto smallLines = [](int count) {
+    std::string lines;
+    for (int k = 0; k < count; ++k) lines += "\\pard\\plain\\fs20 Small line " + std::to_string(k) + "\\par\n";
+    return lines;
+  };
+  const DWORD paged = WRX_WORDWRAP | WRX_PRINTVIEW | WRX_PAGEMODE;
+  // How many small lines fill the first page: the next one would not fit.
+  HWND probe = OpenOnPrinter(head + smallLines(90) + "}", paged);
+  WrxRepaginate(probe, 0);
+  const WrxWindow* p = GetWrxWindow(probe);
+  ASSERT_GT(p->pageCount, 1);
+  const int32_t fill = PageFirstLine(p, 1);
+  ASSERT_GT(fill, 10);
+  const std::string rtf = head + smallLines(fill) +
+                          "\\sect\\sectd\\sbknone\\pard\\plain\\fs48 Big line\\par\n"
+                          "\\pard\\plain\\fs20 After the big line\\par}";
+  HWND hwnd = OpenOnPrinter(rtf, paged);
+  WrxRepaginate(hwnd, 0);
+  const WrxWindow* w = GetWrxWindow(hwnd);
+  const int32_t big = LineStarting(hwnd, "Big line");
+  ASSERT_GE(big, 0);
+  ASSERT_EQ(LineStarting(hwnd, "Small line " + std::to_string(fill - 1)), fill - 1);
+  EXPECT_EQ(PageOfLine(w, fill - 1), 0) << "the first section fills the first page";
+  EXPECT_EQ(PageOfLine(w, big), 1) << "the continuous section's first line starts the second";
+  const std::string text = PrintToPdf(hwnd);
+  ASSERT_FALSE(text.empty()) << "no PDF from the queue";
+  const std::vector<std::vector<std::string>> sheets = Sheets(text);
+  ASSERT_EQ(sheets.size(), 2u) << text;
+  EXPECT_EQ(sheets[0].back(), "Small line " + std::to_string(fill - 1)) << text;
+  EXPECT_EQ(sheets[1].front(), "Big line") << text;
+  SetWrxModify(probe, 0);
+  SetWrxModify(hwnd, 0);
+}
+
 }  // namespace
 
 namespace {
