@@ -175,6 +175,8 @@ class Layout {
   void NewPage(int32_t entry, int32_t section) {
     table_.entries.push_back(entry);
     const int32_t first = entry < 0 ? ~entry + 1 : entry;
+    // A column begun at a line that then moved on to this page began none.
+    while (!table_.columnStarts.empty() && table_.columnStarts.back() >= first) table_.columnStarts.pop_back();
     StartSection(section, first);
     y_ = columnTop_ = pageTop_ = setup_.headerHeight;
     column_ = 0, columnFirst_ = first;
@@ -194,7 +196,8 @@ class Layout {
     if (l.info & (kSectionBreak | kPageBreak | kColumnBreak)) return PlaceBreak(i);
     if (y_ + l.height > Room() && y_ > pageTop_) {
       const int32_t next = FindBreakLine(lines_, i, columnFirst_);
-      if (column_ < Columns() - 1)
+      // Columns beside one that cannot take its first line are no higher.
+      if (column_ < Columns() - 1 && y_ > columnTop_)
         NewColumn(next);
       else
         NewPage(next, At(next).section);
@@ -216,7 +219,7 @@ class Layout {
     rowHeight_ = std::max({rowHeight_, cellHeight_, l.rowMinimum});
     if (y_ + rowHeight_ + l.height > Room() && y_ > pageTop_) {
       const int32_t first = rowFirst_;
-      if (column_ < Columns() - 1) {
+      if (column_ < Columns() - 1 && y_ > columnTop_) {
         NewColumn(first);
         ResetRow();
       } else {

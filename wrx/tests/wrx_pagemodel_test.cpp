@@ -270,6 +270,21 @@ TEST(PageModel, Columns) {
   }
   cases.push_back(
       {"lines flowing into the next column", Lines(8), {SectionSetup{3 * kLine, 0, 0, false, 2}}, {0, 6, 8}, {3}});
+  {
+    // A continuous two-column section that begins 5 px above the foot: its
+    // columns there can take no line, and it goes on on the next page from
+    // its first column.
+    auto l = Lines(9);
+    for (int i = 0; i < 5; ++i) l[size_t(i)].height = 19;
+    l[5].info = kSectionBreak, l[5].height = 0;
+    for (int i = 6; i < 9; ++i) l[size_t(i)].section = 1;
+    cases.push_back({"continuous columns below the foot", l,
+                     {SectionSetup{5 * kLine, 0, 0, false, 1}, SectionSetup{5 * kLine, 0, 0, true, 2}}, {0, 6, 9}, {}});
+    // Its first column takes a line; the second has room for none.
+    l[6].height = 5, l[7].height = 2 * kLine;
+    cases.push_back({"continuous columns, the second below the foot", l,
+                     {SectionSetup{5 * kLine, 0, 0, false, 1}, SectionSetup{5 * kLine, 0, 0, true, 2}}, {0, 7, 9}, {}});
+  }
   for (const Case& c : cases) {
     const PageTable t = LayoutPages(c.lines, c.sections);
     EXPECT_EQ(t.entries, c.entries) << c.name;
