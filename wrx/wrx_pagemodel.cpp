@@ -138,7 +138,7 @@ class Layout {
     table_.sectionEndPages.assign(sections_.size(), -1);
     table_.sectionUsedHeights.assign(sections_.size(), 0);
     StartSection(count ? lines_[0].section : 0, 0);
-    y_ = columnTop_ = setup_.headerHeight;
+    y_ = columnTop_ = pageTop_ = setup_.headerHeight;
     for (int32_t i = 0; i < count; ++i) i = Place(i);
     table_.entries.push_back(count);
     return std::move(table_);
@@ -151,6 +151,10 @@ class Layout {
   PageTable table_;
   SectionSetup setup_;
   int32_t y_ = 0, columnTop_ = 0, column_ = 0, columnFirst_ = 0;
+  // Where the page's body begins (below its header): only a line there is
+  // placed whether it fits or not. A continuous section's columns begin
+  // lower, and its first line moves on when it does not fit below them.
+  int32_t pageTop_ = 0;
   int32_t sectionFirst_ = 0;  // the section's first line on this page
   // The table row being measured: where it began and its height so far.
   int32_t rowFirst_ = -1, rowHeight_ = 0, cellHeight_ = 0;
@@ -171,8 +175,10 @@ class Layout {
   void NewPage(int32_t entry, int32_t section) {
     table_.entries.push_back(entry);
     const int32_t first = entry < 0 ? ~entry + 1 : entry;
+    // A column begun at a line that then moved on to this page began none.
+    while (!table_.columnStarts.empty() && table_.columnStarts.back() >= first) table_.columnStarts.pop_back();
     StartSection(section, first);
-    y_ = columnTop_ = setup_.headerHeight;
+    y_ = columnTop_ = pageTop_ = setup_.headerHeight;
     column_ = 0, columnFirst_ = first;
     ResetRow();
   }
@@ -188,9 +194,10 @@ class Layout {
     if (!BodyLine(l)) return i;
     if (l.cell) return PlaceTableLine(i);
     if (l.info & (kSectionBreak | kPageBreak | kColumnBreak)) return PlaceBreak(i);
-    if (y_ + l.height > Room() && y_ > columnTop_) {
+    if (y_ + l.height > Room() && y_ > pageTop_) {
       const int32_t next = FindBreakLine(lines_, i, columnFirst_);
-      if (column_ < Columns() - 1)
+      // Columns beside one that cannot take its first line are no higher.
+      if (column_ < Columns() - 1 && y_ > columnTop_)
         NewColumn(next);
       else
         NewPage(next, At(next).section);
@@ -210,9 +217,9 @@ class Layout {
       return i;
     }
     rowHeight_ = std::max({rowHeight_, cellHeight_, l.rowMinimum});
-    if (y_ + rowHeight_ + l.height > Room() && y_ > columnTop_ && rowFirst_ > columnFirst_) {
+    if (y_ + rowHeight_ + l.height > Room() && y_ > pageTop_) {
       const int32_t first = rowFirst_;
-      if (column_ < Columns() - 1) {
+      if (column_ < Columns() - 1 && y_ > columnTop_) {
         NewColumn(first);
         ResetRow();
       } else {
@@ -250,7 +257,7 @@ class Layout {
         return resume - 1;
       }
     }
-    const int32_t used = y_ - setup_.headerHeight;
+    const int32_t used = y_ - pageTop_;
     const int32_t ended = At(i).section;
     if (ended >= 0 && size_t(ended) < table_.sectionEndPages.size()) {
       table_.sectionEndPages[size_t(ended)] = table_.Pages();  // the table holds the pages begun so far
@@ -264,7 +271,7 @@ class Layout {
     }
     // A continuous section goes on on this page, under the one before.
     StartSection(next, i + 1);
-    y_ = columnTop_ = setup_.headerHeight + used;
+    y_ = columnTop_ = pageTop_ + used;
     column_ = 0, columnFirst_ = i + 1;
     return i;
   }

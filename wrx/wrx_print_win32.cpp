@@ -143,6 +143,14 @@ bool PrintPlainLines(WrxWindow* w, HDC dc, int32_t firstLine, int32_t lastLine) 
   return ok || w->printAbort;
 }
 
+// Footnote text shown or hidden around a print, without painting: hidden
+// text takes no width, so every line is wrapped again.
+void ShowFootnotesForPrint(WrxWindow* w, int32_t shown) {
+  w->footnoteShown = shown;
+  RecreateFonts(w, w->dc);
+  w->pageBreakMark = 0, w->staleLine = 0;
+}
+
 // The fonts made for the printer while `work` runs, the screen's again
 // after; false when the printer's cannot be made.
 template <typename Work>
@@ -809,10 +817,15 @@ int WrxPrint(HWND hwnd, int askRange) {
   // Paper shows the pages: a window that shows lines is laid out as pages
   // for the print and as it was afterwards.
   const int32_t printView = w->arg.printView, pageMode = w->arg.pageMode;
+  const int32_t fitted = w->arg.pageViewOption, footnotes = w->footnoteShown;
+  // Footnote text the view shows is no text of the page.
+  if (footnotes) ShowFootnotesForPrint(w, 0);
   bool ok = true;
   if (w->arg.wordWrap) {
     w->arg.printView = 1;
     w->arg.pageMode = 1;
+    // A view fitted to the window would wrap the paper's lines to the window.
+    w->arg.pageViewOption = 0;
     SetSectionPageSizes(w);
     RecalcSections(w);
     Repaginate(w, 0, 0, 0, 0);
@@ -846,6 +859,8 @@ int WrxPrint(HWND hwnd, int askRange) {
   }
   w->arg.printView = printView;
   w->arg.pageMode = pageMode;
+  w->arg.pageViewOption = fitted;
+  if (footnotes) ShowFootnotesForPrint(w, 1);
   w->printing = 0;  // the view's own layout again: its headers as it shows them
   if (w->arg.wordWrap && !printView) WrxRepaginate(hwnd, 0);
   else if (w->arg.wordWrap) Repaginate(w, 0, 0, 0, 0);

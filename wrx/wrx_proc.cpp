@@ -50,10 +50,15 @@ bool CursorOnLink(WrxWindow* w) {
   return w->curCol < l->length && IsLinkFont(w, CharFontAt(w, w->curLine, w->curCol));
 }
 
-// A command sent by an embedded form control goes on to the host.
+// A command sent by an embedded form control goes on to the host. A control
+// sends its own child-window id (a host such as the HTML reader numbers its
+// form fields from 2000 up), not the font id that places it in the text.
 bool FromEmbeddedControl(WrxWindow* w, int command) {
-  for (int id = 0; id < w->fontCount; ++id)
-    if (w->fonts[id].inUse && w->fonts[id].kind == 2 && id == command) return true;
+  for (int id = 0; id < w->fontCount; ++id) {
+    const WrxFont& f = w->fonts[id];
+    if (!f.inUse || f.kind != 2) continue;
+    if (id == command || (f.pict && f.pict->control && (GetDlgCtrlID(f.pict->control) & 0xFFFF) == command)) return true;
+  }
   return false;
 }
 

@@ -95,6 +95,27 @@ TEST(PageModel, EdgeCases) {
     cases.push_back({"section starting a page", l, paged, {0, ~1, 6}});
   }
   {
+    // A continuous section that begins 5 px above the foot of the page:
+    // its first line, or its first table row, does not fit under the
+    // section before and starts the next page instead of running past the
+    // foot.
+    auto l = Lines(9);
+    for (int i = 0; i < 5; ++i) l[size_t(i)].height = 19;
+    l[5].info = kSectionBreak, l[5].height = 0;
+    for (int i = 6; i < 9; ++i) l[size_t(i)].section = 1;
+    const std::vector<SectionSetup> s = {SectionSetup{5 * kLine, 0, 0, false},
+                                         SectionSetup{5 * kLine, 0, 0, true}};
+    cases.push_back({"continuous section's first line below the foot", l, s, {0, 6, 9}});
+    l[6].cell = l[7].cell = l[8].cell = 1;
+    l[7].info = kCellEnd;
+    l[8].info = kRowEnd, l[8].height = 0;
+    cases.push_back({"continuous section's first row below the foot", l, s, {0, 6, 9}});
+    // Under a header the same: the header's height is the page's top.
+    auto headed = s;
+    for (SectionSetup& h : headed) h.printableHeight += 10, h.headerHeight = 10;
+    cases.push_back({"continuous section's first row under a header", l, headed, {0, 6, 9}});
+  }
+  {
     // Header and footer lines and frame lines take no body height; the
     // header and footer heights take their room.
     auto l = Lines(8);
@@ -249,6 +270,21 @@ TEST(PageModel, Columns) {
   }
   cases.push_back(
       {"lines flowing into the next column", Lines(8), {SectionSetup{3 * kLine, 0, 0, false, 2}}, {0, 6, 8}, {3}});
+  {
+    // A continuous two-column section that begins 5 px above the foot: its
+    // columns there can take no line, and it goes on on the next page from
+    // its first column.
+    auto l = Lines(9);
+    for (int i = 0; i < 5; ++i) l[size_t(i)].height = 19;
+    l[5].info = kSectionBreak, l[5].height = 0;
+    for (int i = 6; i < 9; ++i) l[size_t(i)].section = 1;
+    cases.push_back({"continuous columns below the foot", l,
+                     {SectionSetup{5 * kLine, 0, 0, false, 1}, SectionSetup{5 * kLine, 0, 0, true, 2}}, {0, 6, 9}, {}});
+    // Its first column takes a line; the second has room for none.
+    l[6].height = 5, l[7].height = 2 * kLine;
+    cases.push_back({"continuous columns, the second below the foot", l,
+                     {SectionSetup{5 * kLine, 0, 0, false, 1}, SectionSetup{5 * kLine, 0, 0, true, 2}}, {0, 7, 9}, {}});
+  }
   for (const Case& c : cases) {
     const PageTable t = LayoutPages(c.lines, c.sections);
     EXPECT_EQ(t.entries, c.entries) << c.name;

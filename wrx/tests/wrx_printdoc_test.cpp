@@ -69,16 +69,22 @@ class WrxPrintDocTest : public WrxHostTest {
  protected:
   // The window on the default printer. The spooler writes its printers
   // into the system profile once it is asked about them.
-  HWND OpenOnPrinter(const std::string& rtf = Letter()) {
+  HWND OpenOnPrinter(const std::string& rtf = Letter(), DWORD style = WRX_WORDWRAP) {
     char name[256];
     DWORD size = sizeof name;
     GetDefaultPrinterA(name, &size);
-    HWND hwnd = Open(rtf);
+    HWND hwnd = Open(rtf, style);
     EXPECT_EQ(WrxSetPrinter(hwnd, nullptr, nullptr, nullptr, nullptr), 1) << "the default printer";
     return hwnd;
   }
-  HWND Open(const std::string& rtf) {
-    HWND hwnd = CreateFromText(rtf, WRX_WORDWRAP);
+  HWND Open(const std::string& rtf, DWORD style = WRX_WORDWRAP) {
+    // The view levels as the style asks for them.
+    WrxArgList a = HiddenArgs(style);
+    a.printView = (style & WRX_PRINTVIEW) != 0;
+    a.pageMode = (style & WRX_PAGEMODE) != 0;
+    a.pageViewOption = (style & WRX_PAGEVIEW) != 0;
+    SetArgsText(a, rtf);
+    HWND hwnd = CreateWrxWindow(&a);
     windows_.push_back(hwnd);
     return hwnd;
   }
@@ -202,6 +208,132 @@ TEST_F(WrxPrintDocTest, TextPutInWithoutARepaintPrintsWhole) {
     EXPECT_NE(found, std::string::npos) << name << " in order\n" << text;
     if (found != std::string::npos) at = found;
   }
+  SetWrxModify(hwnd, 0);
+}
+
+// Paper gets the pages as the document lays them out on paper, whatever the
+// window shows: footnote text shown in the view stays off it, a view fitted
+// to a narrow window does not wrap its lines, and headers and footers being
+// edited print on every page as they belong. The view is as it was after.
+TEST_F(WrxPrintDocTest, PaperGetsThePagesWhateverTheViewShows) {
+  if (testpdf::PrintedDir().empty()) SKIP_WITHOUT_TOOL("the print queue");
+  const std::string noted =
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 Body before the note"
+      "{\\footnote \\pard\\plain\\fs20 Footnote words here.} and after it.\\par}";
+  struct Case {
+    const char* name;
+    std::string rtf;
+    DWORD style;
+    std::vector<int> commands;  // what the user chose in the view before printing
+    int windowWidth;            // 0: as made
+    std::vector<std::string> printed, notPrinted;
+    size_t sheets;
+  } cases[] = {
+      {"footnote text shown", noted, WRX_WORDWRAP | WRX_PRINTVIEW | WRX_PAGEMODE | WRX_PAGEVIEW,
+       {WRX_CMD_FOOTNOTEVIEW, WRX_CMD_PAGEVIEW}, 0, {"Body before the note and after it."}, {"Footnote"}, 1},
+      {"page view fitted to a narrow window", Letter(), WRX_WORDWRAP | WRX_PRINTVIEW | WRX_PAGEMODE | WRX_PAGEVIEW,
+       {WRX_CMD_REPAGINATE}, 160, {"Opening paragraph of the quarterly letter.", "Block line after the table."}, {}, 3},
+      {"headers and footers being edited", Letter(), WRX_WORDWRAP | WRX_PRINTVIEW | WRX_PAGEMODE,
+       {WRX_CMD_HDRFTREDIT}, 0, {"Opening paragraph of the quarterly letter."}, {}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND hwnd = OpenOnPrinter(c.rtf, c.style);
+    WrxWindow* w = GetWrxWindow(hwnd);
+    ASSERT_NE(w, nullptr);
+    if (c.windowWidth) {
+      ShowWindow(hwnd, SW_SHOW);
+      MoveWindow(hwnd, 0, 0, c.windowWidth, 400, TRUE);
+      UpdateWindow(hwnd);
+    }
+    for (int command : c.commands) SendMessageA(hwnd, WM_COMMAND, command, 0);
+    const int32_t footnotes = w->footnoteShown, fitted = w->arg.pageViewOption, editing = w->hdrFtrEdit;
+    const int32_t pageMode = w->arg.pageMode;
+    // The body's lines (the page-number fields hold the last page printed).
+    auto body = [hwnd] {
+      std::vector<std::string> lines = AllLines(hwnd);
+      lines.erase(std::remove_if(lines.begin(), lines.end(),
+                                 [](const std::string& l) { return l.find(", page ") != std::string::npos ||
+                                                                   l.find("Footer of page") != std::string::npos; }),
+                  lines.end());
+      return lines;
+    };
+    const std::vector<std::string> shown = body();
+    if (c.windowWidth) {
+      ASSERT_EQ(std::count(shown.begin(), shown.end(), "Opening paragraph of the quarterly letter.\x15"), 0)
+          << "the view wraps to the narrow window";
+    }
+    if (c.commands.size() && c.commands[0] == WRX_CMD_FOOTNOTEVIEW) {
+      ASSERT_EQ(footnotes, 1) << "the notes are shown";
+    }
+    if (c.commands.size() && c.commands[0] == WRX_CMD_HDRFTREDIT) {
+      ASSERT_EQ(editing, 1) << "headers are edited";
+    }
+    const std::string text = PrintToPdf(hwnd);
+    ASSERT_FALSE(text.empty()) << "no PDF from the queue";
+    const std::vector<std::vector<std::string>> sheets = Sheets(text);
+    ASSERT_EQ(sheets.size(), c.sheets) << text;
+    for (const std::string& line : c.printed) {
+      bool whole = false;
+      for (const auto& sheet : sheets)
+        for (const std::string& l : sheet) whole |= l == line;
+      EXPECT_TRUE(whole) << "a line of its own on paper: " << line << "\n" << text;
+    }
+    for (const std::string& word : c.notPrinted) EXPECT_EQ(text.find(word), std::string::npos) << word << "\n" << text;
+    if (c.rtf == Letter())
+      for (size_t k = 0; k < sheets.size(); ++k) {
+        const std::string number = std::to_string(k + 1);
+        EXPECT_EQ(sheets[k].front(), "Right header, page " + number) << text;
+        EXPECT_EQ(sheets[k].back(), "Footer of page " + number) << text;
+      }
+    EXPECT_EQ(w->footnoteShown, footnotes) << "the view is as it was";
+    EXPECT_EQ(w->arg.pageViewOption, fitted);
+    EXPECT_EQ(w->hdrFtrEdit, editing);
+    EXPECT_EQ(w->arg.pageMode, pageMode);
+    EXPECT_EQ(body(), shown) << "the view's lines wrap as they did";
+    SetWrxModify(hwnd, 0);
+  }
+}
+
+// A continuous section that begins less than a line above the foot of the
+// page: its first line, too tall for what is left, starts the next sheet
+// instead of running into the bottom margin.
+TEST_F(WrxPrintDocTest, AContinuousSectionsFirstLineThatDoesNotFitStartsTheNextSheet) {
+  if (testpdf::PrintedDir().empty()) SKIP_WITHOUT_TOOL("the print queue");
+  const std::string head =
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\paperw12240\\paperh15840\\margl1440\\margr1440"
+      "\\margt1440\\margb1440\\f0\\fs20 ";
+  auto smallLines = [](int count) {
+    std::string lines;
+    for (int k = 0; k < count; ++k) lines += "\\pard\\plain\\fs20 Small line " + std::to_string(k) + "\\par\n";
+    return lines;
+  };
+  const DWORD paged = WRX_WORDWRAP | WRX_PRINTVIEW | WRX_PAGEMODE;
+  // How many small lines fill the first page: the next one would not fit.
+  HWND probe = OpenOnPrinter(head + smallLines(90) + "}", paged);
+  WrxRepaginate(probe, 0);
+  const WrxWindow* p = GetWrxWindow(probe);
+  ASSERT_GT(p->pageCount, 1);
+  const int32_t fill = PageFirstLine(p, 1);
+  ASSERT_GT(fill, 10);
+  const std::string rtf = head + smallLines(fill) +
+                          "\\sect\\sectd\\sbknone\\pard\\plain\\fs48 Big line\\par\n"
+                          "\\pard\\plain\\fs20 After the big line\\par}";
+  HWND hwnd = OpenOnPrinter(rtf, paged);
+  WrxRepaginate(hwnd, 0);
+  const WrxWindow* w = GetWrxWindow(hwnd);
+  const int32_t big = LineStarting(hwnd, "Big line");
+  ASSERT_GE(big, 0);
+  ASSERT_EQ(LineStarting(hwnd, "Small line " + std::to_string(fill - 1)), fill - 1);
+  EXPECT_EQ(PageOfLine(w, fill - 1), 0) << "the first section fills the first page";
+  EXPECT_EQ(PageOfLine(w, big), 1) << "the continuous section's first line starts the second";
+  const std::string text = PrintToPdf(hwnd);
+  ASSERT_FALSE(text.empty()) << "no PDF from the queue";
+  const std::vector<std::vector<std::string>> sheets = Sheets(text);
+  ASSERT_EQ(sheets.size(), 2u) << text;
+  EXPECT_EQ(sheets[0].back(), "Small line " + std::to_string(fill - 1)) << text;
+  EXPECT_EQ(sheets[1].front(), "Big line") << text;
+  SetWrxModify(probe, 0);
   SetWrxModify(hwnd, 0);
 }
 

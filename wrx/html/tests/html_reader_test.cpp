@@ -276,6 +276,50 @@ TEST_F(HtmlReaderTest, EnterSubmitsOnlyAOneFieldFormAndRadiosGoTogether) {
   EXPECT_EQ(g_record.submits.size(), 1u);
 }
 
+// Clicks on the page's buttons, as the button windows themselves report
+// them to the control they stand in: a radio button takes the choice from
+// the others of its name, Reset gives the fields back their first values,
+// Submit sends the form.
+TEST_F(HtmlReaderTest, ClickedButtonsReachTheReaderThroughTheControl) {
+  Control();
+  ASSERT_EQ(Read("<form><input type=radio name=r checked><input type=radio name=r>"
+                 "<input type=checkbox name=c><input name=t value=first>"
+                 "<input type=reset><input type=submit></form>"),
+            1);
+  auto window = [&](int id) {
+    for (int font = 0; font < 253; ++font) {
+      HWND w = GetWrxControlWindow(control_, font);
+      if (w && GetDlgCtrlID(w) == id) return w;
+    }
+    return HWND(nullptr);
+  };
+  HWND r1 = window(2000), r2 = window(2001), box = window(2002), text = window(2003);
+  HWND reset = window(2004), submit = window(2005);
+  ASSERT_TRUE(r1 && r2 && box && text && reset && submit);
+  ASSERT_EQ(GetParent(r2), control_) << "the fields are the control's children";
+  auto checked = [](HWND b) { return SendMessageA(b, BM_GETCHECK, 0, 0) == BST_CHECKED; };
+
+  SendMessageA(r2, BM_CLICK, 0, 0);
+  EXPECT_TRUE(checked(r2)) << "the clicked radio button is chosen";
+  EXPECT_FALSE(checked(r1)) << "and the other of its name no longer";
+  SendMessageA(box, BM_CLICK, 0, 0);
+  SetWindowTextA(text, "changed");
+  ASSERT_TRUE(checked(box));
+
+  SendMessageA(reset, BM_CLICK, 0, 0);
+  EXPECT_TRUE(checked(r1)) << "Reset chooses the first radio button again";
+  EXPECT_FALSE(checked(r2));
+  EXPECT_FALSE(checked(box));
+  char now[32] = "";
+  GetWindowTextA(text, now, sizeof now);
+  EXPECT_STREQ(now, "first");
+
+  EXPECT_TRUE(g_record.submits.empty());
+  SendMessageA(submit, BM_CLICK, 0, 0);
+  ASSERT_EQ(g_record.submits.size(), 1u) << "Submit sends the form";
+  EXPECT_EQ(g_record.submits[0], 0);
+}
+
 // Paints of the control while it stands idle.
 int g_paints = 0;
 WNDPROC g_controlProc = nullptr;
