@@ -4,6 +4,7 @@
 // open window first, saving what it shows; a lock held by someone else makes
 // the run ask whether to go on; the engine learns the settings set the user
 // signed in with; an open subscribe window's changes are saved before the run;
+// a news run clears old spool files and leaves the data directory current;
 // a reply queued elsewhere marks its message in the open topic.
 #include <windows.h>
 
@@ -15,6 +16,7 @@
 #include "app/browser_state.h"
 #include "app/shell_state.h"
 #include "core/ini.h"
+#include "core/settings.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
 #include "msgbase/conf_list.h"
@@ -276,11 +278,38 @@ void SubscribeScript() {
   EXPECT_EQ(ReadWholeFile(g_data + "net\\confs.sel").find("comp.lang.c"), std::string::npos)
       << "the subscription waits in the window";
 
+  // Old spool files are cleared after the run; the program run after the
+  // connection (a command of the user's, which writes where it stands) and
+  // the program itself work in the data directory, not in the spool.
+  const std::string spool = g_data + "spool\\";
+  ASSERT_TRUE(CreateDirectoryA(spool.c_str(), nullptr));
+  ASSERT_TRUE(testfs::WriteWholeFile(spool + "news1.dat", "old"));
+  HANDLE file = CreateFileA((spool + "news1.dat").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  FILETIME old = {0x7c3c8000, 0x01c50000};  // in 2005
+  SetFileTime(file, nullptr, nullptr, &old);
+  CloseHandle(file);
+  ASSERT_TRUE(WritePrivateProfileStringA("Service net", "Archive Delete Age", "5", ini));
+  ASSERT_TRUE(WritePrivateProfileStringA("Service net", "Spool Path", spool.c_str(), ini));
+  const std::string afterRun = g_main.virus;
+  lstrcpynA(g_main.virus, "cmd /c cd > afterrun.txt", sizeof g_main.virus);
+
   size_t before = 0;
   ASSERT_TRUE(ConnectQuorl(&before, "Net")) << ::testing::PrintToString(g_boxes);
+  lstrcpynA(g_main.virus, afterRun.c_str(), sizeof g_main.virus);
   EXPECT_NE(ReadWholeFile(g_data + "net\\confs.sel").find("comp.lang.c -000000050 f"), std::string::npos);
   const std::string sent = ReadWholeFile(g_data + "host\\net\\sent.log");
   EXPECT_NE(sent.find("GetGroupArticles \"1\", \"comp.lang.c\""), std::string::npos) << sent;
+
+  EXPECT_FALSE(testfs::FileExists(spool + "news1.dat"));
+  EXPECT_FALSE(testfs::FileExists(spool + "afterrun.txt"));
+  std::string where = ReadWholeFile(g_data + "afterrun.txt");
+  while (!where.empty() && (where.back() == '\n' || where.back() == '\r' || where.back() == '\\')) where.pop_back();
+  std::string data = g_data;
+  while (!data.empty() && data.back() == '\\') data.pop_back();
+  EXPECT_EQ(lstrcmpiA(where.c_str(), data.c_str()), 0) << where;
+  char current[MAX_PATH] = "";
+  GetCurrentDirectoryA(sizeof current, current);
+  EXPECT_EQ(lstrcmpiA(current, data.c_str()), 0) << current;
 }
 
 // The program runs once in a test's process: one sign-in for both parts.
