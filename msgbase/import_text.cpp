@@ -32,6 +32,13 @@ std::string ImportedFrom(std::string_view sourcePath) {
   return "Imported-from: FILE://" + OneLine(sourcePath) + "\r\n\r\n";
 }
 
+// The text on lines of its own, its last one ended: "!end" begins a line.
+std::string EndedLines(std::string_view text) {
+  std::string out(text);
+  if (!out.empty() && out.back() != '\n') out += '\n';
+  return out;
+}
+
 }  // namespace
 
 std::string ImportMessageText(const ImportMessage& message, std::string_view body) {
@@ -69,11 +76,11 @@ std::string DroppedFileBlockHead(std::string_view folder, std::string_view fileN
 std::string DroppedFileBlockEnd() { return "!end\r\n"; }
 
 std::string SchedulerNoticeBlock(std::string_view text) {
-  return "!start actions/information Scheduler\n" + std::string(text) + "!end\n";
+  return "!start actions/information Scheduler\n" + EndedLines(text) + "!end\n";
 }
 
 std::string AdminReportBlock(std::string_view label, std::string_view text) {
-  return "!start actions/admin " + OneLine(label) + "\n" + std::string(text) + "!end\n";
+  return "!start actions/admin " + OneLine(label) + "\n" + EndedLines(text) + "!end\n";
 }
 
 std::string ImportPragma(std::string_view name, std::string_view value) {

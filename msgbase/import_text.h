@@ -32,7 +32,8 @@ std::string DroppedTextBlock(std::string_view folder, std::string_view sourcePat
 std::string DroppedFileBlockHead(std::string_view folder, std::string_view fileName, std::string_view sourcePath);
 std::string DroppedFileBlockEnd();
 // A notice of the scheduler to "actions/information", and a user
-// administration report to "actions/admin"; these use LF lines.
+// administration report to "actions/admin"; these use LF lines, and a text
+// whose last line has no line end gets one.
 std::string SchedulerNoticeBlock(std::string_view text);
 std::string AdminReportBlock(std::string_view label, std::string_view text);
 

@@ -108,12 +108,14 @@ void CloseOutbasketWindow() {
     SendMessageA(window, WM_COMMAND, g_outbasketReview.lastOk ? IDCANCEL : IDOK, 0);
 }
 
-void Note(const char* text) {
+std::string Expanded(const char* text) {
   char expanded[1024];
   snprintf(expanded, sizeof expanded, "%s", text);
   ExpandTextMacros(expanded, sizeof expanded);
-  msgwarn(expanded);
+  return expanded;
 }
+
+void Note(const char* text) { msgwarn(Expanded(text).c_str()); }
 
 // A failure of a command-line run reaches the user as a message of the
 // information folder.
@@ -122,7 +124,7 @@ void SchedulerNotice(const char* text) {
   if (!pendingtmpname(path, sizeof path)[0]) return;
   FILE* file = fopen(path, "wb");
   if (!file) return;
-  std::string block = SchedulerNoticeBlock(text);
+  std::string block = SchedulerNoticeBlock(Expanded(text));
   bool ok = fwrite(block.data(), 1, block.size(), file) == block.size();
   if (fclose(file) != 0 || !ok) return;
   QueueImport("local", path, "messages", 2176);

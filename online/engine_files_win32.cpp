@@ -100,7 +100,6 @@ void EraseAllBodyFiles(const std::string& dir) {
     }
   } while (FindNextFileA(search, &found));
   FindClose(search);
-  SetCurrentDirectoryA(g_app.dataDir);
 }
 
 void EraseBodyFiles(const std::string& dir, long last) {
@@ -303,4 +302,5 @@ void DeleteOldDatFiles(const char* service) {
     }
   } while (FindNextFileA(search, &found));
   FindClose(search);
+  SetCurrentDirectoryA(g_app.dataDir);
 }

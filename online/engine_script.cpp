@@ -200,6 +200,19 @@ class ScriptWriter {
     internet_ = service_ == "net";
   }
 
+  // Bare user names made Internet addresses by the service's mail domain,
+  // and a repeated address dropped.
+  std::vector<Address> QualifiedOnce(const std::vector<Address>& to) const {
+    std::vector<Address> unique;
+    for (Address a : to) {
+      if (a.address.find('@') == std::string::npos) a.address += files_.quorlDomain;
+      bool seen = false;
+      for (const Address& u : unique) seen = seen || SameText1252(u.address, a.address);
+      if (!seen) unique.push_back(a);
+    }
+    return unique;
+  }
+
   std::string BodyPath(long action) const {
     char name[32];
     snprintf(name, sizeof name, "msg%05ld.tmp", action);
@@ -208,7 +221,10 @@ class ScriptWriter {
 
   // One script entry (the header line already read); statement into out.
   // False when the action must stay out of the script.
-  bool Script(std::string_view span, size_t pos, long action, std::string* out) {
+  // *body tells whether the action ran on past its counted lines into a body
+  // (the script's size is tested after such actions only).
+  bool Script(std::string_view span, size_t pos, long action, std::string* out, bool* body) {
+    *body = false;
     Lines lines{span, pos};
     std::string_view command;
     if (!lines.next(&command)) command = {};
@@ -235,17 +251,18 @@ class ScriptWriter {
     std::string_view line;
     while (lines.next(&line)) {
       if (remaining == 1) {
-        std::string body;
+        std::string text;
         const char* terminator = dravenet_ ? "/exit" : ".";
         bool first = true;
         do {
           if (!first && SameText1252(line, terminator)) break;
-          std::string text = UnescapeBlockLine(line.data(), line.size()) + "\r\n";
-          body += dravenet_ && !announcement ? EscapeAtSigns(text, true) : text;
+          std::string one = UnescapeBlockLine(line.data(), line.size()) + "\r\n";
+          text += dravenet_ && !announcement ? EscapeAtSigns(one, true) : one;
           first = false;
         } while (lines.next(&line));
         *out += ", \"" + BodyPath(action) + "\"";
-        if (!files_.writeBody(files_.context, action, body)) return false;
+        if (!files_.writeBody(files_.context, action, text)) return false;
+        *body = true;
         break;
       }
       *out += ", \"" + QuoteForScript(line) + "\"";
@@ -318,20 +335,15 @@ class ScriptWriter {
     bool selfInTo = false;
     if (m.mailing) {
       std::vector<Address> to = m.to;
+      // Quorl sends the copy to oneself as a To recipient by Internet
+      // address; the list then goes out in that form, each address once.
+      // Without it every To entry goes as written.
       if (service_ == "quorl" && m.sendToSelf && !m.email.empty()) {
         to.push_back({m.realName, m.email});
         selfInTo = true;
+        to = QualifiedOnce(to);
       }
-      if (service_ == "quorl")
-        for (Address& a : to)
-          if (a.address.find('@') == std::string::npos) a.address += files_.quorlDomain;
-      std::vector<Address> unique;
-      for (const Address& a : to) {
-        bool seen = false;
-        for (const Address& u : unique) seen = seen || SameText1252(u.address, a.address);
-        if (!seen) unique.push_back(a);
-      }
-      for (const Address& a : unique) recipient(a.address, a.name, "to");
+      for (const Address& a : to) recipient(a.address, a.name, "to");
       for (const Address& a : m.cc) recipient(a.address, a.name, "cc");
       for (const Address& a : m.bcc) recipient(a.address, a.name, "bcc");
     } else {
@@ -443,8 +455,16 @@ ReplyScript MakeReplyScript(std::string_view replyBsc, const char* service, bool
   result.script = "Sub Script()\n";
   ScriptWriter writer(service, bodyPrefix, files);
   bool internet = strcmp(service, "net") == 0;
+  // Set when an action with a message or a body took the script past the
+  // limit: reading stops before the next action, which waits for the next
+  // connection with every one after it.
+  bool full = false;
   for (const ActionSpan& span : SplitActionEntries(replyBsc)) {
     if (!span.live) continue;  // held actions never go
+    if (full) {
+      result.limitReached = true;
+      break;
+    }
     long action = ++result.actions;
     std::string_view entry = replyBsc.substr(span.start, span.end - span.start);
     Lines lines{entry};
@@ -453,8 +473,9 @@ ReplyScript MakeReplyScript(std::string_view replyBsc, const char* service, bool
     size_t afterHeader = lines.pos;
     bool message = lines.next(&first) && SameText1252(first, "MessageStart: 1.0");
     std::string statement;
+    bool body = false;
     bool ok = message ? writer.Message(ReadMessageBlock(entry, lines.pos), action, &statement)
-                      : writer.Script(entry, afterHeader, action, &statement);
+                      : writer.Script(entry, afterHeader, action, &statement, &body);
     if (!ok) {
       result.left.push_back(action);
       continue;
@@ -463,10 +484,7 @@ ReplyScript MakeReplyScript(std::string_view replyBsc, const char* service, bool
       result.script += statement;
       result.written.push_back(action);
     }
-    if (!internet && result.script.size() > kReplyScriptLimit) {
-      result.limitReached = true;
-      break;
-    }
+    if (!internet && (message || body) && result.script.size() > kReplyScriptLimit) full = true;
   }
   if (internet && withWaitingMessages) result.script += "GetWaitingMessages \"9999\"\n";
   result.script += "End Sub\n";

@@ -45,7 +45,9 @@ struct ReplyScript {
   long actions = 0;           // live entry headers read
   std::vector<long> written;  // the actions that have a statement
   std::vector<long> left;     // actions left out (body or attachment failed)
-  bool limitReached = false;  // stopped past 50000 bytes; the rest waits
+  // Stopped once a message or an action with a body took the script past
+  // 50000 bytes (plain actions are not tested); the rest waits.
+  bool limitReached = false;
 };
 
 // bodyPrefix is what a body file's path begins with in the script (the

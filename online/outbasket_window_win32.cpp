@@ -116,6 +116,9 @@ struct ReviewState {
   int editingRecord = -1;  // the record an open edit belongs to
   bool swallowDoubleClick = false;
   bool preview = false, editing = false, changed = false;
+  // A question of this window is open: the timer, OK and closing wait for
+  // the answer, which acts on the rows the user chose in a window still there.
+  bool asking = false;
   // Records of each service in its outbasket file as last loaded or saved;
   // what the file holds beyond them came from its append file since.
   std::vector<std::pair<std::string, size_t>> fileCounts;
@@ -254,9 +257,26 @@ void LoadAndFill(ReviewState* s) {
   FillList(s, select, preselect);
 }
 
+// A box or question shown in the window's name (see ReviewState::asking);
+// question gives the answer.
+template <typename Question>
+int Ask(ReviewState* s, Question question) {
+  s->asking = true;
+  int answer = question();
+  s->asking = false;
+  return answer;
+}
+
+void Warn(ReviewState* s, const char* text) {
+  Ask(s, [text] {
+    msgwarn(text);
+    return 0;
+  });
+}
+
 bool SaveAll(ReviewState* s) {
   bool ok = s->basket.Save();
-  if (!ok) msgwarn("The outbasket could not be saved; the files stay as they were.");
+  if (!ok) Warn(s, "The outbasket could not be saved; the files stay as they were.");
   NoteFileCounts(s, true);
   s->changed = false;
   RefreshGhosts();
@@ -447,8 +467,8 @@ void HoldSelection(ReviewState* s) {
 }
 
 void DeleteSelection(ReviewState* s) {
-  if (SelectedRows(s).empty() || s->editing) return;
-  if (!askyesno("Are you sure ?")) return;
+  if (SelectedRows(s).empty() || s->editing || s->asking) return;
+  if (!Ask(s, [] { return askyesno("Are you sure ?") ? 1 : 0; })) return;
   for (OutbasketAction* a : SelectedActions(s)) a->dropped = 1;
   MarkChanged(s);
   FillList(s, {}, -1);
@@ -623,8 +643,9 @@ void CloseWindowNow(ReviewState* s) {
 }
 
 void OnOk(ReviewState* s) {
+  if (s->asking) return;
   if (s->editing) {
-    msgwarn(kEditing);
+    Warn(s, kEditing);
     return;
   }
   KillTimer(s->window, kTimerId);
@@ -635,12 +656,13 @@ void OnOk(ReviewState* s) {
 
 // False when the close is refused.
 bool OnClose(ReviewState* s) {
+  if (s->asking) return false;
   if (s->editing) {
-    msgwarn(kEditing);
+    Warn(s, kEditing);
     return false;
   }
   if (s->changed) {
-    int answer = askyesnocancel(kAskSave);
+    int answer = Ask(s, [] { return askyesnocancel(kAskSave); });
     if (answer == IDCANCEL) return false;
     if (answer == IDYES) {
       SaveAll(s);
@@ -653,11 +675,14 @@ bool OnClose(ReviewState* s) {
 
 void OnTimer(ReviewState* s) {
   s->ticks++;
+  // An open edit or question is waited for: the timeout's OK and the reload
+  // come at the first tick after it.
+  if (s->editing || s->asking) return;
   if (s->preview && g_user.reviewTimeout && s->ticks >= static_cast<int>(g_user.reviewTimeout)) {
     OnOk(s);
     return;
   }
-  if (s->editing || !HasNewActions(s->basket.serviceFilter, s->basket.fixedFile)) return;
+  if (!HasNewActions(s->basket.serviceFilter, s->basket.fixedFile)) return;
   // The user's holds and deletions are saved before the new actions come in,
   // so that the reload cannot lose them. Whatever reached the outbasket files
   // since the last load joins the list first, so that the save keeps it too.

@@ -8,7 +8,6 @@
 #include "core/appstate.h"
 #include "core/ini.h"
 #include "core/fileio.h"
-#include "core/lines.h"
 #include "core/folder_lookup.h"
 #include "core/folder_names.h"
 #include "core/folder_paths.h"
@@ -163,19 +162,6 @@ std::string CommandTitle(const ScriptCommand& command) {
   return title.substr(0, title.find('\t'));
 }
 
-// A message text's lines as the entry carries them: LF line ends (the file is
-// written in text mode), and no line that a reader would take for the next
-// entry's header.
-std::string MessageLines(const std::string& text) {
-  std::string out;
-  for (std::string_view raw : SplitLines(text)) {
-    std::string line(raw);
-    if (line.compare(0, 8, ";-; id:\t") == 0 || line.compare(0, 8, ";#; id:\t") == 0) line.insert(0, " ");
-    out += line + "\n";
-  }
-  return out;
-}
-
 int MakeScriptCmdFrom(std::string command, int depth) {
   std::string folderName = g_forcedFolder.set ? g_forcedFolder.name : g_scriptCmdHooks.currentFolder();
   bool folderOpen = g_forcedFolder.set || (g_topic.log && !folderName.empty());
@@ -213,7 +199,8 @@ int MakeScriptCmdFrom(std::string command, int depth) {
   }
   // A template without a final line end would run into the next entry's header.
   if (!text.empty() && text.back() != '\n') text += '\n';
-  if (expanded.wantsMessage) text += MessageLines(message);
+  // LF line ends: the file is written in text mode.
+  if (expanded.wantsMessage) text += ScriptMessageLines(text, message);
   std::string path = !g_target.empty() ? g_target : DataDirPath({service.c_str(), (service + ".bsc").c_str()});
   FILE* file = fopen_alock(path.c_str(), 0);
   if (!file) {

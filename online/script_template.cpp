@@ -1,5 +1,7 @@
 #include "online/script_template.h"
 
+#include <cctype>
+#include <cstdint>
 #include <cstdio>
 
 #include "core/text1252.h"
@@ -346,11 +348,40 @@ std::string ScriptMessageBlock(std::string_view text, bool dravenet) {
     size_t end = text.find('\n', start);
     std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (!(first && line.empty())) out += EscapeBlockLine(line.data(), line.size()) + "\n";
+    if (!(first && line.empty())) out.append(line).append("\n");
     first = false;
     if (end == std::string_view::npos) break;
     start = end + 1;
   }
   out += dravenet ? "/exit\n" : ".\n";
+  return out;
+}
+
+std::string ScriptMessageLines(std::string_view entry, std::string_view block) {
+  // A command line that begins with a count N makes the entry's first N
+  // lines its command and arguments and what follows its text block; a plain
+  // entry has no block, and its lines reach the engine as they stand.
+  const std::vector<std::string_view> entryLines = SplitLines(entry);
+  size_t blockStart = SIZE_MAX;
+  if (entryLines.size() >= 2 && !entryLines[1].empty() && isdigit(static_cast<unsigned char>(entryLines[1][0]))) {
+    const char* digits = entryLines[1].data();
+    const uint64_t count = ReadDigits(digits, digits + entryLines[1].size());
+    blockStart = count < 1 ? 1 : count > SIZE_MAX / 2 ? SIZE_MAX / 2 : static_cast<size_t>(count);
+  }
+  const std::vector<std::string_view> lines = SplitLines(block);
+  size_t at = entryLines.empty() ? 0 : entryLines.size() - 1;  // lines after the header
+  std::string out;
+  for (size_t i = 0; i < lines.size(); i++, at++) {
+    std::string_view line = lines[i];
+    const bool terminator = i + 1 == lines.size();
+    if (at >= blockStart && !terminator) {
+      // Escaped as the block's reader and the engine script writer expect.
+      out += EscapeBlockLine(line.data(), line.size());
+    } else {
+      if (IsActionHeader(line.data(), line.size())) out += ' ';  // no line may start the next entry
+      out.append(line);
+    }
+    out += '\n';
+  }
   return out;
 }

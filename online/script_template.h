@@ -103,7 +103,14 @@ std::string SectionItemValue(std::string_view item);
 std::string PrefillFromMessage(std::string_view messageStart, std::string_view prompt);
 // A number answer: digits only, 0 to 1000.
 bool ValidScriptNumber(std::string_view text);
-// The message lines as an action carries them: a leading empty first line
-// left out, every line whole and escaped as text block lines are, then the
-// line that ends the text ("/exit" for Dravenet, else "."). LF line ends.
+// The message text as the parameter dialog hands it on: a leading empty
+// first line left out, every line whole and as typed, then the line that ends
+// the text ("/exit" for Dravenet, else "."). LF line ends.
 std::string ScriptMessageBlock(std::string_view text, bool dravenet);
+// That message's lines as the action entry carries them after its lines so
+// far (entry: the header and the command's lines, LF line ends). Lines that
+// fall in a counted entry's text block are escaped as block lines are (the
+// reader and the engine script writer take the escape off again), the
+// closing line excepted; every other line goes as typed, except that one
+// looking like an entry header gets a blank in front.
+std::string ScriptMessageLines(std::string_view entry, std::string_view block);

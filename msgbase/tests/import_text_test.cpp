@@ -58,6 +58,10 @@ TEST(ImportText, BlocksAndDirectives) {
       {SchedulerNoticeBlock("net connection Aborted by user at 10:00\n"),
        "!start actions/information Scheduler\nnet connection Aborted by user at 10:00\n!end\n"},
       {AdminReportBlock("Users", "3 users\n"), "!start actions/admin Users\n3 users\n!end\n"},
+      // A refusal's text has no line end of its own; "!end" still stands on its own line.
+      {SchedulerNoticeBlock("Can't create REPLY.BSC"), "!start actions/information Scheduler\nCan't create REPLY.BSC\n!end\n"},
+      {SchedulerNoticeBlock("one\n\ntwo"), "!start actions/information Scheduler\none\n\ntwo\n!end\n"},
+      {AdminReportBlock("Users", "3 users"), "!start actions/admin Users\n3 users\n!end\n"},
       {ImportPragma("service", "local"), "#pragma service=local\r\n"},
       {ImportPragma("thread", "no"), "#pragma thread=no\r\n"},
       {ImportPragma("override", "net:comp/c"), "#pragma override=net:comp/c\r\n"},

@@ -17,9 +17,12 @@
 #include <vector>
 
 #include "core/debuglog.h"
+#include "core/folder_lookup.h"
 #include "core/rights.h"
+#include "core/settings.h"
 #include "core/user_settings.h"
 #include "msgbase/change_detect.h"
+#include "msgbase/conf_list.h"
 #include "msgbase/import_queue.h"
 #include "msgbase/import_text.h"
 #include "msgbase/message_ops.h"
@@ -460,6 +463,36 @@ TEST_F(ConnectTest, AMissingEngineIsNamedAndTheActionsWait) {
   EXPECT_EQ(Count(Outbasket("quorl"), "scheduled"), 1);
 }
 
+// A run the scheduler started asks nobody: each refusal becomes a message of
+// the information folder, which our import program takes in whole.
+TEST_F(ConnectTest, ARefusedUnattendedRunLeavesItsMessageInTheInformationFolder) {
+  ClearImportQueue();
+  g_app.unattended = true;
+  Connect(ConnectInteractive, "fax", 1);
+  WriteWholeFile(Path("fenwold.ini"), "[Main]\r\nMessage Path=" + dir_ + "\r\nExe Path=" + Dir(TERM32_EXE) + "\r\n");
+  g_service.name[0] = 0;  // read again: the user name is gone from the settings
+  Connect(ConnectInteractive, "quorl", 1);
+  g_app.unattended = false;
+  ASSERT_TRUE(CopyFileA(IMPORT32_EXE, Path("import32.exe").c_str(), FALSE));
+  PROCESS_INFORMATION pi = {};
+  ASSERT_EQ(testproc::Launch(Path("import32.exe").c_str(), "import32.exe ann", 0, dir_.c_str(), &pi), "");
+  WaitForSingleObject(pi.hProcess, testtime::Scaled(60000));
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  const std::string report = ReadWholeFile(Path("import.log"));
+  EXPECT_EQ(report.find("not imported"), std::string::npos) << report;
+  ASSERT_EQ(rdconf(0), 1) << report;
+  SmartPointer record;
+  ASSERT_TRUE(findconf(record, "local:actions/information")) << report;
+  const ConfRec* folder = static_cast<const ConfRec*>(record.element);
+  EXPECT_EQ(folder->last, 2);
+  const std::string log = ReadWholeFile(dir_ + std::string(folder->baseName, strnlen(folder->baseName, sizeof folder->baseName)));
+  EXPECT_NE(log.find(" currently only supports the sending of faxes."), std::string::npos) << log;
+  EXPECT_EQ(log.find("%PROGRAM%"), std::string::npos) << log;
+  EXPECT_NE(log.find("Service name and password have not been setup correctly"), std::string::npos) << log;
+  EXPECT_EQ(log.find("!end"), std::string::npos) << log;
+}
+
 // Subscribed newsgroups become collections of the group and its mode (the
 // word between them in confs.sel is not carried); a mode beginning "d" and a
 // line without two blanks add none.
@@ -480,20 +513,51 @@ TEST_F(ConnectTest, SubscribedNewsgroupsAreCollectedByGroupAndMode) {
     EXPECT_EQ(Count(sent, absent), 0) << absent << sent;
 }
 
-// A Quorl mail leaves with its bare user names made Internet addresses by
-// the service's mail domain; a full address stays as it was.
-TEST_F(ConnectTest, QuorlMailNamesItsRecipientsByInternetAddress) {
+// A Quorl mail names its recipients as written, each To entry once, repeats
+// too; with a copy to oneself the user joins the To list, whose bare user
+// names then become Internet addresses by the service's mail domain, each
+// address once. A full address stays as it was.
+TEST_F(ConnectTest, QuorlMailNamesItsRecipientsByInternetAddressWithACopyToOneself) {
   WritePrivateProfileStringA("Service quorl", "Mail Domains", "@quorl.example @q.example", Path("fenwold.ini").c_str());
-  Queue("quorl", Mail("Bob\tbob", "to a member") + Mail("Sue\tsue@y.org", "to the outside"));
+  const std::string self = "bSendToSelf: yes\r\nszRealname: Ann\r\nszEmail: ann@x.org\r\n";
+  std::string mail = Mail("Bob\tbob", "to a member");
+  std::string twice = Mail("Bob\tbob\r\nTo: Sue\tsue@y.org\r\nTo: Bob\tbob", "to the outside");
+  std::string copied = Mail("Bob\tbob\r\nTo: Bob\tbob", "with a copy");
+  copied.insert(copied.find("To: "), self);
+  Queue("quorl", mail + twice + copied);
   Connect(ConnectInteractive, "quorl", 1);
   const std::string sent = Sent("quorl");
-  EXPECT_EQ(Count(sent, "AddRecipient \"bob@quorl.example\", \"Bob\", \"to\""), 1) << sent;
+  EXPECT_EQ(Count(sent, "AddRecipient \"bob\", \"Bob\", \"to\""), 3) << sent;
   EXPECT_EQ(Count(sent, "AddRecipient \"sue@y.org\", \"Sue\", \"to\""), 1) << sent;
-  EXPECT_EQ(Count(Outbasket("quorl"), "to a member"), 0);
+  EXPECT_EQ(Count(sent, "AddRecipient \"bob@quorl.example\", \"Bob\", \"to\""), 1) << sent;
+  EXPECT_EQ(Count(sent, "AddRecipient \"ann@x.org\", \"Ann\", \"to\""), 1) << sent;
+  EXPECT_EQ(Count(sent, "\"bcc\""), 0) << sent;
+  EXPECT_EQ(Outbasket("quorl"), "");
 }
 
-// After a news run the spool keeps what is young or not ours; a spool
-// directory that cannot be entered ends the clean-up with its trace line.
+// Plain actions never stop the engine script, however many: all of them go
+// in one run, and no box says that the rest waits.
+TEST_F(ConnectTest, ThousandsOfPlainActionsGoInOneRun) {
+  std::string entries;
+  for (int i = 1; i <= 2000; i++) {
+    const std::string topic = "chat/topic" + std::to_string(i);
+    entries += ";-; id:\tann type:\tscript script:\tDownload messages priority:\t90 #:\t" + topic + "\r\nDownload\r\n" +
+               topic + "\r\n";
+  }
+  Queue("quorl", entries);
+  std::vector<std::string>& boxes = Recorded().boxes;
+  boxes.clear();
+  Connect(ConnectInteractive, "quorl", 1);
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  const std::string sent = Sent("quorl");
+  EXPECT_EQ(Count(sent, "Download \""), 2000);
+  EXPECT_EQ(Count(sent, "\"chat/topic2000\""), 1);
+  EXPECT_EQ(Outbasket("quorl"), "");
+}
+
+// After a news run the spool keeps what is young or not ours, and the spool
+// is not left the working directory; a spool directory that cannot be
+// entered ends the clean-up with its trace line.
 TEST_F(ConnectTest, ANewsRunErasesOnlyOldSpoolFilesOfItsOwnKinds) {
   const bool traced = g_app.debugLog;
   g_app.debugLog = true;
@@ -519,9 +583,32 @@ TEST_F(ConnectTest, ANewsRunErasesOnlyOldSpoolFilesOfItsOwnKinds) {
   }
   const std::string ini = ReadWholeFile(Path("fenwold.ini"));
   WriteWholeFile(Path("fenwold.ini"), ini + "[Service net]\r\nArchive Delete Age=5\r\nSpool Path=" + spool + "\r\n");
+  // The program run after the connection, and the program itself after it,
+  // work in the data directory again, not in the spool.
+  const std::string savedAfterRun = g_main.virus;
+  lstrcpynA(g_main.virus, "afterrun.exe", sizeof g_main.virus);
+  static std::string s_afterRunDirectory;
+  s_afterRunDirectory.clear();
+  g_connectHooks.runAndWait = [](const char* line, int show) -> int {
+    if (strcmp(line, "afterrun.exe") != 0) return RunChildAndWait(line, show);
+    char where[MAX_PATH] = "";
+    GetCurrentDirectoryA(sizeof where, where);
+    s_afterRunDirectory = where;
+    return 1;
+  };
+  auto sameDirectory = [](std::string a, std::string b) {
+    while (!a.empty() && a.back() == '\\') a.pop_back();
+    while (!b.empty() && b.back() == '\\') b.pop_back();
+    return lstrcmpiA(a.c_str(), b.c_str()) == 0;
+  };
   Connect(ConnectInteractive, "net", 1);
+  lstrcpynA(g_main.virus, savedAfterRun.c_str(), sizeof g_main.virus);
   for (const Case& c : cases)
     EXPECT_EQ(GetFileAttributesA((spool + c.name).c_str()) != INVALID_FILE_ATTRIBUTES, c.kept) << c.name;
+  EXPECT_TRUE(sameDirectory(s_afterRunDirectory, dir_)) << s_afterRunDirectory;
+  char current[MAX_PATH] = "";
+  GetCurrentDirectoryA(sizeof current, current);
+  EXPECT_TRUE(sameDirectory(current, dir_)) << current;
 
   WriteWholeFile(Path("fenwold.ini"),
                  ini + "[Service net]\r\nArchive Delete Age=5\r\nSpool Path=" + Path("nowhere\\") + "\r\n");

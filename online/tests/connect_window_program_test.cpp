@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/appstate.h"
+#include "core/folder_lookup.h"
 #include "core/password_scramble.h"
 #include "msgbase/conf_list.h"
 #include "tests/support/demo.h"
@@ -361,6 +363,30 @@ TEST_F(ConnectWindowTest, AnInternetRunFillsTheEntrysUserAndPasswordAndTheTimeZo
     EXPECT_NE(zone, "<none>");
     EXPECT_FALSE(zone.empty());
   }
+}
+
+// A run the scheduler starts asks nobody: a refusal reaches the user as a
+// message of the information folder, which the import program takes in.
+TEST_F(ConnectWindowTest, AScheduledRunThatIsRefusedSaysWhyInTheInformationFolder) {
+  const std::string ini = data_ + "fenwold.ini";
+  ASSERT_TRUE(WritePrivateProfileStringA("Service quorl", "Name", nullptr, ini.c_str()));
+  // As the scheduler starts it: from its directory, as the user "sched".
+  const testproc::Exit run = testproc::Run(WindowsPath(program_ + "pl32.exe").c_str(),
+                                           "\"" + program_ + "pl32.exe\" sched sched /connect=quorl", program_.c_str());
+  ASSERT_TRUE(run.started) << run.error;
+  EXPECT_EQ(run.code, 0u);
+  // The import program the run started takes the notice in; rerun here, it
+  // finishes what may be left.
+  ASSERT_GE(testproc::RunAndWait(WindowsPath(program_ + "import32.exe").c_str(), "import32.exe sched", data_.c_str()), 0)
+      << ReadWholeFile(data_ + "import.log");
+  ASSERT_EQ(rdconf(0), 1);
+  SmartPointer record;
+  ASSERT_TRUE(findconf(record, "local:actions/information")) << ReadWholeFile(data_ + "import.log");
+  const ConfRec* folder = static_cast<const ConfRec*>(record.element);
+  const std::string log =
+      ReadWholeFile(data_ + std::string(folder->baseName, strnlen(folder->baseName, sizeof folder->baseName)));
+  EXPECT_NE(log.find("Service name and password have not been setup correctly"), std::string::npos) << log;
+  EXPECT_EQ(ReadWholeFile(data_ + "import.log").find("!end"), std::string::npos) << ReadWholeFile(data_ + "import.log");
 }
 
 }  // namespace

@@ -156,6 +156,28 @@ TEST(ReplyScript, MessageStatementsPerService) {
             "AddRecipient \"sue@y.org\", \"Sue\", \"to\"\nEndMail\nEnd Sub\n");
 }
 
+// Without a copy to oneself every To entry goes as written, one line each,
+// repeats too, in every service; Quorl user names stay bare.
+TEST(ReplyScript, ToRecipientsGoAsWrittenWithoutACopyToOneself) {
+  const std::string fields = "bMailing: yes\r\nbMime: yes\r\nszSubject: S\r\nszEmail: me@x.org\r\nszRealname: Me\r\n"
+                             "To: Bob\tbob\r\nTo: Bob\tbob\r\nTo: Sue\tsue@y.org\r\nTo: \tSUE@y.org\r\n";
+  const std::string to =
+      "AddRecipient \"bob\", \"Bob\", \"to\"\nAddRecipient \"bob\", \"Bob\", \"to\"\n"
+      "AddRecipient \"sue@y.org\", \"Sue\", \"to\"\nAddRecipient \"SUE@y.org\", \"\", \"to\"\n";
+  for (const char* service : {"quorl", "net", "dvn"}) {
+    SCOPED_TRACE(service);
+    for (const char* self : {"bSendToSelf: no\r\n", "bSendToSelf: yes\r\nszEmail: \r\n", ""}) {
+      Bodies bodies;
+      ReplyScriptFiles files{&bodies, WriteBody, ReadFile};
+      files.quorlDomain = "@quorl.example";
+      const std::string script =
+          MakeReplyScript(Message(fields + self, "b"), service, false, "D:\\svc\\", files).script;
+      EXPECT_NE(script.find(to), std::string::npos) << self << script;
+      EXPECT_EQ(script.find("quorl.example"), std::string::npos) << self << script;
+    }
+  }
+}
+
 TEST(ReplyScript, FailuresLeaveTheActionOut) {
   std::string bsc = Script("Upload", "2UploadFile", "a\r\nbody\r\n.\r\n") +
                     Message("bSay: yes\r\nszFolders: f\r\nAttachments: C:\\missing.bin\r\n", "x") +
@@ -180,6 +202,36 @@ TEST(ReplyScript, StopsPastTheLimitButNotForTheInternet) {
   EXPECT_LT(r.written.size(), 10u);
   EXPECT_GT(r.script.size(), kReplyScriptLimit);
   EXPECT_FALSE(Make(bsc, "net", &bodies).limitReached);
+}
+
+// The size is tested after messages and actions with a body only: plain
+// actions all go, however many; an action with a body that takes the
+// script past the limit is the last one, and the ones after it wait.
+TEST(ReplyScript, PlainActionsNeverStopTheScript) {
+  std::string plain;
+  for (int i = 1; i <= 3000; i++) plain += Script("Download", "Download", "chat/topic" + std::to_string(i) + "\r\n");
+  Bodies bodies;
+  ReplyScript r = Make(plain, "quorl", &bodies);
+  EXPECT_FALSE(r.limitReached);
+  EXPECT_EQ(r.written.size(), 3000u);
+  EXPECT_GT(r.script.size(), kReplyScriptLimit);
+
+  const std::string upload = Script("Upload", "2UploadFile", "a\r\nbody\r\n.\r\n");
+  const std::string post = Message("bSay: yes\r\nszFolders: f\r\nszSubject: s\r\n", "b");
+  const std::string after = Script("Join", "Join", "later/topic\r\n");
+  for (const std::string& last : {upload, post}) {
+    r = Make(plain + last + after, "quorl", &bodies);
+    EXPECT_TRUE(r.limitReached);
+    EXPECT_EQ(r.written.size(), 3001u);
+    EXPECT_EQ(r.written.back(), 3001);
+    EXPECT_EQ(r.script.find("later/topic"), std::string::npos);
+    // The action past the limit is not confirmed, so it stays queued.
+    AppliedLog applied = ApplySuccessNumbers(plain + last + after, r.written);
+    EXPECT_NE(applied.kept.find("later/topic"), std::string::npos);
+    EXPECT_EQ(applied.confirmed, 3001);
+  }
+  // Nothing waits after the last action: nothing to say.
+  EXPECT_FALSE(Make(plain + upload, "quorl", &bodies).limitReached);
 }
 
 // Only a complete line of digits confirms an action: a line the engine did

@@ -1,11 +1,17 @@
 // Any bytes as a command and a template: splitting, the mail mapping and the
 // expansion never overrun their bounds, a written entry has one header, and a
-// dialog's message block ends only at its terminator.
+// dialog's message, in an entry, ends a counted block only at its terminator
+// and starts no entry.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "core/lines.h"
+#include "core/text1252.h"
+#include "online/action_file.h"
 #include "online/forum_address.h"
 #include "online/script_template.h"
 
@@ -36,11 +42,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PrefillFromMessage(text, command);
   SectionItemValue(text);
   ValidScriptNumber(command);
-  // The message block ends with its terminator, and no line of the text ends
-  // it before.
+  // The message block ends with its terminator; in a counted entry no line of
+  // the text ends the block before it, and in any entry none starts another.
   std::string block = ScriptMessageBlock(templ, size % 3 == 0);
   const std::string end = size % 3 == 0 ? "/exit\n" : ".\n";
   if (block.size() < end.size() || block.compare(block.size() - end.size(), end.size(), end) != 0) abort();
-  if (block.find("\n" + end) != block.size() - end.size() - 1 && block.find("\n" + end) != std::string::npos) abort();
+  for (const char* head : {"2Cmd\narg\n", "Cmd\narg\n"}) {
+    const std::string entry = std::string(";-; id:\tann type:\tscript script:\tT\n") + head;
+    const std::string text = ScriptMessageLines(entry, block);
+    const std::vector<std::string_view> lines = SplitLines(text);
+    for (size_t i = 0; i + 1 < lines.size(); i++) {
+      if (IsActionHeader(lines[i].data(), lines[i].size())) abort();
+      if (head[0] == '2' && (SameText1252(lines[i], ".") || SameText1252(lines[i], "/exit"))) abort();
+    }
+  }
   return 0;
 }

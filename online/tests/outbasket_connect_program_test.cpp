@@ -4,6 +4,8 @@
 // open window first, saving what it shows; a lock held by someone else makes
 // the run ask whether to go on; the engine learns the settings set the user
 // signed in with; an open subscribe window's changes are saved before the run;
+// a news run clears old spool files and leaves the data directory current;
+// a preview whose time runs out under Delete's question waits for the answer;
 // a reply queued elsewhere marks its message in the open topic.
 #include <windows.h>
 
@@ -15,6 +17,7 @@
 #include "app/browser_state.h"
 #include "app/shell_state.h"
 #include "core/ini.h"
+#include "core/settings.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
 #include "msgbase/conf_list.h"
@@ -276,11 +279,96 @@ void SubscribeScript() {
   EXPECT_EQ(ReadWholeFile(g_data + "net\\confs.sel").find("comp.lang.c"), std::string::npos)
       << "the subscription waits in the window";
 
+  // Old spool files are cleared after the run; the program run after the
+  // connection (a command of the user's, which writes where it stands) and
+  // the program itself work in the data directory, not in the spool.
+  const std::string spool = g_data + "spool\\";
+  ASSERT_TRUE(CreateDirectoryA(spool.c_str(), nullptr));
+  ASSERT_TRUE(testfs::WriteWholeFile(spool + "news1.dat", "old"));
+  HANDLE file = CreateFileA((spool + "news1.dat").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  FILETIME old = {0x7c3c8000, 0x01c50000};  // in 2005
+  SetFileTime(file, nullptr, nullptr, &old);
+  CloseHandle(file);
+  ASSERT_TRUE(WritePrivateProfileStringA("Service net", "Archive Delete Age", "5", ini));
+  ASSERT_TRUE(WritePrivateProfileStringA("Service net", "Spool Path", spool.c_str(), ini));
+  const std::string afterRun = g_main.virus;
+  lstrcpynA(g_main.virus, "cmd /c cd > afterrun.txt", sizeof g_main.virus);
+
   size_t before = 0;
   ASSERT_TRUE(ConnectQuorl(&before, "Net")) << ::testing::PrintToString(g_boxes);
+  lstrcpynA(g_main.virus, afterRun.c_str(), sizeof g_main.virus);
   EXPECT_NE(ReadWholeFile(g_data + "net\\confs.sel").find("comp.lang.c -000000050 f"), std::string::npos);
   const std::string sent = ReadWholeFile(g_data + "host\\net\\sent.log");
   EXPECT_NE(sent.find("GetGroupArticles \"1\", \"comp.lang.c\""), std::string::npos) << sent;
+
+  EXPECT_FALSE(testfs::FileExists(spool + "news1.dat"));
+  EXPECT_FALSE(testfs::FileExists(spool + "afterrun.txt"));
+  std::string where = ReadWholeFile(g_data + "afterrun.txt");
+  while (!where.empty() && (where.back() == '\n' || where.back() == '\r' || where.back() == '\\')) where.pop_back();
+  std::string data = g_data;
+  while (!data.empty() && data.back() == '\\') data.pop_back();
+  EXPECT_EQ(lstrcmpiA(where.c_str(), data.c_str()), 0) << where;
+  char current[MAX_PATH] = "";
+  GetCurrentDirectoryA(sizeof current, current);
+  EXPECT_EQ(lstrcmpiA(current, data.c_str()), 0) << current;
+}
+
+// Delete's question, answered after a few seconds as a user answers it: the
+// box's own loop goes on meanwhile, as a modal box's does, so the preview's
+// timer ticks under it.
+bool g_previewThereAtTheAnswer = false;
+int AnswerDeleteAfterAWhile(HWND, const char* text, const char*, UINT) {
+  g_boxes.push_back(text);
+  if (std::string(text) != "Are you sure ?") return IDYES;
+  HWND review = ReviewWindow();
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < 3000) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+  }
+  g_previewThereAtTheAnswer = review && IsWindow(review) && ReviewWindow() == review;
+  return IDYES;
+}
+
+// A connection preview whose time runs out while Delete's question is up
+// waits for the answer: Yes deletes the action chosen, which is not sent,
+// and the preview then goes on by itself.
+void PreviewScript() {
+  ASSERT_TRUE(TurnUntil([] { return g_shell.frame && g_frame.idle; }));
+  ASSERT_TRUE(testfs::AppendToFile(g_data + "quorl\\quorl.bsc",
+                                   Action("Download messages", "Download", "epsilon.group") +
+                                       Action("Refresh Library List", "LibList", "zeta.group")));
+  g_user.reviewBeforeConnect = 1;
+  g_user.reviewTimeout = 1;
+  g_boxes.clear();
+  g_previewThereAtTheAnswer = false;
+  g_ui.messageBox = AnswerDeleteAfterAWhile;
+  size_t before = 0;
+  ASSERT_TRUE(StartConnect(&before));
+  auto preview = [] {
+    HWND review = ReviewWindow();
+    char title[128] = "";
+    if (review) GetWindowTextA(review, title, sizeof title);
+    return std::string(title).find("[Connection Preview]") != std::string::npos && RowOf("quorl", "epsilon.group") >= 0;
+  };
+  ASSERT_TRUE(TurnUntil(preview)) << "no preview";
+  ChooseAndPress(RowOf("quorl", "epsilon.group"), kReviewDelete);
+  ASSERT_TRUE(TurnUntil(
+      [&] { return EngineStarts(g_data) > before && !g_connectionRunning && ImportQueueEmpty() && g_frame.idle; },
+      180000))
+      << ::testing::PrintToString(g_boxes);
+  g_ui.messageBox = testwin::RecordBox;
+  g_user.reviewBeforeConnect = 0;
+  g_user.reviewTimeout = 0;
+  EXPECT_EQ(g_boxes, std::vector<std::string>{"Are you sure ?"});
+  EXPECT_TRUE(g_previewThereAtTheAnswer) << "the preview was gone when the question was answered";
+  const std::string sent = ReadWholeFile(g_data + "host\\quorl\\sent.log");
+  EXPECT_EQ(sent.find("epsilon.group"), std::string::npos) << sent;
+  EXPECT_NE(sent.find("zeta.group"), std::string::npos) << sent;
 }
 
 // The program runs once in a test's process: one sign-in for both parts.
@@ -289,6 +377,7 @@ TEST_F(OutbasketConnectProgram, HoldsSavedBeforeAReloadTheWindowClosedByARunAndT
     WindowAndRunScript();
     if (!::testing::Test::HasFatalFailure()) LockedScript();
     if (!::testing::Test::HasFatalFailure()) SubscribeScript();
+    if (!::testing::Test::HasFatalFailure()) PreviewScript();
     framescript::CloseAnsweringNo();
   };
   EXPECT_TRUE(framescript::RunScripted("demo/2 secret /NOBMP", script)) << "the program ended first";

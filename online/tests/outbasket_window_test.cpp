@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,7 @@ std::string Mail(const char* to, const char* body) {
 struct Seen {
   std::vector<std::string> boxes;
   int answer = IDYES;
+  void (*whileShown)() = nullptr;  // what happens while a box is up
   std::string selectedFolder;
   std::vector<std::string> labels;  // of the script edit, as shown
 };
@@ -63,6 +65,7 @@ Seen& Ui() {
 
 int RecordBox(HWND, const char* text, const char*, UINT) {
   Ui().boxes.push_back(text);
+  if (Ui().whileShown) Ui().whileShown();
   return Ui().answer;
 }
 
@@ -409,6 +412,137 @@ TEST_F(OutbasketWindowTest, RefusalsAndThePreviewThatContinuesByItself) {
   EXPECT_FALSE(OutbasketWindow());
   EXPECT_EQ(GetFileAttributesA((dir_ + "connect.lck").c_str()), INVALID_FILE_ATTRIBUTES);
   g_userRights.word = RIGHTS_DEFAULT;
+}
+
+// The window's second ticks while a box or an edit is up, as its own timer
+// brings them (the review's timer is number 1); whether the window was still
+// there after them.
+bool g_aliveAfterTicks = false;
+void TickThreeTimes() {
+  HWND review = OutbasketWindow();
+  for (int i = 0; i < 3 && IsWindow(review); i++) SendMessageA(review, WM_TIMER, 1, 0);
+  g_aliveAfterTicks = IsWindow(review) && OutbasketWindow() == review;
+}
+
+int RowOfText(const char* text) {
+  HWND list = GetDlgItem(OutbasketWindow(), kReviewList);
+  ActionList* records = OutbasketWindowList();
+  for (int row = 0; row < SendMessageA(list, LB_GETCOUNT, 0, 0); row++) {
+    const OutbasketAction& a = records->records[SendMessageA(list, LB_GETITEMDATA, row, 0)];
+    if (strstr(a.description, text)) return row;
+  }
+  return -1;
+}
+void SelectOnly(int row) {
+  HWND list = GetDlgItem(OutbasketWindow(), kReviewList);
+  SendMessageA(list, LB_SETSEL, FALSE, -1);
+  SendMessageA(list, LB_SETSEL, TRUE, row);
+  SendMessageA(OutbasketWindow(), WM_COMMAND, MAKEWPARAM(kReviewList, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+}
+
+// Inside the preview's own wait: the user edits the preselected reply, or
+// deletes "Download headers", or holds it and then closes.
+void CALLBACK EditInPreview(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  SendMessageA(OutbasketWindow(), WM_COMMAND, kReviewEdit, 0);
+}
+void CALLBACK DeleteInPreview(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  SelectOnly(RowOfText("Download headers"));
+  SendMessageA(OutbasketWindow(), WM_COMMAND, kReviewDelete, 0);
+}
+void CALLBACK HoldAndCloseInPreview(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  SelectOnly(RowOfText("Download headers"));
+  SendMessageA(OutbasketWindow(), WM_COMMAND, kReviewHold, 0);
+  SendMessageA(OutbasketWindow(), WM_COMMAND, IDCANCEL, 0);
+}
+
+// The stand-in editor, open while the preview's time runs out: the ticks
+// bring no box, and the editor closes after them.
+std::vector<std::string> g_boxesWhileEditing;
+void CALLBACK TickThenCloseEditor(HWND editor, UINT, UINT_PTR, DWORD) {
+  KillTimer(editor, 1);
+  TickThreeTimes();
+  g_boxesWhileEditing = Ui().boxes;
+  DestroyWindow(editor);
+}
+
+// A preview whose time runs out while the user edits or answers a question
+// waits for the edit or the answer; the answer acts on the rows the user
+// chose, and then the preview continues by itself as OK.
+TEST_F(OutbasketWindowTest, APreviewWhoseTimeRunsOutWaitsForTheEditOrTheAnswer) {
+  g_user.reviewTimeout = 1;
+  Ui().selectedFolder = "quorl:chat/general";  // its reply starts selected
+  g_outbasketWindowHooks.editMessage = [](HWND, OutbasketAction*) -> HWND {
+    HWND editor = CreateWindowA("STATIC", "editor", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    SetTimer(editor, 1, 10, TickThenCloseEditor);
+    return editor;
+  };
+  g_aliveAfterTicks = false;
+  g_boxesWhileEditing = {"not edited"};
+  SetTimer(nullptr, 0, 10, EditInPreview);
+  EXPECT_TRUE(Review("quorl", nullptr, 1));
+  EXPECT_TRUE(g_aliveAfterTicks);
+  EXPECT_EQ(g_boxesWhileEditing, std::vector<std::string>{}) << "no box while the edit is open";
+  EXPECT_FALSE(OutbasketWindow());
+
+  const struct {
+    TIMERPROC step;
+    int answer;
+    const char* question;
+    bool headersKept, headersHeld;
+  } cases[] = {
+      {DeleteInPreview, IDYES, "Are you sure ?", false, false},
+      {HoldAndCloseInPreview, IDCANCEL, "You have changed the contents", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    const std::string before = Read("quorl.bsc");
+    Ui().boxes.clear();
+    Ui().answer = c.answer;
+    Ui().whileShown = TickThreeTimes;
+    g_aliveAfterTicks = false;
+    SetTimer(nullptr, 0, 10, c.step);
+    EXPECT_TRUE(Review("quorl", nullptr, 1));
+    Ui().whileShown = nullptr;
+    ASSERT_EQ(Ui().boxes.size(), 1u);
+    EXPECT_NE(Ui().boxes[0].find(c.question), std::string::npos) << Ui().boxes[0];
+    EXPECT_TRUE(g_aliveAfterTicks) << "the window is still there when the question is answered";
+    EXPECT_FALSE(OutbasketWindow());
+    const std::string after = Read("quorl.bsc");
+    EXPECT_EQ(after.find("Download headers") != std::string::npos, c.headersKept) << after;
+    EXPECT_EQ(after.find(";#; id:\tann type:\tscript script:\tDownload headers") != std::string::npos, c.headersHeld)
+        << after;
+    EXPECT_NE(after.find("Quite right."), std::string::npos) << after;
+    Write("quorl.bsc", before);
+  }
+}
+
+// An action queued while Delete's question is up joins the list only after
+// the answer, so Yes deletes the rows the user chose and nothing else.
+void QueueAndTick() {
+  AppendAction("quorl", "Refresh Library List", 40, "LibList", "chat", nullptr, nullptr, nullptr);
+  TickThreeTimes();
+}
+
+TEST_F(OutbasketWindowTest, AnActionQueuedDuringTheDeleteQuestionChangesNotWhatIsDeleted) {
+  Ui().selectedFolder = "quorl:chat/general";  // its reply starts selected
+  Open();
+  Select({RowOf("Download headers")});
+  Ui().answer = IDYES;
+  Ui().whileShown = QueueAndTick;
+  Command(kReviewDelete);
+  Ui().whileShown = nullptr;
+  EXPECT_TRUE(g_aliveAfterTicks);
+  SendMessageA(OutbasketWindow(), WM_TIMER, 1, 0);  // the next second's tick
+  EXPECT_GE(RowOf("Refresh Library List"), 0);
+  EXPECT_GE(RowOf("Reply To Message"), 0);
+  Command(IDOK);
+  const std::string saved = Read("quorl.bsc");
+  EXPECT_EQ(saved.find("Download headers"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("Quite right."), std::string::npos) << saved;
+  EXPECT_NE(saved.find("LibList"), std::string::npos) << saved;
 }
 
 // --- A queued message in the real message editor -------------------------------

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "core/lines.h"
+#include "online/action_file.h"
 
 namespace {
 
@@ -200,12 +205,53 @@ TEST(ScriptParameterRules, SectionItemsPrefillNumbersAndMessageBlocks) {
       {"\r\nHello\r\nthere", false, "Hello\nthere\n.\n"},
       {"\r\nHello", true, "Hello\n/exit\n"},
       {"", false, ".\n"},
-      // Lines that would end the text early or start an entry are escaped;
-      // long lines stay whole.
-      {"a\r\n.\r\n/exit\r\n" + longLine, true, "a\n..\n./exit\n" + longLine + "\n/exit\n"},
+      // Every line as typed, dots in front too; long lines stay whole.
+      {"a\r\n.\r\n.text\r\n/exit\r\n" + longLine, true, "a\n.\n.text\n/exit\n" + longLine + "\n/exit\n"},
       {"one\r\n\r\ntwo", false, "one\n\ntwo\n.\n"},
   };
   for (const auto& c : messages) EXPECT_EQ(ScriptMessageBlock(c.text, c.dravenet), c.block) << c.text;
+}
+
+// A message typed into the dialog, in the entry its command writes, read back
+// as the outbasket and the engine script writer read it: the lines the user
+// typed come back as typed, in a plain entry (its lines) and in a counted one
+// (its text block), and nothing in them starts another entry.
+TEST(ScriptMessageLines, TypedLinesComeBackAsTyped) {
+  const std::string typed = "\r\n.text\r\n..two dots\r\n.\r\n/exit\r\n;-; id:\tx\r\nlast";
+  const std::vector<std::string> asTyped = {".text", "..two dots", ".", "/exit", ";-; id:\tx", "last"};
+  const std::string header = ";-; id:\tann type:\tscript script:\tNote\n";
+  struct Case {
+    const char* commandLines;
+    const char* service;
+    size_t messageLinesCounted;  // message lines that fall among the counted lines
+  } cases[] = {{"Note\ny\n", "quorl", 0},      {"Note\n", "dvn", 0},         {"2Note\ny\n", "quorl", 0},
+               {"2Note\ny\n", "dvn", 0},         {"3Note\ny\n", "quorl", 1},  {"1Note\n", "quorl", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.commandLines);
+    const bool dvn = std::string(c.service) == "dvn";
+    const std::string entry = header + c.commandLines;
+    const std::string file = entry + ScriptMessageLines(entry, ScriptMessageBlock(typed, dvn));
+    ActionList list;
+    ASSERT_EQ(ParseActionFile(file.data(), file.size(), c.service, &list), 1) << file;
+    const OutbasketAction& a = list.records[0];
+    std::vector<std::string> lines;
+    for (int i = 0; i < a.lines->count(); i++) lines.push_back(a.lines->line(i));
+    const size_t commandLines = SplitLines(c.commandLines).size();
+    const bool counted = isdigit(static_cast<unsigned char>(c.commandLines[0])) != 0;
+    std::vector<std::string> got(lines.begin() + static_cast<long>(commandLines), lines.end());
+    if (counted) {
+      ASSERT_TRUE(a.text) << file;
+      for (std::string_view line : SplitLines(std::string_view(a.text, a.textLength))) got.emplace_back(line);
+    } else {
+      EXPECT_EQ(got.back(), dvn ? "/exit" : ".") << "the closing line ends a plain entry's lines";
+      got.pop_back();
+    }
+    // A line that looks like an entry header keeps a blank in front of it
+    // where it is one of the entry's lines.
+    std::vector<std::string> want = asTyped;
+    if (!counted || c.messageLinesCounted > 4) want[4] = " " + want[4];
+    EXPECT_EQ(got, want) << file;
+  }
 }
 
 }  // namespace
