@@ -88,6 +88,7 @@ void SelectSet(int set) {
   if (set < 0 || set >= kBookmarkSets) return;
   SetCurrentSet(set);
   g_user.currentBookSet = BookmarkSetBit(set);
+  RefreshBookmarkMarks();
   RepaintStatusBar();
 }
 

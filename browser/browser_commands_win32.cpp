@@ -57,10 +57,16 @@ bool MayModerate() { return g_topic.log && CanModerateTopic(g_topic.openName); }
 void GotoOpenFolder() { GotoFolder(nullptr); }
 void AskGotoMessage() { GotoMessage(0, nullptr); }
 
+// A new order or new fonts: the browser is made again on the message the
+// reader was on, not on the folder's first unread one.
 void RecreateBrowser() {
   if (!g_topic.log) return;
+  const long current = g_browser.open ? g_browser.currentMessage : 0;
+  char folder[sizeof g_browser.folder];
+  lstrcpynA(folder, g_browser.folder, sizeof folder);
   CloseBrowser();
   browse();
+  if (current > 0) SelectMessage(current, folder, 1);
 }
 
 void SelectAt(int how) {

@@ -567,6 +567,12 @@ void ShowCurrentMessage() {
 // has stopped arriving.
 static bool MessageShowPending() { return g_browser.refreshPending; }
 
+// The folder it shows is gone: the window goes too, closing the folder as
+// a close of the window by the user does.
+static void CloseBrowserWindow() {
+  if (g_browser.window && IsWindow(g_browser.window)) SendMessageA(g_browser.window, WM_CLOSE, 0, 0);
+}
+
 void AddBrowserTopicOpenHooks(TopicOpenHooks& hooks) {
   hooks.nextNewMessage = NextNewMessage;
   hooks.updateFolderView = UpdateFolderView;
@@ -574,6 +580,7 @@ void AddBrowserTopicOpenHooks(TopicOpenHooks& hooks) {
   hooks.browse = browse;
   hooks.closeBrowser = CloseBrowser;
   hooks.browserOpen = CurrentOfTopic;
+  hooks.closeBrowserWindow = CloseBrowserWindow;
 }
 
 void AddBrowserWindowClasses(WindowClassProcs& procs) {

@@ -235,10 +235,6 @@ bool MatchSlot(int slot) {
   });
 }
 
-void RefreshBookmarkMarks() {
-  if (g_browser.list) InvalidateRect(g_browser.list, nullptr, FALSE);
-}
-
 bool ThreadOrdered() {
   return !s_find.setMode && MessageOrder != 6 && MessageOrder != 7 && Synopsis.Count() > 0;
 }

@@ -118,8 +118,9 @@ bool Counterpart(std::string& name) {
       kind = 'S';
     else
       return false;
+    // Cut after the "_": "L3_" is a prefix of L3's names only, "L3" of L30's too.
     size_t under = candidate.find('_', slash);
-    if (under != std::string::npos) candidate.resize(under);
+    if (under != std::string::npos) candidate.resize(under + 1);
     for (int i = 0; i < Conferences.Count(); ++i) {
       const ConfRec* rec = Folder(i);
       if (Shown(rec) && StartsWithNoCase(rec->name, candidate)) {

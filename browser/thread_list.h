@@ -69,6 +69,8 @@ void MarkReadAndAdvance(unsigned flags);
 // or, from its last, in the next folder with unread messages.
 void SelectNextUnread();
 void RefreshGhostRows();
+// The rows' bookmark marks made those of the current set, and repainted.
+void RefreshBookmarkMarks();
 int SelectMessage(long number, const char* folder, int show);
 void PaintThreadRow(HWND list, int id, int row, int32_t node, HDC dc, const RECT* rect, BOOL caretWithFocus,
                     BOOL selected);

@@ -303,6 +303,23 @@ void ReleaseThreadOrder() {
   g_rowCacheNext = 0;
 }
 
+namespace {
+
+// Every node marked when its message is in the current set, and only those.
+void MarkNodesOfCurrentSet() {
+  const bool any = Bookmarks().FolderHas(BookmarkFolder(), CurrentSetBit());
+  for (int i = 0; i < Synopsis.Count(); ++i) {
+    auto* n = static_cast<SynNode*>(Synopsis.At(i));
+    if (!n) continue;
+    if (any && IsBookmarkedInSet(n->number))
+      n->flags |= kSynBookmarked;
+    else
+      n->flags &= static_cast<uint16_t>(~kSynBookmarked);
+  }
+}
+
+}  // namespace
+
 int PrepareThreadOrder() {
   SetBookmarkFolder(g_topic.openName);
   MessageOrder = NormaliseMessageOrder(MessageOrder);
@@ -330,19 +347,14 @@ int PrepareThreadOrder() {
   int result = MessageOrder >= kOrderChronological ? BuildChronoOrder(first.slot, hideMask)
                                                    : syn_scan(first.slot, hideMask, kept);
   if (!result) return 0;
-  if (kept) {
-    bool hasIgnored, hasEntries;
-    FolderBookmarkState(&hasIgnored, &hasEntries);
-    for (int i = 0; hasEntries && i < Synopsis.Count(); ++i) {
-      auto* n = static_cast<SynNode*>(Synopsis.At(i));
-      if (!n) continue;
-      if (IsBookmarkedInSet(n->number))
-        n->flags |= kSynBookmarked;
-      else
-        n->flags &= static_cast<uint16_t>(~kSynBookmarked);
-    }
-  }
+  if (kept) MarkNodesOfCurrentSet();
   return 1;
+}
+
+void RefreshBookmarkMarks() {
+  if (!g_browser.open || !g_browser.list) return;
+  MarkNodesOfCurrentSet();
+  InvalidateRect(g_browser.list, nullptr, FALSE);
 }
 
 int MessageOrderCommandValue(int command) {

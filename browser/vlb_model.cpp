@@ -154,6 +154,10 @@ int VlbAddRows(VlbState& s, const VlbView& v, const uint32_t* values, int32_t co
 int VlbInsertRow(VlbState& s, const VlbView& v, int32_t row, uint32_t value) {
   if (row < 0 || row > s.count) return -1;
   if (!RoomForOne(s)) return -2;
+  // The selected bits are cleared over the span before the rows move: after
+  // the move a bit below the insert lies one row past the span, where no
+  // clear or count reaches it, and the row would paint selected for good.
+  VlbClearSelection(s, v, true);
   std::memmove(s.table + row + 1, s.table + row, static_cast<size_t>(s.count - row) * 4);
   s.table[row] = value;
   ++s.count;
@@ -162,7 +166,6 @@ int VlbInsertRow(VlbState& s, const VlbView& v, int32_t row, uint32_t value) {
     --s.count;
     return -2;
   }
-  VlbClearSelection(s, v, true);
   s.caret = row;
   if (row <= s.top) ++s.top;
   MarkChanged(s, v);
@@ -172,12 +175,12 @@ int VlbInsertRow(VlbState& s, const VlbView& v, int32_t row, uint32_t value) {
 int VlbDeleteRow(VlbState& s, const VlbView& v, int32_t row) {
   if (s.count == 0) return -1;
   if (row < 0 || row >= s.count) return -1;  // callers pass rows of the list; anything else is refused
+  VlbClearSelection(s, v, true);             // before the rows move, as for an insert
   std::memmove(s.table + row, s.table + row + 1, static_cast<size_t>(s.count - row - 1) * 4);
   --s.count;
   s.table[s.count] = 0;
   ResizeTableFor(s, s.count);  // a failed shrink keeps the larger block
   if ((row == s.caret || s.caret >= s.count) && s.caret > 0) --s.caret;
-  VlbClearSelection(s, v, true);
   MarkChanged(s, v);
   return 0;
 }
@@ -367,14 +370,14 @@ int VlbScroll(VlbState& s, const VlbView& v, int code, int pos, bool repaint) {
     default: return 0;
   }
   if (code == kVlbThumbTrack) {
-    // Painting only: the top changes when the thumb is released.
-    if (top != old) {
-      s.top = top;
-      Invalidate(s, v);
-      v.update(v.window);
-      s.top = old;
-      Invalidate(s, v);
-    }
+    // Painting only: the top changes when the thumb is released. The rows
+    // painted stay on screen until then; a thumb held back at the old top
+    // paints it again, as the last track may have shown other rows.
+    s.top = top;
+    Invalidate(s, v);
+    v.update(v.window);
+    if (s.repaintPending) v.update(v.window);  // that paint only recomputed the bar
+    s.top = old;
     return 0;
   }
   const int delta = top - old;

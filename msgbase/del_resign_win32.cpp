@@ -39,6 +39,13 @@ const char* const kFolderExtensions[] = {".ind", ".thr", ".fli", ".fil", ".ond",
 // The dialog's choices, kept between uses.
 bool s_hide = false, s_delete = false, s_resign = false;
 
+// The open folder is going: its browser window closes with it (closing the
+// folder), and the folder closes even when no such window shows it.
+void CloseOpenFolder() {
+  g_topicOpenHooks.closeBrowserWindow();
+  logclose();
+}
+
 bool CanModerate(const char* name) { return HasRight(RIGHT_ADMINISTRATOR) || g_messageOpsHooks.canModerateTopic(name); }
 
 std::string ShownName(const char* name) {
@@ -177,7 +184,7 @@ void DeleteFolder(const char* name, bool withUserInfo) {
       continue;
     }
     matched = true;
-    if (g_topic.log && SameText1252(g_topic.openName, rec.name)) logclose();
+    if (g_topic.log && SameText1252(g_topic.openName, rec.name)) CloseOpenFolder();
     DropPruneFolder(rec.name);
     DeleteFolderFiles(rec, withUserInfo);
     CurrentFolder.Detach();
@@ -258,7 +265,7 @@ void DoDelResign() {
         if (!FolderCovers(n.c_str(), rec->name)) continue;
         rec->flags |= CONF_RESIGNED;
         if (g_topic.log && SameText1252(g_topic.openName, rec->name)) {
-          logclose();
+          CloseOpenFolder();
           closedOpen = true;
         }
       }

@@ -58,6 +58,8 @@ struct TopicOpenHooks {
   // AbortCommand: abandons the current command through the fatal-error
   // guard. By default the lookup returns as a quiet one would.
   void (*abortCommand)();
+  // The browser's MDI window closed (WM_CLOSE) once its folder is gone.
+  void (*closeBrowserWindow)();
 };
 extern TopicOpenHooks g_topicOpenHooks;
 // The table installed from the start; tests put it back.

@@ -76,6 +76,7 @@ const TopicOpenHooks kDefaultTopicOpenHooks = {
     No,           // ghostsChanged
     Nothing,      // refreshGhosts
     Nothing,      // abortCommand
+    Nothing,      // closeBrowserWindow
 };
 // A seam for the whole process, replaced by tests.
 TopicOpenHooks g_topicOpenHooks = kDefaultTopicOpenHooks;
@@ -1089,6 +1090,7 @@ void DropHalfOpenTopic() {
   if (g_topic.log) fileclose(g_topic.log);
   g_topic.log = nullptr;
   LogReaderClose(g_logReader);
+  g_topicOpenHooks.closeBrowserWindow();  // else its empty frame stays on screen
 }
 
 bool OwnMailFolder() {

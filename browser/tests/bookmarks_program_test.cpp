@@ -818,6 +818,8 @@ TEST_F(BookmarksProgram, PreviousMessagePassesOverADeletedFolder) {
   if (!Checked(dialog, 4054)) Click(dialog, 4054);
   Click(dialog, IDOK);
   ASSERT_TRUE(WaitFor([&] { return !Record(kGone).name[0]; }, 10000)) << "still in the folder list";
+  // The browser of the deleted folder closes with it, no empty frame left.
+  EXPECT_TRUE(WaitFor([&] { return Child("Lindle Cask") == nullptr; }, 10000)) << "the browser stays";
   for (long number : {2L, 1L}) {
     Command(kPreviousMessage);
     EXPECT_TRUE(WaitFor([&] { return WindowText(Child("Lindle Cask")) == caption && Shown() == number; }, 10000))

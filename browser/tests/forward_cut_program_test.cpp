@@ -174,7 +174,10 @@ void MarkReadScript() {
 
 void ForwardScript() {
   // Two collapsed threads, the fourth and the fifth, forwarded whole from
-  // the menu with Ctrl held.
+  // the menu with Ctrl held. The order changes on a root: the message on
+  // show is selected again, and a reply's thread would open for it.
+  ASSERT_GE(SelectMessage(1, g_browser.folder, 1), 0);
+  Turns(3);
   Order(IDM_ORDER_ROOTS_ONLY, 6);
   SelectRows(3, 4);
   ASSERT_EQ(RowMessage(3), 19);

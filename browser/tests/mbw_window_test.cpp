@@ -173,6 +173,41 @@ TEST_F(MbwWindowTest, TheSelectedFolderSurvivesARefillOrGivesWayToItsCounterpart
   EXPECT_EQ((std::vector<int>{RowOf("2dvn:forum/L3_files")}), Selected());
 }
 
+// A vanished Dravenet section gives way to its own library, never to one
+// whose number begins with the same digits ("L30_" before "L3_" in the list).
+TEST_F(MbwWindowTest, AVanishedSectionGivesWayToTheLibraryOfItsOwnNumber) {
+  struct Case {
+    const char* gone;
+    const char* counterpart;
+  } cases[] = {
+      {"dvn:forum/S3_talk", "dvn:forum/L3_files"},
+      {"dvn:forum/L3_files", "dvn:forum/S3_talk"},
+      {"dvn:forum/S30_chat", "dvn:forum/L30_more"},
+  };
+  Add("dvn:forum/L30_more", 0);
+  Add("dvn:forum/S30_chat", 0);
+  Add("dvn:forum/L3_files", 0);
+  Add("dvn:forum/S3_talk", 5);
+  Open({"All=*"});
+  auto resign = [](const char* name, bool on) {
+    for (int i = 0; i < Conferences.Count(); ++i) {
+      auto* rec = static_cast<ConfRec*>(Conferences.At(i));
+      if (std::string(rec->name) != name) continue;
+      rec->flags = on ? rec->flags | CONF_RESIGNED : rec->flags & ~CONF_RESIGNED;
+    }
+  };
+  for (const Case& c : cases) {
+    MbwFillList();
+    MbwSelectFolder(c.gone);
+    ASSERT_EQ((std::vector<int>{RowOf(std::string("2") + c.gone)}), Selected()) << c.gone;
+    resign(c.gone, true);
+    MbwFillList();
+    ASSERT_EQ(-1, RowOf(std::string("2") + c.gone));
+    EXPECT_EQ((std::vector<int>{RowOf(std::string("2") + c.counterpart)}), Selected()) << c.gone;
+    resign(c.gone, false);
+  }
+}
+
 TEST_F(MbwWindowTest, SelectingAFolderInACollapsedConferenceExpandsAndCentresIt) {
   for (int c = 0; c < 40; ++c) {
     Add(("net:conf" + std::to_string(100 + c) + "/topic").c_str(), 0);

@@ -333,6 +333,64 @@ TEST_F(VlbModelTest, ThumbTrackingLeavesTheTopUntilRelease) {
   EXPECT_EQ(40, Cmd(kVlbTopRow));
 }
 
+// A thumb held still shows the rows it tracked: nothing after the tracked
+// paint brings the old top back to the screen.
+TEST_F(VlbModelTest, ThumbTrackingLeavesTheTrackedRowsOnScreen) {
+  Fill(100);
+  static std::vector<int32_t> painted;  // the top of each paint the list forced
+  painted.clear();
+  static VlbState* state;
+  state = &s;
+  v.update = [](void*) {
+    if (!state->repaintPending) return;
+    painted.push_back(state->top);
+    state->repaintPending = 0;
+  };
+  s.repaintPending = 0;
+  VlbScroll(s, v, kVlbThumbTrack, 40, true);
+  EXPECT_EQ(std::vector<int32_t>{40}, painted);
+  EXPECT_FALSE(s.repaintPending) << "a paint to come would draw the old top again";
+  VlbScroll(s, v, kVlbThumbTrack, 0, true);
+  EXPECT_EQ((std::vector<int32_t>{40, 0}), painted) << "the thumb back at the old top shows it again";
+  VlbScroll(s, v, kVlbThumbPosition, 0, true);
+  EXPECT_EQ(0, Cmd(kVlbTopRow));
+}
+
+// An insert or delete in mode 2 leaves no row selected: no row keeps its
+// selected bit where the count and the list of selected rows miss it.
+TEST_F(VlbModelTest, InsertAndDeleteClearEveryRowOfAMultipleSelection) {
+  struct Case {
+    const char* name;
+    int32_t fresh, toggled;  // the selection: a fresh row, then a Ctrl+click
+    bool insert;
+    int32_t at;
+  } cases[] = {
+      {"insert inside the span", 3, 10, true, 4},
+      {"insert above the span", 3, 10, true, 0},
+      {"delete inside the span", 5, 8, false, 6},
+      {"delete above the span", 5, 8, false, 1},
+  };
+  for (const Case& c : cases) {
+    VlbReset(s, v);
+    Fill(30);
+    VlbSelectRow(s, v, c.fresh, true, false);
+    VlbSelectRow(s, v, c.toggled, false, true);
+    ASSERT_EQ(2, Cmd(kVlbSelectedCount)) << c.name;
+    int32_t pair[2] = {c.at, 999};
+    if (c.insert)
+      ASSERT_EQ(0, Cmd(kVlbInsertRow, reinterpret_cast<intptr_t>(pair))) << c.name;
+    else
+      ASSERT_EQ(0, Cmd(kVlbDeleteRow, c.at)) << c.name;
+    EXPECT_EQ(0, Cmd(kVlbSelectedCount)) << c.name;
+    for (int32_t row = 0; row < s.count; ++row) EXPECT_FALSE(VlbRowSelected(s, row)) << c.name << ": row " << row;
+    // A fresh selection afterwards is the one row chosen.
+    VlbSelectRow(s, v, 20, true, false);
+    int selected = 0;
+    for (int32_t row = 0; row < s.count; ++row) selected += VlbRowSelected(s, row);
+    EXPECT_EQ(1, selected) << c.name;
+  }
+}
+
 TEST_F(VlbModelTest, RowOperationsAndTheirRefusals) {
   Fill(30);
   s.top = 10;

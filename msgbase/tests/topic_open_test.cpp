@@ -60,6 +60,7 @@ const std::vector<Listed> kNewsListing = {
 
 int g_browseCalls = 0;
 int g_throwOnBrowse = 0;  // browse calls that meet a missing message
+int g_browserWindowCloses = 0;
 void Browse() {
   ++g_browseCalls;
   if (g_throwOnBrowse > 0) {
@@ -474,11 +475,16 @@ TEST_F(TopicOpenTest, MissingMessageWhileOpeningOffersRepair) {
   ASSERT_EQ(Open(kNews), 1);
   logclose();
 
+  // The browser's window goes with the half-open folder, whatever the
+  // answer: no empty frame stays on screen.
+  g_topicOpenHooks.closeBrowserWindow = [] { ++g_browserWindowCloses; };
+  g_browserWindowCloses = 0;
   Recorded() = UiRecord{};
   Recorded().answer = IDNO;
   g_throwOnBrowse = 1;
   EXPECT_EQ(Open(kNews), 0);
   EXPECT_EQ(g_topic.log, nullptr);
+  EXPECT_EQ(g_browserWindowCloses, 1);
   ASSERT_EQ(Recorded().boxes.size(), 1u);
   EXPECT_NE(Recorded().boxes[0].find("has detected a problem with folder 'Net:Comp.Lang.C/All'"), std::string::npos);
   EXPECT_EQ(Recorded().boxes[0].find("%PROGRAM%"), std::string::npos);
@@ -487,6 +493,7 @@ TEST_F(TopicOpenTest, MissingMessageWhileOpeningOffersRepair) {
   Recorded().answer = IDYES;
   g_throwOnBrowse = 1;
   EXPECT_EQ(Open(kNews), 1);
+  EXPECT_EQ(g_browserWindowCloses, 2);
   EXPECT_TRUE(Rebuilt());
   EXPECT_EQ(Listing(false), kNewsListing);
   logclose();

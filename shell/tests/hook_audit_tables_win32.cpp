@@ -202,6 +202,7 @@ const HookMember kMembers[] = {
     HOOK(g_topicOpenHooks, kDefaultTopicOpenHooks, ghostsChanged),
     HOOK(g_topicOpenHooks, kDefaultTopicOpenHooks, refreshGhosts),
     HOOK(g_topicOpenHooks, kDefaultTopicOpenHooks, abortCommand),
+    HOOK(g_topicOpenHooks, kDefaultTopicOpenHooks, closeBrowserWindow),
     // msgbase/topic_open.h
     HOOK(g_rebuildPaceHooks, kDefaultRebuildPaceHooks, pace),
     // msgbase/message_ops.h
@@ -451,7 +452,7 @@ static_assert(sizeof(ServiceConfigHooks) == 1 * sizeof(void*), "every member of 
 static_assert(sizeof(MaintenanceHooks) == 4 * sizeof(void*), "every member of MaintenanceHooks is listed");
 static_assert(sizeof(MessageBaseHooks) == 11 * sizeof(void*), "every member of MessageBaseHooks is listed");
 static_assert(sizeof(ScanProgressHooks) == 1 * sizeof(void*), "every member of ScanProgressHooks is listed");
-static_assert(sizeof(TopicOpenHooks) == 15 * sizeof(void*), "every member of TopicOpenHooks is listed");
+static_assert(sizeof(TopicOpenHooks) == 16 * sizeof(void*), "every member of TopicOpenHooks is listed");
 static_assert(sizeof(RebuildPaceHooks) == 1 * sizeof(void*), "every member of RebuildPaceHooks is listed");
 static_assert(sizeof(MessageOpsHooks) == 5 * sizeof(void*), "every member of MessageOpsHooks is listed");
 static_assert(sizeof(ChildProcessHooks) == 1 * sizeof(void*), "every member of ChildProcessHooks is listed");
