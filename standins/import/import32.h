@@ -145,6 +145,17 @@ void StatsWrite();
 
 // The rebuild mode, "build" on the command line (import32_build.cpp).
 bool RebuildTarget(const std::string& copyPath, std::string* baseName);
+// The log of that base name on disk, plain or with a log's extension, as a
+// base name; empty when there is none.
+std::string LogInPlace(const std::string& baseName);
+// The folder the list names for the log of that base name (with or without
+// a log's extension), or null.
+ConfRec* ListedUnderLog(ConfFile& conf, const std::string& baseName);
+// For a copy handed back for rebuilding whose log is in its place again (a
+// reindex stopped before it moved the log, or after the log was rebuilt):
+// the log holds the folder's messages, and its folder is listed from the log
+// when the list names none for it. False when conf.ww could not be changed.
+bool ListLogInPlace(const std::string& baseName, const std::string& log, std::string* error);
 void BeginBuildMode();
 void EndBuildMode();
 
