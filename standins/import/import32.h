@@ -88,6 +88,7 @@ void ShowProgress(const std::string& file, int percent);
 
 // conf.ww, held and edited (import32_folders.cpp).
 struct ConfFile {
+  FILE* lock = nullptr;  // the list's lock (kConfListLock), taken before conf.ww and let go after it
   FILE* file = nullptr;
   uint32_t header = 0;
   std::vector<ConfRec> recs;
@@ -96,7 +97,8 @@ struct ConfFile {
 
   ~ConfFile() { Close(); }
   void Close();
-  // Held open, unshared, until Close: the lock every writer of conf.ww takes.
+  // Held open, unshared, under the list's lock until Close: the locks every
+  // writer of conf.ww takes.
   bool Open(std::string* error);
   ConfRec* Find(const std::string& name);
   ConfRec* Add(const ConfRec& rec);
