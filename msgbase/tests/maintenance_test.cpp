@@ -260,6 +260,7 @@ TEST_F(ReindexTest, TheFilesWrittenAreTheSameBytesAsEver) {
   }
   WriteLog("quorl\\chat\\empty", "");
   std::map<std::string, uint64_t> expected = {
+      {"conf.lck", 0x14650fb0739d0383ull},  // the folder list's lock, empty
       {"conf.ww", 0x8a12458cba528080ull},
       {"confnew.ww", 0x14650fb0739d0383ull},
       {"confww.bak", 0x8a12458cba528080ull},
