@@ -3,10 +3,9 @@
 // import.ok says that every one of them was.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
-
-#include <algorithm>
 
 #include "msgbase/conf_list.h"
 #include "standins/import/import32.h"
@@ -57,7 +56,8 @@ namespace {
 // name, with their range.
 bool ListFolderOfLog(ConfFile& conf, const std::string& log) {
   std::string bytes;
-  if (!ReadSmallFile(g_dir + log, &bytes)) return false;
+  // Read whole or not at all: a range from part of the log would number new messages over old ones.
+  if (!ReadSmallFile(g_dir + log, &bytes) || static_cast<long long>(bytes.size()) != SizeOf(g_dir + log)) return false;
   size_t dot = log.find_last_of('.'), slash = log.find_last_of('\\');
   const bool scrambled = dot != std::string::npos && (slash == std::string::npos || dot > slash) &&
                          log.find_first_of("cC", dot) != std::string::npos;
