@@ -22,7 +22,7 @@ namespace {
 struct HeldList {
   FILE* file = nullptr;
   bool held = false;
-  bool locked = false;  // holds the list's lock (kConfListLock) with the file
+  bool locked = false;   // holds the list's lock (kConfListLock) with the file
   bool damaged = false;  // the last read met a damaged file: writing it back would lose folders
 };
 // The folder lists are held open for the process while it keeps them, not by a window.

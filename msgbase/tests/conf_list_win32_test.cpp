@@ -234,8 +234,8 @@ TEST_F(ConfList, HeldListKeepsAnotherInstancesWriteOutUntilWtconf) {
 TEST_F(ConfList, AWriterTryingAtEveryMomentLosesNoChangeAroundAHeldListsReplace) {
   WriteWholeFile(Path("conf.ww"), CurrentConfFile({MakeConf("q:base/topic", "base.log")}));
   constexpr int kRounds = 10;
-  std::string command = "\"" + WriterPath() + "\" \"" + dir_.substr(0, dir_.size() - 1) + "\" race " +
-                        std::to_string(kRounds);
+  std::string command =
+      "\"" + WriterPath() + "\" \"" + dir_.substr(0, dir_.size() - 1) + "\" race " + std::to_string(kRounds);
   PROCESS_INFORMATION pi = {};
   ASSERT_EQ(testproc::Launch(nullptr, command, 0, nullptr, &pi), "");
   std::set<std::string> wanted = {"q:base/topic"};
