@@ -13,3 +13,10 @@ bool ReplaceConfList(const char* path, VirtualArray& list, uint32_t header);
 // is written whole beside it while the hold lasts, then the held file is
 // closed (in every case) and replaced by it.
 bool RewriteHeldConfList(FILE* held, const char* path, VirtualArray& list, uint32_t header);
+
+// Takes the folder list's lock (kConfListLock beside `listPath`): unshared
+// to change the list, shared to read it, waiting as fileopen waits while
+// another program holds it. Taken again inside the process, it is the same
+// lock, counted. False when it could not be had.
+bool LockConfList(const char* listPath, bool update);
+void UnlockConfList();

@@ -50,6 +50,13 @@ enum : uint32_t {
 
 enum : int { MAX_CONFERENCES = 16000 };
 
+// Beside conf.ww in the data directory: held by every writer of the list
+// (unshared) from before it opens conf.ww until the new list is in place,
+// and by readers (shared) while they read. conf.ww itself is replaced by a
+// move, after its own handle is closed; this lock keeps the next writer out
+// over that moment, so no writer starts from the list being replaced.
+constexpr char kConfListLock[] = "conf.lck";
+
 // Converts an old record field by field into a zeroed current record.
 void ConvertOldConfRec(const OldConfRec& old, ConfRec* out);
 // True when the record names a usable folder: a name with a "/" and a base name.

@@ -22,6 +22,7 @@ namespace {
 struct HeldList {
   FILE* file = nullptr;
   bool held = false;
+  bool locked = false;   // holds the list's lock (kConfListLock) with the file
   bool damaged = false;  // the last read met a damaged file: writing it back would lose folders
 };
 // The folder lists are held open for the process while it keeps them, not by a window.
@@ -37,6 +38,8 @@ void ReleaseHold(HeldList& list) {
   if (list.file) fileclose(list.file);
   list.file = nullptr;
   list.held = false;
+  if (list.locked) UnlockConfList();
+  list.locked = false;
 }
 
 // Reads conf.ww into `array`; shared by both readers. Returns the opened
@@ -44,6 +47,39 @@ void ReleaseHold(HeldList& list) {
 FILE* OpenList(const char* path, int mode, bool quiet) {
   int flags = FO_BINARY | (quiet ? FO_QUIET : 0);
   return mode == 1 ? fopen_rw(path, flags) : fopen_rlock(path, flags);
+}
+
+// Opens conf.ww under the list's lock: a hold (mode 1) keeps both until the
+// write; a read lets the lock go with the file (CloseRead). A hold without
+// the lock is no hold: another writer could start from the list it replaces.
+FILE* OpenUnderLock(HeldList& list, const char* path, int mode) {
+  const bool locked = LockConfList(path, mode == 1);
+  if (!locked && mode == 1) return nullptr;
+  FILE* file = OpenList(path, mode, true);
+  if (file && mode == 1) {
+    list.file = file;
+    list.held = true;
+    list.locked = true;
+  } else if (locked && !file) {
+    UnlockConfList();
+  } else if (locked) {
+    list.locked = true;  // until CloseRead
+  }
+  return file;
+}
+
+void CloseRead(HeldList& list, FILE* file) {
+  fileclose(file);
+  if (list.locked) UnlockConfList();
+  list.locked = false;
+}
+
+// A write without a hold still keeps other writers out while it replaces the list.
+bool ReplaceUnderLock(const char* path, VirtualArray& list, uint32_t header) {
+  if (!LockConfList(path, true)) return false;
+  const bool ok = ReplaceConfList(path, list, header);
+  UnlockConfList();
+  return ok;
 }
 }  // namespace
 
@@ -113,11 +149,7 @@ int rdconf(int mode) {
   char path[MAX_PATH];
   DataDirFileName("conf.ww", path);
   ConferencesBusy = 1;
-  FILE* file = OpenList(path, mode, true);
-  if (file && mode == 1) {
-    s_conferences.file = file;
-    s_conferences.held = true;
-  }
+  FILE* file = OpenUnderLock(s_conferences, path, mode);
   CurrentFolder.Detach();
   Conferences.SetSize(0);
   if (!file) {
@@ -135,7 +167,7 @@ int rdconf(int mode) {
     if (mode == 1)
       ReleaseHold(s_conferences);
     else
-      fileclose(file);
+      CloseRead(s_conferences, file);
     s_conferences.damaged = true;
     ConferencesBusy = 0;
     ReportDamaged(path);
@@ -158,7 +190,7 @@ int rdconf(int mode) {
     else
       ++i;
   }
-  if (mode != 1) fileclose(file);
+  if (mode != 1) CloseRead(s_conferences, file);
   ConferencesBusy = 0;
   DebugLog("rdconf: end\n");
   return ConferencesReread(1);
@@ -178,7 +210,8 @@ int wtconf() {
   ConferencesBusy = 1;
   FILE* held = s_conferences.file;
   s_conferences.file = nullptr;  // the rewrite closes it
-  bool ok = held ? RewriteHeldConfList(held, path, Conferences, ConferenceListHeader) : ReplaceConfList(path, Conferences, ConferenceListHeader);
+  bool ok = held ? RewriteHeldConfList(held, path, Conferences, ConferenceListHeader)
+                 : ReplaceUnderLock(path, Conferences, ConferenceListHeader);
   ReleaseHold(s_conferences);
   ConferencesBusy = 0;
   if (!ok) {
@@ -204,11 +237,7 @@ int rdconfpuva(int mode) {
   }
   char path[MAX_PATH];
   DataDirFileName("conf.ww", path);
-  FILE* file = OpenList(path, mode, true);
-  if (file && mode == 1) {
-    s_puva.file = file;
-    s_puva.held = true;
-  }
+  FILE* file = OpenUnderLock(s_puva, path, mode);
   ConfPuva.SetSize(0);
   if (!file) {
     s_puva.held = false;
@@ -216,12 +245,13 @@ int rdconfpuva(int mode) {
     return 0;
   }
   std::fseek(file, 0, SEEK_SET);
-  ConfFileResult result = ReadConfList(file, ConfPuva, nullptr);
+  // An empty file (as the log-in makes for a new message base) is an empty list.
+  ConfFileResult result = _filelength(_fileno(file)) == 0 ? CONFFILE_OK : ReadConfList(file, ConfPuva, nullptr);
   if (result != CONFFILE_OK) {
     if (mode == 1)
       ReleaseHold(s_puva);
     else
-      fileclose(file);
+      CloseRead(s_puva, file);
     s_puva.damaged = true;
     ReportDamaged(path);
     return 0;
@@ -235,7 +265,7 @@ int rdconfpuva(int mode) {
     else
       ++i;
   }
-  if (mode != 1) fileclose(file);
+  if (mode != 1) CloseRead(s_puva, file);
   return 1;
 }
 
@@ -250,7 +280,8 @@ int wtconfpuva() {
   SortConfList(ConfPuva);
   FILE* held = s_puva.file;
   s_puva.file = nullptr;  // the rewrite closes it
-  bool ok = held ? RewriteHeldConfList(held, path, ConfPuva, ConferenceListHeader) : ReplaceConfList(path, ConfPuva, ConferenceListHeader);
+  bool ok = held ? RewriteHeldConfList(held, path, ConfPuva, ConferenceListHeader)
+                 : ReplaceUnderLock(path, ConfPuva, ConferenceListHeader);
   ReleaseHold(s_puva);
   if (!ok) {
     WarnBoxF("Unable to write '%s'", path);

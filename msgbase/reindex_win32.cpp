@@ -68,12 +68,13 @@ bool s_fullWarned = false;
 int s_notRebuilt = 0;  // topics of this run left as they were: an unattended run fails
 
 // A topic whose index failed the check, handed to the import program once
-// the list naming every other folder is on disk: stopped before, the list
-// on disk is the old one or none, never one that names only the folders
-// rebuilt so far.
+// the list naming every folder is on disk: stopped before, the list on disk
+// is the old one or none, never one that names only the folders rebuilt so
+// far; stopped after, the list names the topic too, so that it is not hidden
+// while its log waits to be rebuilt.
 struct HandOver {
   int slot;
-  ConfRec asOpened;  // listed again when it cannot be rebuilt, rather than hidden
+  ConfRec asOpened;  // as listed until the import program has rebuilt it
 };
 std::vector<HandOver> s_handOvers;
 
@@ -701,6 +702,7 @@ bool RebuildTopic(int slot) {
   EraseFileOnce(temp.c_str());
   FILE* placeholder = CreateTempBeside(temp.c_str());
   bool queued = placeholder && CloseTemp(placeholder) && QueueImport(service, temp.c_str(), "build", 0x00000C00);
+  if (queued) DieAt("copy queued");
   bool moved = queued && (scrambled ? copyfile(log.c_str(), temp.c_str()) == 1
                                     : MoveOver(log.c_str(), temp.c_str()));
   if (!moved) {
@@ -752,6 +754,13 @@ void RestoreFolderFlags() {
 }
 
 namespace {
+// The topics to hand over keep their place in the list the import program
+// is handed: it rebuilds each under the name listed for its log.
+void ListHandedOver() {
+  for (const HandOver& handOver : s_handOvers)
+    if (!FindFolder(handOver.asOpened.name)) Conferences.InsertSorted(&handOver.asOpened);
+}
+
 void HandOverTopics() {
   for (const HandOver& handOver : s_handOvers) {
     if (g_app.cancelTask) break;
@@ -898,6 +907,7 @@ int RebuildMessageBase(bool ask) {
     EndRebuildWalksAhead();
     if (!g_app.cancelTask && !s_handOvers.empty()) {
       KeepEmptyFolders(empty);
+      ListHandedOver();
       RestoreFolderFlags();
       DieAt("list before hand-over");
       if (!wtconf()) job.failed = true;

@@ -1,8 +1,6 @@
 #include "msgbase/thread_ids.h"
 
-#include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 
 VirtualArray ThreadIds("threadid", 4, CompareThreadIds);
@@ -41,6 +39,22 @@ int ThreadIdSet(int32_t id, int add) {
   return 1;
 }
 
+// A line as a decimal number: leading blanks, a sign and the digits that
+// follow; no digits read as 0, and a number past the 32-bit range as its end.
+int32_t ThreadIdOfLine(const char* line) {
+  while (*line == ' ' || *line == '\t') ++line;
+  const bool negative = *line == '-';
+  if (*line == '-' || *line == '+') ++line;
+  int64_t value = 0;
+  for (; *line >= '0' && *line <= '9'; ++line) {
+    value = value * 10 + (*line - '0');
+    if (value > int64_t{INT32_MAX} + 1) value = int64_t{INT32_MAX} + 1;
+  }
+  if (negative) value = -value;
+  if (value > INT32_MAX) value = INT32_MAX;
+  return static_cast<int32_t>(value);
+}
+
 bool ReadThreadIdLines(FILE* stream, VirtualArray& list, void (*pump)()) {
   list.SetSize(0);
   char line[kLineLimit + 2];
@@ -50,15 +64,7 @@ bool ReadThreadIdLines(FILE* stream, VirtualArray& list, void (*pump)()) {
     size_t n = std::strcspn(line, "\r\n");
     line[n] = 0;
     if (!n) continue;
-    char* end = nullptr;
-    errno = 0;
-    long value = std::strtol(line, &end, 10);
-    while (*end == ' ' || *end == '\t') ++end;
-    if (end == line || *end || errno == ERANGE || value < INT32_MIN || value > INT32_MAX) {
-      list.SetSize(0);
-      return false;
-    }
-    int32_t id = static_cast<int32_t>(value);
+    int32_t id = ThreadIdOfLine(line);
     if (!list.Append(&id)) {
       list.SetSize(0);
       return false;

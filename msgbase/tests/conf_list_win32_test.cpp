@@ -3,6 +3,8 @@
 #include "tests/support/process.h"
 #include <windows.h>
 
+#include <set>
+#include <string>
 #include <vector>
 
 #include "msgbase/conf_list.h"
@@ -175,6 +177,23 @@ TEST_F(ConfList, PuvaPairKeepsItsOwnHoldAndReportsAMissingFile) {
   ConfPuva.SetSize(0);
 }
 
+// A new message base's list is an empty file: both readers take it as an
+// empty list, and the "Conf puva" pair writes the first folder into it.
+TEST_F(ConfList, AnEmptyListFileIsAnEmptyListForBothReaders) {
+  WriteWholeFile(Path("conf.ww"), "");
+  EXPECT_EQ(rdconf(0), 1);
+  EXPECT_EQ(rdconfpuva(0), 1);
+  EXPECT_EQ(ConfPuva.Count(), 0);
+  ASSERT_EQ(rdconfpuva(1), 1);
+  EXPECT_TRUE(Recorded().boxes.empty()) << Recorded().boxes[0];
+  ConfRec added = MakeConf("q:a/1", "a.log");
+  ConfPuva.InsertSorted(&added);
+  ASSERT_EQ(wtconfpuva(), 1);
+  ASSERT_EQ(rdconf(0), 1);
+  EXPECT_EQ(NamesOf(Conferences), (std::vector<std::string>{"q:a/1"}));
+  ConfPuva.SetSize(0);
+}
+
 // ---- Two instances ----------------------------------------------------------
 
 std::string WriterPath() {
@@ -207,6 +226,38 @@ TEST_F(ConfList, HeldListKeepsAnotherInstancesWriteOutUntilWtconf) {
   EXPECT_EQ(code, 0u);
   ASSERT_EQ(rdconf(0), 1);
   EXPECT_EQ(NamesOf(Conferences), (std::vector<std::string>{"q:base/topic", "q:mine/topic", "q:other/topic"}));
+}
+
+// Another instance that takes the list the moment it is free, while this one
+// holds it and then puts its new list in place, never starts from the list
+// being replaced: every folder that either adds is kept.
+TEST_F(ConfList, AWriterTryingAtEveryMomentLosesNoChangeAroundAHeldListsReplace) {
+  WriteWholeFile(Path("conf.ww"), CurrentConfFile({MakeConf("q:base/topic", "base.log")}));
+  constexpr int kRounds = 10;
+  std::string command =
+      "\"" + WriterPath() + "\" \"" + dir_.substr(0, dir_.size() - 1) + "\" race " + std::to_string(kRounds);
+  PROCESS_INFORMATION pi = {};
+  ASSERT_EQ(testproc::Launch(nullptr, command, 0, nullptr, &pi), "");
+  std::set<std::string> wanted = {"q:base/topic"};
+  for (int round = 0; round < kRounds; ++round) {
+    ASSERT_EQ(rdconf(1), 1);
+    Sleep(200);  // held while the user works: the other writer is waiting on it by then
+    const std::string name = "q:mine/" + std::to_string(round);
+    ConfRec mine = MakeConf(name.c_str(), "mine.log");
+    Conferences.InsertSorted(&mine);
+    ASSERT_EQ(wtconf(), 1);
+    wanted.insert(name);
+    wanted.insert("q:other/" + std::to_string(round));
+  }
+  ASSERT_EQ(WaitForSingleObject(pi.hProcess, 120000), static_cast<DWORD>(WAIT_OBJECT_0));
+  DWORD code = 99;
+  GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  EXPECT_EQ(code, 0u);
+  ASSERT_EQ(rdconf(0), 1);
+  const std::vector<std::string> names = NamesOf(Conferences);
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), wanted);
 }
 
 }  // namespace

@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "core/folder_lookup.h"
 #include "msgbase/conf_list.h"
+#include "msgbase/import_queue.h"
 #include "msgbase/prune_commit.h"
 #include "msgbase/tests/maint_fixture.h"
 #include "msgbase/topic_index.h"
@@ -258,6 +260,7 @@ TEST_F(ReindexTest, TheFilesWrittenAreTheSameBytesAsEver) {
   }
   WriteLog("quorl\\chat\\empty", "");
   std::map<std::string, uint64_t> expected = {
+      {"conf.lck", 0x14650fb0739d0383ull},  // the folder list's lock, empty
       {"conf.ww", 0x8a12458cba528080ull},
       {"confnew.ww", 0x14650fb0739d0383ull},
       {"confww.bak", 0x8a12458cba528080ull},
@@ -1192,6 +1195,57 @@ TEST_F(KillTest, ALogSetAsideByAReindexWithoutAListComesBackWithTheNextImport) {
   EXPECT_EQ(now[folder], expected[folder]) << "the folder is still hidden\n" << ReadWholeFile(Path("import.log"));
   EXPECT_EQ(now[log], expected[log]);
   EXPECT_FALSE(FileExists(Path((log + ".tmp").c_str())));
+}
+
+// A first reindex stopped while it hands a topic to the import program, the
+// copy for its log made and queued with the log still in place, or the log
+// moved into it: the list it leaves names every folder, so the next start
+// shows them all, and the next import run settles the queued copy without
+// refusing it.
+TEST_F(KillTest, AFolderHandedOverByAStoppedFirstReindexStaysListed) {
+  Fixture();
+  ASSERT_EQ(Run("reindex"), 0u);
+  const auto expected = Snapshot();
+  ExpectRebuilt(expected);
+  std::set<std::string> wanted;
+  for (const auto& [key, value] : expected)
+    if (key.rfind("conf ", 0) == 0) wanted.insert(key.substr(5));
+  auto listed = [&] {
+    std::set<std::string> names;
+    for (const auto& [name, rec] : ReadConf()) names.insert(name);
+    return names;
+  };
+  for (const char* point : {"copy queued", "log move"}) {
+    SCOPED_TRACE(point);
+    Clear();
+    Fixture();
+    const auto original = Snapshot();
+    ASSERT_FALSE(FileExists(Path("conf.ww")));
+    EXPECT_EQ(Run("reindex", point), 99u);
+    std::string handed;
+    for (const char* stem : {"secret", "jumbled"})
+      if (FileExists(Path((std::string("quorl\\chat\\") + stem + ".tmp").c_str()))) handed = stem;
+    ASSERT_FALSE(handed.empty()) << "no copy was made";
+    EXPECT_EQ(listed(), wanted) << "a folder is hidden at the next start";
+
+    EXPECT_EQ(RunImport(), 0u) << ReadWholeFile(Path("import.log"));
+    const std::string report = FileExists(Path("import.log")) ? ReadWholeFile(Path("import.log")) : "";
+    EXPECT_EQ(report.find("not imported"), std::string::npos) << report;
+    EXPECT_EQ(listed(), wanted) << report;
+    EXPECT_TRUE(ImportQueueEmpty());
+    EXPECT_FALSE(FileExists(Path((std::string("quorl\\chat\\") + handed + ".tmp").c_str())));
+    const auto now = Snapshot();
+    const std::string log = "quorl\\chat\\" + handed, folder = "conf quorl:chat/" + handed;
+    if (std::string(point) == "log move") {
+      // Rebuilt from the copy, as the unstopped reindex has it.
+      EXPECT_EQ(now.at(folder), expected.at(folder));
+      EXPECT_EQ(now.at(log), expected.at(log));
+    } else {
+      // Never moved: every log as it was.
+      for (const char* file : {"quorl\\chat\\general", "quorl\\chat\\secret.c", "quorl\\chat\\jumbled"})
+        EXPECT_EQ(now.at(file), original.at(file)) << file;
+    }
+  }
 }
 
 }  // namespace

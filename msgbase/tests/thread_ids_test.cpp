@@ -46,14 +46,26 @@ TEST(ThreadIdFile, ReadsSortedAndWritesOneIdALine) {
   std::fclose(out);
 }
 
-TEST(ThreadIdFile, LinesThatAreNotIdsRefuseTheWholeFile) {
-  for (const char* bytes : {"1\nabc\n2\n", "12x\n", "99999999999\n", "-2147483649\n"}) {
+// A line that is not a number is read as the number it begins with, or 0:
+// nothing of the file is refused, so nothing the user asks for later is lost.
+TEST(ThreadIdFile, LinesThatAreNotIdsReadAsTheNumberTheyBeginWith) {
+  const struct {
+    const char* bytes;
+    std::vector<int32_t> ids;
+  } cases[] = {
+      {"1\nabc\n2\n", {0, 1, 2}},
+      {"12x\n", {12}},
+      {" \t-7 ids\n+5\n-\n", {-7, 0, 5}},
+      {"99999999999\n-2147483649\n", {INT32_MIN, INT32_MAX}},
+      {"2147483647\n-2147483648\n", {INT32_MIN, INT32_MAX}},
+  };
+  for (const auto& c : cases) {
     VirtualArray list("t", 4, CompareThreadIds);
     int32_t old = 5;
     list.Append(&old);
-    FILE* f = StreamOf(bytes);
-    EXPECT_FALSE(ReadThreadIdLines(f, list, nullptr)) << bytes;
-    EXPECT_EQ(list.Count(), 0) << bytes;
+    FILE* f = StreamOf(c.bytes);
+    EXPECT_TRUE(ReadThreadIdLines(f, list, nullptr)) << c.bytes;
+    EXPECT_EQ(Ids(list), c.ids) << c.bytes;
     std::fclose(f);
   }
 }

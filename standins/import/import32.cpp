@@ -454,13 +454,23 @@ std::string PlanImport(ImportFile& parsed, ConfFile& conf, bool build, const std
     // twice keeping its later copy, into a log of its own.
     std::string baseName;
     if (!RebuildTarget(entryPath, &baseName)) return "the topic's copy lies outside the data directory";
-    if (Exists(g_dir + baseName)) return "its log " + baseName + " exists again";
+    if (!LogInPlace(baseName).empty()) return "its log " + baseName + " exists again";
     if (n == 0) return "no messages";
     std::string folder = parsed.messages[0].folder;
     ConfRec* rec = conf.Find(folder);
-    if (rec && _stricmp(BaseNameOf(*rec).c_str(), baseName.c_str())) return "folder " + folder + " has another log";
+    // A reindex keeps the folder it hands back listed, under the name it
+    // gave it and its log as it was (a scrambled one with its extension).
+    if (const ConfRec* listed = ListedUnderLog(conf, baseName)) {
+      if (rec && rec != listed) return "folder " + folder + " has another log";
+      folder = std::string(listed->name, strnlen(listed->name, sizeof listed->name));
+    } else if (rec && _stricmp(BaseNameOf(*rec).c_str(), baseName.c_str())) {
+      return "folder " + folder + " has another log";
+    }
     rec = folderRec(folder, baseName);
     if (!rec) return "no room for a new folder";
+    // The rebuilt log is plain, under the copy's base name.
+    lstrcpynA(rec->baseName, baseName.c_str(), sizeof rec->baseName);
+    rec->flags &= ~uint32_t{CONF_SCRAMBLED};
     std::map<long, size_t> byNumber;
     std::vector<size_t> unnumbered;
     for (size_t i = 0; i < n; ++i) {
@@ -895,6 +905,28 @@ EntryResult ImportEntry(const ImportQueueEntry& entry, PreparedFile* prepared, c
 
   // Entries that can never be read would stop every run.
   if (std::string why = Unreadable(path); !why.empty()) return skip(why);
+  std::string rebuiltBase;
+  if (build && RebuildTarget(path, &rebuiltBase)) {
+    if (std::string log = LogInPlace(rebuiltBase); !log.empty()) {
+      std::string error;
+      if (!ListLogInPlace(rebuiltBase, log, &error)) {
+        AppendReport(std::string(entry.path) + ": stopped: " + error);
+        return EntryResult::Failed;
+      }
+      // An empty copy is the place a stopped reindex made for the log before
+      // it moved it: nothing is left to rebuild. A copy with messages is not
+      // built over the log (below).
+      if (SizeOf(path) == 0) {
+        if (prepared) prepared->file.Close();
+        const bool removed = DeleteFileA(path.c_str()) != 0;
+        AppendReport(std::string(entry.path) + ": its log " + log + " is in place; the empty copy was " +
+                     (removed ? "removed" : "left"));
+        if (!RemoveEntry(entry.path)) return EntryResult::Failed;
+        ++g_buildsDone;
+        return EntryResult::Imported;
+      }
+    }
+  }
   if (prepared && !prepared->mapped) prepared = nullptr;  // held when it was tried: opened here
   std::unique_ptr<PreparedFile> own;
   if (!prepared) {

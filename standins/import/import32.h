@@ -88,6 +88,7 @@ void ShowProgress(const std::string& file, int percent);
 
 // conf.ww, held and edited (import32_folders.cpp).
 struct ConfFile {
+  FILE* lock = nullptr;  // the list's lock (kConfListLock), taken before conf.ww and let go after it
   FILE* file = nullptr;
   uint32_t header = 0;
   std::vector<ConfRec> recs;
@@ -96,7 +97,8 @@ struct ConfFile {
 
   ~ConfFile() { Close(); }
   void Close();
-  // Held open, unshared, until Close: the lock every writer of conf.ww takes.
+  // Held open, unshared, under the list's lock until Close: the locks every
+  // writer of conf.ww takes.
   bool Open(std::string* error);
   ConfRec* Find(const std::string& name);
   ConfRec* Add(const ConfRec& rec);
@@ -145,6 +147,17 @@ void StatsWrite();
 
 // The rebuild mode, "build" on the command line (import32_build.cpp).
 bool RebuildTarget(const std::string& copyPath, std::string* baseName);
+// The log of that base name on disk, plain or with a log's extension, as a
+// base name; empty when there is none.
+std::string LogInPlace(const std::string& baseName);
+// The folder the list names for the log of that base name (with or without
+// a log's extension), or null.
+ConfRec* ListedUnderLog(ConfFile& conf, const std::string& baseName);
+// For a copy handed back for rebuilding whose log is in its place again (a
+// reindex stopped before it moved the log, or after the log was rebuilt):
+// the log holds the folder's messages, and its folder is listed from the log
+// when the list names none for it. False when conf.ww could not be changed.
+bool ListLogInPlace(const std::string& baseName, const std::string& log, std::string* error);
 void BeginBuildMode();
 void EndBuildMode();
 

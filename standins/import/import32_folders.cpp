@@ -23,11 +23,20 @@ namespace import32 {
 void ConfFile::Close() {
   if (file) fileclose(file);
   file = nullptr;
+  // Only once conf.ww is written and closed may another writer start.
+  if (lock) fileclose(lock);
+  lock = nullptr;
 }
 
 bool ConfFile::Open(std::string* error) {
+  lock = fileopen(DataFile(kConfListLock).c_str(), _O_RDWR | _O_CREAT | _O_BINARY, "r+b", LOCK_EXCLUSIVE | LOCK_QUIET);
+  if (!lock) {
+    *error = std::string("can't open ") + kConfListLock;
+    return false;
+  }
   file = fileopen(DataFile("conf.ww").c_str(), _O_RDWR | _O_CREAT | _O_BINARY, "r+b", LOCK_EXCLUSIVE | LOCK_QUIET);
   if (!file) {
+    Close();
     *error = "can't open conf.ww";
     return false;
   }

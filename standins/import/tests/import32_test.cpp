@@ -715,6 +715,51 @@ TEST_F(Import32Test, BuildRebuildsAHandedBackTopic) {
   EXPECT_EQ(ReadWholeFile(Path("quorl\\news\\chat")), log);
 }
 
+// A reindex stopped after it queued the place for a log's copy but before
+// it moved the log there leaves the log in place beside an empty copy, and
+// (in earlier releases) a list that does not name the folder: the entry is
+// not refused, the empty copy goes and the folder is listed from its log.
+TEST_F(Import32Test, AnEmptyCopyBesideItsLogListsTheFolderAndGoes) {
+  CreateDirectoryA(Path("quorl").c_str(), nullptr);
+  CreateDirectoryA(Path("quorl\\news").c_str(), nullptr);
+  const std::string log = SeparatorMessage("quorl:news/chat", 4, "cy", kDate, "Four\nfour\n") +
+                          SeparatorMessage("quorl:news/chat", 7, "di", kDate, "Seven\nseven\n");
+  const struct {
+    const char* file;
+    std::string bytes;
+    uint32_t flags;
+  } cases[] = {{"quorl\\news\\chat", log, 0}, {"quorl\\news\\chat.c", Scrambled(log), CONF_SCRAMBLED}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    DeleteFileA(Path("import.log").c_str());
+    WriteConf({MakeConf("quorl:news/other", "other.log", 0, 0)});
+    WriteWholeFile(Path(c.file), c.bytes);
+    WriteWholeFile(Path("quorl\\news\\chat.tmp"), "");
+    Queue({{"quorl\\news\\chat.tmp", "quorl", 0x00000C00, "build"}});
+    ASSERT_EQ(Run(), 0u) << ReadWholeFile(Path("import.log"));
+    const std::string report = ReadWholeFile(Path("import.log"));
+    EXPECT_EQ(report.find("not imported"), std::string::npos) << report;
+    EXPECT_TRUE(QueueEmpty());
+    EXPECT_FALSE(FileExists(Path("quorl\\news\\chat.tmp")));
+    EXPECT_EQ(ReadWholeFile(Path(c.file)), c.bytes);
+    ASSERT_EQ(rdconf(0), 1);
+    ConfRec* rec = Record("quorl:news/chat");
+    ASSERT_TRUE(rec) << report;
+    EXPECT_STREQ(rec->baseName, c.file);
+    EXPECT_EQ(rec->first, 4);
+    EXPECT_EQ(rec->last, 7);
+    EXPECT_EQ(rec->flags & CONF_SCRAMBLED, c.flags);
+    ASSERT_TRUE(Record("quorl:news/other"));
+    lstrcpynA(g_topic.openName, rec->name, sizeof g_topic.openName);
+    ASSERT_EQ(logopen(), 1);
+    EXPECT_EQ(LogCva.Count(), 2);
+    logclose();
+    DeleteFileA(Path(c.file).c_str());
+    for (const char* extension : {".ind", ".thr"})
+      DeleteFileA(Path((std::string("quorl\\news\\chat") + extension).c_str()).c_str());
+  }
+}
+
 // Pastes, rethreads, single-line headers and saved news reach their folders
 // with the numbers the program expects.
 TEST_F(Import32Test, PastesRethreadsAndSavedBatchesLandWhereTheyBelong) {
