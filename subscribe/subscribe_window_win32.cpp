@@ -812,7 +812,14 @@ void OnListNotice(SubscribeWindow* w, int code) {
 }
 
 void ResignSelected(SubscribeWindow* w) {
-  if (RemoveSelectedChoices(SelectedRows(w), SectionsView(w))) InvalidateRect(w->list, nullptr, TRUE);
+  const bool sections = SectionsView(w);
+  if (RemoveSelectedChoices(SelectedRows(w), sections)) {
+    // The sections' rows hold indexes into the list the resignation shortened.
+    if (sections)
+      FillSubscribeList(w);
+    else
+      InvalidateRect(w->list, nullptr, TRUE);
+  }
   UpdateSubscribeCommands(w);
 }
 
