@@ -310,7 +310,11 @@ TEST_F(SubscribeProgramTest, TheLastMessagesChoiceIsOfferedAgainAndAJoinKeepsASu
   SendMessageA(count, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
   SendMessageA(count, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
   EXPECT_EQ(Ticked(dialog), "010") << "the count field chooses its line";
-  testwin::PaintNow(dialog);
+  // The buttons repaint in the program's own loop: the picture waits for it.
+  for (int id : {IDC_JOIN_ALL, IDC_JOIN_LAST})
+    testwin::WaitUntil([&] { return !GetUpdateRect(GetDlgItem(dialog, id), nullptr, FALSE); }, 5000);
+  DWORD_PTR answer = 0;
+  SendMessageTimeoutA(dialog, WM_NULL, 0, 0, SMTO_NORMAL, testtime::Scaled(5000), &answer);
   EXPECT_TRUE(testwin::SaveScreenBitmap(dialog, testwin::ScreenshotDirectory() + "subscribe_join_last.bmp"));
   PostMessageA(dialog, WM_COMMAND, IDOK, 0);
   testwin::WaitUntilGone(dialog, 5000);
