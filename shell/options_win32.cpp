@@ -325,7 +325,7 @@ void ShowUsersService(HWND dialog) {
   SetDlgItemTextA(dialog, IDC_OPT_USERS_GROUP, loadstr(dvn ? IDS_OPT_DVN_GROUP : IDS_OPT_NET_GROUP));
   char section[64];
   std::snprintf(section, sizeof section, "Service %s", options->usersService);
-  const bool imap = options->usersService[0] && GetIniInt(section, "Imap Enabled") > 0;
+  const bool imap = options->usersService[0] && GetIniBool(section, "Imap Enabled");  // a flag, "YES" or "NO"
   SetDlgItemTextA(dialog, IDC_OPT_ACCOUNT_LABEL, imap ? "IMAP4 &Account" : "POP3 &Account");
   SetDlgItemTextA(dialog, IDC_OPT_PASSWORD_LABEL, imap ? "IMAP4 &Password" : "POP3 &Password");
 }

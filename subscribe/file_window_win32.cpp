@@ -952,7 +952,10 @@ int QueueFileDownload(const char* folder, const char* file) {
   }
   char dirKey[64];
   std::snprintf(dirKey, sizeof dirKey, "Service %s", service.c_str());
-  std::string downloads = GetIniString(dirKey, "Download Directory");
+  // The command names the directory as the setting gives it: a drive's root
+  // keeps its backslash, since "C:" names the drive's current directory.
+  const std::string dir = GetIniString(dirKey, "Download Directory");
+  std::string downloads = dir;
   if (fileName.empty() && !SuggestFileName(&fileName, true, "Download File")) return 0;
   if (!CheckedName(fileName)) return 0;
   if (service == "local") {
@@ -972,8 +975,6 @@ int QueueFileDownload(const char* folder, const char* file) {
     std::snprintf(question, sizeof question, "'%s' already exists locally\nContinue ?", local.c_str());
     if (!askyesno(question)) return 1;
   }
-  std::string dir = downloads;
-  if (dir.size() > 1 && dir.back() == '\\') dir.pop_back();
   const std::string bare = WithoutServiceKey(name.c_str());
   const std::string command = service == "dvn" ? "!fdl\xff" + bare + "\xff" + fileName + "\xff" + dir
                               : ismailfolder(name.c_str()) ? "!mailfdl\xff" + fileName + "\xff" + dir

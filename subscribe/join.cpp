@@ -121,7 +121,9 @@ void JoinSelected(const SubscribeContext& context, const std::vector<int>& indic
       continue;
     }
     if (kind.isNet && !kind.newsgroupMode) {
-      e->pointer = NetPointer(choice);
+      // A newsgroup already subscribed keeps its place; a join changes only
+      // how it is collected.
+      if (e->savedState == 0) e->pointer = NetPointer(choice);
     } else {
       // Quorl counts the last N messages as a plain count.
       e->pointer = choice.lastMessages ? choice.messages : -1;

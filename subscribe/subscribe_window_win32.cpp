@@ -512,6 +512,13 @@ int32_t CountOf(HWND dialog, int id, int32_t fallback) {
   return ReadCount(text, fallback);
 }
 
+// Ticks one of the three retrieve choices. Their ids do not run in order
+// ("Retrieve last" messages is the lowest), so a range check would miss it.
+void CheckRetrieve(HWND dialog, int chosen) {
+  for (int id : {IDC_JOIN_ALL, IDC_JOIN_LAST, IDC_JOIN_DAYS})
+    CheckDlgButton(dialog, id, id == chosen ? BST_CHECKED : BST_UNCHECKED);
+}
+
 // The title, label and choices the dialog's service allows.
 void SetUpForKind(HWND dialog, const SubscribeKind& kind) {
   const bool joins = kind.isDravenet || kind.isQuorl;
@@ -535,7 +542,7 @@ void SetUpForKind(HWND dialog, const SubscribeKind& kind) {
     retrieve = IDC_JOIN_DAYS;
   else if (s_joinChoice.lastMessages || s_joinChoice.lastDays)
     retrieve = IDC_JOIN_LAST;
-  CheckRadioButton(dialog, IDC_JOIN_ALL, IDC_JOIN_DAYS, retrieve);
+  CheckRetrieve(dialog, retrieve);
   CheckRadioButton(dialog, IDC_JOIN_HEADERS, IDC_JOIN_FULL, full ? IDC_JOIN_FULL : IDC_JOIN_HEADERS);
 }
 
@@ -649,7 +656,7 @@ INT_PTR OnJoinCommand(HWND dialog, int id, int code) {
     state->context = ContextFor(DialogChooserText(dialog));
     SetUpForKind(dialog, state->context.kind);
   } else if (id == IDC_JOIN_LAST_COUNT && code == EN_SETFOCUS) {
-    CheckRadioButton(dialog, IDC_JOIN_ALL, IDC_JOIN_DAYS, IDC_JOIN_LAST);
+    CheckRetrieve(dialog, IDC_JOIN_LAST);
   } else if (id == IDOK && state) {
     s_joinChoice.messages = CountOf(dialog, IDC_JOIN_LAST_COUNT, 100);
     s_joinChoice.days = CountOf(dialog, IDC_JOIN_DAYS_COUNT, 5);
@@ -805,7 +812,14 @@ void OnListNotice(SubscribeWindow* w, int code) {
 }
 
 void ResignSelected(SubscribeWindow* w) {
-  if (RemoveSelectedChoices(SelectedRows(w), SectionsView(w))) InvalidateRect(w->list, nullptr, TRUE);
+  const bool sections = SectionsView(w);
+  if (RemoveSelectedChoices(SelectedRows(w), sections)) {
+    // The sections' rows hold indexes into the list the resignation shortened.
+    if (sections)
+      FillSubscribeList(w);
+    else
+      InvalidateRect(w->list, nullptr, TRUE);
+  }
   UpdateSubscribeCommands(w);
 }
 

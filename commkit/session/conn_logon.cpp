@@ -481,6 +481,9 @@ struct ConnectRun {
   std::string firstConnection;
   bool fallback = false;
   uint32_t realType = 0;
+  // From state 3 the first round runs as direct; the connection's own type
+  // is put back for the second round and when the call ends.
+  bool directForRun = false;
   // The dialler reported a script error: no fallback, no alternate.
   bool scriptErrFailure = false;
 
@@ -489,6 +492,10 @@ struct ConnectRun {
     if (writeLog) WriteFailureLog(s);
     s->statusMode = savedMode;
     return 0;
+  }
+  void EndDirectRound() {
+    if (directForRun) c.connectionType = realType;
+    directForRun = false;
   }
 };
 
@@ -531,6 +538,7 @@ void BeginConnect(ConnectRun& run, const char* dataLog) {
   if (s->state == 3) {
     c.connectionType = 2;
     run.fallback = true;
+    run.directForRun = true;
   }
   if (!c.modemAck[0]) FillModemDefaults(c);
   H().memoryLogStart(s->port, kMemoryLogSize);
@@ -725,6 +733,7 @@ bool NextAttempt(ConnectRun& run) {
   ConnDisconnect(s, nullptr);
   if (run.fallback && !run.scriptErrFailure) {
     run.fallback = false;
+    run.EndDirectRound();
     ClearDiallerReport();
     return true;
   }
@@ -776,12 +785,10 @@ int FinishConnected(ConnectRun& run, const char* escI, int negotiation) {
   return 1;
 }
 
-}  // namespace
-
-int BP_CALL ConnConnect(ConnSession* s, const char* name, uint16_t count, const uint8_t* table, const char* application,
-                        const char* dataLog) {
-  if (!s) return 0;
-  ConnectRun run(s);
+// ConnConnect's attempts, with the run's state in `run`.
+int ConnectAttempts(ConnectRun& run, const char* name, uint16_t count, const uint8_t* table, const char* application,
+                    const char* dataLog) {
+  ConnSession* s = run.s;
   s->statusMode = 0;
   if (!s->script || !s->port) {
     s->error = kConnErrParameters;
@@ -802,6 +809,17 @@ int BP_CALL ConnConnect(ConnSession* s, const char* name, uint16_t count, const 
     int finished = FinishConnected(run, escI, negotiation);
     if (finished >= 0) return finished;
   }
+}
+
+}  // namespace
+
+int BP_CALL ConnConnect(ConnSession* s, const char* name, uint16_t count, const uint8_t* table, const char* application,
+                        const char* dataLog) {
+  if (!s) return 0;
+  ConnectRun run(s);
+  const int result = ConnectAttempts(run, name, count, table, application, dataLog);
+  run.EndDirectRound();
+  return result;
 }
 
 int BP_CALL ConnConnectOstrel(ConnSession* s, const char* name, uint16_t count, const uint8_t* table,

@@ -347,8 +347,11 @@ void ReadConnector(const IniText& ini, const char* section, ConnSettings& c) {
   p.tapiLineId = line == 0 ? -1 : int32_t(line);
   CopyCut(p.tapiLineName, sizeof p.tapiLineName, ini.Get(section, "TAPILineName", ""));
   CopyCut(p.hostName, sizeof p.hostName, HostWithinDomain(ini.Get(section, "HostIPName", "")));
-  long winsock = StoredNumber(ini.Get(section, "WinsockToUse", ""));
-  p.connectMethod = winsock == 0 || winsock == kOlderWinsockToUse ? kDefaultWinsockToUse : int32_t(winsock);
+  // "0" is a method of its own (the default winsock); only a missing value
+  // or the older layout's number takes the default.
+  const std::string method = ini.Get(section, "WinsockToUse", "");
+  const long winsock = StoredNumber(method);
+  p.connectMethod = method.empty() || winsock == kOlderWinsockToUse ? kDefaultWinsockToUse : int32_t(winsock);
   // Dial-up networking dials our number rather than the entry's own; on
   // unless said otherwise when there is a number (read before the connector).
   p.dialTapiThroughDun = ReadBool(ini.Get(section, "UseOurPhone", c.phone[0] ? "ON" : "OFF")) ? 1 : 0;

@@ -702,6 +702,39 @@ TEST_F(OptionsProgramTest, PagesStoreTypedValuesByTheirRules) {
   Close(frame);
 }
 
+// The Users page names the Internet service's mail account by its mail type,
+// which the Internet settings store as a flag ("YES"/"NO").
+TEST_F(OptionsProgramTest, TheUsersPageNamesTheMailAccountByItsType) {
+  HWND frame = StartProgram();
+  ASSERT_TRUE(frame);
+  const struct {
+    const char* imap;
+    const char* account;
+    const char* password;
+  } cases[] = {{"YES", "IMAP4 &Account", "IMAP4 &Password"}, {"NO", "POP3 &Account", "POP3 &Password"}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(WritePrivateProfileStringA("Service net", "Imap Enabled", c.imap, (data_ + "fenwold.ini").c_str()));
+    HWND dialog = OpenOptions(frame);
+    ASSERT_TRUE(dialog);
+    SendMessageA(GetDlgItem(dialog, kTabs), kTabSelectPage, 9, 0);  // Users
+    HWND services = GetDlgItem(dialog, 4138);
+    const LRESULT net =
+        SendMessageA(services, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("net"));
+    ASSERT_NE(net, CB_ERR);
+    SendMessageA(services, CB_SETCURSEL, static_cast<WPARAM>(net), 0);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(4138, CBN_SELCHANGE), reinterpret_cast<LPARAM>(services));
+    char account[64] = "", password[64] = "";
+    GetDlgItemTextA(dialog, 4026, account, sizeof account);
+    GetDlgItemTextA(dialog, 4027, password, sizeof password);
+    EXPECT_STREQ(account, c.account) << "Imap Enabled=" << c.imap;
+    EXPECT_STREQ(password, c.password) << "Imap Enabled=" << c.imap;
+    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    WaitUntilGone(dialog);
+    ASSERT_FALSE(IsWindow(dialog));
+  }
+  Close(frame);
+}
+
 // A user who is not the administrator sees ten pages and cannot set the
 // administrator's automatic log-in.
 TEST_F(OptionsProgramTest, AUserSeesTenPagesAndNoAutoLogin) {

@@ -128,4 +128,42 @@ TEST_F(JoinTest, SelectedEntriesTakeTheCountTheirServiceExpects) {
   JoinSelected(Context("dvn (Forums)"), {0}, choice);
   EXPECT_EQ(g_subscribeSelConf.Count(), 25);
 }
+
+// A join on newsgroups already subscribed changes how they are collected and
+// keeps where their collection stands; a new one starts where the join says.
+TEST_F(JoinTest, ANetJoinKeepsThePointerOfANewsgroupAlreadySubscribed) {
+  struct {
+    const char* name;
+    int32_t savedState, pointer;
+    bool lastMessages;
+    int32_t wantPointer;
+  } cases[] = {
+      {"held.all", 3, 0, true, 0},              // subscribed for everything: stays so
+      {"held.mark", 2, -200, false, -200},      // a pointer of its own: kept
+      {"held.moved", 3, 123456, true, 123456},  // moved on by connections: kept
+      {"new.all", 0, 0, false, 0},
+      {"new.last", 0, 0, true, -50},
+  };
+  for (const auto& c : cases) {
+    SubscribeEntry e = {};
+    std::strcpy(e.name, c.name);
+    e.savedState = e.state = c.savedState;
+    e.pointer = c.pointer;
+    g_subscribeList.InsertSorted(&e);
+  }
+  for (const auto& c : cases) {
+    JoinChoice choice;
+    choice.full = false;
+    choice.lastMessages = c.lastMessages;
+    choice.messages = 50;
+    SubscribeEntry key = {};
+    std::strcpy(key.name, c.name);
+    const int at = g_subscribeList.Find(&key);
+    ASSERT_GE(at, 0) << c.name;
+    JoinSelected(Context("net (Newsgroups)"), {at}, choice);
+    const auto* e = static_cast<SubscribeEntry*>(g_subscribeList.At(at));
+    EXPECT_EQ(+e->pointer, c.wantPointer) << c.name;
+    EXPECT_EQ(+e->state, 2) << c.name;
+  }
+}
 }  // namespace

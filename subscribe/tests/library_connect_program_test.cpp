@@ -16,6 +16,7 @@
 #include "browser/browser.h"
 #include "app/shell_state.h"
 #include "core/appstate.h"
+#include "core/ini.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
 #include "msgbase/conf_list.h"
@@ -166,6 +167,25 @@ void LibraryScript() {
   SendMessageA(g_shell.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(Child("Old Thistle")), 0);
   Press(IDCANCEL);
   ASSERT_TRUE(TurnUntil([] { return Window() == nullptr; }));
+
+  // A drive's root as the download directory: the request names it with its
+  // backslash, since "C:" would be the drive's current directory.
+  ASSERT_TRUE(WriteIniString("Service quorl", "Download Directory", "C:\\"));
+  g_prompt.answer = [](const char*, const char*, char* answer, size_t size, bool) {
+    lstrcpynA(answer, "root.zip", static_cast<int>(size));
+    return true;
+  };
+  g_status.clear();
+  PostMessageA(g_shell.frame, WM_COMMAND, IDM_DOWNLOAD_FILE, 0);
+  ASSERT_TRUE(TurnUntil([] {
+    for (const std::string& s : g_status)
+      if (s == "File 'root.zip' marked for download") return true;
+    return false;
+  })) << (g_status.empty() ? "" : g_status.back());
+  const std::string queued = Outbasket();
+  const size_t request = queued.find("#:\troot.zip");
+  ASSERT_NE(request, std::string::npos) << queued;
+  EXPECT_EQ(queued.substr(request, queued.find_first_of("\r\n", request) - request), "#:\troot.zip #:\tC:\\") << queued;
 
   // What the outbasket still holds is left for another day.
   g_ui.messageBox = [](HWND, const char* text, const char*, UINT) {

@@ -251,6 +251,109 @@ TEST_F(SubscribeProgramTest, JoiningAForumWritesItsCollectionAndSelection) {
   CloseProgram(frame);
 }
 
+// In the open window, the one entry the filter leaves chosen, and Join
+// pressed on it: the dialog it opens.
+HWND JoinOnly(DWORD process, HWND window, const char* filterText, const char* title) {
+  SendMessageA(GetDlgItem(window, kFilterEdit), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(filterText));
+  HWND list = GetDlgItem(window, kList);
+  PostMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(60, 4));
+  PostMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(60, 4));
+  HWND join = GetDlgItem(window, kJoinButton);
+  testwin::WaitUntil([&] { return IsWindowEnabled(join); }, 5000);
+  if (!IsWindowEnabled(join)) return nullptr;
+  PostMessageA(window, WM_COMMAND, MAKEWPARAM(kJoinButton, BN_CLICKED), 0);
+  return WaitForProcessDialog(process, title);
+}
+
+// Which of the three retrieve choices are ticked: all, last N messages, last N days.
+std::string Ticked(HWND dialog) {
+  std::string ticked;
+  for (int id : {IDC_JOIN_ALL, IDC_JOIN_LAST, IDC_JOIN_DAYS})
+    ticked += IsDlgButtonChecked(dialog, id) == BST_CHECKED ? '1' : '0';
+  return ticked;
+}
+
+// The last N messages chosen once are ticked again in the next join, and a
+// click into the count field chooses them; a newsgroup already subscribed
+// keeps its message pointer when a join only changes its mode.
+TEST_F(SubscribeProgramTest, TheLastMessagesChoiceIsOfferedAgainAndAJoinKeepsASubscribedPointer) {
+  WriteText(data_ + "net\\confs.sel", "alt.test -000000200 f\n");
+  HWND frame = StartProgram();
+  ASSERT_TRUE(frame) << ProgramWindows(run_.id());
+  const DWORD process = run_.id();
+  HWND window = OpenOnOneEntry(frame, "Net (Newsgroups)", "lang.c");
+  ASSERT_TRUE(window);
+  PostMessageA(window, WM_COMMAND, MAKEWPARAM(kJoinButton, BN_CLICKED), 0);
+  HWND dialog = WaitForProcessDialog(process, "Subscribe");
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(Ticked(dialog), "100");
+  SendMessageA(GetDlgItem(dialog, kRetrieveLast), BM_CLICK, 0, 0);
+  SetDlgItemTextA(dialog, kLastCount, "50");
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  testwin::WaitUntilGone(dialog, 5000);
+
+  // The subscribed group: the dialog offers the last 50 again; only its mode changes.
+  dialog = JoinOnly(process, window, "alt.test", "Subscribe");
+  ASSERT_TRUE(dialog) << ProgramWindows(process);
+  EXPECT_EQ(Ticked(dialog), "010") << "the last messages, as chosen before";
+  SendMessageA(GetDlgItem(dialog, IDC_JOIN_HEADERS), BM_CLICK, 0, 0);
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  testwin::WaitUntilGone(dialog, 5000);
+
+  // Everything ticked, then a click into the count field: the last N again.
+  dialog = JoinOnly(process, window, "rec.food", "Subscribe");
+  ASSERT_TRUE(dialog) << ProgramWindows(process);
+  SendMessageA(GetDlgItem(dialog, IDC_JOIN_ALL), BM_CLICK, 0, 0);
+  SendMessageA(GetDlgItem(dialog, IDC_JOIN_FULL), BM_CLICK, 0, 0);
+  EXPECT_EQ(Ticked(dialog), "100");
+  HWND count = GetDlgItem(dialog, kLastCount);
+  SendMessageA(count, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+  SendMessageA(count, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+  EXPECT_EQ(Ticked(dialog), "010") << "the count field chooses its line";
+  // The buttons repaint in the program's own loop: the picture waits for it.
+  for (int id : {IDC_JOIN_ALL, IDC_JOIN_LAST})
+    testwin::WaitUntil([&] { return !GetUpdateRect(GetDlgItem(dialog, id), nullptr, FALSE); }, 5000);
+  DWORD_PTR answer = 0;
+  SendMessageTimeoutA(dialog, WM_NULL, 0, 0, SMTO_NORMAL, testtime::Scaled(5000), &answer);
+  EXPECT_TRUE(testwin::SaveScreenBitmap(dialog, testwin::ScreenshotDirectory() + "subscribe_join_last.bmp"));
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  testwin::WaitUntilGone(dialog, 5000);
+  CloseDecliningCollection(process, window);
+
+  EXPECT_EQ(ReadWholeFile(data_ + "net\\confs.sel"),
+            "alt.test -000000200 h\ncomp.lang.c -000000050 f\nrec.food -000000050 f\n");
+  CloseProgram(frame);
+}
+
+// A forum's join asks for the last N messages or the last N days, not both:
+// the two lines are one group of choices.
+TEST_F(SubscribeProgramTest, AForumJoinTakesTheLastDaysOrTheLastMessagesNotBoth) {
+  HWND frame = StartProgram();
+  ASSERT_TRUE(frame) << ProgramWindows(run_.id());
+  const DWORD process = run_.id();
+  HWND window = OpenOnOneEntry(frame, "Dvn (Forums)", "pelmora");
+  ASSERT_TRUE(window);
+  PostMessageA(window, WM_COMMAND, MAKEWPARAM(kJoinButton, BN_CLICKED), 0);
+  HWND dialog = WaitForProcessDialog(process, "Join");
+  ASSERT_TRUE(dialog);
+  SendMessageA(GetDlgItem(dialog, kRetrieveLast), BM_CLICK, 0, 0);
+  EXPECT_EQ(Ticked(dialog), "010");
+  SendMessageA(GetDlgItem(dialog, IDC_JOIN_DAYS), BM_CLICK, 0, 0);
+  EXPECT_EQ(Ticked(dialog), "001") << "the days' line takes the tick from the messages' line";
+  SetDlgItemTextA(dialog, IDC_JOIN_DAYS_COUNT, "7");
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  testwin::WaitUntilGone(dialog, 5000);
+  CloseDecliningCollection(process, window);
+
+  const std::string queued = ReadWholeFile(data_ + "dvn\\dvn.bsc");
+  const size_t join = queued.find("script:\tJoin forum priority:\t50 #:\tpelmora #:");
+  ASSERT_NE(join, std::string::npos) << queued;
+  const std::string header = queued.substr(join, queued.find_first_of("\r\n", join) - join);
+  const std::string counts = " #:\t #:\t7";  // no count of messages, 7 days
+  EXPECT_EQ(header.substr(header.size() - std::min(header.size(), counts.size())), counts) << header;
+  CloseProgram(frame);
+}
+
 // The second tab, clicked where the window draws it above the list.
 void ClickSecondTab(HWND window) {
   RECT list;

@@ -445,6 +445,27 @@ TEST_F(Logon, AWinsockNegotiationThatFailsIsTriedOnlyAFewTimes) {
   EXPECT_EQ(Take(ScriptGetString(s, "%X121Address")), "31342001234567");
 }
 
+// A line left at a host prompt (state 3): the first round runs as direct,
+// the second with the connection's own type, which the session keeps after.
+TEST_F(Logon, FromAHostPromptTheSecondRoundUsesTheConnectionsOwnType) {
+  host.reset();
+  testfs::WriteWholeFile(scriptPath, "ifndef %rounds = 0;\n%rounds = %rounds * 10 + %DialType + 1;\nexit 1;\n");
+  struct {
+    uint32_t type;
+    int32_t rounds;
+  } cases[] = {{0, 31}, {1, 32}, {2, 33}};
+  for (auto c : cases) {
+    s->settings.connectionType = c.type;
+    ConnSetState(s, 3);
+    EXPECT_EQ(Connect(), 0) << c.type;
+    int32_t rounds = 0;
+    ASSERT_EQ(ScriptGetInt(s, "%rounds", &rounds), 1) << c.type;
+    EXPECT_EQ(rounds, c.rounds) << "type " << c.type;
+    EXPECT_EQ(+s->settings.connectionType, c.type) << "the session keeps its own type";
+    ScriptSetInt(s, "%rounds", 0);
+  }
+}
+
 TEST_F(Logon, MissingCredentialsArePromptedFor) {
   ConnSetUserId(s, "");
   ConnSetPassword(s, "");

@@ -126,6 +126,38 @@ TEST_F(Store, LoadsEveryKindOfKeyWithItsRules) {
   EXPECT_EQ(+s->settings.port.dialTapiThroughDun, 0);
 }
 
+// The winsock method as stored: only a missing value or the older layout's
+// 668 gives dial-up networking (2); "0", the default winsock, stays 0, and
+// survives a save and a load.
+TEST_F(Store, WinsockMethodReadsAsStoredAndZeroSurvivesASave) {
+  struct {
+    const char* stored;  // null: no key
+    int method;
+  } cases[] = {{nullptr, 2}, {"", 2}, {"668", 2}, {"0", 0}, {"1", 1}, {"2", 2}};
+  for (auto c : cases) {
+    IniText text = IniText::Parse(dir.Read("session.ini"));
+    if (c.stored)
+      text.Set("C1", "WinsockToUse", c.stored);
+    else
+      text.RemoveKey("C1", "WinsockToUse");
+    ASSERT_TRUE(dir.Write("session.ini", text.Serialise()));
+    s->settings.port.connectMethod = -5;
+    ASSERT_EQ(Load("Alpha"), 1);
+    EXPECT_EQ(+s->settings.port.connectMethod, c.method) << (c.stored ? c.stored : "(none)");
+  }
+
+  ASSERT_EQ(Load("Alpha"), 1);
+  const ConnSettings loaded = s->settings;
+  s->settings.port.connectMethod = 0;
+  uint32_t flags[kSaveWords];
+  ConnChangedKeys(loaded, s->settings, flags);
+  ASSERT_EQ(ConnSaveSettings(s.get(), ini.c_str(), "Alpha", flags, 0), 1);
+  EXPECT_EQ(IniText::Parse(dir.Read("session.ini")).Get("C1", "WinsockToUse", "?"), "0");
+  s->settings.port.connectMethod = -5;
+  ASSERT_EQ(Load("Alpha"), 1);
+  EXPECT_EQ(+s->settings.port.connectMethod, 0);
+}
+
 TEST_F(Store, PortIndexComesOnlyFromComOneToEight) {
   struct {
     const char* portId;
