@@ -73,6 +73,13 @@ FolderNameHooks ProgramFolderNameHooks();
 int logopen();
 // Closes the open topic; does nothing when none is open or during an open or close.
 void logclose();
+// For the time of a refresh of the open topic (a close and a new open of
+// it): false, and nothing claimed, when a program (another instance) is
+// rewriting its index, thread file or message-id list now; else true, other
+// instances' refreshes then leaving it to this one until
+// ReleaseOpenTopicIndex. True with no topic open.
+bool ClaimOpenTopicIndex();
+void ReleaseOpenTopicIndex();
 void SwitchTopic(const char* name);
 int ReopenTopic();
 void NextWaitingFolder();

@@ -148,17 +148,36 @@ struct LogCvaIgnored {
   static bool Test(void*, long number) { return g_topicOpenHooks.isIgnored(number); }
 };
 
+// The temporary file of the open topic's thread file, held by this instance
+// while it refreshes the topic (ClaimOpenTopicIndex): another instance sees
+// a rewrite running and leaves its own refresh for later, and a rebuild of
+// this refresh writes into it.
+struct IndexClaim {
+  char temp[MAX_PATH] = "";
+  FILE* file = nullptr;
+};
+IndexClaim s_claim;
+
 // Rewrites a file through a temporary one beside it; the old file stays
 // until the new one is whole.
 struct TempRewrite {
   char path[MAX_PATH] = "";
   char temp[MAX_PATH] = "";
   FILE* file = nullptr;
+  // Cleared: a temporary file that another program holds fails the begin at
+  // once (held is then set) instead of being waited for.
+  bool waitForHolder = true;
+  bool held = false;
 
   bool Begin(const char* target) {
     Copy(path, target, sizeof path);
     std::snprintf(temp, sizeof temp, "%s~", target);
-    file = CreateWaiting(temp, true);
+    if (s_claim.file && std::strcmp(s_claim.temp, temp) == 0) {
+      file = s_claim.file;
+      s_claim.file = nullptr;
+      return true;
+    }
+    file = CreateWaiting(temp, true, waitForHolder ? nullptr : &held);
     return file != nullptr;
   }
   // Writes the file itself: only for one nothing reads until it is whole,
@@ -175,7 +194,8 @@ struct TempRewrite {
   // the create; only one the create is refused (a hidden one, on Windows)
   // is erased first, as looking for one that is not there costs as much as
   // the create.
-  static FILE* CreateWaiting(const char* name, bool eraseLeftover = false) {
+  // held: null to wait for a holder, else set when one holds the file.
+  static FILE* CreateWaiting(const char* name, bool eraseLeftover = false, bool* held = nullptr) {
     unsigned attempt = 1;
     for (;;) {
       errno = 0;
@@ -185,7 +205,8 @@ struct TempRewrite {
         eraseLeftover = false;
         if (EraseFileOnce(name) == 0) continue;
       }
-      if (error != EACCES || !WaitForHeldFile(name, &attempt)) return nullptr;
+      if (error == EACCES && held) *held = true;
+      if (error != EACCES || held || !WaitForHeldFile(name, &attempt)) return nullptr;
     }
   }
   bool Finish(bool ok) {
@@ -637,28 +658,57 @@ void TopicLogPath(const char* baseName, size_t baseSize, char* out, size_t outSi
   NormalisePath(joined, out, outSize);
 }
 
-int ReindexOpenTopic() {
+// The three files a rebuild of the open topic rewrites.
+struct TopicIndexFiles {
+  char index[MAX_PATH], thr[MAX_PATH], ids[MAX_PATH];
+  TopicIndexFiles() {
+    PathWithExtension(g_topic.logPath, ".ind", index);
+    PathWithExtension(index, ".thr", thr);
+    PathWithExtension(g_topic.logPath, ".id", ids);
+  }
+};
+
+// Whether a program holds the temporary file of a rewrite of target now.
+bool RewriteRuns(const char* target) {
+  char temp[MAX_PATH + 1], expanded[MAX_PATH];
+  std::snprintf(temp, sizeof temp, "%s~", target);
+  if (s_claim.file && std::strcmp(s_claim.temp, temp) == 0) return false;  // this instance's own
+  if (NormalisePath(temp, expanded, sizeof expanded)) return false;
+  // Asked for reading: a handle without access meets no share mode.
+  HANDLE file = CreateFileA(expanded, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    CloseHandle(file);  // a leftover of a stopped run: nobody writes it
+    return false;
+  }
+  return GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+bool IndexRewriteRuns(const TopicIndexFiles& files) {
+  return RewriteRuns(files.thr) || RewriteRuns(files.index) || RewriteRuns(files.ids);
+}
+
+// waitForOthers false: while another program rewrites the same index (it
+// makes it from the same log) nothing is done and -1 is returned, the
+// topic in memory as it was.
+int ReindexOpenTopic(bool waitForOthers) {
   ConfRec* rec = Folder();
   if (!g_topic.log || !rec) return 0;
+  const TopicIndexFiles files;
+  if (!waitForOthers && IndexRewriteRuns(files)) return -1;
   BeginWait();
   // -1: the open found no index (or none could be written since).
   const bool indexMayBeThere = g_topic.indexTime != -1;
   g_topic.cachedNumber = kNoCachedMessage;
   FolderKind kind = FolderKindFromName(g_topic.openName);
-  // The messages that were indexed before keep their marks.
-  std::vector<KeptMark> marks = MarksOfLogCva();
-  LogCva.SetSize(0);
-  IndexArray.SetSize(0);
-  // The thread order points into the old slots; the browser builds it anew.
-  Synopsis.SetSize(0);
   bool browserWasOpen = BrowserOpen();
   if (browserWasOpen) CloseBrowser();
 
-  char indexPath[MAX_PATH], thrPath[MAX_PATH], idPath[MAX_PATH];
-  PathWithExtension(g_topic.logPath, ".ind", indexPath);
-  PathWithExtension(indexPath, ".thr", thrPath);
-  PathWithExtension(g_topic.logPath, ".id", idPath);
+  const char* indexPath = files.index;
+  const char* thrPath = files.thr;
+  const char* idPath = files.ids;
   TempRewrite thr, ids;
+  thr.waitForHolder = waitForOthers;
   // A thread file is read only through its index. With the base this
   // instance's alone and no index on disk, no reader can meet it half
   // written, and the next open rebuilds both should this one stop: it is
@@ -667,10 +717,23 @@ int ReindexOpenTopic() {
       g_messageBaseClaimed && (g_noOldIndex || (!PathExists(indexPath) &&
                                                 GetLastError() == ERROR_FILE_NOT_FOUND));
   if (!(inPlace && thr.BeginInPlace(thrPath)) && !thr.Begin(thrPath)) {
-    CantOpen(thrPath);
     EndWait();
+    if (thr.held) {
+      if (browserWasOpen) Call(g_topicOpenHooks.browse);
+      return -1;
+    }
+    LogCva.SetSize(0);
+    IndexArray.SetSize(0);
+    Synopsis.SetSize(0);
+    CantOpen(thrPath);
     return 0;
   }
+  // The messages that were indexed before keep their marks.
+  std::vector<KeptMark> marks = MarksOfLogCva();
+  LogCva.SetSize(0);
+  IndexArray.SetSize(0);
+  // The thread order points into the old slots; the browser builds it anew.
+  Synopsis.SetSize(0);
   bool keepIds = kind.mail || kind.news;
   if (keepIds && !ids.Begin(idPath)) {
     thr.Finish(false);
@@ -1101,6 +1164,26 @@ bool OwnMailFolder() {
 
 }  // namespace
 
+void ReleaseOpenTopicIndex() {
+  if (!s_claim.file) return;
+  CloseTemp(s_claim.file);
+  s_claim.file = nullptr;
+  EraseFileOnce(s_claim.temp);
+}
+
+bool ClaimOpenTopicIndex() {
+  ReleaseOpenTopicIndex();
+  if (!g_topic.log) return true;
+  const TopicIndexFiles files;
+  if (RewriteRuns(files.index) || RewriteRuns(files.ids)) return false;
+  std::snprintf(s_claim.temp, sizeof s_claim.temp, "%s~", files.thr);
+  errno = 0;
+  s_claim.file = CreateTempBeside(s_claim.temp);
+  // One that cannot be made for another reason is no other's rewrite: the
+  // rebuild meets that as it always did.
+  return s_claim.file || errno != EACCES;
+}
+
 int logopen() {
   if (g_topic.guard) return 0;
   g_topic.guard = true;
@@ -1156,7 +1239,9 @@ void logclose() {
   bool rebuilt = false;
   if (write && g_topic.indexLogSize >= 0 && OpenLogSize() != g_topic.indexLogSize && (!theirs || onDisk == -1)) {
     if (BrowserOpen()) CloseBrowser();
-    rebuilt = ReindexOpenTopic() == 1;
+    // Another instance making the index from the log now is not waited for:
+    // its index stands, as one written since the open does.
+    rebuilt = ReindexOpenTopic(false) == 1;
     if (!rebuilt) write = false;
   }
   ConfRec* rec = Folder();
@@ -1337,7 +1422,7 @@ void NextWaitingFolder() {
 int scanmsg(long number) {
   if (!g_topic.log) return 0;
   g_logReader.remaining = 0;
-  if (number > kMaxMessageNumber) return ReindexOpenTopic();
+  if (number > kMaxMessageNumber) return ReindexOpenTopic(true);
   for (int attempt = 0; attempt < 2; ++attempt) {
     long offset;
     if (number != g_topic.cachedNumber || number == 0) {
@@ -1353,7 +1438,7 @@ int scanmsg(long number) {
     }
     MessageHeader header;
     if (ReadMessageStartAt(g_logReader, offset, &header) == number) return 1;
-    if (attempt == 0 && !ReindexOpenTopic()) return 0;
+    if (attempt == 0 && !ReindexOpenTopic(true)) return 0;
     g_topic.cachedNumber = kNoCachedMessage;
   }
   return 0;

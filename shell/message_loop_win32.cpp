@@ -127,6 +127,15 @@ int RunMessageLoop() {
 void RefreshFolders() {
   // Before a log-in (an unattended "/build") there is no user's list to merge.
   if (!g_app.userName[0]) return;
+  // Another instance making the open folder's index from the changed log
+  // would be waited for here with nothing answered, and then made again:
+  // the refresh waits for the next poll instead, the status bar showing
+  // that changes wait, and uses that index.
+  if (!ClaimOpenTopicIndex()) {
+    g_importWaiting = true;
+    RepaintStatusBar();
+    return;
+  }
   HWND focus = GetFocus();
   HWND threadList = g_browserOps.threadList();
   bool listHadFocus = focus && focus == threadList;
@@ -143,6 +152,7 @@ void RefreshFolders() {
     wtuconf();
   rduconf();
   if (topicOpen) SwitchTopic(openName);
+  ReleaseOpenTopicIndex();
   g_topicOpenHooks.updateFolderView();
   if (g_browserOps.mbwWindow()) {
     g_messageBaseHooks.fillList();

@@ -216,6 +216,86 @@ TEST_F(TopicOpenTest, AThreadFileBeingRewrittenElsewhereIsWaitedFor) {
   DestroyWindow(releaser);
 }
 
+// Held as another instance holds a temporary file it rewrites through.
+HANDLE HoldElsewhere(const std::string& path) {
+  return CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+}
+
+// The import program made the log longer since the open. Another instance
+// making the index from it now is not waited for at the close: its index
+// stands (as one written since the open does), nothing is written over it
+// meanwhile, and the next open lists every message.
+TEST_F(TopicOpenTest, ACloseLeavesTheIndexToAnInstanceMakingItNow) {
+  WriteWholeFile(Path("clc.log"), NewsLog());
+  ASSERT_EQ(Open(kNews), 1);
+  g_topic.indexChanged = true;  // a mark set: the close writes the index
+  WriteWholeFile(Path("clc.log"), NewsLog() + SeparatorMessage(kNews, 13, "amy@x.org", kDate,
+                                                                "From: Amy <amy@x.org>\nSubject: Late\n\nNew.\n"));
+  const std::string index = ReadWholeFile(Path("clc.ind")), thr = ReadWholeFile(Path("clc.thr"));
+  HANDLE held = HoldElsewhere(Path("clc.thr~"));
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  WNDCLASSA cls = {};
+  cls.lpfnWndProc = ReleaseOnMessage;
+  cls.hInstance = GetModuleHandleA(nullptr);
+  cls.lpszClassName = "PelmoraThrRelease";
+  RegisterClassA(&cls);
+  HWND releaser = CreateWindowA("PelmoraThrRelease", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, cls.hInstance, nullptr);
+  ASSERT_TRUE(releaser);
+  // A close that waited would pump this, as the file layer does, and then
+  // make the index itself.
+  PostMessageA(releaser, WM_APP, 0, reinterpret_cast<LPARAM>(held));
+  logclose();
+  EXPECT_EQ(ReadWholeFile(Path("clc.ind")), index) << "the close waited and wrote over the other's index";
+  EXPECT_EQ(ReadWholeFile(Path("clc.thr")), thr);
+  MSG msg;
+  while (PeekMessageA(&msg, releaser, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  DestroyWindow(releaser);
+  ASSERT_EQ(Open(kNews), 1);
+  EXPECT_EQ(g_topic.last, 13);
+  EXPECT_EQ(Listing(false).size(), kNewsListing.size() + 1);
+  logclose();
+  EXPECT_TRUE(Recorded().boxes.empty());
+}
+
+// A refresh of the open topic claims the rewrite of its index for its own
+// time: another instance sees a rewrite running, the refresh's own rebuild
+// writes through the claim, and nothing is left. One that finds another
+// program rewriting the index claims nothing; a leftover of a stopped run
+// is no rewrite running.
+TEST_F(TopicOpenTest, ARefreshClaimsTheIndexRewriteUnlessAnotherProgramRuns) {
+  WriteWholeFile(Path("clc.log"), NewsLog());
+  ASSERT_EQ(Open(kNews), 1);
+  ASSERT_TRUE(ClaimOpenTopicIndex());
+  HANDLE other = HoldElsewhere(Path("clc.thr~"));
+  EXPECT_EQ(other, INVALID_HANDLE_VALUE) << "another instance could start a rewrite";
+  if (other != INVALID_HANDLE_VALUE) CloseHandle(other);
+  g_topic.indexChanged = true;
+  WriteWholeFile(Path("clc.log"), NewsLog() + SeparatorMessage(kNews, 13, "amy@x.org", kDate,
+                                                                "From: Amy <amy@x.org>\nSubject: Late\n\nNew.\n"));
+  logclose();  // rebuilds from the longer log
+  ReleaseOpenTopicIndex();
+  EXPECT_FALSE(FileExists(Path("clc.thr~")));
+  Recorded().status.clear();
+  ASSERT_EQ(Open(kNews), 1);
+  EXPECT_FALSE(Rebuilt());
+  EXPECT_EQ(Listing(false).size(), kNewsListing.size() + 1);
+
+  for (const char* temp : {"clc.thr~", "clc.ind~", "clc.id~"}) {
+    SCOPED_TRACE(temp);
+    HANDLE held = HoldElsewhere(Path(temp));
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(ClaimOpenTopicIndex());
+    CloseHandle(held);
+    DeleteFileA(Path(temp).c_str());
+  }
+  WriteWholeFile(Path("clc.thr~"), "left by a stopped run");
+  EXPECT_TRUE(ClaimOpenTopicIndex());
+  ReleaseOpenTopicIndex();
+  EXPECT_FALSE(FileExists(Path("clc.thr~")));
+  logclose();
+  EXPECT_TRUE(Recorded().boxes.empty());
+}
+
 // A rebuild stopped half way leaves its temporary files; a later rebuild
 // writes the same files as one that found none, and leaves none behind,
 // a hidden one (which Windows refuses to overwrite, Wine not) as well.
