@@ -41,6 +41,11 @@ void NoShowMessage(HWND, long) {}
 
 long g_lastEmptyNotice = -2;  // the message for which "This folder is empty" was last set
 long g_browserBuilds = 0;      // counts the panes taken down: a show that outlived its panes stops
+// The rows that browse() selects on its way to the message the folder opens
+// at are not shown: each build saves the message's attachments, so the user
+// would find files of messages never shown, and the one shown saved twice.
+// That message is shown once, by the idle step, when the folder is open.
+bool g_browserOpening = false;
 // The program's one browser's zoom before the last change.
 int g_previousZoomMode = 0;
 
@@ -293,6 +298,7 @@ void browse() {
   LoadDownloadedFiles();
   LoadQueuedDownloads();
   DebugLog("browse() before init_root()\n");
+  g_browserOpening = true;
   FillThreadList();
   DebugLog("browse() after init_root()\n");
   lstrcpynA(g_browser.folder, g_topic.openName, sizeof g_browser.folder);
@@ -321,6 +327,7 @@ void browse() {
   }
   DebugLog("browse() before StoreHistory()\n");
   g_browserHooks.pushHistory(g_browser.folder, g_browser.currentMessage);
+  g_browserOpening = false;
   g_browser.refreshPending = true;
   g_browser.lastShown = -1;
   ShowWindow(g_browser.list, SW_SHOW);
@@ -522,6 +529,7 @@ void ShowCurrentMessage() {
     return;
   }
   if (g_browser.currentMessage != g_browser.lastShown) {
+    if (g_browserOpening) return;
     // Holding a key moves through the list without reading every message.
     if (GetQueueStatus(QS_KEY | QS_MOUSEBUTTON) & (QS_KEY | QS_MOUSEBUTTON)) return;
     // A converter's wait inside a view's build runs the idle step, and so

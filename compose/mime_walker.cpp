@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/lines.h"
@@ -156,6 +157,15 @@ class Walker {
   PassEnd end_ = PassEnd::Done;
   long restartNumber_ = 0;
   long startPosition_ = 0;
+  // The files this walk saved, by the place of the part's data: a pass that
+  // starts again from the first line (an HTML body not to be shown, a
+  // boundary that never came) is the same showing, and keeps them.
+  std::vector<std::pair<long, std::string>> savedByWalk_;
+  const std::string* SavedByWalk(long offset) const {
+    for (const auto& part : savedByWalk_)
+      if (part.first == offset) return &part.second;
+    return nullptr;
+  }
 
   // Display state of one pass.
   bool inHeader_ = false;
@@ -661,6 +671,7 @@ int Walker::DecodeMimePart(const char* enclosedPath) {
   std::string safe;
   bool decode = o_.decode;
   bool taken = false;
+  bool kept = false;  // the file of an earlier pass stands
   if (enclosedPath) {
     path = enclosedPath;
     decode = true;
@@ -695,6 +706,12 @@ int Walker::DecodeMimePart(const char* enclosedPath) {
       const char* saved = w_.saved->PartPath(w_.number, partOffset);
       path = saved ? saved : o_.decodePath + safe;
       decode = saved != nullptr && out_.fileExists(out_.context, saved);
+    } else if (const std::string* before = SavedByWalk(partOffset)) {
+      // Saved by an earlier pass of this walk: written once, or again when
+      // the pass before took it away (a shortcut shown as a link).
+      path = *before;
+      kept = decode && out_.fileExists(out_.context, path.c_str());
+      if (kept) decode = false;
     } else {
       // A part shown again is saved as any other: the file it got before may
       // hold the user's changes by now, so it is never written over unasked.
@@ -712,9 +729,10 @@ int Walker::DecodeMimePart(const char* enclosedPath) {
       Notice((text + "\n").c_str());
       return 0;
     }
-    if (!enclosedPath) {
+    if (!enclosedPath && !SavedByWalk(partOffset)) {
       w_.saved->Remember(path.c_str());
       if (w_.depth == 0) w_.saved->RememberPart(w_.number, partOffset, path);
+      savedByWalk_.emplace_back(partOffset, path);
     }
   }
   Base64Decoder decoder;
@@ -771,7 +789,7 @@ int Walker::DecodeMimePart(const char* enclosedPath) {
     TakenNotice(safe);
     return 1;
   }
-  SavedNotice(path, w_.stored ? decode : file && !failed, safe);
+  SavedNotice(path, w_.stored ? decode : kept || (file && !failed), safe);
   return 1;
 }
 
@@ -1042,6 +1060,7 @@ void Walker::DecodeUuencoded() {
   std::string path;
   bool decode = o_.decode;
   bool taken = false;
+  bool kept = false;
   size_t storedAt = w_.stored ? storedBefore_ : 0;
   const long partOffset = lineStart_;
   if (w_.stored) {
@@ -1050,6 +1069,10 @@ void Walker::DecodeUuencoded() {
     const char* saved = w_.saved->PartPath(w_.number, partOffset);
     path = saved ? saved : o_.decodePath + safe;
     decode = saved != nullptr && out_.fileExists(out_.context, saved);
+  } else if (const std::string* before = SavedByWalk(partOffset)) {
+    path = *before;  // as in DecodeMimePart
+    kept = decode && out_.fileExists(out_.context, path.c_str());
+    if (kept) decode = false;
   } else {
     path = MakeSaveName(o_, *w_.saved, safe, out_);
     if (decode && NameTaken(path)) taken = true, decode = false;
@@ -1063,8 +1086,11 @@ void Walker::DecodeUuencoded() {
       Notice(("Unable to write '" + path + "'\n").c_str());
       return;
     }
-    w_.saved->Remember(path.c_str());
-    if (w_.depth == 0) w_.saved->RememberPart(w_.number, partOffset, path);
+    if (!SavedByWalk(partOffset)) {
+      w_.saved->Remember(path.c_str());
+      if (w_.depth == 0) w_.saved->RememberPart(w_.number, partOffset, path);
+      savedByWalk_.emplace_back(partOffset, path);
+    }
   }
   unsigned char bytes[64];
   bool failed = false;
@@ -1163,7 +1189,7 @@ void Walker::DecodeUuencoded() {
     TakenNotice(safe);
     return;
   }
-  SavedNotice(path, file != nullptr, safe);
+  SavedNotice(path, kept || file != nullptr, safe);
 }
 
 void Walker::SplitPosting() {

@@ -121,6 +121,7 @@ struct Seen {
   int pictures = 0;
   bool invalid = false, link = false, hiddenUrl = false, shortcutNotice = false, emptyNotice = false;
   int notices = 0;
+  std::vector<std::string> saved;  // the file each notice names, in order
   std::string text;
   std::string beforePictures;  // the character before each picture: its notice's "]"
 };
@@ -163,7 +164,13 @@ Seen Look() {
   }
   auto has = [&joined](const char* part) { return joined.find(part) != std::string::npos; };
   s.invalid = has("[invalid jpeg]");
-  for (size_t from = 0; (from = joined.find("[attachment decoded to", from)) != std::string::npos; ++from) ++s.notices;
+  const std::string notice = "[attachment decoded to file://";
+  for (size_t from = 0; (from = joined.find(notice, from)) != std::string::npos; ++from) {
+    ++s.notices;
+    const size_t path = from + notice.size() + (joined[from + notice.size()] == '"' ? 1 : 0);
+    const size_t end = joined.find_first_of("\"]", path);
+    if (end != std::string::npos) s.saved.push_back(joined.substr(path, end - path));
+  }
   s.shortcutNotice = has("club site.url");
   s.emptyNotice = has("empty.url]");
   const size_t link = joined.find("http://www.example.org/walkclub site");
@@ -183,14 +190,20 @@ int TempPictures() {
     if (e.path().filename().string().rfind("plp", 0) == 0) ++n;
   return n;
 }
-// The files a showing of message 4 saved, gone before it is shown again.
-void ForgetSavedFiles() {
-  for (const char* name : {"photo.jpg", "shot.JPEG", "broken.jpg", "badge.gif", "Club site.url", "empty.url"})
-    DeleteFileA((g_data + name).c_str());
+// The copies of the mail's shortcut without a URL in the data directory:
+// the last part, which a build saves once it has read the mail to the end.
+const char kEmptyShortcut[] = "[InternetShortcut]\r\nName=none\r\n";
+int ShortcutsWithoutUrl() {
+  int n = 0;
+  for (const auto& e : std::filesystem::directory_iterator(g_data)) {
+    std::string extension = e.path().extension().string();
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == ".url" && testfs::ReadWholeFile(e.path().string()) == kEmptyShortcut) ++n;
+  }
+  return n;
 }
-// The view shows message 4 afresh: up and down again with the keys.
+// The view shows message 4 again: up and down again with the keys.
 void ShowPicturesAgain() {
-  ForgetSavedFiles();
   PostMessageA(g_browser.list, WM_KEYDOWN, VK_UP, 0);
   ASSERT_TRUE(TurnUntil([] { return g_browser.currentMessage == 3 && !MessageViewBuilding(); }, 20000));
   const long builds = g_viewBuildCount;
@@ -198,7 +211,8 @@ void ShowPicturesAgain() {
   ASSERT_TRUE(TurnUntil([&] { return g_browser.currentMessage == 4 && g_viewBuildCount > builds; }, 20000))
       << g_browser.currentMessage;
   // The converter's wait lets the loop run: the view is whole once its last notice stands.
-  ASSERT_TRUE(TurnUntil([] { return !MessageViewBuilding() && Look().emptyNotice; }, 30000)) << Look().text;
+  // Inline pictures off: the view is whole once the last part's notice stands.
+  ASSERT_TRUE(TurnUntil([] { return !MessageViewBuilding() && Look().notices == 6; }, 30000)) << Look().text;
   Turns(5);
 }
 
@@ -217,7 +231,7 @@ bool UpDuringWait(MSG* msg) {
 // A move made while the GIF converter runs: the build it came in ends whole,
 // then the message moved to is shown.
 void MoveDuringTheConverter() {
-  ForgetSavedFiles();
+  const int shortcuts = ShortcutsWithoutUrl();
   PostMessageA(g_browser.list, WM_KEYDOWN, VK_UP, 0);
   ASSERT_TRUE(TurnUntil([] { return g_browser.lastShown == 3 && !MessageViewBuilding(); }, 20000));
   g_appPreTranslate = g_fileIoHooks.preTranslateMessage;
@@ -236,7 +250,7 @@ void MoveDuringTheConverter() {
   EXPECT_EQ(g_browser.currentMessage, 3);
   EXPECT_NE(std::string(PaneBarText()).find("message  \xFE" "3\xFE"), std::string::npos) << PaneBarText();
   EXPECT_EQ(Look().text.find("Pictures of the walk"), std::string::npos) << "the view shows #3\n" << Look().text;
-  EXPECT_TRUE(testfs::FileExists(g_data + "empty.url")) << "the interrupted build went on to its last part";
+  EXPECT_EQ(ShortcutsWithoutUrl(), shortcuts + 1) << "the interrupted build went on to its last part";
 }
 
 void CommandsDuringTheWait();
@@ -273,13 +287,25 @@ void PicturesScript() {
   EXPECT_EQ(TempPictures(), tempsBefore) << "converted bitmaps are erased";
   EXPECT_TRUE(testwin::SaveWindowPng(g_shell.frame, testwin::ScreenshotDirectory() + "pictures_message.png"));
 
-  // "View Inline" off: notices only, the shortcut's among them.
+  // "View Inline" off: notices only, the shortcut's among them. Shown again,
+  // the mail saves its parts under new names: the files of the first showing
+  // stay as they are.
   g_user.viewInline = 0;
   ShowPicturesAgain();
   s = Look();
   EXPECT_EQ(s.pictures, 0);
   EXPECT_FALSE(s.invalid);
-  EXPECT_TRUE(s.shortcutNotice);
+  ASSERT_EQ(s.saved.size(), 6u) << s.text;
+  for (const std::string& path : s.saved) {
+    EXPECT_TRUE(testfs::FileExists(path)) << path;
+    const std::string name = path.substr(path.rfind('\\') + 1);
+    EXPECT_EQ(name.rfind("save", 0), 0u) << "a new name: " << path;
+  }
+  EXPECT_EQ(testfs::ReadWholeFile(s.saved[4]), "[InternetShortcut]\r\nURL=http://www.example.org/walk\r\n")
+      << "the shortcut's notice names its file";
+  EXPECT_EQ(testfs::ReadWholeFile(s.saved[5]), kEmptyShortcut);
+  EXPECT_EQ(testfs::ReadWholeFile(g_data + "empty.url"), kEmptyShortcut) << "the first showing's file stays";
+  EXPECT_TRUE(testfs::FileExists(g_data + "photo.jpg"));
   EXPECT_EQ(TempPictures(), tempsBefore);
 
   g_user.viewInline = 1;
@@ -309,7 +335,6 @@ std::string BodyOf(HWND editor) {
 
 // Message 4 is selected afresh and its build waits for the converter.
 void ShowPicturesWaiting() {
-  ForgetSavedFiles();
   CloseGate();
   PostMessageA(g_browser.list, WM_KEYDOWN, VK_UP, 0);
   ASSERT_TRUE(TurnUntil([] { return g_browser.lastShown == 3 && !MessageViewBuilding(); }, 20000));
@@ -395,6 +420,7 @@ void CommandsDuringTheWait() {
   PostMessageA(g_shell.frame, WM_COMMAND, IDM_MESSAGEBASE, 0);
   ASSERT_TRUE(TurnUntil([] { return g_mbw.window && g_mbw.list; }, 10000));
   Turns(3);
+  const int shortcuts = ShortcutsWithoutUrl();
   ASSERT_NO_FATAL_FAILURE(ShowPicturesWaiting());
   ASSERT_NO_FATAL_FAILURE(framescript::ClickAndEnterFolderRow("notes/demo"));
   Turns(10);
@@ -410,7 +436,7 @@ void CommandsDuringTheWait() {
       30000))
       << "the folder opens once the build has ended: " << g_topic.openName;
   Turns(5);
-  EXPECT_TRUE(testfs::FileExists(g_data + "empty.url")) << "the mail's build read its own parts to the last";
+  EXPECT_EQ(ShortcutsWithoutUrl(), shortcuts + 1) << "the mail's build read its own parts to the last";
   const std::string shown = Look().text;
   EXPECT_EQ(shown.find("Pictures of the walk"), std::string::npos) << shown;
   EXPECT_NE(std::string(PaneBarText()).find("\xFE" + std::to_string(g_browser.lastShown) + "\xFE"), std::string::npos)

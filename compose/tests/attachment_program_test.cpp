@@ -2,7 +2,8 @@
 // frame_script.h): the demo mail's attachment is saved when the mail is
 // shown, the user changes the saved file, and showing the mail again in the
 // same view saves the attachment under a new name: the user's file keeps
-// its changes and nothing is asked.
+// its changes and nothing is asked. Opening the folder, at start-up or
+// later, shows one mail once, and saves only its attachments, once.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "app/shell_state.h"
 #include "browser/browser.h"
 #include "browser/thread_list.h"
+#include "compose/message_view.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
 #include "msgbase/topic_open.h"
@@ -54,6 +56,20 @@ void Show(long number) {
   Turns(5);
 }
 
+// The files of the decode directory.
+std::vector<std::string> FilesIn(const std::string& directory) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((directory + "*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 void Script() {
   Turns(3);
   framescript::AnswerStartupBox();
@@ -61,13 +77,32 @@ void Script() {
   g_ui.messageBox = [](HWND, const char*, const char*, UINT) { return IDNO; };
   g_ui.dialogBox = RecordDialog;
   g_user.showPostIts = 0;
+  // The demo opens its mail folder at start-up, at the mail with the
+  // attachments, which go to the data directory: once, as the mail is
+  // shown once.
+  ASSERT_TRUE(TurnUntil([] { return g_browser.lastShown == 1 && !MessageViewBuilding(); }, 10000))
+      << "the demo shows its first mail at start-up: #" << g_browser.lastShown;
+  Turns(5);
+  EXPECT_TRUE(Contains(Unwrapped(ViewText()), "packing.txt]")) << ViewText();
+  EXPECT_EQ(ReadWholeFile(g_data + "packing.txt"), "Boots, map, lunch.\n");
+  EXPECT_FALSE(testfs::FileExists(g_data + "save0000.txt")) << "saved a second time at start-up";
+  EXPECT_FALSE(testfs::FileExists(g_data + "save0000.jpg")) << "saved a second time at start-up";
+
   g_user.autoDecode = 1;
   g_user.warnBeforeOverwrite = 0;
   const std::string decoded = g_data + "decoded\\";
   ASSERT_TRUE(CreateDirectoryA(decoded.c_str(), nullptr));
   lstrcpynA(g_user.decodePath, decoded.c_str(), sizeof g_user.decodePath);
 
+  // The folder opened again shows the mail it opens at, once, and no other.
+  OpenFolder("notes/demo");
   OpenFolder("mail/demo");
+  ASSERT_TRUE(TurnUntil([] { return g_browser.lastShown > 0 && !MessageViewBuilding() && !g_browser.refreshPending; },
+                        10000));
+  Turns(5);
+  const std::vector<std::string> attachments{"packing.txt", "station.jpg"};
+  EXPECT_EQ(FilesIn(decoded), g_browser.lastShown == 1 ? attachments : std::vector<std::string>())
+      << "opened at #" << g_browser.lastShown;
   Show(1);
   ASSERT_TRUE(TurnUntil([&] { return testfs::FileExists(decoded + "packing.txt"); }, 10000)) << ViewText();
   EXPECT_EQ(ReadWholeFile(decoded + "packing.txt"), "Boots, map, lunch.\n");

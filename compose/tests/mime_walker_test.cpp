@@ -662,6 +662,44 @@ TEST_F(MimeWalkerTest, AMessageShownAgainNeverWritesOverItsEarlierAttachment) {
   EXPECT_EQ(Files(), (std::vector<std::string>{"list.txt", "save0000.txt"}));
 }
 
+TEST_F(MimeWalkerTest, AWalkThatStartsAgainSavesEachAttachmentOnce) {
+  // The walk starts again from the first line when an HTML body holds a
+  // script, or when a declared multipart never meets its boundary. That is
+  // still the same showing: the part saved by the first pass is neither
+  // saved again under a new name nor asked about.
+  const std::string list = "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n"
+                           "--b\r\nContent-Type: application/octet-stream; name=\"list.txt\"\r\n"
+                           "Content-Transfer-Encoding: base64\r\n\r\n" +
+                           Base64Encode("boots", 76);
+  const struct {
+    const char* why;
+    std::string message;
+  } cases[] = {
+      {"a script in the HTML part after it",
+       list + "--b\r\nContent-Type: text/html\r\n\r\n<p>a</p>\r\n<script>\r\n--b--\r\n"},
+      {"a multipart whose boundary never comes",
+       "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=never\r\n\r\nHere.\r\n" +
+           Uuencode("list.txt", "boots") + "Bye.\r\n"},
+  };
+  options_.headerMode = 2;
+  display_.html = true;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    saved_.Clear();
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    display_.asked = 0;
+    const std::string shown = Show(c.message);
+    const std::string notice = "N [Attachment decoded to FILE://" + Path("list.txt") + "]|";
+    EXPECT_NE(shown.find(notice), std::string::npos) << shown;
+    EXPECT_EQ(shown.find(notice), shown.rfind(notice)) << "one notice\n" << shown;
+    EXPECT_EQ(shown.find("save0000.txt"), std::string::npos) << shown;
+    EXPECT_EQ(Saved("list.txt"), "boots");
+    EXPECT_FALSE(fs::exists(dir_ / "save0000.txt"));
+    EXPECT_EQ(display_.asked, 0);
+  }
+}
+
 TEST_F(MimeWalkerTest, RemovingAttachmentsKeepsEverythingElse) {
   const std::string data = Binary(500, 6);
   std::string message =
