@@ -95,18 +95,25 @@ bool KeepAsRtf(WrxWindow* w, WrxUndoRecord& r, int32_t l1, int32_t c1, int32_t l
   return true;
 }
 
-}  // namespace
-
-int SaveRtfDeleteUndo(WrxWindow* w, int32_t l1, int32_t c1, int32_t l2, int32_t c2) {
-  if (w->undoBusy) return 1;
+// A new step over (l1, c1) through (l2, c2), the store made room for; the
+// lines come back clamped to the document.
+WrxUndoRecord StartUndoRecord(WrxWindow* w, char kind, int32_t& l1, int32_t c1, int32_t& l2, int32_t c2) {
   if (w->undo.size() >= kMaxUndo) DropOldestUndo(w);
   l1 = std::clamp(l1, 0, w->lineCount - 1);
   l2 = std::clamp(l2, 0, w->lineCount - 1);
   WrxUndoRecord r;
-  r.kind = 'D';
+  r.kind = kind;
   r.group = w->undoGroup;
   r.start = RowColToAbs(w, l1, std::max(0, c1));
   r.end = c2 < 0 ? RowColToAbs(w, l2, 0) : RowColToAbs(w, l2, c2);
+  return r;
+}
+
+}  // namespace
+
+int SaveRtfDeleteUndo(WrxWindow* w, int32_t l1, int32_t c1, int32_t l2, int32_t c2) {
+  if (w->undoBusy) return 1;
+  WrxUndoRecord r = StartUndoRecord(w, 'D', l1, c1, l2, c2);
   try {
     if (!KeepAsRtf(w, r, l1, c1, l2, c2)) return WrxErrorBox(w, 108, "SaveUndo");
     w->undo.push_back(std::move(r));
@@ -119,14 +126,7 @@ int SaveRtfDeleteUndo(WrxWindow* w, int32_t l1, int32_t c1, int32_t l2, int32_t 
 int SaveUndo(WrxWindow* w, int32_t l1, int32_t c1, int32_t l2, int32_t c2, char kind) {
   if (kind == 'D') return SaveDeleteUndo(w, l1, c1, l2, c2, 0, -1);
   if (w->undoBusy) return 1;
-  if (w->undo.size() >= kMaxUndo) DropOldestUndo(w);
-  l1 = std::clamp(l1, 0, w->lineCount - 1);
-  l2 = std::clamp(l2, 0, w->lineCount - 1);
-  WrxUndoRecord r;
-  r.kind = kind;
-  r.group = w->undoGroup;
-  r.start = RowColToAbs(w, l1, std::max(0, c1));
-  r.end = c2 < 0 ? RowColToAbs(w, l2, 0) : RowColToAbs(w, l2, c2);
+  WrxUndoRecord r = StartUndoRecord(w, kind, l1, c1, l2, c2);
   try {
     if (kind == 'R') {
       const WrxLine* l = w->lines[l1];
@@ -147,14 +147,7 @@ int SaveDeleteUndo(WrxWindow* w, int32_t l1, int32_t c1, int32_t l2, int32_t c2,
   // the cheaper form.
   if (RangeHasStructure(w, std::clamp(l1, 0, w->lineCount - 1), std::clamp(l2, 0, w->lineCount - 1)))
     return SaveRtfDeleteUndo(w, l1, c1, l2, c2);
-  if (w->undo.size() >= kMaxUndo) DropOldestUndo(w);
-  l1 = std::clamp(l1, 0, w->lineCount - 1);
-  l2 = std::clamp(l2, 0, w->lineCount - 1);
-  WrxUndoRecord r;
-  r.kind = 'D';
-  r.group = w->undoGroup;
-  r.start = RowColToAbs(w, l1, std::max(0, c1));
-  r.end = c2 < 0 ? RowColToAbs(w, l2, 0) : RowColToAbs(w, l2, c2);
+  WrxUndoRecord r = StartUndoRecord(w, 'D', l1, c1, l2, c2);
   // Whether a line's text lies in the loaded document and goes with the
   // deletion: nothing writes to it afterwards, and the document's bytes last
   // as long as the store (FreeAllLines empties it first).
