@@ -2,8 +2,9 @@
 # A modem at the far end of a line (stdin/stdout): answers AT commands in
 # command mode; once connected, echoes data until "+++" returns it to
 # command mode. ATD to 5550000 finds no carrier, to 5550001 a busy line, to
-# 5550002 nobody (no answer at all); ATH hangs up. With FAKE_MODEM_LOG set,
-# every command and every "+++" is appended there.
+# 5550002 nobody (no answer at all); at 5550003 the far end greets with
+# "WELCOME" in the same breath as the modem's CONNECT. ATH hangs up. With
+# FAKE_MODEM_LOG set, every command and every "+++" is appended there.
 # With FAKE_MODEM_HOST_NUMBER set, a dial to that number is put through to the
 # stand-in host on loopback TCP, at the port the file FAKE_MODEM_HOST_PORT_FILE
 # holds when the number is dialled: the line then carries both ways until
@@ -67,6 +68,7 @@ run_command() {
     ATD*5550000) reply "NO CARRIER" ;;
     ATD*5550001) reply "BUSY" ;;
     ATD*5550002) ;;
+    ATD*5550003) call=1; mode=data; printf '\r\nCONNECT 9600\r\nWELCOME\r\n' ;;
     ATD*) call=1; mode=data; reply "CONNECT 9600" ;;
     ATH|ATH0) end_host_call; call=0; reply "OK" ;;
     ATO|ATO0)

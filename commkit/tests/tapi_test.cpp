@@ -184,6 +184,17 @@ TEST_F(TapiLine, DialsConnectsCarriesDataAndDropsTheCall) {
   EXPECT_NE(modem.find("ATH", dial), std::string::npos) << modem;
 }
 
+// The far end may speak the moment the call is answered: its first words
+// come on the heels of the modem's CONNECT and must reach the client.
+TEST_F(TapiLine, WhatTheFarEndSaysOnAnswerReachesTheClient) {
+  client.lineChoice = 0;
+  ASSERT_TRUE(Dial("5550003")) << PortGetError(port) << " " << std::hex << port->tapiLastResult;
+  std::string got = ReadUntil("WELCOME");
+  EXPECT_NE(got.find("WELCOME"), std::string::npos) << got;
+  EXPECT_EQ(got.find("CONNECT"), std::string::npos) << got;
+  PortClose(port);
+}
+
 TEST_F(TapiLine, AStoredLineIdNeedsNoChoice) {
   Devices("Handset|4002|voice|COM9|0\nOffice modem|4001|data|" + com + "|57600\n");
   PortGetSettings(port)->tapiLineId = 4001;

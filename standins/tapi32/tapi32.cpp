@@ -163,14 +163,14 @@ bool Send(HANDLE comm, const char* text) {
   return done != FALSE;
 }
 
-// What the modem says next; nothing once `stop` is set, so a dial that the
-// modem never answers can still be dropped.
-std::string Receive(HANDLE comm, HANDLE stop) {
+// What the modem says next, at most `most` bytes; nothing once `stop` is
+// set, so a dial that the modem never answers can still be dropped.
+std::string Receive(HANDLE comm, HANDLE stop, DWORD most = 256) {
   char buffer[256];
   OVERLAPPED overlapped = {};
   overlapped.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   DWORD read = 0;
-  BOOL done = ReadFile(comm, buffer, sizeof buffer, &read, &overlapped);
+  BOOL done = ReadFile(comm, buffer, most < sizeof buffer ? most : sizeof buffer, &read, &overlapped);
   if (!done && GetLastError() == ERROR_IO_PENDING) {
     HANDLE either[] = {overlapped.hEvent, stop};
     if (WaitForMultipleObjects(2, either, FALSE, INFINITE) == WAIT_OBJECT_0) {
@@ -183,6 +183,18 @@ std::string Receive(HANDLE comm, HANDLE stop) {
   }
   CloseHandle(overlapped.hEvent);
   return done ? std::string(buffer, read) : std::string();
+}
+
+// The modem's next line, read a byte at a time: what the far end sends
+// straight after "CONNECT" belongs to the caller and stays on the line.
+std::string ReceiveLine(HANDLE comm, HANDLE stop) {
+  std::string line;
+  while (line.empty() || line.back() != '\n') {
+    std::string byte = Receive(comm, stop, 1);
+    if (byte.empty()) break;
+    line += byte;
+  }
+  return line;
 }
 
 // What the modem says until one of the answers comes, the time is up or the
@@ -219,7 +231,7 @@ DWORD WINAPI Dial(void* parameter) {
   SetState(handle, call, tapi::kStateDialing, 0);
   std::string answer;
   while (WaitForSingleObject(call->stop, 20) == WAIT_TIMEOUT) {
-    answer += Receive(call->comm, call->stop);
+    answer += ReceiveLine(call->comm, call->stop);
     if (answer.find("CONNECT") != std::string::npos && answer.find('\n', answer.find("CONNECT")) != std::string::npos) {
       SetState(handle, call, tapi::kStateConnected, 0);
       return 0;
