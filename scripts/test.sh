@@ -117,7 +117,9 @@ closing="tests: $(( total - failed )) passed, $failed failed"
 if [ "$windows" = win64 ]; then
   closing+="; of them the i686 stage under the emulator: $(( ${st:-0} - ${sf:-0} )) passed, ${sf:-0} failed, in ${stage_seconds} s"
 fi
-second_run=$( (cat "$log/win-second-run.txt" 2>/dev/null; sed 's/$/ (i686)/' "$log/i686-second-run.txt" 2>/dev/null) |
+# Either list may be missing (no i686 stage where the machine runs 32-bit
+# code itself): a missing one is an empty one, not a failed run.
+second_run=$( { cat "$log/win-second-run.txt" 2>/dev/null || true; sed 's/$/ (i686)/' "$log/i686-second-run.txt" 2>/dev/null || true; } |
   paste -sd',' | sed 's/,/, /g')
 if [ -n "$second_run" ]; then
   closing+="; retried after Wine's loader fault, passed on a second run: $second_run"
