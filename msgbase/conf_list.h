@@ -44,6 +44,7 @@ enum : uint32_t {
   CONF_SCRAMBLED = 0x0002,
   CONF_NEEDS_MEMBERSHIP = 0x0004,  // added to a user's list only as a mail folder or beside a joined topic
   CONF_VISITED = 0x0020,
+  CONF_COMPOSITE = 0x0100,  // a bookmark set's or search result's folder, named with the byte 0xFF
   CONF_USER_BITS = 0x0661,  // bits that belong to the user, not to conf.ww
   CONF_FILTERED = 0x8000,
 };

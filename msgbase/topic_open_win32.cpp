@@ -81,7 +81,8 @@ const TopicOpenHooks kDefaultTopicOpenHooks = {
 // A seam for the whole process, replaced by tests.
 TopicOpenHooks g_topicOpenHooks = kDefaultTopicOpenHooks;
 
-const RebuildPaceHooks kDefaultRebuildPaceHooks = {Nothing};
+static void NoPace(long) {}
+const RebuildPaceHooks kDefaultRebuildPaceHooks = {NoPace};
 // One for the process: the progress dialog paces every rebuild while it is open.
 RebuildPaceHooks g_rebuildPaceHooks = kDefaultRebuildPaceHooks;
 bool RebuildPaced() { return g_rebuildPaceHooks.pace != kDefaultRebuildPaceHooks.pace; }
@@ -451,7 +452,7 @@ void AddScanned(void* context, const ScanRecord& m) {
   if (b.ids) {
     MsgIdListAdd(*b.ids, m.messageId, m.strippedSubject, m.number, static_cast<long>(m.date));
   }
-  g_rebuildPaceHooks.pace();
+  g_rebuildPaceHooks.pace(g_messageBaseClaimed ? m.number : 0);
 }
 
 double SecondsNow() {
