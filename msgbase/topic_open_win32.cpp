@@ -90,7 +90,10 @@ bool RebuildPaced() { return g_rebuildPaceHooks.pace != kDefaultRebuildPaceHooks
 namespace {
 
 constexpr unsigned long kRightKeepMarks = 0x400;
+// "log cva" gives way to a message put between the others once it holds
+// kMaxLogCvaRecords, and to one appended at slot kMaxLogCvaSlot or beyond.
 constexpr int kMaxLogCvaRecords = 999999;
+constexpr int kMaxLogCvaSlot = 1000000;
 
 // The open topic's lookups by message id and subject, one topic at a time.
 VirtualArray s_msgIds("msgid", sizeof(MsgIdEntry), CompareMsgIdKeys);
@@ -421,7 +424,7 @@ void AddScanned(void* context, const ScanRecord& m) {
   const size_t pending = b.pendingCva.size();
   const int held = LogCva.Count();
   const bool rising = pending ? b.pendingCva.back().number < m.number : held == 0 || NumberAt(held - 1) < m.number;
-  if (rising && held + static_cast<long>(pending) < kMaxLogCvaRecords) {
+  if (rising && held + static_cast<long>(pending) < kMaxLogCvaSlot) {
     b.pendingCva.push_back(rec);
     b.pendingIndex.push_back(index);
     if (b.pendingCva.size() >= kMostPending) AppendPending(b);
@@ -429,7 +432,7 @@ void AddScanned(void* context, const ScanRecord& m) {
     AppendPending(b);
     int count = LogCva.Count();
     if (count == 0 || NumberAt(count - 1) < m.number) {
-      if (count >= kMaxLogCvaRecords) DropOldest(b);
+      if (count >= kMaxLogCvaSlot) DropOldest(b);
       LogCva.Append(&rec);
       IndexArray.Append(&index);
     } else {
