@@ -10,7 +10,6 @@
 
 #include "core/appstate.h"
 #include "core/folder_names.h"
-#include "core/resstr.h"
 #include "core/service_dirs.h"
 #include "core/settings.h"
 #include "shell/net_sync.h"
@@ -53,17 +52,13 @@ void SyncNetServiceConfig() {
     dirs.push_back(d);
   } while (FindNextFileA(find, &found));
   FindClose(find);
-  const std::vector<NetCopy> copies = PlanNetSync(dirs);
-  if (copies.empty()) return;
-  BeginWait();
-  for (const NetCopy& copy : copies) {
+  for (const NetCopy& copy : PlanNetSync(dirs)) {
     const std::string temp = copy.to + ".new";
     // A failed copy erases its own target, the temporary: the old file stays.
-    if (!CopyFileChunked(copy.from.c_str(), temp.c_str())) break;
+    if (!CopyFileChunked(copy.from.c_str(), temp.c_str())) return;
     if (!MoveFileExA(temp.c_str(), copy.to.c_str(), MOVEFILE_REPLACE_EXISTING)) {
       DeleteFileA(temp.c_str());
-      break;
+      return;
     }
   }
-  EndWait();
 }
