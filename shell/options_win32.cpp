@@ -864,7 +864,7 @@ void OnAdvancedSpellCommand(HWND dialog, int id) {
 }
 
 INT_PTR CALLBACK AdvancedSpellProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message != WM_INITDIALOG) DlgInitHook(dialog, message, wParam, lParam);
+  DlgInitHook(dialog, message, wParam, lParam);
   switch (message) {
     case WM_INITDIALOG:
       for (const auto& row : kAdvancedBits)

@@ -1,7 +1,7 @@
-// Create New Folder and Select Service as their dialogs start: the folder the
-// new one starts from when several are selected in the MessageBase window,
-// the rights asked for it, the common dialog hook at opening (centred, texts
-// expanded) and one help topic for one click on Help. The dialogs are made of
+// Create New Folder, Select Service and Proxy Setup as their dialogs start:
+// the folder the new one starts from when several are selected in the
+// MessageBase window, the rights asked for it, the common dialog hook at
+// opening (centred, texts expanded) and one help topic for one click on Help. The dialogs are made of
 // the controls their procedures read, so no resources are needed.
 #include <windows.h>
 
@@ -180,6 +180,15 @@ TEST_F(NewFolderTest, SeveralSelectedFoldersStartFromTheFirstAndAskItsRights) {
 TEST_F(NewFolderTest, SelectServiceIsCentredAtOpeningAndOneHelpClickShowsOneTopic) {
   char service[16] = "";
   EXPECT_EQ(SelectService("", service, sizeof service, 1), -1);  // the faked box cancels
+  ASSERT_EQ(g_seen.shown, 1);
+  EXPECT_EQ(g_seen.title, "Pelmora Chooser");
+  EXPECT_TRUE(Centred(g_seen.place));
+  ASSERT_EQ(g_seen.help.size(), 1u) << "one click on Help, one help call";
+  EXPECT_EQ(g_seen.help[0].first, static_cast<UINT>(HELP_CONTEXT));
+}
+
+TEST_F(NewFolderTest, ProxySetupIsCentredAtOpeningAndOneHelpClickShowsOneTopic) {
+  DoProxySetup();  // the faked box cancels: nothing is written
   ASSERT_EQ(g_seen.shown, 1);
   EXPECT_EQ(g_seen.title, "Pelmora Chooser");
   EXPECT_TRUE(Centred(g_seen.place));

@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -801,6 +802,30 @@ TEST_F(OptionsProgramTest, AServiceLeftOnTheEditorOrUsersPageIsStoredOnlyByOk) {
     EXPECT_EQ(IniValue(ini, "Service net", "Attribution"), ok ? "Net said:" : "<none>");
     EXPECT_EQ(IniValue(ini, "Service net", "Email Address"), ok ? "me@example.net" : "<none>");
   }
+  Close(frame);
+}
+
+// "Advanced..." on the Spell page opens its dialog as every dialog of the
+// program opens: centred on the main window; Cancel there changes nothing.
+TEST_F(OptionsProgramTest, AdvancedSpellOpensCentredOnTheMainWindow) {
+  HWND frame = StartProgram();
+  ASSERT_TRUE(frame);
+  HWND dialog = OpenOptions(frame);
+  ASSERT_TRUE(dialog);
+  SendMessageA(GetDlgItem(dialog, kTabs), kTabSelectPage, 4, 0);  // Spell
+  PostMessageA(GetDlgItem(dialog, 5787), BM_CLICK, 0, 0);
+  HWND advanced = WaitForProcessDialog(run_.id(), "Advanced Spell Check Options");
+  ASSERT_TRUE(advanced);
+  RECT f{}, a{};
+  GetWindowRect(frame, &f);
+  GetWindowRect(advanced, &a);
+  EXPECT_LE(std::abs((f.left + f.right) / 2 - (a.left + a.right) / 2), 1);
+  EXPECT_LE(std::abs((f.top + f.bottom) / 2 - (a.top + a.bottom) / 2), 1);
+  PostMessageA(advanced, WM_COMMAND, IDCANCEL, 0);
+  WaitUntilGone(advanced);
+  PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  WaitUntilGone(dialog);
+  EXPECT_FALSE(IsWindow(dialog));
   Close(frame);
 }
 
