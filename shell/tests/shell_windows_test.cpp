@@ -233,8 +233,9 @@ TEST_F(ShellWindows, ToolbarLayoutsAndTheSmallSizeThatChangesNothing) {
   SendMessageA(g_shell.frame, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
 }
 
-// A macro button's tip is its file's name without ".kbd", its first letter in
-// upper case and the rest in lower case, by the code page's case rule.
+// A macro button's tip is its file's name without ".kbd", lower-cased and
+// shown as folder names are: "_" a blank, every word capitalised, by the code
+// page's case rule.
 TEST(ToolbarTips, MacroTipsAreTheFileNameCapitalisedByTheCodePage) {
   struct Case {
     const char* path;
@@ -244,7 +245,9 @@ TEST(ToolbarTips, MacroTipsAreTheFileNameCapitalisedByTheCodePage) {
       {"C:\\data\\daily.kbd", "Daily"},
       {"C:\\data\\\xC9T\xC9.KBD", "\xC9t\xE9"},  // an accented first letter stays a capital
       {"\xE9t\xE9.Kbd", "\xC9t\xE9"},
-      {"C:\\data\\notes.txt", "Notes.txt"},
+      {"C:\\data\\MY_MACRO.kbd", "My Macro"},
+      {"C:\\data\\daily report.kbd", "Daily Report"},
+      {"C:\\data\\notes.txt", "Notes.Txt"},
       {"C:\\data\\.kbd", ""},
   };
   char saved[sizeof g_menuState.macroSlots[0]];
