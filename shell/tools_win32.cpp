@@ -32,6 +32,7 @@
 #include "online/connect.h"
 #include "resources/tools_ids.h"
 #include "shell/admin_tools.h"
+#include "shell/author_picture_window.h"
 #include "shell/status_bar.h"
 #include "shell/tools.h"
 
@@ -230,7 +231,7 @@ HBITMAP GetToolBitmap(const char* menuText) {
   for (const ToolInfo* tool : MenuTools(InstalledTools())) {
     if (!SameText1252(WithoutBlanks(tool->menu).c_str(), text.c_str()) || tool->bitmap.empty()) continue;
     std::string path = tool->bitmap.find('\\') == std::string::npos ? DataDirPath(tool->bitmap) : tool->bitmap;
-    return static_cast<HBITMAP>(LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+    return LoadBitmapFile(path.c_str());
   }
   return nullptr;
 }
