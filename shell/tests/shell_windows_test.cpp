@@ -879,6 +879,8 @@ TEST(PictureFiles, CoreAndInfoHeadersGiveTheSameScreenBitmapAndHostileFilesNone)
       {"colours.bmp", manyColours, false},
       {"short.bmp", TwoPixelBmp(false).substr(0, 30), false},
       {"text.bmp", "not a picture at all", false},
+      {"bare core.dib", TwoPixelBmp(true).substr(14), true},
+      {"bare info.dib", TwoPixelBmp(false).substr(14), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
