@@ -438,6 +438,7 @@ MessageBaseHooks ProgramMessageBaseHooks() {
   hooks.applyFolderOrder = ApplyUserFolderOrder;
   hooks.longOperation = MaintenanceRunning;
   hooks.refreshFolders = RefreshFolders;
+  hooks.abortCommand = TopicOpenAbort;
   AddSubscribeMessageBaseHooks(hooks);
   AddMbwMessageBaseHooks(hooks);
   return hooks;
@@ -454,6 +455,10 @@ MessageOpsHooks ProgramMessageOpsHooks() {
 MaintenanceHooks ProgramMaintenanceHooks() {
   MaintenanceHooks hooks = kDefaultMaintenanceHooks;
   hooks.addFolderScriptCmd = AddFolderScriptCmd;
+  hooks.browserMessage = [] { return g_browser.open ? g_browser.currentMessage : 0L; };
+  hooks.showMessage = [](long number) {
+    if (g_browser.open && g_topic.log) SelectMessage(number, g_topic.openName, 1);
+  };
   AddSectionMaintenanceHooks(hooks);
   return hooks;
 }

@@ -172,6 +172,8 @@ const HookMember kMembers[] = {
     HOOK(g_maintenanceHooks, kDefaultMaintenanceHooks, editMessageSections),
     HOOK(g_maintenanceHooks, kDefaultMaintenanceHooks, dieAt),
     HOOK(g_maintenanceHooks, kDefaultMaintenanceHooks, addFolderScriptCmd),
+    HOOK(g_maintenanceHooks, kDefaultMaintenanceHooks, browserMessage),
+    HOOK(g_maintenanceHooks, kDefaultMaintenanceHooks, showMessage),
     // msgbase/conf_list.h
     HOOK(g_messageBaseHooks, kDefaultMessageBaseHooks, folderFilter),
     HOOK(g_messageBaseHooks, kDefaultMessageBaseHooks, fillList),
@@ -184,6 +186,7 @@ const HookMember kMembers[] = {
     HOOK(g_messageBaseHooks, kDefaultMessageBaseHooks, windowExists),
     HOOK(g_messageBaseHooks, kDefaultMessageBaseHooks, windowActive),
     HOOK(g_messageBaseHooks, kDefaultMessageBaseHooks, refreshFolders),
+    HOOK(g_messageBaseHooks, kDefaultMessageBaseHooks, abortCommand),
     // msgbase/maintenance_internal.h
     HOOK(g_scanProgressHooks, kDefaultScanProgressHooks, milliseconds),
     // msgbase/topic_open.h
