@@ -393,6 +393,8 @@ void OwnAddressOfOpenTopic(char* out, size_t size) {
 }
 
 void TopicOpenAbort() { AbortCommand(); }
+// The user folder file that could not be read or written.
+void UserFolderFileAbort() { AbortCommand(); }
 
 // The builders of the tables whose members come from several layers (and
 // the shell's own): each starts from the table's default and returns it
@@ -438,7 +440,7 @@ MessageBaseHooks ProgramMessageBaseHooks() {
   hooks.applyFolderOrder = ApplyUserFolderOrder;
   hooks.longOperation = MaintenanceRunning;
   hooks.refreshFolders = RefreshFolders;
-  hooks.abortCommand = TopicOpenAbort;
+  hooks.abortCommand = UserFolderFileAbort;
   AddSubscribeMessageBaseHooks(hooks);
   AddMbwMessageBaseHooks(hooks);
   return hooks;
