@@ -45,10 +45,12 @@ void ReportUnreadable(const char* path, UserFileResult result) {
 }
 
 // A user folder file that cannot be opened or written ends the command that
-// needed it. Not while the program ends or already abandons a command: the
-// guard is not reached twice, and shutdown still saves what it can.
+// needed it. Not while the program ends or already abandons a command (the
+// guard is not reached twice, and shutdown still saves what it can), nor
+// while the quit-seen flag holds the loop for a refresh of the folders, which
+// would end the program instead.
 void AbandonCommand() {
-  if (g_app.fatalError || g_app.aborted) return;
+  if (g_app.fatalError || g_app.aborted || g_app.quitSeen) return;
   g_messageBaseHooks.abortCommand();
 }
 

@@ -165,17 +165,18 @@ TEST_F(UserFolders, AFileThatCannotBeOpenedOrWrittenAbandonsTheCommand) {
   struct Case {
     const char* what;
     int (*call)();
-    bool writable, fatalError, aborted, template_;
+    bool writable, fatalError, aborted, quitSeen, template_;
     int abandoned;
     const char* box;
   } cases[] = {
-      {"read, missing", rduconf, true, false, false, false, 1, "Can't open user folder file"},
-      {"read, missing template", rduconf, true, false, false, true, 0, nullptr},
-      {"read, while the program ends", rduconf, true, true, false, false, 0, "Can't open user folder file"},
-      {"write, refused", wtuconf, false, false, false, false, 1, "Unable to write"},
-      {"write, refused, after an abandon", wtuconf, false, false, true, false, 0, "Unable to write"},
-      {"write, refused, caller reports", WriteUserFolderFile, false, false, false, false, 0, "Unable to write"},
-      {"write, done", wtuconf, true, false, false, false, 0, nullptr},
+      {"read, missing", rduconf, true, false, false, false, false, 1, "Can't open user folder file"},
+      {"read, missing template", rduconf, true, false, false, false, true, 0, nullptr},
+      {"read, while the program ends", rduconf, true, true, false, false, false, 0, "Can't open user folder file"},
+      {"write, refused", wtuconf, false, false, false, false, false, 1, "Unable to write"},
+      {"write, refused, after an abandon", wtuconf, false, false, true, false, false, 0, "Unable to write"},
+      {"write, refused, during a refresh", wtuconf, false, false, false, true, false, 0, "Unable to write"},
+      {"write, refused, caller reports", WriteUserFolderFile, false, false, false, false, false, 0, "Unable to write"},
+      {"write, done", wtuconf, true, false, false, false, false, 0, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -183,6 +184,7 @@ TEST_F(UserFolders, AFileThatCannotBeOpenedOrWrittenAbandonsTheCommand) {
     Recorded().boxes.clear();
     g_app.fatalError = c.fatalError;
     g_app.aborted = c.aborted;
+    g_app.quitSeen = c.quitSeen;
     lstrcpynA(g_userFileName, c.template_ ? Path("default.usr").c_str() : Path("gone.usr").c_str(),
               sizeof g_userFileName);
     if (c.call != rduconf) g_userFileName[0] = 0;
@@ -199,7 +201,7 @@ TEST_F(UserFolders, AFileThatCannotBeOpenedOrWrittenAbandonsTheCommand) {
       EXPECT_TRUE(Recorded().boxes.empty());
     }
   }
-  g_app.fatalError = g_app.aborted = false;
+  g_app.fatalError = g_app.aborted = g_app.quitSeen = false;
   g_userFileName[0] = 0;
   g_messageBaseHooks = kDefaultMessageBaseHooks;
 }
