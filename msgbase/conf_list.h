@@ -138,6 +138,10 @@ struct MessageBaseHooks {
   bool (*windowExists)();
   bool (*windowActive)();
   void (*refreshFolders)();
+  // AbortCommand: abandons the running command through the fatal-error
+  // guard when the user folder file cannot be read or written. By default
+  // nothing is abandoned and the caller sees the failed result.
+  void (*abortCommand)();
 };
 extern MessageBaseHooks g_messageBaseHooks;
 // The table installed from the start; tests put it back.

@@ -145,7 +145,7 @@ void ChangePassword(const std::string& name) {
   }
   if (SameUserStem(name, g_app.userName)) {
     lstrcpynA(g_userPassword, typed, sizeof g_userPassword);
-    if (wtuconf()) {
+    if (WriteUserFolderFile()) {
       SetStatusText("Password has been changed");
       return;
     }
@@ -311,7 +311,7 @@ int AddUser(const char* templateName) {
   lstrcpynA(g_app.userName, name.c_str(), sizeof g_app.userName);
   lstrcpynA(g_userPassword, password.c_str(), sizeof g_userPassword);
   g_userFileName[0] = 0;
-  bool written = wtuconf() != 0;
+  bool written = WriteUserFolderFile() != 0;
   g_user.lastPostIt = static_cast<uint32_t>(PostitsPending());
   g_user.userFlags &= ~4u;
   SetSettingsUser(name.c_str(), g_settingsSet);

@@ -172,6 +172,8 @@ const HookMember kMembers[] = {
     HOOK(g_maintenanceHooks, kDefaultMaintenanceHooks, editMessageSections),
     HOOK(g_maintenanceHooks, kDefaultMaintenanceHooks, dieAt),
     HOOK(g_maintenanceHooks, kDefaultMaintenanceHooks, addFolderScriptCmd),
+    HOOK(g_maintenanceHooks, kDefaultMaintenanceHooks, browserMessage),
+    HOOK(g_maintenanceHooks, kDefaultMaintenanceHooks, showMessage),
     // msgbase/conf_list.h
     HOOK(g_messageBaseHooks, kDefaultMessageBaseHooks, folderFilter),
     HOOK(g_messageBaseHooks, kDefaultMessageBaseHooks, fillList),
@@ -184,6 +186,7 @@ const HookMember kMembers[] = {
     HOOK(g_messageBaseHooks, kDefaultMessageBaseHooks, windowExists),
     HOOK(g_messageBaseHooks, kDefaultMessageBaseHooks, windowActive),
     HOOK(g_messageBaseHooks, kDefaultMessageBaseHooks, refreshFolders),
+    HOOK(g_messageBaseHooks, kDefaultMessageBaseHooks, abortCommand),
     // msgbase/maintenance_internal.h
     HOOK(g_scanProgressHooks, kDefaultScanProgressHooks, milliseconds),
     // msgbase/topic_open.h
@@ -449,8 +452,8 @@ static_assert(sizeof(SafeWriteHooks) == 4 * sizeof(void*), "every member of Safe
 static_assert(sizeof(MsgIdListHooks) == 1 * sizeof(void*), "every member of MsgIdListHooks is listed");
 static_assert(sizeof(ImportProgramSeam) == 1 * sizeof(void*), "every member of ImportProgramSeam is listed");
 static_assert(sizeof(ServiceConfigHooks) == 1 * sizeof(void*), "every member of ServiceConfigHooks is listed");
-static_assert(sizeof(MaintenanceHooks) == 4 * sizeof(void*), "every member of MaintenanceHooks is listed");
-static_assert(sizeof(MessageBaseHooks) == 11 * sizeof(void*), "every member of MessageBaseHooks is listed");
+static_assert(sizeof(MaintenanceHooks) == 6 * sizeof(void*), "every member of MaintenanceHooks is listed");
+static_assert(sizeof(MessageBaseHooks) == 12 * sizeof(void*), "every member of MessageBaseHooks is listed");
 static_assert(sizeof(ScanProgressHooks) == 1 * sizeof(void*), "every member of ScanProgressHooks is listed");
 static_assert(sizeof(TopicOpenHooks) == 16 * sizeof(void*), "every member of TopicOpenHooks is listed");
 static_assert(sizeof(RebuildPaceHooks) == 1 * sizeof(void*), "every member of RebuildPaceHooks is listed");
