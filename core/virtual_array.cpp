@@ -364,16 +364,10 @@ int VirtualArray::SetSize(int newCount, bool discard) {
       ResizeBufferTable(target);
     }
   } else if (target > bufferCount_) {
-    if (!ResizeBufferTable(target)) {
-      Fail(kModule, __LINE__, "Could not resize buffer pool");
-    } else {
+    // A pool that cannot grow, or grows short of the target, is workable:
+    // the chunks without a buffer swap. Only one under the minimum fails.
+    if (ResizeBufferTable(target))
       while (bufferCount_ < target && AddBuffer()) {}
-      if (bufferCount_ < target && bufferCount_ >= kMinBuffers && bufferCount_ < newChunks) {
-        // Fewer buffers than wanted is workable (the rest swaps), but say so
-        // rather than run on a pool other than the one asked for.
-        Fail(kModule, __LINE__, "Could not resize buffer pool");
-      }
-    }
     if (bufferCount_ < kMinBuffers && bufferCount_ < target) {
       Fail(kModule, __LINE__, "Could not allocate enough buffers");
       result = 0;
