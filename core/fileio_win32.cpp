@@ -136,7 +136,7 @@ FILE* fileopen(const char* path, int openFlags, const char* mode, int lock) {
     DebugLogF("file open: Error! errno = %d\n", error);
     if (n % 10 == 0) {
       char status[MAX_PATH + 64];
-      std::snprintf(status, sizeof status, "Lock error opening %s, retry %u", expanded, n / 10);
+      std::snprintf(status, sizeof status, "Lock error opening %s, retry %u", path, n / 10);
       setstatus(status);
     }
     WaitOneAttempt();
@@ -168,7 +168,8 @@ FILE* fileopen(const char* path, int openFlags, const char* mode, int lock) {
   }
   if (error == ENOENT || error == EBADF || error == EINVAL) return nullptr;
   char text[MAX_PATH + 64];
-  std::snprintf(text, sizeof text, loadstr(IDS_FILE_ERROR), expanded, error);
+  // The user reads the path as the caller named it, not the folded one.
+  std::snprintf(text, sizeof text, loadstr(IDS_FILE_ERROR), path, error);
   Warn(lock, text);
   errno = error;
   return nullptr;
@@ -250,7 +251,7 @@ int EraseFile(const char* path) {
     DebugLogF("unlink: %s, errno = %d\n", expanded, error);
     if (attempt % 10 == 0) {
       char status[MAX_PATH + 96];
-      std::snprintf(status, sizeof status, "Error erasing %s - file in use by another application, retry %u", expanded,
+      std::snprintf(status, sizeof status, "Error erasing %s - file in use by another application, retry %u", path,
                     attempt / 10);
       setstatus(status);
     }

@@ -369,3 +369,16 @@ TEST_F(FileIo, UnknownComputerNameWarnsAndOpensThePathAsItStands) {
   fileclose(f);
   EXPECT_EQ(Recorded().boxes.size(), 1u);
 }
+
+// The file-error box names the file as the caller gave it; the open itself
+// goes to the folded path.
+TEST_F(FileIo, FileErrorBoxNamesThePathAsGiven) {
+  const std::string path = dir_ + "Exists.DAT";
+  Touch(path);
+  FILE* f = fileopen(path.c_str(), _O_RDWR | _O_CREAT | _O_EXCL, "w", 0);
+  EXPECT_EQ(f, nullptr);
+  ASSERT_EQ(Recorded().boxes.size(), 1u);
+  EXPECT_EQ(Recorded().boxes[0], path + ": File error " + std::to_string(EEXIST));
+  EXPECT_EQ(fileopen(path.c_str(), _O_RDWR | _O_CREAT | _O_EXCL, "w", LOCK_QUIET), nullptr);
+  EXPECT_EQ(Recorded().boxes.size(), 1u);  // quiet: no box
+}
