@@ -133,7 +133,7 @@ bool VirtualArray::AddBuffer() {
   if (!ResizeBufferTable(bufferCount_ + 1)) return false;
   auto* buffer = static_cast<VirtualArrayBuffer*>(calloc(1, sizeof(VirtualArrayBuffer)));
   void* memory = nullptr;
-  if (buffer) memory = spareCount_ > 0 ? spare_[--spareCount_] : malloc(chunkBytes_);
+  if (buffer) memory = spareCount_ > 0 ? spare_[--spareCount_] : g_virtualArrayHooks.allocateBuffer(chunkBytes_);
   if (!memory) {
     free(buffer);
     return false;

@@ -113,6 +113,7 @@ const HookMember kMembers[] = {
     HOOK(g_virtualArrayHooks, kDefaultVirtualArrayHooks, swapSize),
     HOOK(g_virtualArrayHooks, kDefaultVirtualArrayHooks, closeSwap),
     HOOK(g_virtualArrayHooks, kDefaultVirtualArrayHooks, physicalMemory),
+    HOOK(g_virtualArrayHooks, kDefaultVirtualArrayHooks, allocateBuffer),
     // core/small_text.h
     HOOK(g_clockHooks, kDefaultClockHooks, localZoneOffset),
     // core/small_text.h
@@ -433,7 +434,7 @@ static_assert(sizeof(UiSeams) == 6 * sizeof(void*), "every member of UiSeams is 
 static_assert(sizeof(PromptSeam) == 1 * sizeof(void*), "every member of PromptSeam is listed");
 static_assert(sizeof(FolderNameHooks) == 1 * sizeof(void*), "every member of FolderNameHooks is listed");
 static_assert(sizeof(ServiceDirsHooks) == 1 * sizeof(void*), "every member of ServiceDirsHooks is listed");
-static_assert(sizeof(VirtualArrayHooks) == 7 * sizeof(void*), "every member of VirtualArrayHooks is listed");
+static_assert(sizeof(VirtualArrayHooks) == 8 * sizeof(void*), "every member of VirtualArrayHooks is listed");
 static_assert(sizeof(ClockHooks) == 1 * sizeof(void*), "every member of ClockHooks is listed");
 static_assert(sizeof(MessageLineReader) == 3 * sizeof(void*), "every member of MessageLineReader is listed");
 static_assert(sizeof(FileIoHooks) == 3 * sizeof(void*), "every member of FileIoHooks is listed");
@@ -594,6 +595,7 @@ const OptionalHook kOptional[] = {
     {"g_virtualArrayHooks", "swapSize", "the Windows swap file, box and memory query"},
     {"g_virtualArrayHooks", "closeSwap", "the Windows swap file, box and memory query"},
     {"g_virtualArrayHooks", "physicalMemory", "the Windows swap file, box and memory query"},
+    {"g_virtualArrayHooks", "allocateBuffer", "the Windows swap file, box and memory query"},
     {"g_clockHooks", "localZoneOffset", "the machine's zone"},
     {"g_messageLines", "readLine", "no reader of the program reads header lines through it"},
     {"g_messageLines", "tell", "no reader of the program reads header lines through it"},
