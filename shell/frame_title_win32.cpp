@@ -57,6 +57,8 @@ void ReleaseSession() {
   }
   if (UserLoggedIn()) ReleaseUserLock();
   FreeToolbar();
+  // What is still open now was left open by mistake: it is named.
+  listopenfiles();
   g_app.userName[0] = 0;
   g_browserOps.loadBookmarks();
 }

@@ -3,6 +3,7 @@
 // post-it notes, the About box and sign-in dialog, the fatal-error guard
 // inside a dialog inside a command, and the child-process starts.
 #include <windows.h>
+#include <fcntl.h>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "app/shell_state.h"
 #include "browser/browser.h"
 #include "core/appstate.h"
+#include "core/fileio.h"
 #include "core/ini.h"
 #include "core/resstr.h"
 #include "core/settings.h"
@@ -975,3 +977,22 @@ TEST(PictureFiles, CoreAndInfoHeadersGiveTheSameScreenBitmapAndHostileFilesNone)
 }
 
 }  // namespace
+
+// The session's end names every file still open, on screen and in the debug
+// log: one left open by mistake is found. (Last: it ends the suite's user.)
+TEST(SessionEnd, FilesLeftOpenAreNamed) {
+  g_ui.messageBox = testwin::RecordBox;
+  g_boxes.clear();
+  testfs::TempDir dir("session_end");
+  const std::string path = dir.path() + "left_open.txt";
+  FILE* left = fileopen(path.c_str(), _O_RDWR | _O_CREAT, "w", 0);
+  ASSERT_TRUE(left);
+  ReleaseSession();
+  fileclose(left);
+  g_app.fatalError = false;
+  bool named = false;
+  for (const std::string& box : g_boxes)
+    if (box.find("Open file:") != std::string::npos && box.find("left_open.txt") != std::string::npos) named = true;
+  EXPECT_TRUE(named) << "boxes: " << g_boxes.size();
+  EXPECT_EQ(g_boxes.size(), 1u) << "only the file left open";
+}
