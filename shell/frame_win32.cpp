@@ -75,8 +75,8 @@ void OnCreate(HWND window) {
   if (menu && GetMenuItemCount(menu) >= 2) windowMenu = GetSubMenu(menu, GetMenuItemCount(menu) - 2);
   CLIENTCREATESTRUCT client = {windowMenu, FIRST_MDI_CHILD};
   g_shell.mdiClient =
-      CreateWindowExA(WS_EX_CLIENTEDGE, "mdiclient", nullptr, WS_CHILD | WS_CLIPCHILDREN | MDIS_ALLCHILDSTYLES, 0, 0, 0,
-                      0, window, reinterpret_cast<HMENU>(MDI_CLIENT_ID), g_app.instance, &client);
+      CreateWindowExA(WS_EX_CLIENTEDGE, "mdiclient", nullptr, WS_CHILD | WS_CLIPCHILDREN, 0, 0, 0, 0, window,
+                      reinterpret_cast<HMENU>(MDI_CLIENT_ID), g_app.instance, &client);
   if (g_shell.mdiClient) {
     SetWindowPos(g_shell.mdiClient, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     ShowWindowQuiet(g_shell.mdiClient, SW_SHOW);

@@ -327,10 +327,8 @@ HWND OpenChild(const char* title) {
 }
 
 // A window dragged past the client's edge leaves it without scroll bars:
-// the client takes every MDI child style and no bars of its own.
+// the client has no bars of its own.
 TEST_F(ShellWindows, ChildPastTheClientsEdgeBringsNoScrollBars) {
-  const LONG style = GetWindowLongA(g_shell.mdiClient, GWL_STYLE);
-  EXPECT_TRUE(style & MDIS_ALLCHILDSTYLES);
   HWND child = OpenChild("wide");
   ASSERT_TRUE(child);
   RECT client;
