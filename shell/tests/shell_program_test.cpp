@@ -1248,8 +1248,8 @@ TEST_F(ProgramTest, ModifyParticipantsJoinsAndRemovesUsersAndReportsIt) {
     if (log.find("dave") == std::string::npos) Sleep(100);
   }
   log.erase(std::remove(log.begin(), log.end(), '\r'), log.end());
-  EXPECT_NE(log.find("User 'bob' has been joined to:\n   quorl:chat/main\n"), std::string::npos) << log;
-  EXPECT_NE(log.find("User 'carol' has been removed from:\n   quorl:chat/main\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("User 'bob' has been joined to:\n   Quorl:Chat/Main\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("User 'carol' has been removed from:\n   Quorl:Chat/Main\n"), std::string::npos) << log;
   EXPECT_NE(log.find("Unable to join user 'dave' because they were logged in."), std::string::npos) << log;
   EXPECT_EQ(log.find("User 'eve'"), std::string::npos) << log;
   PostMessageA(frame, WM_CLOSE, 0, 0);
