@@ -93,6 +93,7 @@ const char* FolderForQueue() {
 // Next Unread Message: in the open topic, else through the folders.
 void NextUnread(int, LPARAM) {
   g_browserOps.PushHistory();
+  NoNestedPumping noNested;
   if (TopicOpen() && g_browserOps.TopicHasUnread()) {
     g_browserOps.SelectMessageAt(3);
     return;
@@ -311,7 +312,7 @@ const CommandRow kRows[] = {
     {IDM_THREAD_PAGE_UP, IDM_THREAD_PAGE_UP, 0, DO(g_browserOps.ThreadListKey(VK_PRIOR)),
      OP(BROWSER_OP_SET(ThreadListKey))},
     {IDM_NEW_SERVICE, IDM_NEW_SERVICE, RIGHT_MODERATOR, DO(StartServiceWizard(id, lParam)), nullptr},
-    {IDM_NEXT_FOLDER, IDM_NEXT_FOLDER, 0, DO(g_browserOps.PushHistory(); NextWaitingFolder()), nullptr},
+    {IDM_NEXT_FOLDER, IDM_NEXT_FOLDER, 0, DO(g_browserOps.PushHistory(); NoNestedPumping noNested; NextWaitingFolder()), nullptr},
     {IDM_NEXT_UNREAD_MESSAGE, IDM_NEXT_UNREAD_MESSAGE, 0, DO(NextUnread(id, lParam)),
      OP(NEXT_NEW_MESSAGE_SET)},
     {IDM_LOGOUT, IDM_LOGOUT, RIGHT_ADMINISTRATOR,

@@ -14,6 +14,7 @@
 #include "app/shell_ops.h"
 #include "app/shell_state.h"
 #include "app/subscribe_ops.h"
+#include "app/tool_tip.h"
 #include "browser/browser.h"
 #include "browser/command_dialogs.h"
 #include "browser/browser_state.h"
@@ -66,7 +67,9 @@
 #include "shell/commands_table.h"
 #include "shell/frame.h"
 #include "shell/login.h"
+#include "shell/menus.h"
 #include "shell/options.h"
+#include "shell/options_preview_window.h"
 #include "shell/progress_bar.h"
 #include "shell/protocol_registration_win.h"
 #include "shell/service_select.h"
@@ -299,7 +302,7 @@ void StartupAfterGuard(int showState) {
 
 // Reindex and prune from the command line run without questions: their
 // answers are the ones that change nothing.
-void RebuildFromStartup() { RebuildMessageBase(!g_app.unattended); }
+void RebuildFromStartup() { RebuildMessageBase(false); }
 void PruneFromStartup() { PruneMessageBase(!g_app.unattended); }
 
 void RebuildCommand() { RebuildMessageBase(true); }
@@ -487,6 +490,9 @@ WindowClassProcs ProgramWindowClassProcs() {
   AddMbwWindowClass(procs);
   AddTipsWindowClass(procs);
   AddAuthorPictureWindowClass(procs);
+  AddToolbarWindowClass(procs);
+  AddToolTipWindowClass(procs);
+  AddPreviewWindowClass(procs);
   procs.registerProgressBar = [](HINSTANCE instance) -> BOOL { return RegisterProgressBar(instance); };
   procs.registerTabControl = [](HINSTANCE instance) -> BOOL { return TabCtrlModule(instance); };
   procs.htmlInit = [](HINSTANCE instance) -> BOOL { return HtmlInit(instance); };
@@ -808,6 +814,7 @@ int RunProgram(HINSTANCE instance, const char* commandLine, int showState) {
   ParseCommandLine(commandLine, &g_commandLine);
   if (g_commandLine.programName[0])
     StrCopyN(g_app.programName, g_commandLine.programName, sizeof g_app.programName - 1);
+  g_menuState.testMenuSet = g_commandLine.testMenu;
   InstallProgramHooks();
   InitControlsAndAccelerators();
   if (!RegisterWindowClasses(instance)) {
