@@ -619,9 +619,15 @@ ShellOps ShellOperations() {
 
 namespace {
 
+void DeleteStatusBarBrush() {
+  if (g_shell.shadowBrush) DeleteObject(g_shell.shadowBrush);
+  g_shell.shadowBrush = nullptr;
+}
+
 void EndStartup() {
   RestoreCursor();
   g_app.aborted = true;
+  DeleteStatusBarBrush();
   FreeToolbar();
   if (g_shell.frame && IsWindow(g_shell.frame)) DestroyWindow(g_shell.frame);
   FreeResourceDll();
@@ -729,9 +735,15 @@ void ShutdownCleanup() {
   g_app.userName[0] = 0;
   FreeToolbar();
   g_browserOps.loadBookmarks();
+  for (char* entry : g_findHistory) entry[0] = 0;
+  ClearGhosts();
+  ClearModeratedList();
   ClearImportQueue();
   if (s_mapiBound) g_composeOps.unloadMapi();
   if (s_mapiVimBound) g_composeOps.unloadMapiVim();
+  UnregisterTabCtrlClass();
+  DeleteProgramFonts();
+  DeleteSmallFonts();
   if (s_ctl3d && s_ctl3dUnregister) s_ctl3dUnregister(g_app.instance);
   g_ctl3dHooks = kNoCtl3dHooks;
   if (s_ctl3dLibrary) FreeLibrary(s_ctl3dLibrary);
@@ -856,6 +868,7 @@ int RunProgram(HINSTANCE instance, const char* commandLine, int showState) {
 
   int code = RunMessageLoop();
   DebugLog("DOWN: End of message loop\n");
+  DeleteStatusBarBrush();
   ShutdownCleanup();
   FreeResourceDll();
   DebugLog("DOWN: End of program\n");

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "app/browser_state.h"
@@ -157,6 +158,8 @@ void Script() {
   framescript::AnswerStartupBox();
   Turns(10);
   EXPECT_EQ(g_menuState.testMenuSet, 7) << "/alt7 did not reach the menus";
+  ASSERT_NE(g_fonts[0].font, nullptr) << "the appearance fonts were not made";
+  std::snprintf(g_findHistory[0], sizeof g_findHistory[0], "%s", "looked for");
   ClassesAreTheProgramsOwn();
   OutbasketKeys();
   FileListCopies();
@@ -187,6 +190,12 @@ class KeysPlacesProgram : public framescript::DemoTest {
 
 TEST_F(KeysPlacesProgram, WindowsTakeTheirKeysAndKeepTheirPlaces) {
   EXPECT_TRUE(framescript::RunScripted("demo secret /NOBMP /alt7", Script)) << "the program ended before the script did";
+  // What the program held is given back when it ends.
+  EXPECT_EQ(g_shell.shadowBrush, nullptr) << "the status bar's brush";
+  WNDCLASSA tab = {};
+  EXPECT_FALSE(GetClassInfoA(g_app.instance, "FTTabCtrl", &tab)) << "the tab control's class";
+  EXPECT_EQ(g_fonts[0].font, nullptr) << "the appearance fonts";
+  EXPECT_EQ(g_findHistory[0][0], 0) << "the find history";
 }
 
 }  // namespace
