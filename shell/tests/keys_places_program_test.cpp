@@ -136,6 +136,16 @@ void BrowserPlaceAndCursor() {
   SendMessageA(g_shell.mdiClient, WM_MDIRESTORE, reinterpret_cast<WPARAM>(browser), 0);
   Turns(3);
   EXPECT_EQ(g_windowPlacements[kBrowserSlot].show, 1);
+  // Not maximised, the browser draws its edges: the dark outer line along
+  // the bottom, below the message view.
+  RedrawWindow(browser, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Turns(3);
+  RECT inside;
+  GetClientRect(browser, &inside);
+  HDC dc = GetDC(browser);
+  const COLORREF bottom = GetPixel(dc, inside.right / 2, inside.bottom - 1);
+  ReleaseDC(browser, dc);
+  EXPECT_EQ(bottom, GetSysColor(COLOR_3DDKSHADOW)) << "no edge along the bottom of the browser";
 
   // Over the header strip between two dividers, while the program waits.
   RECT client;
