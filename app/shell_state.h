@@ -24,6 +24,18 @@ struct ShellWindows {
 };
 extern ShellWindows g_shell;
 
+// The modeless windows whose keys the main loop translates with `Nonmodal`:
+// the File List and Library List windows, at most 8.
+enum : int { MODELESS_ROWS = 8 };
+struct ModelessRow {
+  HWND window;
+  LPARAM data;
+};
+extern ModelessRow g_modelessWindows[MODELESS_ROWS];
+// Enters a window in a free row; false when all rows are used.
+bool AddModelessWindow(HWND window);
+void RemoveModelessWindow(HWND window);
+
 // Messages the frame takes from the other parts of the program.
 enum : UINT {
   MSG_MACRO_ENDED = 33068,

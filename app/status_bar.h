@@ -17,6 +17,9 @@ void RepaintStatusBar();
 // Keeps a window's placement (slot of g_windowPlacements) for the next start;
 // with onlyState, only whether it is maximised (state 2) or minimised (1).
 void SaveWindowState(HWND window, int state, int slot, bool onlyState);
+// An MDI window's place kept in its slot on WM_MOVE and WM_SIZE: maximised
+// or minimised as the state only, else as the window's rectangle.
+void KeepWindowPlace(HWND window, int slot);
 
 HFONT CreateDialogFont();
 HFONT CreateSmallFont();

@@ -34,6 +34,15 @@ void SaveWindowState(HWND window, int state, int slot, bool onlyState) {
   place.show = 1;
 }
 
+void KeepWindowPlace(HWND window, int slot) {
+  if (IsZoomed(window))
+    SaveWindowState(window, SIZE_MAXIMIZED, slot, true);
+  else if (IsIconic(window))
+    SaveWindowState(window, SIZE_MINIMIZED, slot, true);
+  else
+    SaveWindowState(window, SIZE_RESTORED, slot, false);
+}
+
 HFONT CreateDialogFont() {
   HDC dc = GetDC(nullptr);
   int height = -MulDiv(10, GetDeviceCaps(dc, LOGPIXELSY), 72);

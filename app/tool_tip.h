@@ -10,3 +10,6 @@ void RemoveToolTip();
 // when the frame is no longer in front. Never consumes the message.
 void CheckToolTipMessage(const MSG* msg);
 HWND ToolTipWindow();
+struct WindowClassProcs;
+// The tip window's class, registered with the program's others.
+void AddToolTipWindowClass(WindowClassProcs& procs);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/shell_state.h"
+#include "app/window_classes.h"
 #include "core/appstate.h"
 
 namespace {
@@ -85,6 +86,8 @@ bool FrameHasFocus() {
 }  // namespace
 
 HWND ToolTipWindow() { return s_tip; }
+
+void AddToolTipWindowClass(WindowClassProcs& procs) { procs.toolbarTip = TipWindowProc; }
 
 void ShowToolTip(const char* text, int x, int y) {
   RemoveToolTip();

@@ -606,7 +606,7 @@ void ShowBookmarkMenu(HWND window, POINT point, int setsOnly) {
 }
 
 void SavePlacement(HWND window) {
-  if (!IsIconic(window)) SaveWindowState(window, IsZoomed(window) ? 3 : 1, kBookmarkManagerSlot, false);
+  KeepWindowPlace(window, kBookmarkManagerSlot);
 }
 
 void Create(HWND window) {

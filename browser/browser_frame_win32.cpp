@@ -73,11 +73,8 @@ int DividerAt(int x) {
   return -1;
 }
 
-std::string Caption(int id, const char* fallback) {
-  char text[64];
-  if (LoadStringA(GetModuleHandleA(nullptr), id, text, sizeof text) > 0) return text;
-  return fallback;
-}
+// Through the string loader, so a loaded language library names the columns.
+std::string Caption(int id) { return loadstr(id); }
 
 void CaptionAt(HDC dc, const std::string& text, int left, int right, int height) {
   RECT r = {left + 4, 0, right - 2, height};
@@ -108,14 +105,14 @@ void OnPaint(HWND window) {
       SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
       SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
       SetBkMode(dc, OPAQUE);
-      CaptionAt(dc, Caption(14118, "Flags"), 0, DividerX(0), header);
+      CaptionAt(dc, Caption(14118), 0, DividerX(0), header);
       if (!g_browser.composite) {
         const bool library = IsDvnLibraryFolder(g_topic.openName);
-        CaptionAt(dc, library ? Caption(14115, "Filename") : Caption(14114, "Author"), DividerX(1), DividerX(2),
+        CaptionAt(dc, library ? Caption(14115) : Caption(14114), DividerX(1), DividerX(2),
                   header);
-        CaptionAt(dc, Caption(14119, "Summary"), DividerX(2), client.right, header);
+        CaptionAt(dc, Caption(14119), DividerX(2), client.right, header);
       } else {
-        CaptionAt(dc, Caption(14119, "Summary"), DividerX(0), client.right, header);
+        CaptionAt(dc, Caption(14119), DividerX(0), client.right, header);
       }
       for (int i = 0; i < 3; ++i)
         if (i == 0 || !g_browser.composite) Raised(dc, DividerX(i), 0, header);
@@ -131,6 +128,8 @@ void OnPaint(HWND window) {
   } else {
     FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
   }
+  // A window that is not maximised shows its edges.
+  if (!IsZoomed(window)) DrawEdge(dc, &client, EDGE_RAISED, BF_RECT);
   EndPaint(window, &ps);
 }
 
@@ -228,8 +227,10 @@ bool OnSetCursor(HWND window, LPARAM lParam) {
   }
   if (under != window || !g_browser.open) return false;
   ScreenToClient(window, &p);
-  const bool onDivider = p.y < BrowserHeaderHeight() && DividerAt(p.x) >= 0;
-  SetCursor(LoadCursor(nullptr, onDivider ? IDC_SIZEWE : IDC_ARROW));
+  if (p.y < BrowserHeaderHeight() && DividerAt(p.x) >= 0)
+    SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
+  else
+    RestoreCursor();  // the hourglass while the program waits
   return true;
 }
 
@@ -245,7 +246,7 @@ void OnLeftButtonDown(HWND window, LPARAM lParam) {
 }
 
 void OnSize(HWND window, WPARAM type, LPARAM size) {
-  if (type != SIZE_MINIMIZED) SaveWindowState(window, type == SIZE_MAXIMIZED ? 3 : 1, kBrowserPlacementSlot, false);
+  KeepWindowPlace(window, kBrowserPlacementSlot);
   if (type == SIZE_MINIMIZED) return;
   if (LOWORD(size) > 100 && HIWORD(size) > 100 && g_browser.open) LayoutBrowser(size);
   if (size) InvalidateRect(window, nullptr, TRUE);
@@ -421,7 +422,7 @@ LRESULT CALLBACK BrowserFrameProc(HWND window, UINT message, WPARAM wParam, LPAR
     case WM_CLOSE: OnClose(); break;
     case WM_DESTROY: OnDestroy(window); return 0;
     case WM_MOVE:
-      if (!IsIconic(window)) SaveWindowState(window, IsZoomed(window) ? 3 : 1, kBrowserPlacementSlot, false);
+      KeepWindowPlace(window, kBrowserPlacementSlot);
       break;
     case WM_SIZE: OnSize(window, wParam, lParam); break;
     case WM_SETFOCUS: OnSetFocus(); return 0;

@@ -252,6 +252,8 @@ LRESULT OnCreate(HWND window, const CREATESTRUCTA* create) {
       reinterpret_cast<WNDPROC>(SetWindowLongPtrA(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ListSubclassProc)));
   SendMessageA(list, WM_SETFONT, reinterpret_cast<WPARAM>(record->font), FALSE);
   SendMessageA(list, LB_SETHORIZONTALEXTENT, 2048, 0);
+  // Ctrl+C and Ctrl+V reach the window through the main loop's Nonmodal table.
+  AddModelessWindow(window);
   return 0;
 }
 
@@ -286,7 +288,7 @@ void OnSize(HWND window, WPARAM kind, LPARAM lParam) {
   const int width = LOWORD(lParam), height = HIWORD(lParam);
   MoveWindow(GetDlgItem(window, IDC_FLIST_LIST), 6, kStripHeight, width > 12 ? width - 12 : 0,
              height > kStripHeight + 6 ? height - kStripHeight - 6 : 0, TRUE);
-  SaveWindowState(window, kind == SIZE_MAXIMIZED ? 3 : 1, kPlacementSlot, false);
+  KeepWindowPlace(window, kPlacementSlot);
 }
 
 LRESULT OnCommand(HWND window, WPARAM wParam, LPARAM lParam) {
@@ -311,6 +313,7 @@ LRESULT OnCommand(HWND window, WPARAM wParam, LPARAM lParam) {
 }
 
 void OnDestroy(HWND window) {
+  RemoveModelessWindow(window);
   ListRecord* record = RecordOf(window);
   SetWindowRecord(window, nullptr);
   if (!record) return;
@@ -330,7 +333,7 @@ LRESULT CALLBACK ListWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_ERASEBKGND: return 1;
     case WM_SIZE: OnSize(window, wParam, lParam); break;
     case WM_MOVE:
-      if (!IsIconic(window)) SaveWindowState(window, IsZoomed(window) ? 3 : 1, kPlacementSlot, false);
+      KeepWindowPlace(window, kPlacementSlot);
       break;
     case WM_SETFOCUS: SetFocus(GetDlgItem(window, IDC_FLIST_LIST)); return 0;
     case WM_COMMAND: return OnCommand(window, wParam, lParam);

@@ -548,7 +548,7 @@ void OnTabClick(int x, int y) {
 }
 
 void SavePlacement(HWND window) {
-  if (!IsIconic(window)) SaveWindowState(window, IsZoomed(window) ? 3 : 1, WINDOW_MESSAGE_BASE, false);
+  KeepWindowPlace(window, WINDOW_MESSAGE_BASE);
 }
 
 }  // namespace

@@ -810,7 +810,7 @@ void OnDestroy(HWND window) {
 
 void OnSize(HWND window, WPARAM wParam) {
   Layout(window);
-  if (wParam != SIZE_MINIMIZED) SaveWindowState(window, wParam == SIZE_MAXIMIZED ? 3 : 1, kPlacementSlot, false);
+  KeepWindowPlace(window, kPlacementSlot);
 }
 
 // The drag of a divider between the headings; true when it took the message.
@@ -842,7 +842,7 @@ LRESULT CALLBACK AddressBookWndProc(HWND window, UINT message, WPARAM wParam, LP
     case WM_CREATE: OnCreate(window); return 0;
     case WM_SIZE: OnSize(window, wParam); break;
     case WM_MOVE:
-      if (!IsIconic(window)) SaveWindowState(window, IsZoomed(window) ? 3 : 1, kPlacementSlot, false);
+      KeepWindowPlace(window, kPlacementSlot);
       break;
     case WM_GETMINMAXINFO: SetMinimumSize(reinterpret_cast<MINMAXINFO*>(lParam)); return 0;
     case WM_PAINT: Paint(window); return 0;

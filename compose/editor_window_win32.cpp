@@ -1067,7 +1067,7 @@ int PlacementSlot(int mode) {
 
 void RememberPlacement(EditorState* s) {
   int slot = PlacementSlot(s->nType);
-  if (slot && !IsIconic(s->window)) SaveWindowState(s->window, IsZoomed(s->window) ? 3 : 1, slot, false);
+  if (slot) KeepWindowPlace(s->window, slot);
 }
 
 void FreeBrushes(EditorState* s) {

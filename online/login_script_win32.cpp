@@ -39,11 +39,11 @@ void OnInit(HWND dialog, LoginFields* fields) {
 void OnOk(HWND dialog, LoginFields* fields) {
   GetDlgItemTextA(dialog, IDC_LOGIN_NAME, fields->name, sizeof fields->name);
   GetDlgItemTextA(dialog, IDC_LOGIN_PASSWORD, fields->password, sizeof fields->password);
-  if (fields->name[0] && !SameText1252(fields->name, "new") && !fields->password[0]) {
+  if (!SameText1252(fields->name, "new") && !fields->password[0]) {
     SetFocus(GetDlgItem(dialog, IDC_LOGIN_PASSWORD));
     return;
   }
-  EndDialog(dialog, fields->name[0] ? 1 : 0);
+  EndDialog(dialog, 1);
 }
 
 void OnCommand(HWND dialog, LoginFields* fields, int id) {

@@ -760,6 +760,9 @@ void OnCommand(ReviewState* s, int id, int code, LPARAM lParam) {
     case kReviewEnterKey: OnEnterKey(s); return;
     case kReviewMarkChanged: OnMarkChanged(s, lParam == 1); return;
   }
+  // The window's own keys that are the program's commands (Ctrl+T Connect,
+  // F2 Review Outbasket) run as they do from the frame.
+  if (code == 1 && g_shell.frame) SendMessageA(g_shell.frame, WM_COMMAND, static_cast<WPARAM>(id), 0);
 }
 
 // The list selects first; the click then acts on the row it chose.

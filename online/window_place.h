@@ -26,10 +26,7 @@ inline void PlaceByKind(MDICREATESTRUCTA* create, int kind, int width, int heigh
   if (kept && p.show == 3) create->style |= WS_MAXIMIZE;
 }
 
-// Records the window's place under its kind on WM_MOVE and WM_SIZE; a
-// minimised window keeps the place it had.
+// Records the window's place under its kind on WM_MOVE and WM_SIZE.
 inline void KeepPlaceByKind(HWND window, UINT message, WPARAM wParam, int kind) {
-  if (message == WM_SIZE && wParam == SIZE_MINIMIZED) return;
-  if (IsIconic(window)) return;
-  SaveWindowState(window, IsZoomed(window) ? 3 : 1, kind, false);
+  KeepWindowPlace(window, kind);
 }

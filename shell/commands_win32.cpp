@@ -90,36 +90,23 @@ const char* FolderForQueue() {
   return TopicOpen() || g_browserOps.MessageBaseOpen() ? g_browserOps.CurFolderName() : "";
 }
 
-// While the folders are walked no message is dispatched by the file layer's
-// waits: a key or a poll met there would start on a half-opened folder.
-class NestedPumpingSuppressed {
- public:
-  NestedPumpingSuppressed() : was_(g_app.quitSeen) { g_app.quitSeen = true; }
-  ~NestedPumpingSuppressed() { g_app.quitSeen = was_; }
-
- private:
-  bool was_;
-};
-
 void NextFolder(int, LPARAM) {
   g_browserOps.PushHistory();
-  NestedPumpingSuppressed quiet;
+  NoNestedPumping noNested;
   NextWaitingFolder();
 }
 
 // Next Unread Message: in the open topic, else through the folders.
 void NextUnread(int, LPARAM) {
   g_browserOps.PushHistory();
+  NoNestedPumping noNested;
   if (TopicOpen() && g_browserOps.TopicHasUnread()) {
     g_browserOps.SelectMessageAt(3);
     return;
   }
-  {
-    NestedPumpingSuppressed quiet;
-    logclose();
-    if (g_importWaiting && ImportQueueEmpty()) RefreshFolders();
-    g_topicOpenHooks.nextNewMessage();
-  }
+  logclose();
+  if (g_importWaiting && ImportQueueEmpty()) RefreshFolders();
+  g_topicOpenHooks.nextNewMessage();
   if (!TopicOpen()) {
     setstatusid(IDS_NO_NEW_MESSAGES);
     g_topicOpenHooks.closeBrowser();
@@ -142,7 +129,7 @@ void ShowBrowserOrNext(int, LPARAM) {
     return;
   }
   {
-    NestedPumpingSuppressed quiet;
+    NoNestedPumping noNested;
     if (g_importWaiting && ImportQueueEmpty()) RefreshFolders();
     g_topicOpenHooks.nextNewMessage();
   }

@@ -386,7 +386,6 @@ void LoginUser(const char* userName, const char* password) {
   if (g_main.networkNames && !SameText1252(name, "sched")) {
     char windowsName[41] = "";
     GetWindowsUserName(windowsName, sizeof windowsName);
-    strlwr_ascii(windowsName);
     if (windowsName[0])
       LoginNamedUser(windowsName, windowsName, 0);
     else

@@ -15,16 +15,16 @@
 #include "msgbase/topic_open.h"
 #include "msgbase/user_folders.h"
 #include "online/connect_window.h"
+#include "online/outbasket_window.h"
 #include "online/scheduler.h"
 #include "resources/shell_ids.h"
 #include "shell/commands.h"
 #include "shell/startup.h"
 #include "shell/status_bar.h"
 #include "shell/toolbar.h"
+#include "subscribe/file_window.h"
+#include "subscribe/resumes.h"
 #include "subscribe/subscribe_window.h"
-
-// The message loop is one for the process: every modeless window it hands messages to.
-ModelessRow g_modelessWindows[MODELESS_ROWS];
 
 namespace {
 
@@ -50,6 +50,9 @@ bool TitleIs(HWND window, const char* title) {
 }  // namespace
 
 bool IsRefreshing() { return s_refreshing; }
+
+NoNestedPumping::NoNestedPumping() : was_(g_app.quitSeen) { g_app.quitSeen = true; }
+NoNestedPumping::~NoNestedPumping() { g_app.quitSeen = was_; }
 
 bool PreTranslateAppMessage(MSG* msg) {
   CheckToolTipMessage(msg);
@@ -82,10 +85,10 @@ bool PreTranslateAppMessage(MSG* msg) {
       {g_composeOps.addressBookWindow(), a.addr, false, 0},
       {ConnectWindowHandle(), a.connect, false, 0},
       {SchedulerWindowHandle(), a.sched, true, 0},
-      {nullptr, a.res, false, 0},
+      {ResumesWindowHandle(), a.res, false, 0},
       {g_browserOps.bookmarkManagerWindow(), a.bmk, true, 0},
-      {nullptr, a.modFlist, true, 0},
-      {nullptr, a.review, true, 0},
+      {ModerateFileListWindow(), a.modFlist, true, 0},
+      {OutbasketWindow(), a.review, true, 0},
       {g_shell.statusWindow, a.status, false, 0},
   };
   for (const Row& row : rows) {
@@ -124,26 +127,12 @@ int RunMessageLoop() {
   return static_cast<int>(msg.wParam);
 }
 
-void RefreshFolders() {
-  // Before a log-in (an unattended "/build") there is no user's list to merge.
-  if (!g_app.userName[0]) return;
-  // Another instance making the open folder's index from the changed log
-  // would be waited for here with nothing answered, and then made again:
-  // the refresh waits for the next poll instead, the status bar showing
-  // that changes wait, and uses that index.
-  if (!ClaimOpenTopicIndex()) {
-    g_importWaiting = true;
-    RepaintStatusBar();
-    return;
-  }
-  HWND focus = GetFocus();
-  HWND threadList = g_browserOps.threadList();
-  bool listHadFocus = focus && focus == threadList;
-  BeginWait();
-  s_refreshing = true;
-  // No nested dispatch meanwhile; a caller that walks the folders keeps its own.
-  const bool quitSeenBefore = g_app.quitSeen;
-  g_app.quitSeen = true;
+namespace {
+
+// Steps of the refresh that nothing may interrupt: the open topic closed and
+// opened again over the re-read lists. True when the topic's log had changed.
+bool RereadFoldersAndTopic() {
+  NoNestedPumping noNested;
   bool logChanged = logchanged() != 0;
   bool topicOpen = g_topic.log != nullptr;
   char openName[100] = "";
@@ -165,9 +154,30 @@ void RefreshFolders() {
   g_importWaiting = false;
   RepaintStatusBar();
   setstatusid(logChanged ? IDS_FOLDER_UPDATED : IDS_FOLDER_LIST_UPDATED);
-  g_app.quitSeen = quitSeenBefore;
+  return logChanged;
+}
+
+}  // namespace
+
+void RefreshFolders() {
+  // Before a log-in (an unattended "/build") there is no user's list to merge.
+  if (!g_app.userName[0]) return;
+  // Another instance making the open folder's index from the changed log
+  // would be waited for here with nothing answered, and then made again:
+  // the refresh waits for the next poll instead, the status bar showing
+  // that changes wait, and uses that index.
+  if (!ClaimOpenTopicIndex()) {
+    g_importWaiting = true;
+    RepaintStatusBar();
+    return;
+  }
+  HWND focus = GetFocus();
+  HWND threadList = g_browserOps.threadList();
+  bool listHadFocus = focus && focus == threadList;
+  BeginWait();
+  s_refreshing = true;
+  RereadFoldersAndTopic();
   s_refreshing = false;
   if (focus && IsWindow(focus) && (listHadFocus || IsChild(g_browserOps.browserWindow(), focus))) FocusIfActive(focus);
   UpdateCommandStates();
 }
-

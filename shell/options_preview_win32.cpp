@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "app/window_classes.h"
 #include "core/resstr.h"
 #include "resources/options_ids.h"
 #include "shell/options_preview.h"
@@ -186,6 +187,8 @@ bool RegisterPreviewClass(HINSTANCE instance) {
   cls.lpszClassName = kPreviewClass;
   return RegisterClassA(&cls) != 0;
 }
+
+void AddPreviewWindowClass(WindowClassProcs& procs) { procs.fontPreview = PreviewProc; }
 
 const FontTableEntry* SetPreviewFonts(const FontTableEntry* table) {
   const FontTableEntry* previous = s_table;

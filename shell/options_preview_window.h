@@ -10,6 +10,9 @@
 HFONT MakeItemFont(const FontTableEntry& e, int entry, int dpi);
 // Registers the preview's class once; false when it cannot be.
 bool RegisterPreviewClass(HINSTANCE instance);
+struct WindowClassProcs;
+// The preview's class, registered with the program's others.
+void AddPreviewWindowClass(WindowClassProcs& procs);
 // The table the preview draws from while the Options dialog runs (its
 // working copy); null otherwise. Set by the dialog; the table it replaces.
 const FontTableEntry* SetPreviewFonts(const FontTableEntry* table);

@@ -7,7 +7,9 @@
 #include "core/ui_seams.h"
 #include "core/file_exists.h"
 #include "resources/shell_ids.h"
+#include "shell/author_picture_window.h"
 #include "shell/splash.h"
+#include "shell/toolbar.h"
 
 void SplashPicturePath(const char* programPath, char* out) {
   char path[MAX_PATH];
@@ -20,22 +22,26 @@ void SplashPicturePath(const char* programPath, char* out) {
 
 namespace {
 
+// The splash window's picture, drawn by the image view.
+ImageView s_splashView;
+
 LRESULT OnSplashCreate(HWND window) {
   char program[MAX_PATH] = "";
   GetModuleFileNameA(nullptr, program, sizeof program);
   char picture[MAX_PATH];
   SplashPicturePath(program, picture);
   if (!PathExists(picture)) return -1;
-  auto bitmap = static_cast<HBITMAP>(LoadImageA(nullptr, picture, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
-  if (!bitmap) return -1;
-  BITMAP info = {};
-  GetObjectA(bitmap, sizeof info, &info);
-  int x = GetSystemMetrics(SM_CXSCREEN) / 2 - info.bmWidth / 2;
-  int y = GetSystemMetrics(SM_CYSCREEN) / 2 - info.bmHeight / 2;
-  MoveWindow(window, x, y, info.bmWidth, info.bmHeight, FALSE);
-  HWND child = CreateWindowA("static", "", WS_CHILD | WS_VISIBLE | SS_BITMAP, 0, 0, info.bmWidth, info.bmHeight, window,
-                             nullptr, g_app.instance, nullptr);
-  SendMessageA(child, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
+  if (!LoadImageFile(s_splashView, picture, false)) return -1;
+  const int width = GetImageWidth(s_splashView), height = GetImageHeight(s_splashView);
+  int x = GetSystemMetrics(SM_CXSCREEN) / 2 - width / 2;
+  int y = GetSystemMetrics(SM_CYSCREEN) / 2 - height / 2;
+  MoveWindow(window, x, y, width, height, FALSE);
+  const RECT client = {0, 0, width, height};
+  if (!CreateImageView(s_splashView, g_app.instance, window, client)) {
+    FreeImage(s_splashView);
+    return -1;
+  }
+  ShowImageWindow(s_splashView, true);
   ShowWindowQuiet(window, SW_SHOW);
   SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   UpdateWindow(window);
@@ -48,17 +54,14 @@ void ValidateByPainting(HWND window) {
   EndPaint(window, &ps);
 }
 
-void OnSplashDestroy(HWND window) {
-  HWND child = GetWindow(window, GW_CHILD);
-  if (child) DeleteObject(reinterpret_cast<HBITMAP>(SendMessageA(child, STM_GETIMAGE, IMAGE_BITMAP, 0)));
-}
+void OnSplashDestroy() { FreeImageWindow(s_splashView); }
 
 LRESULT SplashProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = DefWindowProcA(window, message, wParam, lParam);
   switch (message) {
     case WM_CREATE: return OnSplashCreate(window) < 0 ? -1 : result;
     case WM_PAINT: ValidateByPainting(window); break;
-    case WM_DESTROY: OnSplashDestroy(window); break;
+    case WM_DESTROY: OnSplashDestroy(); break;
   }
   return result;
 }
@@ -68,7 +71,8 @@ void PaintNamedBitmap(HWND window) {
   HDC dc = BeginPaint(window, &ps);
   char name[41] = "";
   GetWindowTextA(window, name, sizeof name);
-  auto bitmap = static_cast<HBITMAP>(LoadImageA(g_app.instance, name, IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS));
+  // Its grey, black and white follow the user's button colours, as the toolbar's do.
+  HBITMAP bitmap = LoadSysColorBitmap(g_app.instance, name, true);
   if (bitmap) {
     DrawBitmapAt(dc, bitmap, 0, 0);
     DeleteObject(bitmap);

@@ -33,10 +33,16 @@ bool PreTranslateAppMessage(MSG* msg);
 void RefreshFolders();
 bool IsRefreshing();
 
-// File List and Library List windows: at most 8.
-enum : int { MODELESS_ROWS = 8 };
-struct ModelessRow {
-  HWND window;
-  LPARAM data;
+// While one lives, message pumps dispatch nothing (the quit-seen flag), so
+// that a folder refresh or switch is not entered again from a timer; an
+// abandoned command puts the flag back too.
+class NoNestedPumping {
+ public:
+  NoNestedPumping();
+  ~NoNestedPumping();
+  NoNestedPumping(const NoNestedPumping&) = delete;
+  NoNestedPumping& operator=(const NoNestedPumping&) = delete;
+
+ private:
+  bool was_;
 };
-extern ModelessRow g_modelessWindows[MODELESS_ROWS];

@@ -14,6 +14,7 @@
 #include "app/shell_ops.h"
 #include "app/shell_state.h"
 #include "app/subscribe_ops.h"
+#include "app/tool_tip.h"
 #include "browser/browser.h"
 #include "browser/command_dialogs.h"
 #include "browser/browser_state.h"
@@ -66,7 +67,9 @@
 #include "shell/commands_table.h"
 #include "shell/frame.h"
 #include "shell/login.h"
+#include "shell/menus.h"
 #include "shell/options.h"
+#include "shell/options_preview_window.h"
 #include "shell/progress_bar.h"
 #include "shell/protocol_registration_win.h"
 #include "shell/service_select.h"
@@ -299,7 +302,7 @@ void StartupAfterGuard(int showState) {
 
 // Reindex and prune from the command line run without questions: their
 // answers are the ones that change nothing.
-void RebuildFromStartup() { RebuildMessageBase(!g_app.unattended); }
+void RebuildFromStartup() { RebuildMessageBase(false); }
 void PruneFromStartup() { PruneMessageBase(!g_app.unattended); }
 
 void RebuildCommand() { RebuildMessageBase(true); }
@@ -494,6 +497,9 @@ WindowClassProcs ProgramWindowClassProcs() {
   AddMbwWindowClass(procs);
   AddTipsWindowClass(procs);
   AddAuthorPictureWindowClass(procs);
+  AddToolbarWindowClass(procs);
+  AddToolTipWindowClass(procs);
+  AddPreviewWindowClass(procs);
   procs.registerProgressBar = [](HINSTANCE instance) -> BOOL { return RegisterProgressBar(instance); };
   procs.registerTabControl = [](HINSTANCE instance) -> BOOL { return TabCtrlModule(instance); };
   procs.htmlInit = [](HINSTANCE instance) -> BOOL { return HtmlInit(instance); };
@@ -620,9 +626,15 @@ ShellOps ShellOperations() {
 
 namespace {
 
+void DeleteStatusBarBrush() {
+  if (g_shell.shadowBrush) DeleteObject(g_shell.shadowBrush);
+  g_shell.shadowBrush = nullptr;
+}
+
 void EndStartup() {
   RestoreCursor();
   g_app.aborted = true;
+  DeleteStatusBarBrush();
   FreeToolbar();
   if (g_shell.frame && IsWindow(g_shell.frame)) DestroyWindow(g_shell.frame);
   FreeResourceDll();
@@ -730,9 +742,15 @@ void ShutdownCleanup() {
   g_app.userName[0] = 0;
   FreeToolbar();
   g_browserOps.loadBookmarks();
+  for (char* entry : g_findHistory) entry[0] = 0;
+  ClearGhosts();
+  ClearModeratedList();
   ClearImportQueue();
   if (s_mapiBound) g_composeOps.unloadMapi();
   if (s_mapiVimBound) g_composeOps.unloadMapiVim();
+  UnregisterTabCtrlClass();
+  DeleteProgramFonts();
+  DeleteSmallFonts();
   if (s_ctl3d && s_ctl3dUnregister) s_ctl3dUnregister(g_app.instance);
   g_ctl3dHooks = kNoCtl3dHooks;
   if (s_ctl3dLibrary) FreeLibrary(s_ctl3dLibrary);
@@ -815,6 +833,7 @@ int RunProgram(HINSTANCE instance, const char* commandLine, int showState) {
   ParseCommandLine(commandLine, &g_commandLine);
   if (g_commandLine.programName[0])
     StrCopyN(g_app.programName, g_commandLine.programName, sizeof g_app.programName - 1);
+  g_menuState.testMenuSet = g_commandLine.testMenu;
   InstallProgramHooks();
   InitControlsAndAccelerators();
   if (!RegisterWindowClasses(instance)) {
@@ -856,6 +875,7 @@ int RunProgram(HINSTANCE instance, const char* commandLine, int showState) {
 
   int code = RunMessageLoop();
   DebugLog("DOWN: End of message loop\n");
+  DeleteStatusBarBrush();
   ShutdownCleanup();
   FreeResourceDll();
   DebugLog("DOWN: End of program\n");

@@ -27,6 +27,9 @@ extern ToolbarButton* g_toolbarRows;
 // Set while a command from a toolbar click runs.
 extern bool g_toolbarCommand;
 
+struct WindowClassProcs;
+// The toolbar's class, registered with the program's others.
+void AddToolbarWindowClass(WindowClassProcs& procs);
 void LoadToolbarSettings(const char* user);
 void SaveToolbarSettings(const char* user);
 // What ReadSettings calls for the logged-in user (g_userSettingsHooks.readToolbarSettings).

@@ -384,6 +384,8 @@ bool RegisterToolbarClass() {
 
 }  // namespace
 
+void AddToolbarWindowClass(WindowClassProcs& procs) { procs.toolbar = ToolbarProc; }
+
 void LoadToolbarSettings(const char* user) {
   if (!EnsureTables()) return;
   char ini[MAX_PATH + 16];

@@ -2,6 +2,8 @@
 // topic's .mod list, the collection of file lists and directories, and the
 // downloads, uploads, erasures and renames of library files.
 #pragma once
+#include <windows.h>
+
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -12,6 +14,8 @@ void TopicFilePath(const char* folder, char* path, size_t size, int kind);
 // Opens the file window for the topic (empty: the current folder); true
 // when it exists afterwards.
 bool OpenModerateFileList(const char* topic);
+// The open file window, or null.
+HWND ModerateFileListWindow();
 bool RequestFileList(const char* folder);
 bool RequestFileDirectory();
 int QueueFileDownload(const char* folder, const char* file);

@@ -713,10 +713,10 @@ LRESULT CALLBACK FileWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_CREATE: return OnCreate(window, reinterpret_cast<const CREATESTRUCTA*>(lParam)) ? 0 : -1;
     case WM_SIZE:
       if (w) Layout(w, LOWORD(lParam), HIWORD(lParam));
-      if (wParam != SIZE_MINIMIZED) SaveWindowState(window, wParam == SIZE_MAXIMIZED ? 3 : 1, kPlacementSlot, false);
+      KeepWindowPlace(window, kPlacementSlot);
       break;
     case WM_MOVE:
-      if (!IsIconic(window)) SaveWindowState(window, IsZoomed(window) ? 3 : 1, kPlacementSlot, false);
+      KeepWindowPlace(window, kPlacementSlot);
       break;
     case WM_SETFOCUS:
       if (w) SetFocus(w->list);
@@ -766,6 +766,8 @@ void TopicFilePath(const char* folder, char* path, size_t size, int kind) {
     return;
   }
 }
+
+HWND ModerateFileListWindow() { return FindMdiChild(kClassName); }
 
 bool OpenModerateFileList(const char* topic) {
   std::string name = FolderOrCurrent(topic);

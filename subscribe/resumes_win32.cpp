@@ -269,10 +269,10 @@ LRESULT CALLBACK ResumesWindowProc(HWND window, UINT message, WPARAM wParam, LPA
     case WM_CREATE: return OnCreate(window, reinterpret_cast<const CREATESTRUCTA*>(lParam));
     case WM_SIZE:
       Layout(window, LOWORD(lParam), HIWORD(lParam));
-      if (wParam != SIZE_MINIMIZED) SaveWindowState(window, wParam == SIZE_MAXIMIZED ? 3 : 1, kPlacementSlot, false);
+      KeepWindowPlace(window, kPlacementSlot);
       break;
     case WM_MOVE:
-      if (!IsIconic(window)) SaveWindowState(window, IsZoomed(window) ? 3 : 1, kPlacementSlot, false);
+      KeepWindowPlace(window, kPlacementSlot);
       break;
     case WM_SETFOCUS: SetFocus(GetDlgItem(window, IDC_RESUMES_LIST)); return 0;
     case WM_COMMAND:
@@ -290,6 +290,8 @@ std::string OwnResumePath() {
   return ServiceDir(s_service) + "resume.txt";
 }
 }  // namespace
+
+HWND ResumesWindowHandle() { return FindMdiChild(kClassName); }
 
 std::string CollectResumeFor(const std::string& service, const std::string& name) {
   const std::string dir = ResumesDir(service);

@@ -1060,7 +1060,7 @@ void OnDestroy(HWND window, SubscribeWindow* w) {
 }
 void OnSize(SubscribeWindow* w, HWND window, WPARAM wParam, LPARAM lParam) {
   if (w) Layout(w, LOWORD(lParam), HIWORD(lParam));
-  if (wParam != SIZE_MINIMIZED) SaveWindowState(window, wParam == SIZE_MAXIMIZED ? 3 : 1, kPlacementSlot, false);
+  KeepWindowPlace(window, kPlacementSlot);
 }
 LRESULT CALLBACK SubscribeWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   SubscribeWindow* w = WindowOf(window);
@@ -1068,7 +1068,7 @@ LRESULT CALLBACK SubscribeWndProc(HWND window, UINT message, WPARAM wParam, LPAR
     case WM_CREATE: return OnCreate(window) ? 0 : -1;
     case WM_SIZE: OnSize(w, window, wParam, lParam); break;
     case WM_MOVE:
-      if (!IsIconic(window)) SaveWindowState(window, IsZoomed(window) ? 3 : 1, kPlacementSlot, false);
+      KeepWindowPlace(window, kPlacementSlot);
       break;
     case WM_PAINT:
       if (!w) break;

@@ -400,8 +400,9 @@ void FillThreadRecord() {
   ASSERT_TRUE(testfs::WriteWholeFile(path, thr));
 }
 
-// After Window > Tile the margins around the panes show the window's face,
-// nothing of what stood there before.
+// After Window > Tile the margins around the panes show the window's face
+// and, on the outer two pixels, the edges a browser that is not maximised
+// draws; nothing of what stood there before.
 void TileScript() {
   Command(IDM_TILE);
   Turns(10);
@@ -417,6 +418,10 @@ void TileScript() {
   auto look = [&](int x, int y) {
     const COLORREF c = GetPixel(dc, x, y);
     if (c == face || c == CLR_INVALID) return;
+    const bool rim = x < 2 || y < 2 || x >= client.right - 2 || y >= client.bottom - 2;
+    if (rim && (c == GetSysColor(COLOR_3DLIGHT) || c == GetSysColor(COLOR_3DHILIGHT) ||
+                c == GetSysColor(COLOR_3DSHADOW) || c == GetSysColor(COLOR_3DDKSHADOW)))
+      return;
     if (!stray++) first = std::to_string(x) + "," + std::to_string(y);
   };
   // Below the bar's raised edge, whose two lines run on into the margins.

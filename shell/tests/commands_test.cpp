@@ -29,6 +29,7 @@
 #include "shell/commands.h"
 #include "shell/commands_table.h"
 #include "shell/menus.h"
+#include "shell/startup.h"
 #include "shell/tests/shell_test_host.h"
 #include "shell/toolbar.h"
 #include "tests/support/window_fixture.h"
@@ -680,4 +681,30 @@ TEST_F(ShellCommands, FolderWalksHoldOffNestedDispatch) {
   }
   g_topicOpenHooks = saved;
   EXPECT_EQ(heldOff, (std::vector<bool>{true, true, true}));
+}
+
+// Next Folder and Next Unread switch folders with every message pump quiet:
+// a timer dispatched inside them would switch or refresh again. The pumps
+// speak again afterwards, also when the switch is abandoned.
+bool g_pumpingWhileSwitching = true;
+int g_switches = 0;
+TEST_F(ShellCommands, NextFolderCommandsSwitchWithoutNestedPumping) {
+  for (int command : {1181, 1182}) {
+    SCOPED_TRACE(command);
+    g_pumpingWhileSwitching = true;
+    g_switches = 0;
+    g_topicOpenHooks.nextNewMessage = [] {
+      ++g_switches;
+      g_pumpingWhileSwitching = !g_app.quitSeen;
+    };
+    FrameCommand(command, 0);
+    EXPECT_EQ(g_switches, 1);
+    EXPECT_FALSE(g_pumpingWhileSwitching) << "a nested pump would dispatch";
+    EXPECT_FALSE(g_app.quitSeen) << "the pumps speak again after the command";
+  }
+  g_topicOpenHooks.nextNewMessage = [] { AbortCommand(); };
+  EXPECT_THROW(FrameCommand(1182, 0), CommandAbort);
+  EXPECT_FALSE(g_app.quitSeen) << "an abandoned switch leaves the pumps speaking";
+  g_app.aborted = false;
+  g_topicOpenHooks.nextNewMessage = kDefaultTopicOpenHooks.nextNewMessage;
 }

@@ -627,9 +627,6 @@ const OptionalHook kOptional[] = {
     {"g_htmlHooks", "readStep", "nothing in the program watches a read's steps; timings do"},
     {"g_browserOps", "bookmarkSetName", "the user's settings hold the names"},
     // Classes whose owners register them themselves.
-    {"g_windowClassProcs", "toolbar", "the toolbar registers its class"},
-    {"g_windowClassProcs", "toolbarTip", "the tip registers its class"},
-    {"g_windowClassProcs", "fontPreview", "the Options preview registers its class"},
     {"g_windowClassProcs", "registerWrxClass", "the rich-text control registers itself"},
     // Outside pieces that may be absent.
     {"g_ctl3dHooks", "subclassDialog", "bound when the 3-D control library loads; absent on newer systems"},

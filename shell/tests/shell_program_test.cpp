@@ -536,6 +536,46 @@ TEST_F(ProgramTest, BuildAndPruneRunUnattendedAndEnd) {
   }
 }
 
+// "yes" for the key Build of the data directory's fenwold.ini rebuilds the
+// message base at the next start without asking which folders, and the key
+// goes.
+TEST_F(ProgramTest, BuildYesRebuildsAtTheNextStartWithoutAsking) {
+  WriteText(data_ + "fenwold.ini", "[Main]\r\nDebug Log=1\r\nNew Users=0\r\n[Fenwold]\r\nBuild=Yes\r\n");
+  CreateDirectoryA((data_ + "quorl\\chat").c_str(), nullptr);
+  WriteText(data_ + "quorl\\chat\\main",
+            "==========\nquorl:chat/main #1, from ann, 6 chars, Tue, 01 Dec 2026 12:00:00 +0000\n----------\nHello\n"
+            "==========\nquorl:chat/main #2, from ann, 6 chars, Tue, 01 Dec 2026 12:00:00 +0000\n----------\nHello\n");
+  PROCESS_INFORMATION process = Start("demo secret /nowin /NOBMP");
+  bool asked = false;
+  HWND frame = nullptr;
+  testwin::WaitUntil(
+      [&] {
+        if (WaitForSingleObject(process.hProcess, 0) != WAIT_TIMEOUT) return true;
+        if (HWND which = WindowOf(process.dwProcessId, "#32770", "Reindex Messages")) {
+          asked = true;
+          PostMessageA(which, WM_COMMAND, IDOK, 0);
+          WaitUntilGone(which, process.hProcess);
+        }
+        return (frame = WindowOf(process.dwProcessId, "PL", "Pelmora:demo")) != nullptr;
+      },
+      60000);
+  EXPECT_FALSE(asked) << "the rebuild asked which folders";
+  ASSERT_TRUE(frame) << "the program did not come up\n" << NewLog();
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForExit(process), 0u);
+  char build[16] = "";
+  GetPrivateProfileStringA("Fenwold", "Build", "", build, sizeof build, (data_ + "fenwold.ini").c_str());
+  EXPECT_STREQ(build, "") << "the key stays";
+  FILE* conf = std::fopen((data_ + "conf.ww").c_str(), "rb");
+  ASSERT_TRUE(conf);
+  VirtualArray list("rebuilt", sizeof(ConfRec));
+  uint32_t header = 0;
+  ASSERT_EQ(ReadConfList(conf, list, &header), CONFFILE_OK);
+  std::fclose(conf);
+  ASSERT_EQ(list.Count(), 1) << NewLog();
+  EXPECT_EQ(static_cast<const ConfRec*>(list.At(0))->last, 2) << "the folder was not rebuilt from its log";
+}
+
 // "/prune" that skips every folder for lack of room has pruned nothing: its
 // exit code fails and the log names each folder it skipped. The folder's log
 // is a sparse file larger than the free space, so the disk need not be full.

@@ -644,6 +644,15 @@ TEST_F(ShellWindows, SplashShowsThePictureBesideTheProgramOrNothing) {
   EXPECT_EQ(r.bottom - r.top, height);
   EXPECT_EQ(r.left, GetSystemMetrics(SM_CXSCREEN) / 2 - width / 2);
   EXPECT_TRUE(IsWindowVisible(splash));
+  // The picture is the image view's, at the picture's size.
+  HWND view = GetWindow(splash, GW_CHILD);
+  char viewClass[64] = "";
+  if (view) GetClassNameA(view, viewClass, sizeof viewClass);
+  EXPECT_STREQ(viewClass, "CVuzImageClass");
+  RECT shown = {};
+  if (view) GetClientRect(view, &shown);
+  EXPECT_EQ(shown.right, width);
+  EXPECT_EQ(shown.bottom, height);
   EXPECT_TRUE(testwin::SaveWindowPng(splash, ShotPath("shell_splash.png")));
   DestroyWindow(splash);
   DeleteFileA(picture);
@@ -699,16 +708,21 @@ TEST_F(ShellWindows, MinimisedFramePollsOnlyBroadcastsAndTheImport) {
   EXPECT_EQ(CountNotes(), before + 1);
 }
 
-// The sign-in dialog, answered by a timer while it runs.
-std::string g_nameToType, g_passwordToType;
-int g_okPresses = 0;
+// The sign-in dialog, answered by a timer while it runs: each press types a
+// name and a password and presses OK.
+std::vector<std::pair<std::string, std::string>> g_presses;
+size_t g_okPresses = 0;
 void CALLBACK AnswerSignIn(HWND, UINT, UINT_PTR timer, DWORD) {
   HWND dialog = testwin::FindThreadDialog("Sign In");
   if (!dialog) return;
   if (g_okPresses == 0) testwin::SaveWindowPng(dialog, ShotPath("shell_sign_in.png"));
-  SetDlgItemTextA(dialog, 4102, g_nameToType.c_str());
-  // The first OK goes without a password: the dialog stays.
-  SetDlgItemTextA(dialog, 4108, g_okPresses == 0 ? "" : g_passwordToType.c_str());
+  if (g_okPresses >= g_presses.size()) {
+    SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    KillTimer(nullptr, timer);
+    return;
+  }
+  SetDlgItemTextA(dialog, 4102, g_presses[g_okPresses].first.c_str());
+  SetDlgItemTextA(dialog, 4108, g_presses[g_okPresses].second.c_str());
   ++g_okPresses;
   SendMessageA(dialog, WM_COMMAND, IDOK, 0);
   if (!IsWindow(dialog)) KillTimer(nullptr, timer);
@@ -717,14 +731,15 @@ void CALLBACK AnswerSignIn(HWND, UINT, UINT_PTR timer, DWORD) {
 TEST_F(ShellWindows, SignInDialogNeedsAPasswordAndGivesTheUser) {
   char saved[64];
   std::strcpy(saved, g_app.userName);
-  g_nameToType = "Demo";
-  g_passwordToType = "secret";
+  // OK without a password keeps the dialog, an empty name too; the user
+  // types on and signs in.
+  g_presses = {{"", ""}, {"Demo", ""}, {"Demo", "secret"}};
   g_okPresses = 0;
   UINT_PTR timer = SetTimer(nullptr, 0, 100, AnswerSignIn);
   int result = ChooseLoginScript("");
   KillTimer(nullptr, timer);
   EXPECT_EQ(result, 1);
-  EXPECT_EQ(g_okPresses, 2);
+  EXPECT_EQ(g_okPresses, 3u) << "the dialog ended early";
   EXPECT_STREQ(g_app.userName, "Demo");
   EXPECT_STREQ(g_userPassword, "secret");
   std::strcpy(g_app.userName, saved);
@@ -812,8 +827,7 @@ bool AnswerPrompt(const char*, const char*, char* answer, size_t size, bool) {
 
 TEST_F(ShellWindows, NewUsersRegisterWithAPrintableFreeIdAndAPassword) {
   g_main.newUsers = 1;
-  g_nameToType = "new";
-  g_passwordToType = "";
+  g_presses = {{"new", ""}};
   g_okPresses = 0;
   g_answers = {"has blank", "fenwoldx", "demo", "newbie", "", "pw1"};
   g_nextAnswer = 0;
