@@ -245,5 +245,3 @@ struct BrowserViewHooks {
 };
 extern BrowserViewHooks g_browserViewHooks;
 extern const BrowserViewHooks kDefaultBrowserViewHooks;
-// The browser's share of the height for the list.
-extern float g_splitRatio;

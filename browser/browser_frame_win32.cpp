@@ -305,7 +305,7 @@ void DragSplitter() {
     RECT client;
     GetClientRect(window, &client);
     const int y = SnapSplitY(p.y < 0 ? 40000 : p.y, 0, header, line, client.bottom);
-    if (client.bottom > 0) g_splitRatio = static_cast<float>(y) / static_cast<float>(client.bottom);
+    if (client.bottom > 0) g_windowRatio = static_cast<double>(y) / static_cast<double>(client.bottom);
     LayoutBrowser(0);
     RepaintPanes();
     SyncCurrentMessage();

@@ -36,6 +36,8 @@ const char kBrowserClass[] = "Lindle Cask";
 const char kPaneBarClass[] = "Cask Reserve";
 int g_barHeight = 24;  // the pane bar's, measured from its font when the panes are made
 
+float SplitRatioSetting() { return static_cast<float>(g_windowRatio); }
+
 HWND NoView(HWND) { return nullptr; }
 void NoShowMessage(HWND, long) {}
 
@@ -167,7 +169,6 @@ int OrderOfBrowser() { return MessageOrder; }
 const BrowserViewHooks kDefaultBrowserViewHooks = {NoView, NoShowMessage};
 // A seam for the whole process, replaced by tests.
 BrowserViewHooks g_browserViewHooks = kDefaultBrowserViewHooks;
-float g_splitRatio = 0.35f;
 
 BOOL RegisterBrowserClasses(HINSTANCE instance) {
   WNDCLASSA wc = {};
@@ -220,10 +221,11 @@ void LayoutBrowser(LPARAM size) {
   if (size) client.right = LOWORD(size), client.bottom = HIWORD(size);
   VlbState* s = g_browser.list ? VlbStateOf(g_browser.list) : nullptr;
   BrowserLayoutInput in = {client.right,        client.bottom,         g_browser.zoomMode,
-                           g_browser.composite, g_splitRatio,          s ? s->rowHeight : 16,
+                           g_browser.composite, SplitRatioSetting(),   s ? s->rowHeight : 16,
                            g_barHeight,         BrowserHeaderHeight(), IsZoomed(g_browser.window) != 0};
   BrowserLayout l = ComputeBrowserLayout(in);
-  g_splitRatio = l.ratio;
+  // The user's own ratio stays as stored; only an unusable one is replaced.
+  if (l.ratio != in.ratio) g_windowRatio = l.ratio;
   g_browser.listRows = l.halfPage * 2;
   if (g_browser.list) MoveWindow(g_browser.list, l.list.x, l.list.y, l.list.width, l.list.height, TRUE);
   if (g_browser.paneBar) MoveWindow(g_browser.paneBar, l.bar.x, l.bar.y, l.bar.width, l.bar.height, TRUE);

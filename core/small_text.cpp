@@ -166,7 +166,12 @@ time_t ParseDate(const char* text) {
       continue;
     }
     long n;
-    if (!ReadDateField(p, n)) return 0;
+    if (!ReadDateField(p, n)) {
+      // A time whose field cannot be one is no date; any other number that
+      // long is no date field and is passed over.
+      if (*p == ':') return 0;
+      continue;
+    }
     if (*p == ':') {
       long h = n, m = 0, s = 0;
       ++p;

@@ -52,7 +52,9 @@ bool RunDialog(HWND owner, const char* title, char* path, const char* filter, co
 
   OPENFILENAMEA ofn;
   std::memset(&ofn, 0, sizeof ofn);
-  ofn.lStructSize = sizeof ofn;
+  // The size of the first explorer-style structure: the dialogs keep the
+  // plain look (no places bar) that the FILEOPEN template was laid out for.
+  ofn.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
   ofn.hwndOwner = owner;
   ofn.hInstance = g_app.instance;
   ofn.lpstrFilter = filter;

@@ -204,7 +204,8 @@ void SetSettingsUser(const char* userName, int settingsSet);
 // "Main", or "Main/N" in settings set N; out holds 64 bytes.
 void SettingsSection(const char* base, char* out, size_t size);
 
-// Pane ratio of the message-base window, kept between 0.1 and 0.9.
+// The browser's share of its height for the thread list ("Window Ratio"):
+// read kept between 0.1 and 0.9, set by dragging the split bar.
 extern double g_windowRatio;
 
 // What the frame tells the placement defaults; the shell keeps it current.

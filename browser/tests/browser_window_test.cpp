@@ -658,7 +658,7 @@ TEST_F(BrowserWindowTest, TheSplitBarMovesInWholeLinesAndEscRestoresAColumn) {
     PostMessageA(g_browser.window, WM_MOUSEMOVE, 0, MAKELPARAM(100, y));
     PostMessageA(g_browser.window, WM_LBUTTONUP, 0, MAKELPARAM(100, y));
     DragSplitter();
-    const int at = static_cast<int>(g_splitRatio * client.bottom + 0.5f);
+    const int at = static_cast<int>(g_windowRatio * client.bottom + 0.5);
     EXPECT_EQ(0, (at - header) % line) << y;
     EXPECT_GE(at, header + line) << y;
     EXPECT_LE(at, client.bottom - line) << y;

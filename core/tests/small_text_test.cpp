@@ -50,6 +50,9 @@ TEST(ParseDate, ZonesAndForms) {
       {"2000-03-05 14:07:33 GMT", kMarch5},
       {"Sun, 05 Mar 2000 14:07:33 +0000 (EST)", kMarch5},
       {"05-Mar-1999 14:07", kMarch5 - 33 - 3600 - 366 * 86400},  // "-1999" is the year
+      // A number too long for any field is passed over, as one out of range is.
+      {"Sun, 5 Mar 2000 14:07:33 GMT (12345678901234)", kMarch5},
+      {"1234567890123 Mar 5 2000 14:07:33 GMT", kMarch5},
   };
   for (const Case& c : cases) EXPECT_EQ(ParseDate(c.text), c.expected) << c.text;
 }
@@ -78,7 +81,7 @@ TEST(ParseDate, NumbersAndYears) {
 TEST(ParseDate, GarbageIsNoDate) {
   for (const char* text :
        {"", "garbage", "Mar 2000", "5 Mar", "31 Feb 2000", "29 Feb 1999", "5 Mar 1850", "5 Mar 2000 25:00",
-        "5 Mar 2000 12:61", "1234567890123 Mar 5 2000", "99999999999999999999:1 5 Mar 2000", "::::", "+0100 -0100"})
+        "5 Mar 2000 12:61", "99999999999999999999:1 5 Mar 2000", "::::", "+0100 -0100"})
     EXPECT_EQ(ParseDate(text), 0) << text;
   EXPECT_EQ(ParseDate(nullptr), 0);
 }

@@ -164,7 +164,8 @@ TEST(FileDialogs, FlagsInitialDirectoryAndResult) {
   std::strcpy(path, dir.File("start.txt").c_str());
   EXPECT_TRUE(PromptOpenFileName(nullptr, "Open", path, "Text\0*.txt\0", false));
   EXPECT_STREQ(path, "C:\\chosen\\file.txt");
-  EXPECT_EQ(g_seen.lStructSize, sizeof(OPENFILENAMEA));
+  // The first explorer-style size, 76 bytes on the 32-bit program.
+  EXPECT_EQ(g_seen.lStructSize, sizeof(void*) == 4 ? 76u : static_cast<DWORD>(OPENFILENAME_SIZE_VERSION_400A));
   EXPECT_EQ(g_seen.nFilterIndex, 1u);
   EXPECT_EQ(g_seen.nMaxFile, 256u);
   EXPECT_EQ(g_seen.Flags, static_cast<DWORD>(OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_EXPLORER));
