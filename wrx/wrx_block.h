@@ -454,6 +454,7 @@ struct WrxWindow {
   int32_t paraExhausted;  // error 109 was reported
   int32_t searchFlags;    // 1 highlight, 16 match case, 32 whole word
   std::string searchText;
+  std::string replaceText;  // the last text a host replaced with
   char searchDirection;
   std::vector<WrxUndoRecord> undo;
   int32_t undoGroup, undoBusy;
@@ -631,6 +632,9 @@ void FarMemSet(void* p, int byte, long count);
 long RoundToMultiple(long value, long step);
 void SwapInts(int32_t* a, int32_t* b);
 int RangeHasParaEnd(WrxWindow* w, int32_t line1, int32_t col1, int32_t line2, int32_t col2);
+// As RangeHasParaEnd for the cell end: 1 without a block, 0 for a reversed
+// range, else whether a line of the range ends (within it) with a cell end.
+int BlockHasCellEnd(WrxWindow* w, int32_t line1, int32_t col1, int32_t line2, int32_t col2);
 int WrxErrorBox(WrxWindow* w, int code, const char* routine);
 // While held, error reports are kept (the first few, in order) instead of
 // shown: a message box runs a message loop, and a paint from it would read a
@@ -1237,6 +1241,12 @@ int RtfWrite(WrxWindow* w, int mode, const char* fileName);
 
 // Loading and saving (wrx_file.cpp).
 int WrxRead(WrxWindow* w, const char* fileName);
+// One page orientation (1 portrait, 2 landscape) for the window and every
+// section.
+void SetSectionsOrientation(WrxWindow* w, int32_t value);
+// With WRXF_ONEORIENTATION, a document just read takes the paper and the
+// orientation of the held device mode.
+void TakeDevModePaper(WrxWindow* w);
 // The file dialogs and the open and save commands (wrx_filedlg_win32.cpp).
 // GetWrxFileName fills `name` (size bytes, at least MAX_PATH) from the open
 // or save dialog with the filter; 1 on OK.

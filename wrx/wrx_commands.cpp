@@ -539,6 +539,8 @@ void ToggleToolbar(WrxWindow* w) {
 void ToggleHiddenText(WrxWindow* w) {
   w->hiddenShown = !w->hiddenShown;
   RecreateFonts(w, w->dc);
+  // Hidden characters change width: every page is laid out again.
+  w->pageBreakMark = 0, w->staleLine = 0;
   PaintWrx(w);
 }
 

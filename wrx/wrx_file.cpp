@@ -228,7 +228,17 @@ bool MoveKeepingName(const char* from, const char* to) {
   return StdioMoveOver(from, to) || MoveOver(from, to);
 }
 
-const SafeWriteHooks kDocumentWriteHooks = {CreateTempBeside, CloseTemp, MoveKeepingName, StdioEraseTemp};
+// Whether the last save could not even create its file: the user is told
+// the file could not be opened, not that a write failed.
+bool g_createFailed = false;
+
+FILE* CreateDocumentTemp(const char* temp) {
+  FILE* f = CreateTempBeside(temp);
+  if (!f) g_createFailed = true;
+  return f;
+}
+
+const SafeWriteHooks kDocumentWriteHooks = {CreateDocumentTemp, CloseTemp, MoveKeepingName, StdioEraseTemp};
 
 // Writes the new document beside the old one and only then replaces it, so a
 // failed write never costs the old file; a copy of the old file becomes the
@@ -239,8 +249,9 @@ bool WriteDocumentFile(WrxWindow* w, const std::string& name, bool asTyped,
   // (kept in capitals) leaves a file that stands as the directory spells it.
   const std::string onDisk = PathExists(name) ? NameOnDisk(name) : name;
   const std::string target = asTyped ? name : onDisk;
+  g_createFailed = false;
   if (!wrxdoc::WriteWithBackup(target, target + ".~WX", wrxdoc::BackupName(target), write, kDocumentWriteHooks))
-    return WrxErrorBox(w, 31, "WrxSave") != 0;
+    return WrxErrorBox(w, g_createFailed ? 28 : 31, "WrxSave") != 0;
   // Written over a file of another spelling, which the file system kept:
   // renamed by way of a name of its own, as a rename to the same file in
   // another case may leave the name as it was.
@@ -373,6 +384,7 @@ int WrxRead(WrxWindow* w, const char* fileName) {
   if (!native && doc.size >= 5 && memcmp(doc.data, "{\\rtf", 5) == 0 &&
       RtfRead(w, fromFile ? 0 : 1, doc.data, doc.size)) {
     w->plainText = 0;
+    TakeDevModePaper(w);
     return 1;
   }
   HCURSOR cursor = (w->flags & 0x200) ? nullptr : SetCursor(w->busyCursor);
@@ -431,11 +443,19 @@ int WrxRead(WrxWindow* w, const char* fileName) {
     w->fileInfo = info;
   }
   if (w->lineCount == 1 && w->lines[0]->length == 0) w->plainText = 0;
+  TakeDevModePaper(w);
   const int attached = AttachSectionData(w);
   w->curLine = w->curCol = w->curRow = w->firstLine = 0;
   w->modified = 0;
   w->firstModifyNotified = 0;
   w->staleLine = 0;
+  w->pageBreakMark = -1;
+  if (attached && w->arg.wordWrap) {
+    // Rows as the document stored them may lack their ends; the pages of
+    // the old document are no guide to the new one's.
+    CheckTableStructure(w);
+    if (w->arg.pageMode) Repaginate(w, 0, 0, 0, 0);
+  }
   if (cursor) SetCursor(cursor);
   return attached;
 }
@@ -443,14 +463,24 @@ int WrxRead(WrxWindow* w, const char* fileName) {
 int WrxSave(WrxWindow* w, const char* fileName) { return WrxSaveNamed(w, fileName, false); }
 
 int WrxSaveNamed(WrxWindow* w, const char* fileName, bool asTyped) {
-  int t = w->arg.saveType;
-  if (t == 4) t = w->plainText ? 1 : 0;
+  // Section records are written as the lines stand now, not as the last
+  // layout left them.
+  if (w->sectionsStale) RecalcSections(w);
   const bool toFile = w->arg.inputKind != 'B';
   std::string name;
+  bool named = false;
   if (toFile) {
     name = TrimmedName(fileName);
-    if (name.empty()) return 0;
+    if (name.empty()) {
+      // An unnamed document asks for its name, and the type chosen with it.
+      char chosen[MAX_PATH] = "";
+      if (!GetWrxFileName(w, 0, chosen, sizeof chosen, kWrxSaveFilter)) return 0;
+      name = chosen;
+      asTyped = named = true;
+    }
   }
+  int t = w->arg.saveType;
+  if (t == 4) t = w->plainText ? 1 : 0;
   std::string lineEnd = "\r\n";
   if (!toFile) {
     if (w->arg.lineDelimiter != 13) w->crlf = 0;
@@ -503,6 +533,9 @@ int WrxSaveNamed(WrxWindow* w, const char* fileName, bool asTyped) {
       w->fileInfo.paren = wrxfmt::kInfoParen;
       w->fileInfo.version = wrxfmt::kFormatVersion;
     }
+    // An empty text still leaves one line end in a buffer, so that the host
+    // reads one empty line back.
+    if (!toFile && out.empty() && t > 0) out.insert(out.end(), lineEnd.begin(), lineEnd.end());
   } catch (const std::bad_alloc&) {
     return WrxErrorBox(w, 108, "WrxSave");
   }
@@ -513,6 +546,10 @@ int WrxSaveNamed(WrxWindow* w, const char* fileName, bool asTyped) {
     };
     if (!WriteDocumentFile(w, name, asTyped, write)) return 0;
     SetWindowTextA(w->hwnd, name.c_str());
+    if (named && name.size() < sizeof w->arg.fileName) {
+      strncpy(w->arg.fileName, name.c_str(), sizeof w->arg.fileName - 1);
+      w->arg.fileName[sizeof w->arg.fileName - 1] = 0;
+    }
   } else {
     // A new block first: the old one is released only once the new one holds
     // the document.

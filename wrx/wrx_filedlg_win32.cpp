@@ -41,10 +41,8 @@ int SaveQuestion(WrxWindow* w) {
   const int answer = WrxAsk(w, 127, "", MB_YESNOCANCEL);
   if (answer == IDCANCEL) return 0;
   if (answer != IDYES) return 1;
-  if (w->arg.fileName[0]) return WrxSave(w, w->arg.fileName);
-  char name[MAX_PATH] = "";
-  if (!GetWrxFileName(w, 0, name, sizeof name, kWrxSaveFilter)) return 0;
-  return SaveTo(w, name);
+  // An unnamed document asks for its name in the save itself.
+  return WrxSave(w, w->arg.fileName);
 }
 
 }  // namespace
@@ -58,7 +56,7 @@ int GetWrxFileName(WrxWindow* w, int open, char* name, size_t size, const char* 
   ofn.nFilterIndex = !filter ? 0 : open ? 1 : DWORD(wrxdlg::SaveFilterIndex(w->arg.saveType, w->plainText != 0));
   ofn.lpstrFile = name;
   ofn.nMaxFile = DWORD(size);
-  ofn.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST | OFN_EXPLORER;
+  ofn.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST | OFN_EXPLORER | OFN_SHOWHELP;
   // Open asks for a file that is there: a missing one would otherwise reach
   // the question whose No gives up the window.
   ofn.Flags |= open ? OFN_FILEMUSTEXIST : OFN_OVERWRITEPROMPT;
@@ -86,6 +84,8 @@ int WrxOpenDocument(WrxWindow* w, const char* fileName) {
   const char* name = fileName ? fileName : "";
   // A name that cannot be read keeps the document and the window as they are.
   if (!ReadWrxFile(w->hwnd, name)) return 0;
+  // The old document's fonts that no window uses any more go.
+  PurgeFontCache();
   SetWindowTextA(w->hwnd, name);
   return 1;
 }

@@ -98,6 +98,8 @@ void SetWrxDefaults(WrxWindow* w) {
   w->mouseEdge = ' ';
   w->paintScope = 3;
   w->searchFlags = 16;
+  // No button is down until the window sees one pressed.
+  w->pointerReleased = 1;
 }
 
 int AllocArrayMem(WrxWindow* w) {

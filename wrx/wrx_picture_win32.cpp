@@ -120,7 +120,8 @@ int ExtractDIB(WrxWindow* w, HGLOBAL packed) {
     rc = wrxdib::ParsePackedDib(data, GlobalSize(packed), dib);
   } catch (const std::bad_alloc&) {
     GlobalUnlock(packed);
-    return WrxErrorBox(w, 108, "ExtractDIB(b)"), -1;
+    // The header is taken first: without it, its block was what failed.
+    return WrxErrorBox(w, 108, dib.info.empty() ? "ExtractDIB(a)" : "ExtractDIB(b)"), -1;
   }
   GlobalUnlock(packed);
   if (rc != wrxdib::kDibOk) return WrxErrorBox(w, 24, "ExtractDIB"), -1;

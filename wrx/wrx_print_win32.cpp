@@ -568,14 +568,48 @@ int ReadProfilePrinter(WrxWindow* w, std::string* device, std::string* driver, s
   return 1;
 }
 
+namespace {
+
+// The driver's own default device mode, for a printer the spooler cannot
+// open: its library's "ExtDeviceMode" entry, first for the size, then the
+// copy.
+int DriverDefaultMode(WrxWindow* w) {
+  HMODULE library = LoadLibraryA(w->prnDriver.c_str());
+  if (!library) return WrxErrorBox(w, 4, nullptr), 1;
+  using ExtDeviceModeProc = LONG(WINAPI*)(HWND, HANDLE, DEVMODEA*, char*, char*, DEVMODEA*, char*, DWORD);
+  const auto ext = reinterpret_cast<ExtDeviceModeProc>(reinterpret_cast<void*>(GetProcAddress(library, "ExtDeviceMode")));
+  char* device = const_cast<char*>(w->prnDevice.c_str());
+  char* port = const_cast<char*>(w->prnPort.c_str());
+  const LONG size = ext ? ext(w->hwnd, library, nullptr, device, port, nullptr, nullptr, 0) : 0;
+  if (size >= 1) {
+    if (HGLOBAL mode = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, SIZE_T(size) + 1)) {
+      auto* dm = static_cast<DEVMODEA*>(GlobalLock(mode));
+      if (dm && ext(w->hwnd, library, dm, device, port, nullptr, nullptr, DM_OUT_BUFFER) >= 0) {
+        GlobalUnlock(mode);
+        w->prnDevMode = mode;
+      } else {
+        if (dm) GlobalUnlock(mode);
+        GlobalFree(mode);
+      }
+    }
+  }
+  FreeLibrary(library);
+  return 1;
+}
+
+}  // namespace
+
 int InitPrinter(WrxWindow* w) {
   FreeDevMode(w);
   HANDLE printer = nullptr;
-  if (!OpenPrinterA(const_cast<char*>(w->prnDevice.c_str()), &printer, nullptr)) return 0;
+  if (!OpenPrinterA(const_cast<char*>(w->prnDevice.c_str()), &printer, nullptr)) {
+    DriverDefaultMode(w);
+    return w->prnDevMode ? 1 : 0;
+  }
   const LONG size = DocumentPropertiesA(nullptr, printer, const_cast<char*>(w->prnDevice.c_str()), nullptr, nullptr, 0);
   int result = 1;
   if (size <= 0) {
-    result = 0;
+    result = WrxErrorBox(w, 46, nullptr);
   } else if (HGLOBAL mode = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, SIZE_T(size) + 1)) {
     auto* dm = static_cast<DEVMODEA*>(GlobalLock(mode));
     if (dm && DocumentPropertiesA(nullptr, printer, const_cast<char*>(w->prnDevice.c_str()), dm, nullptr,
@@ -585,7 +619,7 @@ int InitPrinter(WrxWindow* w) {
     } else {
       if (dm) GlobalUnlock(mode);
       GlobalFree(mode);
-      result = 0;
+      result = WrxErrorBox(w, 46, "InitPrinter(a)");
     }
   }
   ClosePrinter(printer);
@@ -664,6 +698,17 @@ int PrintPages(WrxWindow* w, HDC dc, int32_t firstLine, int32_t lastLine) {
   return result;
 }
 
+void SetSectionsOrientation(WrxWindow* w, int32_t value) {
+  w->paperOrientation = value;
+  for (auto& section : w->sections) section.orientation = value;
+}
+
+void TakeDevModePaper(WrxWindow* w) {
+  if (!(w->flags & WRXF_ONEORIENTATION) || !w->printerAvailable || !w->prnDevMode) return;
+  TakePaperFromMode(w);
+  if (w->paperOrientation) SetSectionsOrientation(w, w->paperOrientation);
+}
+
 int WrxHasPrinter(HWND hwnd) {
   WrxWindow* w = GetWrxWindow(hwnd);
   return w && w->printerAvailable;
@@ -706,8 +751,7 @@ int WrxSetPrinter(HWND hwnd, const char* device, const char* driver, const char*
   }
   if (w->printerAvailable) {
     TakePaperFromMode(w);
-    if ((w->flags & WRXF_ONEORIENTATION) && w->paperOrientation)
-      for (auto& section : w->sections) section.orientation = w->paperOrientation;
+    if ((w->flags & WRXF_ONEORIENTATION) && w->paperOrientation) SetSectionsOrientation(w, w->paperOrientation);
   }
   if (hadContext || w->arg.printView) {
     if (!OpenCurPrinter(w)) ClosePrinterState(w), OpenCurPrinter(w);

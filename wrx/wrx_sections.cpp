@@ -120,7 +120,9 @@ int CreateHdrFtr(WrxWindow* w, int kind, int section) {
     const uint32_t info = k == 1 ? 0u : uint32_t{kind == 256 ? LI_HEADER : LI_FOOTER};
     if (!InsertMarkerLine(w, at + k, c, 0, para, info, -1)) return 0;
   }
-  if (cursorInside) {
+  // With reclaiming off the cursor keeps its text rather than entering the
+  // new group.
+  if (cursorInside && w->reclaimIds) {
     w->curLine = at + 1, w->curCol = 0;
   } else if (w->curLine >= at) {
     w->curLine += 3;
@@ -296,7 +298,9 @@ int FixHdrFtrPlacement(WrxWindow* w, int repaint) {
   }
   if (moved) {
     RecalcSections(w);
-    RepaginateAround(w);
+    // Lines moved across a table: its rows and cells are checked again.
+    CheckTableStructure(w);
+    if (w->lineCount < 5000) RepaginateAround(w);
   }
   w->sectionsStale = 0;
   if (repaint) PaintWrx(w);
@@ -334,6 +338,18 @@ int WrxFindStyledChar(HWND hwnd, DWORD mask, int wantSet, long* line, int* col, 
       for (; c >= 0; --c)
         if (matches(l, c)) return *line = l, *col = c, 1;
     }
+  }
+  return 0;
+}
+
+int BlockHasCellEnd(WrxWindow* w, int32_t line1, int32_t col1, int32_t line2, int32_t col2) {
+  (void)col1;
+  if (w->hilight == 0) return 1;
+  if (line1 > line2) return 0;
+  for (int32_t i = std::max(0, line1); i <= line2 && i < w->lineCount; ++i) {
+    const WrxLine* l = w->lines[i];
+    const int32_t end = std::min(i == line2 ? col2 : l->length, l->length);
+    if (end > 0 && uint8_t(l->text[end - 1]) == w->cellEnd) return 1;
   }
   return 0;
 }

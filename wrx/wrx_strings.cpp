@@ -38,6 +38,8 @@ int WrxFindText(HWND hwnd, char* text, const char* replace, int flags, long star
     const long end = RowColToAbs(w, last, w->lines[last]->length);
     if (start + *length > end) return 0;
     // Caret codes stand for the characters a host cannot type (^p, ^t...).
+    // The host's text is the window's replace string from now on.
+    w->replaceText = replace ? replace : "";
     char expanded[2049];
     if (!ExpandCaretCodes(w, replace ? replace : "", expanded)) return 0;
     // One undo step takes the whole replacement back, and only it: the steps
@@ -49,6 +51,8 @@ int WrxFindText(HWND hwnd, char* text, const char* replace, int flags, long star
   }
   if (flags & 2) {
     if (!text || !*text) return 0;
+    // The host's find is the one Search Again repeats.
+    w->searchText = text;
     char pattern[2049];
     if (!ExpandCaretCodes(w, text, pattern)) return 0;
     const int32_t savedLine = w->curLine, savedCol = w->curCol;

@@ -365,3 +365,110 @@ TEST_F(WrxFileTest, ReadOnlyFilesLoadReadOnlyAndMissingOnesDoNotLoad) {
   ASSERT_NE(created, nullptr);
   EXPECT_EQ(LineText(created, 0), "");
 }
+
+TEST_F(WrxFileTest, AnEmptyTextLeavesOneLineEndInItsBuffer) {
+  struct Case {
+    const char* name;
+    char delimiter;
+    DWORD style;
+    int saveType;
+    std::string bytes;
+  } cases[] = {
+      {"text, word wrap", 13, WRX_WORDWRAP, 1, "\r\n"},
+      {"text with line breaks, word wrap", 13, WRX_WORDWRAP, 2, "\r\n"},
+      {"text, other delimiter", '|', WRX_WORDWRAP, 1, "|"},
+      {"text, no wrap", 13, 0, 1, "\r\n"},
+  };
+  for (const Case& c : cases) {
+    HWND hwnd = OpenBuffer("", c.style, c.delimiter);
+    ASSERT_NE(hwnd, nullptr) << c.name;
+    WrxWindow* w = GetWrxWindow(hwnd);
+    w->arg.saveType = c.saveType;
+    ASSERT_EQ(WrxSave(w, nullptr), 1) << c.name;
+    EXPECT_EQ(BufferBytes(hwnd), c.bytes) << c.name;
+  }
+}
+
+TEST_F(WrxFileTest, AFileThatCannotBeCreatedIsReportedAsNotOpened) {
+  HWND hwnd = OpenBuffer("keep me\r\n");
+  SetWrxFlags(hwnd, WRXF_SILENT);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  w->arg.inputKind = 'F';
+  w->arg.saveType = 1;
+  const std::string nowhere = Path("no such folder\\letter.txt");
+  EXPECT_EQ(WrxSave(w, nowhere.c_str()), 0);
+  ASSERT_FALSE(g_errors.empty());
+  EXPECT_EQ(g_errors.back(), 28) << "Could Not Open the File.";
+  EXPECT_EQ(g_routines.back(), "WrxSave");
+  char routine[64] = "";
+  EXPECT_EQ(GetWrxLastError(routine, sizeof routine), 28);
+  EXPECT_STREQ(routine, "WrxSave");
+  w->arg.inputKind = 'B';
+}
+
+TEST_F(WrxFileTest, ASectionBreakSavedBeforeTheLayoutCaughtUpReadsBack) {
+  // A host puts a break in and saves at once, before any post-command
+  // update: the saved sections must still fit the lines.
+  HWND hwnd = OpenBuffer("one\r\ntwo\r\nthree\r\nfour\r\n", WRX_WORDWRAP);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  w->sections.resize(2);
+  InitSection(w, 1);
+  w->sections[1].leftMargin = 2.0f;
+  ASSERT_EQ(InsertMarkerLine(w, 2, WRX_SECTBREAK, 0, 0, LI_SECTBREAK, -1), 1);
+  w->lines[2]->info->section = 1;
+  ASSERT_EQ(InsertMarkerLine(w, 0, WRX_PAGEBREAK, 0, 0, 0, -1), 1);
+  w->sectionsStale = 1;
+  w->arg.saveType = 0;
+  ASSERT_EQ(WrxSave(w, nullptr), 1);
+  SetWrxFlags(hwnd, WRXF_SILENT);
+  HWND again = OpenBuffer(BufferBytes(hwnd), WRX_WORDWRAP);
+  ASSERT_NE(again, nullptr) << "the sections fit the text they were saved with";
+  WrxWindow* aw = GetWrxWindow(again);
+  ASSERT_GE(aw->sections.size(), 2u);
+  EXPECT_EQ(aw->sections[1].lastLine, 3);
+  EXPECT_FLOAT_EQ(aw->sections[1].leftMargin, 2.0f);
+}
+
+TEST_F(WrxFileTest, AReadDocumentIsPaginatedAndTakesThePrintersOrientation) {
+  const std::string path = Path("portrait.kvq");
+  {
+    // A native document whose sections are portrait.
+    std::string text;
+    for (int k = 0; k < 300; ++k) text += "line " + std::to_string(k) + "\r\n";
+    HWND source = OpenBuffer(text, WRX_WORDWRAP);
+    WrxWindow* s = GetWrxWindow(source);
+    ASSERT_EQ(s->sections[0].orientation, 1);
+    s->arg.saveType = 0;
+    s->arg.inputKind = 'F';
+    ASSERT_EQ(WrxSave(s, path.c_str()), 1);
+    s->arg.inputKind = 'B';
+  }
+  // In page mode the pages are the new document's at once.
+  WrxArgList a = HiddenArgs(WRX_WORDWRAP);
+  a.printView = 1;
+  a.pageMode = 1;
+  HWND paged = CreateHidden(a);
+  windows_.push_back(paged);
+  ASSERT_NE(paged, nullptr);
+  WrxWindow* pw = GetWrxWindow(paged);
+  const int32_t pagesBefore = pw->pageCount;
+  ASSERT_EQ(ReadWrxFile(paged, path.c_str()), 1);
+  EXPECT_GT(pw->pageCount, pagesBefore);
+  EXPECT_GE(pw->pageCount, 3);
+
+  // The printer set up for landscape, and every section to follow it.
+  HWND hwnd = OpenBuffer("", WRX_WORDWRAP);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  SetWrxFlags(hwnd, WRXF_ONEORIENTATION);
+  HGLOBAL mode = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DEVMODEA));
+  auto* dm = static_cast<DEVMODEA*>(GlobalLock(mode));
+  dm->dmSize = sizeof(DEVMODEA);
+  dm->dmFields = DM_ORIENTATION;
+  dm->dmOrientation = DMORIENT_LANDSCAPE;
+  GlobalUnlock(mode);
+  WrxSetPrinter(hwnd, "Test Printer", "testdrv", "FILE:", mode);
+  GlobalFree(mode);
+  ASSERT_NE(w->prnDevMode, nullptr);
+  ASSERT_EQ(ReadWrxFile(hwnd, path.c_str()), 1);
+  EXPECT_EQ(w->sections[0].orientation, 2) << "the printer's orientation, not the document's";
+}

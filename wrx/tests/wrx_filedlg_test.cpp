@@ -4,6 +4,7 @@
 #include "tests/support/dialog_driver.h"
 #include "tests/support/window_fixture.h"
 #include "wrx/tests/wrx_test_host.h"
+#include "core/file_exists.h"
 #include "wrx/wrx_block.h"
 
 #include <gtest/gtest.h>
@@ -282,4 +283,32 @@ TEST_F(WrxFileDialogTest, SaveAsKeepsTheNameAsTyped) {
   Send(hwnd, WRX_CMD_SAVE);
   EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"MyLetter0.txt", "MyLetter1.BU", "MyLetter1.txt", "first.txt"}));
   EXPECT_EQ(ReadFileBytes(dir + "\\MyLetter1.txt"), "Changed");
+}
+
+TEST_F(WrxFileDialogTest, ClosingAModifiedUnnamedDocumentAsksForItsName) {
+  const std::string dir = TempDir();
+  const std::string target = dir + "\\named at close.txt";
+  HWND hwnd = FileWindow("");
+  ASSERT_NE(hwnd, nullptr);
+  for (char c : std::string("Hello")) SendMessageA(hwnd, WM_CHAR, WPARAM(c), 0);
+  // Cancelled: nothing is written and the window stays.
+  bool helpShown = false;
+  testwin::DriveNextDialog([&](HWND d) {
+    HWND help = GetDlgItem(d, 0x40e);  // the dialog's Help button
+    helpShown = help && IsWindowVisible(help);
+    PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
+  });
+  testwin::StartDialogDriver();
+  EXPECT_EQ(CloseWrx(hwnd, 1), 0);
+  testwin::ClearDialogDrivers();
+  EXPECT_TRUE(helpShown) << "the save dialog offers help";
+  ASSERT_TRUE(IsWindow(hwnd));
+  EXPECT_FALSE(PathExists(target));
+  // Named: the text lands under the chosen name and the window closes.
+  AnswerFileDialog(target, 2);
+  testwin::StartDialogDriver();
+  EXPECT_EQ(CloseWrx(hwnd, 1), 1);
+  testwin::ClearDialogDrivers();
+  EXPECT_FALSE(IsWindow(hwnd));
+  EXPECT_EQ(ReadFileBytes(target).substr(0, 5), "Hello");
 }

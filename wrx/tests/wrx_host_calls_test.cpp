@@ -339,3 +339,24 @@ TEST_F(WrxHostCallsTest, ReplacingARangeOverwritesThenInsertsOrDeletesTheDiffere
   EXPECT_EQ(LineText(hwnd, 0), "plain BOLD");
   for (int col = 6; col < 10; ++col) EXPECT_EQ(GetCharFont(w, 0, col), bold) << col;
 }
+
+TEST_F(WrxHostCallsTest, AHostsFindAndReplaceBecomeTheWindowsStrings) {
+  HWND hwnd = CreateFromText("one fish two fish\r\nred fish\r\n", 0);
+  windows_.push_back(hwnd);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  char text[16] = "fish";
+  long pos = 0, length = 0;
+  ASSERT_EQ(WrxFindText(hwnd, text, nullptr, 3, 0, &pos, &length), 1);
+  EXPECT_EQ(w->searchText, "fish");
+  EXPECT_EQ(w->curCol, 4) << "flag 1 leaves the cursor on the match";
+  // Search Again goes on with the host's string.
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_SEARCHNEXT, 0);
+  EXPECT_EQ(w->curLine, 0);
+  EXPECT_EQ(w->curCol, 13);
+  char red[8] = "red";
+  ASSERT_EQ(WrxFindText(hwnd, red, nullptr, 2, 0, &pos, &length), 1);
+  length = 3;
+  ASSERT_EQ(WrxFindText(hwnd, nullptr, "blue", 4, pos, &pos, &length), 1);
+  EXPECT_EQ(LineText(hwnd, 1), "blue fish");
+  EXPECT_EQ(w->replaceText, "blue");
+}

@@ -153,3 +153,56 @@ TEST_F(WrxSectionsTest, FindStyledCharBothWays) {
   int col = 0;
   EXPECT_EQ(WrxFindStyledChar(HostWindow(), 0x400, 1, &line, &col, 1), 0) << "no control window";
 }
+
+TEST_F(WrxSectionsTest, ShowingHiddenTextLaysThePagesOutAgain) {
+  // Forty short paragraphs that each hide a long run of text: one page while
+  // it is hidden, many once it is shown.
+  std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 ";
+  for (int k = 0; k < 40; ++k) rtf += "p{\\v " + std::string(900, 'h') + "}\\par ";
+  rtf += "}";
+  WrxWindow* w = PageWindow(rtf);
+  ASSERT_NE(w, nullptr);
+  HWND hwnd = w->hwnd;
+  WrxRepaginate(hwnd, 0);
+  ASSERT_EQ(w->hiddenShown, 0);
+  const int32_t hiddenPages = w->pageCount;
+  ASSERT_EQ(hiddenPages, 1);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_HIDDENVIEW, 0);
+  ASSERT_EQ(w->hiddenShown, 1);
+  EXPECT_GT(w->pageCount, 3) << "the shown text fills pages of its own";
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_HIDDENVIEW, 0);
+  EXPECT_EQ(w->pageCount, 1) << "hidden again, the text takes no room";
+}
+
+TEST_F(WrxSectionsTest, ANewHeaderTakesTheCursorOnlyWhileIdsAreReclaimed) {
+  struct Case {
+    int32_t reclaim;
+    int32_t line;  // where the cursor ends, first at line 1 "two"
+  } cases[] = {{1, 1}, {0, 4}};
+  for (const Case& c : cases) {
+    WrxWindow* w = PageWindow("one\r\ntwo\r\nthree\r\n");
+    RecalcSections(w);
+    w->reclaimIds = c.reclaim;
+    w->curLine = 1, w->curCol = 2;
+    ASSERT_EQ(CreateHdrFtr(w, 256, 0), 1);
+    EXPECT_EQ(w->curLine, c.line) << c.reclaim;
+    if (!c.reclaim) {
+      EXPECT_EQ(LineText(w->hwnd, w->curLine), "two\x15") << "the cursor stays on its text";
+    }
+  }
+}
+
+TEST_F(WrxSectionsTest, BlockHasCellEndLooksWithinTheRange) {
+  HWND hwnd = CreateFromText("plain\r\ncell\x13\r\nafter\r\n", 0);
+  windows_.push_back(hwnd);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  ASSERT_EQ(LineText(hwnd, 1), "cell\x13");
+  EXPECT_EQ(BlockHasCellEnd(w, 0, 0, 2, 3), 1) << "no block: nothing to refuse";
+  w->hilight = 2;
+  struct Case {
+    int32_t l1, c1, l2, c2, expected;
+  } cases[] = {{0, 0, 2, 3, 1}, {1, 0, 1, 5, 1}, {1, 0, 1, 4, 0}, {0, 0, 0, 5, 0}, {2, 0, 0, 0, 0}};
+  for (const Case& c : cases)
+    EXPECT_EQ(BlockHasCellEnd(w, c.l1, c.c1, c.l2, c.c2), c.expected) << c.l1 << "," << c.c1 << "-" << c.l2 << "," << c.c2;
+  w->hilight = 0;
+}

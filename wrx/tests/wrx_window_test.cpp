@@ -490,3 +490,27 @@ TEST_F(WrxWindowTest, DestroyingAWindowClosesItSavingAModifiedDocument) {
     EXPECT_EQ(closing, 1);
   }
 }
+
+TEST_F(WrxWindowTest, AButtonHeldFromElsewhereSelectsNothing) {
+  // The pointer comes in from another window with its button still down: no
+  // press was seen here, so no selection starts.
+  HWND hwnd = CreateFromText("Some text to sweep across\r\n", WRX_WORDWRAP);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  SendMessageA(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(120, 5));
+  SendMessageA(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(160, 5));
+  EXPECT_EQ(w->hilight, 0);
+  EXPECT_EQ(w->curCol, 0);
+  CloseWrx(hwnd, 0);
+}
+
+TEST_F(WrxWindowTest, APrinterWithoutAUsableDriverIsReported) {
+  // The spooler does not know the printer and its driver cannot be loaded:
+  // the window keeps no printer and says why.
+  HWND hwnd = CreateFromText("text\r\n", 0);
+  SetWrxFlags(hwnd, WRXF_SILENT);
+  EXPECT_EQ(WrxSetPrinter(hwnd, "No Such Printer", "nosuchdriver.drv", "LPT9:", nullptr), 0);
+  EXPECT_EQ(WrxHasPrinter(hwnd), 0);
+  ASSERT_FALSE(g_errors.empty());
+  EXPECT_EQ(g_errors.back(), 4) << "Invalid Printer Driver";
+  CloseWrx(hwnd, 0);
+}
