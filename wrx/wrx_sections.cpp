@@ -166,7 +166,8 @@ int ToggleHdrFtrView(WrxWindow* w) {
   // The body moves up or down under the header: lines beside frames wrap again.
   if (changed || HdrFtrOnPages(w) != shownBefore) {
     RecalcSections(w);
-    RepaginateAround(w);
+    // A long document is laid out again by the post-command timer.
+    if (w->lineCount < 5000) RepaginateAround(w);
   }
   PaintWrx(w);
   return 1;

@@ -312,3 +312,28 @@ TEST_F(WrxFileDialogTest, ClosingAModifiedUnnamedDocumentAsksForItsName) {
   EXPECT_FALSE(IsWindow(hwnd));
   EXPECT_EQ(ReadFileBytes(target).substr(0, 5), "Hello");
 }
+
+TEST_F(WrxFileDialogTest, OpeningAnotherDocumentLetsTheOldOnesFontsGo) {
+  const std::string dir = TempDir();
+  const std::string styled = dir + "\\styled.kvq", plain = dir + "\\plain.txt";
+  {
+    HWND source = CreateFromText("x\r\n", WRX_WORDWRAP);
+    const int big = SetWrxFont(source, -1, 1, "Courier New", 31, 2, 0, 0xFFFFFF, 0, 0);
+    ASSERT_GT(big, 0);
+    unsigned char ids[3] = {uint8_t(big), uint8_t(big), uint8_t(big)};
+    SetWrxLine(source, 0, "big", ids);
+    WrxWindow* s = GetWrxWindow(source);
+    s->arg.saveType = 0;
+    s->arg.inputKind = 'F';
+    ASSERT_EQ(WrxSave(s, styled.c_str()), 1);
+    s->arg.inputKind = 'B';
+    CloseWrx(source, 0);
+  }
+  WriteFileBytes(plain, "Plain\r\n");
+  HWND hwnd = FileWindow(styled);
+  ASSERT_NE(hwnd, nullptr);
+  ASSERT_EQ(WrxOpenDocument(GetWrxWindow(hwnd), plain.c_str()), 1);
+  int used = 0;
+  for (int i = 0; i < 500; ++i) used += FontCacheUseCount(i) > 0;
+  EXPECT_EQ(used, FontCacheEntries()) << "no font is kept that no window uses";
+}
