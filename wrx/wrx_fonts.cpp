@@ -529,10 +529,13 @@ int CandidateFont(WrxWindow* w) {
 int GetCurrentFont(WrxWindow* w) {
   int id = CandidateFont(w);
   if (id >= w->fontCount) id = 0;
-  // The character at the cursor decides when the candidate would carry an
-  // invisible, numbered, protected or footnote-mark format into new text.
+  // The character at the cursor decides when the text around would carry an
+  // invisible, numbered, protected or footnote-mark format into new text. A
+  // font the user chose for the next character stays: a style command given
+  // twice turns its bit off again.
+  const bool chosen = w->inputFont >= 0 && w->inputFont < w->fontCount;
   const int32_t line = std::clamp(w->curLine, 0, w->lineCount - 1);
-  if (w->curCol >= 0 && w->curCol < w->lines[line]->length) {
+  if (!chosen && w->curCol >= 0 && w->curCol < w->lines[line]->length) {
     const int at = GetCharFont(w, line, w->curCol);
     const WrxFont& c = w->fonts[id];
     const WrxFont& a = w->fonts[at];

@@ -401,6 +401,18 @@ TEST_F(WrxFontsTest, TheInputFontContinuesTheTextButNotItsInvisibleOrProtectedFo
     EXPECT_EQ(GetCurrentFont(w), c.want) << c.name;
   }
 
+  // A font chosen for the next character stays, hidden or not, so that the
+  // hidden-text command given twice turns hidden text off again.
+  w->inputFont = -1;
+  w->curCol = 2;
+  SendMessageA(hwnd, WM_COMMAND, 687, 0);
+  ASSERT_GE(w->inputFont, 0);
+  EXPECT_EQ(GetCurrentFont(w), w->inputFont);
+  EXPECT_TRUE(w->fonts[w->inputFont].style & 64);
+  SendMessageA(hwnd, WM_COMMAND, 687, 0);
+  ASSERT_GE(w->inputFont, 0);
+  EXPECT_FALSE(w->fonts[w->inputFont].style & 64) << "the second command turns it off";
+
   // At the start of a wrapped line the text goes on from the line above.
   HWND wrapped = CreateFromText("aaaa bbbb cccc\r\n", WRX_WORDWRAP);
   WrxWindow* v = GetWrxWindow(wrapped);
