@@ -612,12 +612,13 @@ bool CursorLineNeedsWrap(WrxWindow* w) {
   return end > GetLineTextWidth(w, line) - right;
 }
 
-// Typing left the cursor line fitting: nothing moves, and only that line is
-// drawn again unless more is pending.
+// Typing left the cursor line fitting: nothing moves, and that line is drawn
+// again; a paint that asked for only the caret asks for the line now, one
+// that asked for more keeps it.
 bool TypedLineStillFits(WrxWindow* w) {
   if (CursorLineNeedsWrap(w)) return false;
   if (w->curLine < w->staleLine) w->staleLine = w->curLine;
-  if (w->paintScope != 3 && w->paintScope != 5) w->paintScope = 2;
+  if (w->paintScope == 1) w->paintScope = 2;
   return true;
 }
 
