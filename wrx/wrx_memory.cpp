@@ -159,10 +159,7 @@ int AllocLinePtr(WrxWindow* w, int32_t line) {
           free(slab);
         }
       }
-      if (!kept) {
-        WrxErrorBox(nullptr, 108, "MemAlloc");
-        return WrxErrorBox(w, 108, "AllocLinePtr");
-      }
+      if (!kept) return WrxErrorBox(w, 108, "AllocLinePtr");
       w->slabNext = slab;
       w->slabLeft = kSlabRecords;
     }

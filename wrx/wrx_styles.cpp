@@ -212,6 +212,7 @@ void EnsureDefaultStyles(WrxWindow* w) {
     s.kind = wrxstyle::kParaStyle;
     strncpy(s.face, w->arg.typeface, 31);
     s.pointSize = w->arg.pointSize;
+    if (w->fontCount > 0 && !(w->fonts[0].style & wrxfmt::kPictureStyle)) s.style = int32_t(w->fonts[0].style);
     s.backColor = int32_t(w->backColor);
     PutStyle(w, 0, s);
   }

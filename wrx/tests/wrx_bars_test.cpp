@@ -138,11 +138,12 @@ TEST_F(WrxBarsTest, ToolbarTakesTypedNamesAndSizesAndItsButtons) {
   EXPECT_TRUE(w->paras[size_t(para)].flags & 1) << "centred";
   SendMessageA(GetDlgItem(w->toolbar, 847), BM_CLICK, 0, 0);
   EXPECT_GT(w->paras[size_t(w->lines[w->curLine]->para)].leftIndent, 0);
-  // Into the next paragraph, formatted otherwise: the host hears of it once.
+  // Into the next paragraph, in another font: the host hears of the move,
+  // of the font and of the paragraph, once each.
   g_notices.clear();
   SendMessageA(hwnd, WM_COMMAND, WRX_CMD_DOWN, 0);
   EXPECT_EQ(w->curLine, 1);
-  EXPECT_EQ(Notices(WRXN_FORMAT), 1);
+  EXPECT_EQ(Notices(WRXN_FORMAT), 3);
   // Command 681 takes the toolbar away and gives its room to the text.
   SendMessageA(hwnd, WM_COMMAND, WRX_CMD_TOOLBAR, 0);
   EXPECT_EQ(w->toolbar, nullptr);
