@@ -370,7 +370,8 @@ bool PreviewTakes(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
     *result = DefWindowProcA(hwnd, msg, wp, lp);
     return true;
   }
-  if (msg == WM_COMMAND && (LOWORD(wp) < WRX_CMD_PAGEUP || LOWORD(wp) > WRX_CMD_RIGHT) &&
+  // Only the page keys and the preview's own command reach a preview.
+  if (msg == WM_COMMAND && LOWORD(wp) != WRX_CMD_PAGEUP && LOWORD(wp) != WRX_CMD_PAGEDOWN &&
       LOWORD(wp) != WRX_CMD_PREVIEW) {
     *result = 0;
     return true;
@@ -400,13 +401,18 @@ void OnPaletteChanged(WrxWindow* w) {
 }
 
 // The paint leaves the edges of the client area outside the text.
-void OnEraseBackground(WrxWindow* w, HDC dc) {
-  RECT rc;
-  GetClientRect(w->hwnd, &rc);
-  HBRUSH brush = CreateSolidBrush(w->backColor);
-  FillRect(dc, &rc, brush);
-  DeleteObject(brush);
+LRESULT OnEraseBackground(WrxWindow* w, HWND hwnd, WPARAM wp, LPARAM lp) {
+  // A control moved into place while the text is painted would wipe the
+  // fresh text it uncovers.
+  if (w->placingControls) return 0;
   ForgetDrawnPage(w);
+  if (w->backColor == GetSysColor(COLOR_WINDOW)) return DefWindowProcA(hwnd, WM_ERASEBKGND, wp, lp);
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  HBRUSH brush = CreateSolidBrush(w->backColor);
+  FillRect(HDC(wp), &rc, brush);
+  DeleteObject(brush);
+  return 1;
 }
 
 // True when the control set the pointer's shape.
@@ -512,7 +518,7 @@ LRESULT WindowMessage(WrxWindow* w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SETFOCUS: OnSetFocus(w); return 0;
     case WM_KILLFOCUS: HideWrxCaret(w); return 0;
     case WM_PAINT: OnPaint(w, wp); return 0;
-    case WM_ERASEBKGND: OnEraseBackground(w, HDC(wp)); return 1;
+    case WM_ERASEBKGND: return OnEraseBackground(w, hwnd, wp, lp);
     case WM_QUERYNEWPALETTE: OnPaletteChanged(w); return 1;
     case WM_PALETTECHANGED:
       if (HWND(wp) != hwnd) OnPaletteChanged(w);
@@ -520,7 +526,7 @@ LRESULT WindowMessage(WrxWindow* w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_WININICHANGE:
     case WM_DEVMODECHANGE:
       if (!w->printing) WrxSetPrinter(hwnd, nullptr, nullptr, nullptr, nullptr);
-      return 0;
+      return 1;
     case WM_SIZE:
       if (wp != SIZE_MINIMIZED) WrxRefreshWindow(hwnd, 0);
       return 0;

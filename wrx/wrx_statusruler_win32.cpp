@@ -59,7 +59,9 @@ StatusValues CurrentValues(WrxWindow* w) {
   v.row = !w->arg.pageMode;
   const bool pages = w->arg.printView && w->arg.wordWrap;
   v.values[0] = pages ? w->currentPage + 1 : w->curRow + 1;
-  v.values[1] = w->curLine + 1;
+  // In page-break view the line counts from the top of its page.
+  const int32_t pageTop = pages && v.row ? PageFirstLine(w, PageOfLine(w, w->curLine)) : 0;
+  v.values[1] = w->curLine - pageTop + 1;
   v.values[2] = w->curCol + 1;
   return v;
 }
@@ -257,7 +259,7 @@ void Triangle(HDC dc, int x, int baseY, int tipY, bool pointsRight, int half) {
 std::vector<int32_t> RulerKey(WrxWindow* w, const int32_t (&scale)[6], const Indents& in) {
   std::vector<int32_t> key(scale, scale + 6);
   key.insert(key.end(), {w->rulerTop, w->winRect.left, w->textRect.right, w->textWidth, in.left, in.right, in.first,
-                         in.tabs.count});
+                         in.tabs.count, w->defTabWidth});
   const int tabs = std::clamp<int32_t>(in.tabs.count, 0, int32_t(std::size(in.tabs.positions)));
   key.insert(key.end(), in.tabs.positions, in.tabs.positions + tabs);
   key.insert(key.end(), in.tabs.kinds, in.tabs.kinds + tabs);
@@ -376,7 +378,9 @@ void DrawRuler(WrxWindow* w, int interruptible) {
     last = std::max(last, in.tabs.positions[k]);
   }
   const int32_t visible = MulDiv(w->textRect.right - x0, 1440, ppi);
-  for (int32_t stop : wrxruler::DefaultStops(last, 720, visible)) Stroke(mem, px(stop), h, px(stop), h + 3);
+  // The window's own default spacing, which a document or the host may set.
+  const int32_t step = w->defTabWidth > 0 ? w->defTabWidth : 720;
+  for (int32_t stop : wrxruler::DefaultStops(last, step, visible)) Stroke(mem, px(stop), h, px(stop), h + 3);
   HGDIOBJ oldBrush = SelectObject(mem, GetStockObject(BLACK_BRUSH));
   Triangle(mem, px(in.left), h + h - 1, h + 1, true, half);
   Triangle(mem, px(in.left + in.first), 0, h - 1, true, half);

@@ -7,6 +7,7 @@
 #include "wrx/wrx_paramodel.h"
 #include "wrx/wrx_styles.h"
 #include "tests/support/tool_skip.h"
+#include "wrx/tests/wrx_pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,55 @@ TEST_F(WrxBarsTest, StatusValuesGoToTheHostWithoutAnOwnStatusLineAndGrowTheirFie
   EXPECT_EQ(w->statusX[1], lineX);
   EXPECT_GT(w->statusX[2], columnX) << "the column moved right to make room";
   EXPECT_LT(w->textRect.bottom, w->winRect.bottom - w->statusHeight) << "the status line is below the text";
+}
+
+// In page-break view the status line gives the page and the line counted
+// from the top of that page.
+TEST_F(WrxBarsTest, PageBreakViewCountsTheLineFromItsPage) {
+  WrxArgList a = HiddenArgs(WRX_WORDWRAP | WRX_PRINTVIEW | WRX_STATUSLINE);
+  a.statusLine = 1;
+  a.printView = 1;
+  SetArgsText(a, "{\\rtf1 one\\par two\\par three\\par\\page four\\par five\\par six\\par}");
+  HWND hwnd = CreateWrxWindow(&a);
+  ASSERT_NE(hwnd, nullptr);
+  windows_.push_back(hwnd);
+  ShowWindow(hwnd, SW_SHOW);
+  SetFocus(hwnd);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  WrxRepaginate(hwnd, 1);
+  ASSERT_GE(w->pageCount, 2);
+  const int32_t last = w->lineCount - 1;
+  const int32_t top = PageFirstLine(w, PageOfLine(w, last));
+  ASSERT_GT(top, 0);
+  SetWrxCursorPos(hwnd, last, 0, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_HOME, 0);
+  UpdateWindow(hwnd);
+  EXPECT_EQ(w->statusShown[0], PageOfLine(w, last) + 1) << "the page";
+  EXPECT_EQ(w->statusShown[1], last - top + 1) << "the line within the page";
+  EXPECT_EQ(w->statusShown[2], 1);
+}
+
+// The ruler's default-stop marks follow the window's default tab width.
+TEST_F(WrxBarsTest, RulerMarksTheWindowsDefaultTabStops) {
+  HWND hwnd = Shown("A paragraph\r\n", WRX_RULER);
+  ASSERT_NE(hwnd, nullptr);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  const int res = w->resX > 0 ? w->resX : 96;
+  const int below = w->rulerTop + w->halfRuler + 2;  // under the baseline: only stops and markers
+  auto marked = [&](int twips) {
+    const Pixels p = CaptureClient(hwnd);
+    const int x = w->textRect.left + MulDiv(twips, res, 1440);
+    return p.At(x, below) == 0;
+  };
+  w->rulerForced = 1;
+  DrawRuler(w, 0);
+  EXPECT_TRUE(marked(720));
+  EXPECT_TRUE(marked(1440));
+  EXPECT_EQ(SetWrxDefTabWidth(hwnd, 1440, 1), 720);
+  DrawRuler(w, 0);
+  EXPECT_FALSE(marked(720)) << "no stop at half an inch any more";
+  EXPECT_TRUE(marked(1440));
+  EXPECT_TRUE(marked(2880));
 }
 
 TEST_F(WrxBarsTest, ToolbarTakesTypedNamesAndSizesAndItsButtons) {

@@ -364,6 +364,13 @@ TEST_F(WrxProcTest, ScrollBarsMoveTheFirstLine) {
   EXPECT_EQ(wide->hOffset, 1000 - 300) << "the thumb's end shows the line's end";
 }
 
+// Changed system settings are taken: the default printer is chosen again.
+TEST_F(WrxProcTest, ChangedSystemSettingsAreTaken) {
+  HWND hwnd = Window("text\r\n")->hwnd;
+  EXPECT_EQ(SendMessageA(hwnd, WM_WININICHANGE, 0, 0), 1);
+  EXPECT_EQ(SendMessageA(hwnd, WM_DEVMODECHANGE, 0, 0), 1);
+}
+
 TEST_F(WrxProcTest, PrintPreviewLeavesOnlyPagingAndItsOwnCommand) {
   WrxWindow* w = Window("one two\r\nthree\r\n");
   HWND hwnd = w->hwnd;
