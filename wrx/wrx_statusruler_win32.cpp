@@ -266,6 +266,18 @@ std::vector<int32_t> RulerKey(WrxWindow* w, const int32_t (&scale)[6], const Ind
   return key;
 }
 
+// The ruler's zero: the left edge of the text in the frame that holds the
+// cursor (a page's column, a table cell, a paragraph frame) in page mode,
+// else the text area's.
+int32_t RulerOrigin(WrxWindow* w) {
+  const int32_t x0 = w->textRect.left - w->hOffset;
+  if (!w->arg.pageMode || !w->textFrames || w->lineCount < 1) return x0;
+  const int32_t f = GetLineFrameId(w, std::clamp(w->curLine, 0, w->lineCount - 1));
+  if (f < 0 || f >= w->textFrameCount) return x0;
+  const WrxTextFrame& frame = w->textFrames[f];
+  return x0 + FrameLeft(frame) + frame.spaceLeft;
+}
+
 }  // namespace
 
 void DrawRuler(WrxWindow* w, int interruptible) {
@@ -277,7 +289,7 @@ void DrawRuler(WrxWindow* w, int interruptible) {
   const int h = w->halfRuler;
   const int width = std::max<int32_t>(1, w->winRect.right - w->winRect.left);
   const int32_t ppi = w->resX > 0 ? w->resX : 96;
-  const int32_t x0 = w->textRect.left - w->hOffset;
+  const int32_t x0 = RulerOrigin(w);
   const size_t section = std::min<size_t>(size_t(std::max(0, w->rulerSection)), w->sections.size() - 1);
   const wrxfmt::WrxSectionRecord& s = w->sections[section];
   const int32_t pageText = int32_t((w->paperWidth - s.leftMargin - s.rightMargin) * float(ppi));
@@ -402,6 +414,24 @@ void RepaintOverlaps(WrxWindow* w) {
   const int edges = w->overlapEdges;
   w->overlapEdges = 0;
   if (!edges) return;
+  if (w->arg.border && w->dc) {
+    // The inset strips around the text, which the painter leaves alone, get
+    // back their background where a control's window lay over them.
+    const int32_t dx = MulDiv(75, w->resX, 1440), dy = MulDiv(75, w->resY, 1440);
+    const RECT& t = w->textRect;
+    const RECT strips[4] = {{t.left - dx, t.top - dy, t.left, t.bottom + dy},
+                            {t.right, t.top - dy, t.right + dx, t.bottom + dy},
+                            {t.left - dx, t.top - dy, t.right + dx, t.top},
+                            {t.left - dx, t.bottom, t.right + dx, t.bottom + dy}};
+    DcState keep(w->dc);
+    SetViewportOrgEx(w->dc, 0, 0, nullptr);
+    SetWindowOrgEx(w->dc, 0, 0, nullptr);
+    SelectClipRgn(w->dc, nullptr);
+    HBRUSH back = CreateSolidBrush(w->backColor);
+    for (int side = 0; side < 4; ++side)
+      if (edges & (1 << side)) FillRect(w->dc, &strips[side], back);
+    DeleteObject(back);
+  }
   if (edges & 4) {
     w->rulerForced = 1;
     DrawRuler(w, 0);
