@@ -124,6 +124,10 @@ LRESULT OnButtonUp(HWND hwnd, WrxWindow* w, UINT msg, WPARAM wp, LPARAM lp) {
   }
   w->pointerReleased = 1;
   if (GetCapture() == hwnd) ReleaseCapture();
+  // The pointer's shape follows what it now stands over, and the cursor's
+  // new place types in the font found there.
+  SetMouseCursor(w, lp, 1);
+  w->inputFont = -1;
   if (msg == WM_RBUTTONUP && CursorOnLink(w)) {
     const LRESULT taken = WrxLinkClicked(w, 0);
     if (taken) return 1;
