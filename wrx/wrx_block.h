@@ -559,6 +559,7 @@ struct WrxWindow {
   int32_t slotsActive;
   uint32_t paintGeneration;
   int32_t offScreen;       // drawing into a bitmap: no slots, controls as outlines
+  int32_t placingControls;  // the painter is moving embedded controls: their trail is not erased
   int32_t deferredWrap;    // a paint skipped its rewrap because a character waited
   int32_t paintByCommand;  // the paint was asked for by a command, so it rewraps
   long paintWraps;         // rewraps the paint cycle ran (a page left as it was needs none)
@@ -678,6 +679,9 @@ int LineAlloc(WrxWindow* w, int32_t line, int32_t oldLength, int32_t newLength);
 int AdjustFontCodes(WrxWindow* w, int32_t line, int32_t col, int32_t count, char mode);
 long RowColToAbs(WrxWindow* w, int32_t line, int32_t col);
 void AbsToRowCol(WrxWindow* w, long pos, int32_t* line, int32_t* col);
+// A host's (line, column) on the text: a negative column makes the line an
+// absolute position; past the end is the end of the last line.
+void ClampHostPosition(WrxWindow* w, long line, int col, int32_t* outLine, int32_t* outCol);
 int PutLineEnd(WrxWindow* w, int index, char* text, uint8_t* fonts);
 int IsHiddenStyle(WrxWindow* w, DWORD style);
 int InsertMarkerLine(WrxWindow* w, int32_t line, uint8_t marker, int fontId, int32_t para, uint32_t infoFlags,

@@ -273,8 +273,10 @@ int DrawPicture(WrxWindow* w, HDC dc, int fontId, int32_t x, int32_t y, int32_t 
     // An embedded control shows itself where its character stands. It keeps
     // its own size: a painting that resized it would meet a list box that
     // rounds its height to whole rows, and each would undo the other.
+    ++w->placingControls;
     SetWindowPos(p.control, nullptr, x - origin.x, y - origin.y, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    --w->placingControls;
     return 1;
   }
   for (int32_t k = 0; k < count; ++k) {
@@ -297,8 +299,10 @@ void PlaceEmbeddedControls(WrxWindow* w) {
   for (int id = 0; id < w->fontCount; ++id) {
     const WrxFont& f = w->fonts[id];
     if (!f.inUse || f.kind != 2 || !f.pict || !f.pict->control || !f.pict->docPlaced) continue;
+    ++w->placingControls;
     SetWindowPos(f.pict->control, nullptr, f.pict->docX - origin.x, f.pict->docY - origin.y, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    --w->placingControls;
   }
 }
 

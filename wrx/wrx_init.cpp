@@ -95,6 +95,7 @@ void SetWrxDefaults(WrxWindow* w) {
   w->pageOverlap = 1;
   w->thumbV = w->thumbH = -1;
   w->tallLine = -1;
+  w->controlId = -1;  // no form control has sent a command yet
   w->mouseEdge = ' ';
   w->paintScope = 3;
   w->searchFlags = 16;

@@ -7,6 +7,7 @@
 #include "wrx/wrx_paramodel.h"
 #include "wrx/wrx_styles.h"
 #include "tests/support/tool_skip.h"
+#include "wrx/tests/wrx_pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,7 @@ class WrxBarsTest : public WrxHostTest {
     a.statusLine = (style & WRX_STATUSLINE) != 0;
     a.ruler = (style & WRX_RULER) != 0;
     a.toolbar = (style & WRX_TOOLBAR) != 0;
+    a.border = (style & WRX_BORDER) != 0;
     SetArgsText(a, text);
     HWND hwnd = CreateWrxWindow(&a);
     if (!hwnd) return nullptr;
@@ -87,6 +89,116 @@ TEST_F(WrxBarsTest, StatusValuesGoToTheHostWithoutAnOwnStatusLineAndGrowTheirFie
   EXPECT_EQ(w->statusX[1], lineX);
   EXPECT_GT(w->statusX[2], columnX) << "the column moved right to make room";
   EXPECT_LT(w->textRect.bottom, w->winRect.bottom - w->statusHeight) << "the status line is below the text";
+}
+
+// In page-break view the status line gives the page and the line counted
+// from the top of that page.
+TEST_F(WrxBarsTest, PageBreakViewCountsTheLineFromItsPage) {
+  WrxArgList a = HiddenArgs(WRX_WORDWRAP | WRX_PRINTVIEW | WRX_STATUSLINE);
+  a.statusLine = 1;
+  a.printView = 1;
+  SetArgsText(a, "{\\rtf1 one\\par two\\par three\\par\\page four\\par five\\par six\\par}");
+  HWND hwnd = CreateWrxWindow(&a);
+  ASSERT_NE(hwnd, nullptr);
+  windows_.push_back(hwnd);
+  ShowWindow(hwnd, SW_SHOW);
+  SetFocus(hwnd);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  WrxRepaginate(hwnd, 1);
+  ASSERT_GE(w->pageCount, 2);
+  const int32_t last = w->lineCount - 1;
+  const int32_t top = PageFirstLine(w, PageOfLine(w, last));
+  ASSERT_GT(top, 0);
+  SetWrxCursorPos(hwnd, last, 0, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_HOME, 0);
+  UpdateWindow(hwnd);
+  EXPECT_EQ(w->statusShown[0], PageOfLine(w, last) + 1) << "the page";
+  EXPECT_EQ(w->statusShown[1], last - top + 1) << "the line within the page";
+  EXPECT_EQ(w->statusShown[2], 1);
+}
+
+// The ruler's default-stop marks follow the window's default tab width.
+TEST_F(WrxBarsTest, RulerMarksTheWindowsDefaultTabStops) {
+  HWND hwnd = Shown("A paragraph\r\n", WRX_RULER);
+  ASSERT_NE(hwnd, nullptr);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  const int res = w->resX > 0 ? w->resX : 96;
+  const int below = w->rulerTop + w->halfRuler + 2;  // under the baseline: only stops and markers
+  auto marked = [&](int twips) {
+    const Pixels p = CaptureClient(hwnd);
+    const int x = w->textRect.left + MulDiv(twips, res, 1440);
+    return p.At(x, below) == 0;
+  };
+  w->rulerForced = 1;
+  DrawRuler(w, 0);
+  EXPECT_TRUE(marked(720));
+  EXPECT_TRUE(marked(1440));
+  EXPECT_EQ(SetWrxDefTabWidth(hwnd, 1440, 1), 720);
+  DrawRuler(w, 0);
+  EXPECT_FALSE(marked(720)) << "no stop at half an inch any more";
+  EXPECT_TRUE(marked(1440));
+  EXPECT_TRUE(marked(2880));
+}
+
+// In page mode the ruler counts from the left edge of the text on the page
+// (the frame that holds the cursor), not from the window's edge.
+TEST_F(WrxBarsTest, PageModeRulerStartsAtTheTextOnThePage) {
+  WrxArgList a = HiddenArgs(WRX_WORDWRAP | WRX_PRINTVIEW | WRX_PAGEMODE | WRX_RULER);
+  a.style = WS_POPUP | WS_VISIBLE | WRX_WORDWRAP | WRX_PRINTVIEW | WRX_PAGEMODE | WRX_RULER;
+  a.x = 0, a.y = 0, a.width = 700, a.height = 400;
+  a.ruler = a.printView = a.pageMode = 1;
+  SetArgsText(a, "A paragraph on the page\r\n");
+  HWND hwnd = CreateWrxWindow(&a);
+  ASSERT_NE(hwnd, nullptr);
+  windows_.push_back(hwnd);
+  SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 700, 400, SWP_SHOWWINDOW);
+  SetFocus(hwnd);
+  UpdateWindow(hwnd);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  ASSERT_TRUE(w->arg.pageMode);
+  const int32_t f = GetLineFrameId(w, w->curLine);
+  ASSERT_GE(f, 0);
+  ASSERT_LT(f, w->textFrameCount);
+  const WrxTextFrame& frame = w->textFrames[f];
+  const int32_t textLeft = w->textRect.left + FrameLeft(frame) + frame.spaceLeft - w->hOffset;
+  ASSERT_GT(textLeft, w->textRect.left) << "the page's margin lies between the window's edge and the text";
+  w->rulerForced = 1;
+  DrawRuler(w, 0);
+  int32_t leftMarker = -1;
+  for (const auto& o : w->dragTable.objects)
+    if (o.inUse && o.kind == wrxdrag::kLeftIndent) leftMarker = o.work.left;
+  EXPECT_EQ(leftMarker, w->winRect.left + textLeft) << "a paragraph without indent has its marker at the ruler's zero";
+  // The zero tick is drawn there too: black from the top of the ruler.
+  const Pixels p = CaptureClient(hwnd);
+  EXPECT_EQ(p.At(textLeft, w->rulerTop + 1), 0u);
+}
+
+// A control's window that lay over the inset border leaves no trace there
+// once the paint that moved it is done: the crossed strips take the
+// background again, the others are left as they are.
+TEST_F(WrxBarsTest, CrossedBorderStripsGetTheirBackgroundBack) {
+  HWND hwnd = Shown("Some text\r\n", WRX_BORDER);
+  ASSERT_NE(hwnd, nullptr);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  ASSERT_TRUE(w->arg.border);
+  const RECT& t = w->textRect;
+  const int dx = MulDiv(75, w->resX, 1440), dy = MulDiv(75, w->resY, 1440);
+  ASSERT_GE(dx, 2);
+  const POINT left{t.left - dx / 2, (t.top + t.bottom) / 2}, right{t.right + dx / 2, (t.top + t.bottom) / 2};
+  const POINT top{(t.left + t.right) / 2, t.top - dy / 2};
+  HDC dc = GetDC(hwnd);
+  for (POINT p : {left, right, top}) {
+    RECT blot{p.x - 1, p.y - 1, p.x + 1, p.y + 1};
+    FillRect(dc, &blot, HBRUSH(GetStockObject(BLACK_BRUSH)));
+  }
+  ReleaseDC(hwnd, dc);
+  w->overlapEdges = 1 | 4;  // a control crossed the left and the top edge
+  RepaintOverlaps(w);
+  GdiFlush();
+  const Pixels p = CaptureClient(hwnd);
+  EXPECT_EQ(p.At(left.x, left.y), 0xFFFFFFu) << "left strip";
+  EXPECT_EQ(p.At(top.x, top.y), 0xFFFFFFu) << "top strip";
+  EXPECT_EQ(p.At(right.x, right.y), 0u) << "the right edge was not crossed";
 }
 
 TEST_F(WrxBarsTest, ToolbarTakesTypedNamesAndSizesAndItsButtons) {

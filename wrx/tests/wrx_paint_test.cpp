@@ -662,6 +662,51 @@ TEST_F(WrxPaintTest, FieldTextIsDrawnInABox) {
   EXPECT_GE(tallest, (row.bottom - row.top) * 2 / 3);
 }
 
+namespace {
+// An embedded control that, when the painter moves it, has its parent erase
+// the background it leaves, as the system does for a moved child window.
+std::vector<LRESULT> g_eraseAnswers;
+WNDPROC g_buttonProc = nullptr;
+LRESULT CALLBACK EraseOnMove(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_WINDOWPOSCHANGED && !(reinterpret_cast<WINDOWPOS*>(lp)->flags & SWP_NOMOVE)) {
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    g_eraseAnswers.push_back(SendMessageA(GetParent(hwnd), WM_ERASEBKGND, WPARAM(mem), 0));
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+  }
+  return CallWindowProcA(g_buttonProc, hwnd, msg, wp, lp);
+}
+}  // namespace
+
+// While the painter moves an embedded control into place the text it just
+// drew is not erased again; at other times a coloured window fills its
+// background itself.
+TEST_F(WrxPaintTest, MovingEmbeddedControlsDoesNotEraseTheText) {
+  HWND hwnd = Shown("one\r\ntwo\r\nthree: \r\nfour\r\nfive\r\nsix\r\nseven\r\neight\r\n", 0);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  SetWrxCursorPos(hwnd, 2, 7, 0);
+  const int id = WrxInsertControl(hwnd, "Button", 0x50000000, 720, 300, 0, 2001, 1);
+  ASSERT_GT(id, 0);
+  HWND button = GetDlgItem(hwnd, 2001);
+  ASSERT_NE(button, nullptr);
+  Repaint(hwnd);
+  g_buttonProc = WNDPROC(SetWindowLongPtrA(button, GWLP_WNDPROC, LONG_PTR(EraseOnMove)));
+  g_eraseAnswers.clear();
+  SendMessageA(hwnd, WM_VSCROLL, SB_LINEDOWN, 0);
+  Repaint(hwnd);
+  ASSERT_FALSE(g_eraseAnswers.empty()) << "the painter moved the control";
+  for (LRESULT answer : g_eraseAnswers) EXPECT_EQ(answer, 0);
+  SetWindowLongPtrA(button, GWLP_WNDPROC, LONG_PTR(g_buttonProc));
+  // Outside the painter a window of its own colour fills the background.
+  w->backColor = RGB(200, 220, 240);
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  EXPECT_EQ(SendMessageA(hwnd, WM_ERASEBKGND, WPARAM(mem), 0), 1);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+}
+
 // In the page view the break under a page that a later one follows is
 // labelled "Soft Page Break" on the screen.
 TEST_F(WrxPaintTest, APageEndShowsTheSoftPageBreakLabel) {

@@ -805,6 +805,27 @@ TEST_F(WrxPrintTest, ThePreviewBarTakesChosenAndTypedZooms) {
   SendMessageA(hwnd, WM_COMMAND, WRX_CMD_PREVIEW, 0);
 }
 
+// In the preview only the page keys move: the arrow keys' commands are
+// answered and do nothing, so the page shown stays where it was.
+TEST_F(WrxPrintTest, ThePreviewMovesOnlyByThePageKeys) {
+  HWND hwnd = Document();
+  WrxWindow* w = GetWrxWindow(hwnd);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_PREVIEW, 0);
+  ASSERT_EQ(w->preview, 1);
+  ASSERT_GE(w->pageCount, 2);
+  for (int command : {WRX_CMD_DOWN, WRX_CMD_RIGHT, WRX_CMD_UP, WRX_CMD_LEFT}) {
+    SendMessageA(hwnd, WM_COMMAND, command, 0);
+    EXPECT_EQ(w->previewPage, 0) << command;
+    EXPECT_EQ(w->previewScrollY, 0) << command;
+    EXPECT_EQ(w->previewScrollX, 0) << command;
+  }
+  const int32_t page = w->previewPage, y = w->previewScrollY;
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_PAGEDOWN, 0);
+  EXPECT_TRUE(w->previewPage != page || w->previewScrollY != y) << "the page key moves";
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_PREVIEW, 0);
+  EXPECT_EQ(w->preview, 0);
+}
+
 // A host that asks for one orientation throughout has a new printer's
 // orientation turn every section; without the flag each section keeps its own.
 TEST_F(WrxPrintTest, APrintersOrientationTurnsEverySectionWhenTheHostAsks) {
