@@ -87,7 +87,10 @@ static BOOL DefaultWinHelp(HWND window, const char* file, UINT command, ULONG_PT
 
 static void StatusPrintToLog(const char* text) { DebugLogF("%s", text); }
 
-const UiSeams kDefaultUiSeams = {WINAPI_MessageBox, DefaultDialogBox, NoStatusBar, DefaultWinHelp, StatusPrintToLog};
+static void NoStatusWindow() {}
+
+const UiSeams kDefaultUiSeams = {WINAPI_MessageBox, DefaultDialogBox,  NoStatusBar,
+                                  DefaultWinHelp,    StatusPrintToLog, NoStatusWindow};
 // A seam for the whole process, replaced by tests.
 UiSeams g_ui = kDefaultUiSeams;
 const PromptSeam kDefaultPromptSeam = {nullptr};

@@ -98,6 +98,7 @@ const HookMember kMembers[] = {
     HOOK(g_ui, kDefaultUiSeams, setStatusText),
     HOOK(g_ui, kDefaultUiSeams, winHelp),
     HOOK(g_ui, kDefaultUiSeams, statusPrint),
+    HOOK(g_ui, kDefaultUiSeams, closeStatusWindow),
     // core/ui_seams.h
     HOOK(g_prompt, kDefaultPromptSeam, answer),
     // core/folder_names.h
