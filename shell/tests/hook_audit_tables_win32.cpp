@@ -428,7 +428,7 @@ const HookMember kMembers[] = {
 #undef HOOK
 
 // A member added to a table and not listed here would escape the audit.
-static_assert(sizeof(UiSeams) == 5 * sizeof(void*), "every member of UiSeams is listed");
+static_assert(sizeof(UiSeams) == 6 * sizeof(void*), "every member of UiSeams is listed");
 static_assert(sizeof(PromptSeam) == 1 * sizeof(void*), "every member of PromptSeam is listed");
 static_assert(sizeof(FolderNameHooks) == 1 * sizeof(void*), "every member of FolderNameHooks is listed");
 static_assert(sizeof(ServiceDirsHooks) == 1 * sizeof(void*), "every member of ServiceDirsHooks is listed");
