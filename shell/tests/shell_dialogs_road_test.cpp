@@ -792,6 +792,37 @@ void PortraitScript(HWND browser) {
   Activate(browser);
 }
 
+// &Help of the Reindex and Prune scope dialogs, opened from the menu, opens
+// help once and leaves the dialog up; Cancel then does nothing.
+void ScopeHelpScript() {
+  static int helpCalls;
+  const auto winHelp = g_ui.winHelp;
+  g_ui.winHelp = [](HWND, const char*, UINT, ULONG_PTR) -> BOOL {
+    ++helpCalls;
+    return TRUE;
+  };
+  const struct {
+    int command;
+    const char* title;
+  } scopes[] = {{1117, "Reindex Messages"}, {1189, "Prune Unwanted Messages"}};
+  for (const auto& scope : scopes) {
+    SCOPED_TRACE(scope.title);
+    helpCalls = 0;
+    ASSERT_TRUE(MenuEnabled(scope.command));
+    Menu(scope.command);
+    HWND dialog = WaitForDialog(scope.title);
+    ASSERT_TRUE(dialog);
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(4078, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, 4078)));
+    Turns(3);
+    EXPECT_EQ(helpCalls, 1);
+    EXPECT_TRUE(IsWindowVisible(dialog));
+    Press(dialog, IDCANCEL);
+    EXPECT_FALSE(IsWindow(dialog));
+  }
+  g_ui.winHelp = winHelp;
+  EXPECT_TRUE(g_browser.open) << "Cancel leaves the open folder open";
+}
+
 void Script() {
   ASSERT_TRUE(TurnUntil([] { return g_browser.open && ChildOfClass("Lindle Cask") && ChildOfClass("Old Harl"); }))
       << "the browser and the MessageBase window open at start-up";
@@ -809,6 +840,7 @@ void Script() {
   MarkSelectedFoldersScript(messageBase);
   Activate(browser);
   QueueScript();
+  ScopeHelpScript();
   RegistrationScript();
   Activate(browser);
   PortraitScript(browser);
