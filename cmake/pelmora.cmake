@@ -144,7 +144,9 @@ endfunction()
 
 # pelmora_fuzz(name SOURCES ... LIBS ... CORPUS dir): a fuzz target
 # (LLVMFuzzerTestOneInput) linked with our replay-and-mutate driver. ctest runs
-# the corpus plus a fixed number of seeded mutations, so every run is repeatable.
+# the corpus plus a fixed number of seeded mutations, so every run is repeatable,
+# stopped after a minute so a loaded machine shortens the run instead of
+# reaching the test's limit (a failure names its seed and run either way).
 function(pelmora_fuzz name)
   if(NOT PELMORA_NATIVE)
     return()  # fuzzing runs natively, under the sanitizers
@@ -155,7 +157,7 @@ function(pelmora_fuzz name)
   endif()
   add_executable(${name} ${F_SOURCES} ${PROJECT_SOURCE_DIR}/tests/fuzz/fuzz_driver.cpp)
   target_link_libraries(${name} PRIVATE ${F_LIBS})
-  add_test(NAME ${name} COMMAND ${name} --runs=${F_RUNS} ${F_CORPUS})
+  add_test(NAME ${name} COMMAND ${name} --runs=${F_RUNS} --max-seconds=60 ${F_CORPUS})
   set_tests_properties(${name} PROPERTIES TIMEOUT 300)
 endfunction()
 

@@ -9,7 +9,7 @@ struct AppState {
   bool quitSeen = false;    // WM_QUIT was taken from the queue
   bool pumping = false;     // PumpMessages is dispatching
   bool debugLog = false;    // [Main] "Debug Log"
-  bool beep = false;        // beep before warning boxes
+  bool beep = false;        // beep before warning boxes: the user's Sound setting
   bool britishEnglish = false;
   char userName[64] = "";
   char dataDir[MAX_PATH] = "";  // with a trailing backslash

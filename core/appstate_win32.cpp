@@ -87,10 +87,12 @@ static BOOL DefaultWinHelp(HWND window, const char* file, UINT command, ULONG_PT
 
 static void StatusPrintToLog(const char* text) { DebugLogF("%s", text); }
 
+static void DefaultBeep(UINT type) { MessageBeep(type); }
+
 static void NoStatusWindow() {}
 
-const UiSeams kDefaultUiSeams = {WINAPI_MessageBox, DefaultDialogBox,  NoStatusBar,
-                                  DefaultWinHelp,    StatusPrintToLog, NoStatusWindow};
+const UiSeams kDefaultUiSeams = {WINAPI_MessageBox, DefaultDialogBox, NoStatusBar,   DefaultWinHelp,
+                                 StatusPrintToLog,  DefaultBeep,      NoStatusWindow};
 // A seam for the whole process, replaced by tests.
 UiSeams g_ui = kDefaultUiSeams;
 const PromptSeam kDefaultPromptSeam = {nullptr};

@@ -68,7 +68,8 @@ struct FileStamp {
 };
 long filesize(const char* path);
 // 1 (out empty) when the path or its normal form does not fit: MAX_PATH for
-// the path, outSize for the result.
+// the path, outSize for the result; 1 with the lower-cased path in out when
+// a network name cannot be expanded (the computer's name is unknown).
 int NormalisePath(const char* path, char* out, size_t outSize);
 void PumpMessages();
 
@@ -81,6 +82,9 @@ struct FileIoHooks {
   // layer's and a child program's); the shell sets it. True when the message
   // was consumed; by default none is.
   bool (*preTranslateMessage)(MSG* msg);
+  // The computer's name behind NormalisePath (GetComputerNameA); tests
+  // replace it.
+  BOOL (*getComputerName)(char* name, DWORD* size);
 };
 extern FileIoHooks g_fileIoHooks;
 extern const FileIoHooks kDefaultFileIoHooks;

@@ -23,9 +23,10 @@ DWORD SystemNetConnection(const char* local, char* remote, DWORD* length) {
   return WNetGetConnectionA(local, remote, length);
 }
 bool NothingConsumed(MSG*) { return false; }
+BOOL SystemComputerName(char* name, DWORD* size) { return GetComputerNameA(name, size); }
 }  // namespace
 
-const FileIoHooks kDefaultFileIoHooks = {SystemNetConnection, NothingConsumed};
+const FileIoHooks kDefaultFileIoHooks = {SystemNetConnection, NothingConsumed, SystemComputerName};
 // A seam for the whole process, replaced by tests.
 FileIoHooks g_fileIoHooks = kDefaultFileIoHooks;
 
@@ -81,13 +82,15 @@ void Warn(int lock, const char* text) {
     msgwarn(text);
 }
 
-// False (the box or the trace line given) when the path cannot be used.
+// A path that could not be expanded is reported (box or trace line); the
+// call goes on with what was expanded. False only when nothing was, for a
+// path too long to name a file.
 bool NormaliseOrWarn(const char* path, char* out, size_t outSize, int lock) {
   if (!NormalisePath(path, out, outSize)) return true;
   char text[MAX_PATH + 128];
   std::snprintf(text, sizeof text, loadstr(IDS_UNABLE_TO_FIND_PATH), path);
   Warn(lock, text);
-  return false;
+  return out[0] != 0;
 }
 
 FILE* Wrapper(const char* path, int flags, int openFlags, const char* textMode, const char* binaryMode, int lock) {
@@ -133,7 +136,7 @@ FILE* fileopen(const char* path, int openFlags, const char* mode, int lock) {
     DebugLogF("file open: Error! errno = %d\n", error);
     if (n % 10 == 0) {
       char status[MAX_PATH + 64];
-      std::snprintf(status, sizeof status, "Lock error opening %s, retry %u", expanded, n / 10);
+      std::snprintf(status, sizeof status, "Lock error opening %s, retry %u", path, n / 10);
       setstatus(status);
     }
     WaitOneAttempt();
@@ -165,7 +168,8 @@ FILE* fileopen(const char* path, int openFlags, const char* mode, int lock) {
   }
   if (error == ENOENT || error == EBADF || error == EINVAL) return nullptr;
   char text[MAX_PATH + 64];
-  std::snprintf(text, sizeof text, loadstr(IDS_FILE_ERROR), expanded, error);
+  // The user reads the path as the caller named it, not the folded one.
+  std::snprintf(text, sizeof text, loadstr(IDS_FILE_ERROR), path, error);
   Warn(lock, text);
   errno = error;
   return nullptr;
@@ -247,7 +251,7 @@ int EraseFile(const char* path) {
     DebugLogF("unlink: %s, errno = %d\n", expanded, error);
     if (attempt % 10 == 0) {
       char status[MAX_PATH + 96];
-      std::snprintf(status, sizeof status, "Error erasing %s - file in use by another application, retry %u", expanded,
+      std::snprintf(status, sizeof status, "Error erasing %s - file in use by another application, retry %u", path,
                     attempt / 10);
       setstatus(status);
     }
@@ -430,12 +434,13 @@ int NormaliseInto(const char* path, char* out, bool foldCase) {
     }
     return 0;
   }
+  // Looked up once; again only when a test puts in another lookup.
   static char computer[MAX_COMPUTERNAME_LENGTH + 1] = "";
-  static bool looked = false;
-  if (!looked) {
+  static BOOL (*lookedWith)(char*, DWORD*) = nullptr;
+  if (lookedWith != g_fileIoHooks.getComputerName) {
     DWORD size = sizeof computer;
-    if (!GetComputerNameA(computer, &size)) computer[0] = 0;
-    looked = true;
+    if (!g_fileIoHooks.getComputerName(computer, &size)) computer[0] = 0;
+    lookedWith = g_fileIoHooks.getComputerName;
   }
   if (!computer[0]) return 1;
   const char* server = out + 2;

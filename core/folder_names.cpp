@@ -142,7 +142,7 @@ bool isnewsfolder(const char* name) {
   for (const char* news : {"quorlnews", "net", "delnews"})
     if (SameServiceKeyed(service, key, news, news)) return true;
   for (const char* marker : {":usenet/", ":@senet/", ":usenet_", ":@senet_"})
-    if (stristr(name, marker)) return true;
+    if (std::strstr(name, marker)) return true;
   return false;
 }
 

@@ -55,7 +55,7 @@ bool SameThreadAsActive(HWND window) {
 void WarningBox(const char* text) {
   ++g_app.warningsShown;
   HCURSOR previous = SetCursor(LoadCursor(nullptr, IDC_ARROW));
-  if (g_app.beep) MessageBeep(0);
+  if (g_app.beep) g_ui.beep(0);
   CloseSplash();
   HWND focus = GetFocus();
   char caption[64];

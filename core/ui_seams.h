@@ -14,6 +14,8 @@ struct UiSeams {
   BOOL (*winHelp)(HWND window, const char* file, UINT command, ULONG_PTR data);
   // StatusPrint: a line for the status window; by default it goes to the debug log.
   void (*statusPrint)(const char* text);
+  // MessageBeep: the sound a warning box makes with the user's Sound setting.
+  void (*beep)(UINT type);
   // Closes the status window as its Cl&ose button does; by default there is none.
   void (*closeStatusWindow)();
 };

@@ -515,6 +515,10 @@ void ReadAppearance(const char* iniName, int settingsSet) {
     if (g_fonts[i].style == 0xFFFFFFFFu) g_fonts[i].style = 0;
 }
 
+// Warning boxes beep with the user's Sound setting, read at log-in and taken
+// again whenever the settings are saved (the options dialog's OK).
+static void FollowSoundSetting() { g_app.beep = g_user.sound != 0; }
+
 void ReadSettings() {
   if (!g_userIniName[0]) SetSettingsUser(g_app.userName, g_settingsSet);
   BindSettingsSwitches();
@@ -553,6 +557,7 @@ void ReadSettings() {
   if (frame && !IsZoomed(frame) && !IsIconic(frame) && main.left != CW_USEDEFAULT && main.width != CW_USEDEFAULT)
     MoveWindow(frame, main.left, main.top, main.width, main.height, TRUE);
 
+  FollowSoundSetting();
   if (g_settingsRebuild) g_userSettingsHooks.rebuild();
 }
 
@@ -564,6 +569,7 @@ void WriteMainItem() {
 }
 
 void WriteSettings(bool whole) {
+  FollowSoundSetting();
   snprintf(g_user.windowRatio, sizeof g_user.windowRatio, "%f", g_windowRatio);
   char section[64];
   SettingsSection("Main", section, sizeof section);

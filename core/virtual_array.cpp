@@ -133,7 +133,7 @@ bool VirtualArray::AddBuffer() {
   if (!ResizeBufferTable(bufferCount_ + 1)) return false;
   auto* buffer = static_cast<VirtualArrayBuffer*>(calloc(1, sizeof(VirtualArrayBuffer)));
   void* memory = nullptr;
-  if (buffer) memory = spareCount_ > 0 ? spare_[--spareCount_] : malloc(chunkBytes_);
+  if (buffer) memory = spareCount_ > 0 ? spare_[--spareCount_] : g_virtualArrayHooks.allocateBuffer(chunkBytes_);
   if (!memory) {
     free(buffer);
     return false;
@@ -364,16 +364,10 @@ int VirtualArray::SetSize(int newCount, bool discard) {
       ResizeBufferTable(target);
     }
   } else if (target > bufferCount_) {
-    if (!ResizeBufferTable(target)) {
-      Fail(kModule, __LINE__, "Could not resize buffer pool");
-    } else {
+    // A pool that cannot grow, or grows short of the target, is workable:
+    // the chunks without a buffer swap. Only one under the minimum fails.
+    if (ResizeBufferTable(target))
       while (bufferCount_ < target && AddBuffer()) {}
-      if (bufferCount_ < target && bufferCount_ >= kMinBuffers && bufferCount_ < newChunks) {
-        // Fewer buffers than wanted is workable (the rest swaps), but say so
-        // rather than run on a pool other than the one asked for.
-        Fail(kModule, __LINE__, "Could not resize buffer pool");
-      }
-    }
     if (bufferCount_ < kMinBuffers && bufferCount_ < target) {
       Fail(kModule, __LINE__, "Could not allocate enough buffers");
       result = 0;

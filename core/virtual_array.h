@@ -41,6 +41,9 @@ struct VirtualArrayHooks {
   int64_t (*swapSize)(void* file);  // -1 on failure
   void (*closeSwap)(void* file);
   uint64_t (*physicalMemory)();  // total bytes of the machine
+  // A pool buffer's block of the given bytes, given back with free(); none
+  // when memory is short.
+  void* (*allocateBuffer)(size_t bytes);
 };
 extern VirtualArrayHooks g_virtualArrayHooks;
 extern const VirtualArrayHooks kDefaultVirtualArrayHooks;

@@ -31,10 +31,12 @@ void CloseSwap(void* file) { fclose(static_cast<FILE*>(file)); }
 
 uint64_t PhysicalMemory() { return uint64_t(4) << 30; }
 
+void* AllocateBuffer(size_t bytes) { return malloc(bytes); }
+
 }  // namespace
 
-const VirtualArrayHooks kDefaultVirtualArrayHooks = {ShowError, CreateSwap, ReadSwap,      WriteSwap,
-                                                     SwapSize,  CloseSwap,  PhysicalMemory};
+const VirtualArrayHooks kDefaultVirtualArrayHooks = {ShowError, CreateSwap,     ReadSwap,      WriteSwap,
+                                                     SwapSize,  CloseSwap,      PhysicalMemory, AllocateBuffer};
 VirtualArrayHooks g_virtualArrayHooks = kDefaultVirtualArrayHooks;
 
 void VirtualArray::CreateTempFile(char* out) {

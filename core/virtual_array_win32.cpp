@@ -58,10 +58,12 @@ uint64_t PhysicalMemory() {
   return total;
 }
 
+void* AllocateBuffer(size_t bytes) { return malloc(bytes); }
+
 }  // namespace
 
-const VirtualArrayHooks kDefaultVirtualArrayHooks = {ShowError, CreateSwap, ReadSwap,      WriteSwap,
-                                                     SwapSize,  CloseSwap,  PhysicalMemory};
+const VirtualArrayHooks kDefaultVirtualArrayHooks = {ShowError, CreateSwap,     ReadSwap,      WriteSwap,
+                                                     SwapSize,  CloseSwap,      PhysicalMemory, AllocateBuffer};
 // A seam for the whole process, replaced by tests.
 VirtualArrayHooks g_virtualArrayHooks = kDefaultVirtualArrayHooks;
 

@@ -74,13 +74,9 @@ uintptr_t RunImportProgram() {
   for (const char* name : {"IMPORT", "IMPORT.EXE", "IMPORT32.EXE"})
     if (HMODULE module = GetModuleHandleA(name)) return reinterpret_cast<uintptr_t>(module);
 
-  // The user name is quoted so that a name with blanks reaches the import
-  // program as one argument; a quote of its own could not be passed on.
-  std::string user;
-  for (const char* c = g_app.userName; *c; ++c)
-    if (*c != '"') user += *c;
+  // The import program takes the rest of its command line as the user name.
   char commandLine[MAX_PATH + 128];
-  std::snprintf(commandLine, sizeof commandLine, "%simport%s.exe \"%s\"", ProgramDir().c_str(), "32", user.c_str());
+  std::snprintf(commandLine, sizeof commandLine, "%simport%s.exe %s", ProgramDir().c_str(), "32", g_app.userName);
   UINT result = g_importProgram.start(commandLine, g_user.importToForeground ? SW_SHOWNORMAL : SW_SHOWMINNOACTIVE);
   if (result < 32 && result != 16) WarnBoxF("WinExec(%s) error %d", commandLine, static_cast<int>(result));
   return result;

@@ -74,6 +74,7 @@ const MessageBaseHooks kDefaultMessageBaseHooks = {
     No,            // windowExists
     No,            // windowActive
     Nothing,       // refreshFolders
+    Nothing,       // abortCommand
 };
 MessageBaseHooks g_messageBaseHooks = kDefaultMessageBaseHooks;
 

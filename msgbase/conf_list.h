@@ -44,6 +44,7 @@ enum : uint32_t {
   CONF_SCRAMBLED = 0x0002,
   CONF_NEEDS_MEMBERSHIP = 0x0004,  // added to a user's list only as a mail folder or beside a joined topic
   CONF_VISITED = 0x0020,
+  CONF_COMPOSITE = 0x0100,  // a bookmark set's or search result's folder, named with the byte 0xFF
   CONF_USER_BITS = 0x0661,  // bits that belong to the user, not to conf.ww
   CONF_FILTERED = 0x8000,
 };
@@ -137,6 +138,10 @@ struct MessageBaseHooks {
   bool (*windowExists)();
   bool (*windowActive)();
   void (*refreshFolders)();
+  // AbortCommand: abandons the running command through the fatal-error
+  // guard when the user folder file cannot be read or written. By default
+  // nothing is abandoned and the caller sees the failed result.
+  void (*abortCommand)();
 };
 extern MessageBaseHooks g_messageBaseHooks;
 // The table installed from the start; tests put it back.

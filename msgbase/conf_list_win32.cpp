@@ -176,8 +176,8 @@ int rdconf(int mode) {
   }
   ConferenceListHeader = header;
   s_conferences.damaged = false;
-  // The limit itself is a full list, not too many: a rebuild fills it exactly.
-  if (Conferences.Count() > MAX_CONFERENCES) msgwarn("Too many folders!");
+  // A full list is said too: a rebuild that reaches the limit leaves logs out.
+  if (Conferences.Count() >= MAX_CONFERENCES) msgwarn("Too many folders!");
   for (int i = 0; i < Conferences.Count();) {
     ConfRec* rec = static_cast<ConfRec*>(Conferences.At(i));
     if (!rec) break;

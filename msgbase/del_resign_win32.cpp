@@ -146,6 +146,14 @@ std::string CurrentSelection() {
   return selection ? selection : "";
 }
 
+// The folder the user was reading, open again at the message shown before;
+// nothing when it is still open or none was.
+void ReopenAt(const char* folder, long message) {
+  if (!folder[0] || g_topic.log) return;
+  SwitchTopic(folder);
+  if (g_topic.log && message > 0) g_maintenanceHooks.showMessage(message);
+}
+
 void ResignFolder(const char* name) {
   ResignPlan plan = PlanResign(name, CanModerate(name));
   switch (plan.kind) {
@@ -255,8 +263,13 @@ void DoDelResign() {
                      reinterpret_cast<LPARAM>(selection.c_str())) != IDOK)
     return;
   BeginWait();
-  char remembered[100];
-  lstrcpynA(remembered, g_topic.openName, sizeof remembered);
+  // Where the user is reading: the open folder and the message shown in it.
+  char remembered[100] = "";
+  long rememberedMessage = 0;
+  if (g_topic.log) {
+    lstrcpynA(remembered, g_topic.openName, sizeof remembered);
+    rememberedMessage = g_maintenanceHooks.browserMessage();
+  }
   bool closedOpen = false;
   if (s_hide || s_delete) {
     for (const std::string& n : names) {
@@ -272,9 +285,14 @@ void DoDelResign() {
     }
     wtuconf();
   }
+  // Deleting re-reads the folder list, and the open folder's record with it:
+  // the folder closes first, so what was read in it is kept, and opens again
+  // at the same message afterwards.
+  if (s_delete && g_topic.log) logclose();
   if (s_delete) {
     if (!rdconf(1)) {
       rduconf();
+      ReopenAt(remembered, rememberedMessage);
       EndWait();
       return;
     }
@@ -289,11 +307,10 @@ void DoDelResign() {
     wtconf();
     rduconf();
   }
-  if (closedOpen) {
+  if (closedOpen)
     g_messageBaseHooks.refreshFolders();
-  } else if (remembered[0] && !g_topic.log && !s_delete) {
-    SwitchTopic(remembered);
-  }
+  else
+    ReopenAt(remembered, rememberedMessage);
   g_topicOpenHooks.updateFolderView();
   EndWait();
 }

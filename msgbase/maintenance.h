@@ -36,6 +36,10 @@ struct MaintenanceHooks {
   // AddFolderScriptCmd: queues the service's command that resigns a folder;
   // nothing is queued until the outbasket installs it.
   int (*addFolderScriptCmd)(const char* service, const char* folderName, const char* command);
+  // The message the browser shows of the open topic (0: none), and showing
+  // a message of it again there once the topic is reopened.
+  long (*browserMessage)();
+  void (*showMessage)(long number);
 };
 extern MaintenanceHooks g_maintenanceHooks;
 extern const MaintenanceHooks kDefaultMaintenanceHooks;

@@ -64,6 +64,8 @@ void ScanPaceNow();
 // is read every kScanPaceSteps calls only. Nothing while no dialog is up, so
 // an ordinary open's rebuild never pumps.
 void ScanPace();
+// ScanPace for a reindex's message: the number, when above 0, is shown too.
+void ScanPaceMessage(long number);
 constexpr DWORD kScanPaceMilliseconds = 100;
 constexpr unsigned kScanPaceSteps = 1024;
 

@@ -51,10 +51,13 @@ bool RunProgramAndWait(const char* commandLine) {
 void NoSections(const char*) {}
 void NoDeath(const char*) {}
 int NoScriptCommand(const char*, const char*, const char*) { return 0; }
+long NoMessage() { return 0; }
+void NoShow(long) {}
 
 }  // namespace
 
-const MaintenanceHooks kDefaultMaintenanceHooks = {RunProgramAndWait, NoSections, NoDeath, NoScriptCommand};
+const MaintenanceHooks kDefaultMaintenanceHooks = {RunProgramAndWait, NoSections, NoDeath, NoScriptCommand,
+                                                   NoMessage,         NoShow};
 // A seam for the whole process, replaced by tests.
 MaintenanceHooks g_maintenanceHooks = kDefaultMaintenanceHooks;
 

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -38,6 +39,8 @@
 #include "msgbase/maintenance_internal.h"
 #include "msgbase/message_ops.h"
 #include "msgbase/reindex_rules.h"
+#include "msgbase/topic_index.h"
+#include "msgbase/topic_log.h"
 #include "msgbase/topic_open.h"
 #include "msgbase/user_folders.h"
 #include "resources/msgbase_ids.h"
@@ -403,9 +406,29 @@ void ReportCancelled() {
                                 : "Reindexing halted.\n\nYou must run Reindex again before continuing");
 }
 
-// The name a rebuilt log's folder takes.
+// The folder name the log's first message states, lower-cased as the list
+// keeps names; "" when it states none.
+std::string HeaderFolderName(const std::string& entry) {
+  std::string path = FolderLog(entry.c_str());
+  if (path.empty()) return "";
+  FILE* file = fopen_r(path.c_str(), FO_BINARY | FO_QUIET);
+  if (!file) return "";
+  auto reader = std::make_unique<LogReader>();
+  LogReaderOpen(*reader, StdioSource(file), LogKindOfExtension(entry.c_str()) == kScrambledLog);
+  char folder[sizeof(ConfRec::name)] = "";
+  const bool found = FirstMessageFolder(*reader, folder, sizeof folder);
+  LogReaderClose(*reader);
+  fileclose(file);
+  if (!found) return "";
+  for (char* c = folder; *c; ++c) *c = static_cast<char>(ToLower1252(static_cast<unsigned char>(*c)));
+  return BareLocalName(folder);
+}
+
+// The name a rebuilt log's folder takes: a list's name, else the one its
+// messages state, else one spelt from its path.
 std::string ReindexName(const std::string& entry, const ListedNames& listed) {
   std::string name = listed.Of(entry);
+  if (name.empty()) name = HeaderFolderName(entry);
   if (name.empty()) name = FolderNameOfEntry(entry.c_str());
   return name;
 }
@@ -447,6 +470,7 @@ bool RebuildEntry(int& slot, DWORD started, int total, const ListedNames& listed
   lstrcpynA(rec.name, ReindexName(entry, listed).c_str(), sizeof rec.name);
   std::memcpy(rec.baseName, entry.c_str(), std::min(entry.size(), sizeof rec.baseName - 1));
   rec.flags = kind == kScrambledLog ? uint32_t{CONF_SCRAMBLED} : 0u;
+  if (std::strchr(rec.name, '\xFF')) rec.flags |= CONF_COMPOSITE;
   rec.order = -1;
   char shown[101];
   lstrcpynA(shown, rec.name, sizeof shown);

@@ -134,7 +134,7 @@ bool CreateScanDialog(const char* title) {
   RedrawWindow(dialog, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
   g_app.modalOwner = dialog;
   if (ScanState* scan = Scan()) scan->lastPaced = g_scanProgressHooks.milliseconds();
-  g_rebuildPaceHooks = RebuildPaceHooks{ScanPace};
+  g_rebuildPaceHooks = RebuildPaceHooks{ScanPaceMessage};
   return true;
 }
 
@@ -200,8 +200,15 @@ void ScanPaceNow() {
   if ((scan = Scan())) scan->lastPaced = g_scanProgressHooks.milliseconds();
 }
 
-void ScanPace() {
+void ScanPace() { ScanPaceMessage(0); }
+
+void ScanPaceMessage(long number) {
   ScanState* scan = Scan();
   if (!scan || ++scan->paceSteps % kScanPaceSteps != 0) return;
+  if (number > 0) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%ld", number);
+    ScanHoldText(IDC_SCAN_MESSAGE, text);
+  }
   ScanPaceNow();
 }

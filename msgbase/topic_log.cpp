@@ -1661,3 +1661,17 @@ long ReadMessageStartAt(LogReader& r, long offset, MessageHeader* header) {
   if (readmsgline(r) == 0) return 0;
   return IsMessageStart(r, header);
 }
+
+bool FirstMessageFolder(LogReader& r, char* folder, size_t size) {
+  if (!size) return false;
+  folder[0] = 0;
+  r.remaining = 0;
+  if (msgseek(r, 0) < 0) return false;
+  MessageHeader header;
+  while (readmsgline(r) > 0) {
+    if (!IsMessageStart(r, &header)) continue;
+    StrCopyN(folder, header.folder, size - 1);
+    return true;
+  }
+  return false;
+}

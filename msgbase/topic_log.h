@@ -176,3 +176,7 @@ int ScanHeaderLine(const char* text, char* folder, size_t folderSize, long* numb
 // gives it) and parses its header: the number found there, or 0 when no
 // valid message starts at offset. On success the reader stands on the body.
 long ReadMessageStartAt(LogReader& reader, long offset, MessageHeader* header);
+
+// The folder name the first message of the log states in its header, copied
+// into folder; false when the log holds no message.
+bool FirstMessageFolder(LogReader& reader, char* folder, size_t size);

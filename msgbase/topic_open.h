@@ -137,9 +137,10 @@ extern RebuildWalkSettings g_rebuildWalk;
 // Called for each message a rebuild takes: a command's progress window
 // paces its texts and its pump there while it is up, so a large log leaves
 // it neither stale nor deaf to Cancel. By default nothing paces, and the
-// rebuild's own pumps run.
+// rebuild's own pumps run. The number is the message taken while a reindex
+// of the message base runs, for its window to show; 0 otherwise.
 struct RebuildPaceHooks {
-  void (*pace)();
+  void (*pace)(long number);
 };
 extern RebuildPaceHooks g_rebuildPaceHooks;
 extern const RebuildPaceHooks kDefaultRebuildPaceHooks;

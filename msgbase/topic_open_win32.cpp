@@ -81,7 +81,8 @@ const TopicOpenHooks kDefaultTopicOpenHooks = {
 // A seam for the whole process, replaced by tests.
 TopicOpenHooks g_topicOpenHooks = kDefaultTopicOpenHooks;
 
-const RebuildPaceHooks kDefaultRebuildPaceHooks = {Nothing};
+static void NoPace(long) {}
+const RebuildPaceHooks kDefaultRebuildPaceHooks = {NoPace};
 // One for the process: the progress dialog paces every rebuild while it is open.
 RebuildPaceHooks g_rebuildPaceHooks = kDefaultRebuildPaceHooks;
 bool RebuildPaced() { return g_rebuildPaceHooks.pace != kDefaultRebuildPaceHooks.pace; }
@@ -89,7 +90,10 @@ bool RebuildPaced() { return g_rebuildPaceHooks.pace != kDefaultRebuildPaceHooks
 namespace {
 
 constexpr unsigned long kRightKeepMarks = 0x400;
+// "log cva" gives way to a message put between the others once it holds
+// kMaxLogCvaRecords, and to one appended at slot kMaxLogCvaSlot or beyond.
 constexpr int kMaxLogCvaRecords = 999999;
+constexpr int kMaxLogCvaSlot = 1000000;
 
 // The open topic's lookups by message id and subject, one topic at a time.
 VirtualArray s_msgIds("msgid", sizeof(MsgIdEntry), CompareMsgIdKeys);
@@ -420,7 +424,7 @@ void AddScanned(void* context, const ScanRecord& m) {
   const size_t pending = b.pendingCva.size();
   const int held = LogCva.Count();
   const bool rising = pending ? b.pendingCva.back().number < m.number : held == 0 || NumberAt(held - 1) < m.number;
-  if (rising && held + static_cast<long>(pending) < kMaxLogCvaRecords) {
+  if (rising && held + static_cast<long>(pending) < kMaxLogCvaSlot) {
     b.pendingCva.push_back(rec);
     b.pendingIndex.push_back(index);
     if (b.pendingCva.size() >= kMostPending) AppendPending(b);
@@ -428,7 +432,7 @@ void AddScanned(void* context, const ScanRecord& m) {
     AppendPending(b);
     int count = LogCva.Count();
     if (count == 0 || NumberAt(count - 1) < m.number) {
-      if (count >= kMaxLogCvaRecords) DropOldest(b);
+      if (count >= kMaxLogCvaSlot) DropOldest(b);
       LogCva.Append(&rec);
       IndexArray.Append(&index);
     } else {
@@ -451,7 +455,7 @@ void AddScanned(void* context, const ScanRecord& m) {
   if (b.ids) {
     MsgIdListAdd(*b.ids, m.messageId, m.strippedSubject, m.number, static_cast<long>(m.date));
   }
-  g_rebuildPaceHooks.pace();
+  g_rebuildPaceHooks.pace(g_messageBaseClaimed ? m.number : 0);
 }
 
 double SecondsNow() {

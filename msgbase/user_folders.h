@@ -80,8 +80,14 @@ extern char g_userFileName[260];
 extern long long g_userMergeConfnewTime;
 
 // Win32 builds only.
+// A user file that cannot be opened (other than the template default.usr)
+// or written is reported and the running command abandoned
+// (g_messageBaseHooks.abortCommand); the result is then 0.
 int rduconf();
 int wtuconf();
+// wtuconf for a caller that reports the failure itself and goes on: the box,
+// 0, and nothing abandoned.
+int WriteUserFolderFile();
 // The file calls of wtuconf's safe rewrite: core's, with a move that first
 // copies the old file to "<user>.bak", so the user's file is never missing.
 // Tests make a step fail.

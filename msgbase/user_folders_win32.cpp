@@ -44,6 +44,16 @@ void ReportUnreadable(const char* path, UserFileResult result) {
     WarnBoxF("The user folder file '%s' is damaged and was not read; it has not been changed.", path);
 }
 
+// A user folder file that cannot be opened or written ends the command that
+// needed it. Not while the program ends or already abandons a command (the
+// guard is not reached twice, and shutdown still saves what it can), nor
+// while the quit-seen flag holds the loop for a refresh of the folders, which
+// would end the program instead.
+void AbandonCommand() {
+  if (g_app.fatalError || g_app.aborted || g_app.quitSeen) return;
+  g_messageBaseHooks.abortCommand();
+}
+
 struct Busy {
   Busy() {
     BeginWait();
@@ -89,7 +99,9 @@ int rduconf() {
     UserFilePath(g_app.userName, ".usr", path, sizeof path);
   FILE* file = fopen_r(path, FO_BINARY | FO_QUIET);
   if (!file) {
-    if (!IsDefaultUserFile(path)) msgwarn("Can't open user folder file");
+    if (IsDefaultUserFile(path)) return 0;
+    msgwarn("Can't open user folder file");
+    AbandonCommand();
     return 0;
   }
   Busy busy;
@@ -188,7 +200,8 @@ const SafeWriteHooks kDefaultUserFileRewriteHooks = {CreateTempBeside, CloseTemp
 // A seam for the whole process, replaced by tests.
 SafeWriteHooks g_userFileRewriteHooks = kDefaultUserFileRewriteHooks;
 
-int wtuconf() {
+namespace {
+int WriteUserFile(bool abandonOnFailure) {
   DebugLog("wtuconf: start\n");
   if (!g_app.userName[0]) return 0;
   Busy busy;
@@ -206,8 +219,13 @@ int wtuconf() {
   bool ok = path[0] && WriteFileSafely(path, write, g_userFileRewriteHooks);
   if (!ok) {
     WarnBoxF("Unable to write '%s'", path);
+    if (abandonOnFailure) AbandonCommand();
     return 0;
   }
   DebugLog("wtuconf: end\n");
   return 1;
 }
+}  // namespace
+
+int wtuconf() { return WriteUserFile(true); }
+int WriteUserFolderFile() { return WriteUserFile(false); }

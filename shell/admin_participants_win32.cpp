@@ -170,7 +170,8 @@ INT_PTR OnParticipantsCommand(HWND dialog, HWND out, HWND in, int id) {
   return FALSE;
 }
 
-INT_PTR CALLBACK ParticipantsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK ParticipantsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  DlgInitHook(dialog, message, wParam, lParam);
   HWND out = GetDlgItem(dialog, IDC_PARTICIPANTS_OUT);
   HWND in = GetDlgItem(dialog, IDC_PARTICIPANTS_IN);
   switch (message) {

@@ -60,3 +60,13 @@ bool ReadDibBytes(const uint8_t* data, size_t size, wrxdib::Dib& out) {
   }
   return true;
 }
+
+bool ReadLooseDibBytes(const uint8_t* data, size_t size, wrxdib::Dib& out) {
+  if (size >= 2 && data[0] == 'B' && data[1] == 'M') return ReadDibBytes(data, size, out);
+  out = wrxdib::Dib();
+  if (wrxdib::ParsePackedDib(data, size, out) != wrxdib::kDibOk) {
+    out = wrxdib::Dib();
+    return false;
+  }
+  return true;
+}

@@ -31,3 +31,6 @@ std::string AuthorSoundPath(const std::string& picturePath);
 // of 12 or 40 bytes, at most 256 colours, sizes that neither overflow nor lie
 // past the file. Rows come padded to 4 bytes. False when the file is refused.
 bool ReadDibBytes(const uint8_t* data, size_t size, wrxdib::Dib& out);
+// As ReadDibBytes, and a file without the "BM" file header is read as a
+// bare header, colour table and bits from its start.
+bool ReadLooseDibBytes(const uint8_t* data, size_t size, wrxdib::Dib& out);

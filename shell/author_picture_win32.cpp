@@ -38,15 +38,19 @@ std::string g_author;  // of the current message, as the browser last gave it
 
 BOOL PlaySoundFile(const char* path, UINT flags) { return sndPlaySoundA(path, flags); }
 
-bool ReadDibFile(const char* path, wrxdib::Dib& out) {
+bool ReadWholeFile(const char* path, std::vector<uint8_t>* data) {
   FILE* file = path && *path ? std::fopen(path, "rb") : nullptr;
   if (!file) return false;
-  std::vector<uint8_t> data;
   uint8_t chunk[8192];
   size_t n = 0;
-  while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) data.insert(data.end(), chunk, chunk + n);
+  while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) data->insert(data->end(), chunk, chunk + n);
   std::fclose(file);
-  return ReadDibBytes(data.data(), data.size(), out);
+  return true;
+}
+
+bool ReadDibFile(const char* path, wrxdib::Dib& out) {
+  std::vector<uint8_t> data;
+  return ReadWholeFile(path, &data) && ReadDibBytes(data.data(), data.size(), out);
 }
 
 void PaintImage(HWND window) {
@@ -227,7 +231,8 @@ int GetImageHeight(const ImageView& view) {
 
 HGLOBAL LoadDib(const char* path) {
   wrxdib::Dib dib;
-  if (!ReadDibFile(path, dib)) return nullptr;
+  std::vector<uint8_t> data;
+  if (!ReadWholeFile(path, &data) || !ReadLooseDibBytes(data.data(), data.size(), dib)) return nullptr;
   const std::vector<uint8_t> packed = wrxdib::PackDib(dib);
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, packed.size());
   if (!block) return nullptr;
@@ -258,6 +263,14 @@ HBITMAP DibToBitmap(HGLOBAL dib, HPALETTE palette) {
   if (old) SelectPalette(dc, old, FALSE);
   ReleaseDC(nullptr, dc);
   GlobalUnlock(dib);
+  return bitmap;
+}
+
+HBITMAP LoadBitmapFile(const char* path) {
+  HGLOBAL dib = LoadDib(path);
+  if (!dib) return nullptr;
+  HBITMAP bitmap = DibToBitmap(dib, nullptr);
+  GlobalFree(dib);
   return bitmap;
 }
 

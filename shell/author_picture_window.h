@@ -27,11 +27,14 @@ void ShowImageWindow(ImageView& view, bool show);
 int GetImageWidth(const ImageView& view);
 int GetImageHeight(const ImageView& view);
 
-// A BMP file as one movable global block holding a packed DIB; null when it
-// cannot be read or is refused.
+// A BMP file (or a bare header, colour table and bits) as one movable global
+// block holding a packed DIB; null when it cannot be read or is refused.
 HGLOBAL LoadDib(const char* path);
 // A screen bitmap of a packed DIB, the palette selected first when given.
 HBITMAP DibToBitmap(HGLOBAL dib, HPALETTE palette);
+// A screen bitmap of a picture file through the checks above; null when
+// refused. The toolbar's macro and tool pictures come this way.
+HBITMAP LoadBitmapFile(const char* path);
 
 // The sound beside a picture is played through this seam.
 struct AuthorSoundHooks {

@@ -90,6 +90,23 @@ const char* FolderForQueue() {
   return TopicOpen() || g_browserOps.MessageBaseOpen() ? g_browserOps.CurFolderName() : "";
 }
 
+// While the folders are walked no message is dispatched by the file layer's
+// waits: a key or a poll met there would start on a half-opened folder.
+class NestedPumpingSuppressed {
+ public:
+  NestedPumpingSuppressed() : was_(g_app.quitSeen) { g_app.quitSeen = true; }
+  ~NestedPumpingSuppressed() { g_app.quitSeen = was_; }
+
+ private:
+  bool was_;
+};
+
+void NextFolder(int, LPARAM) {
+  g_browserOps.PushHistory();
+  NestedPumpingSuppressed quiet;
+  NextWaitingFolder();
+}
+
 // Next Unread Message: in the open topic, else through the folders.
 void NextUnread(int, LPARAM) {
   g_browserOps.PushHistory();
@@ -97,14 +114,22 @@ void NextUnread(int, LPARAM) {
     g_browserOps.SelectMessageAt(3);
     return;
   }
-  logclose();
-  if (g_importWaiting && ImportQueueEmpty()) RefreshFolders();
-  g_topicOpenHooks.nextNewMessage();
+  {
+    NestedPumpingSuppressed quiet;
+    logclose();
+    if (g_importWaiting && ImportQueueEmpty()) RefreshFolders();
+    g_topicOpenHooks.nextNewMessage();
+  }
   if (!TopicOpen()) {
     setstatusid(IDS_NO_NEW_MESSAGES);
     g_topicOpenHooks.closeBrowser();
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    return;
   }
+  // The user goes on reading with the keys: the thread list takes them.
+  HWND browser = g_shellOps.WindowOf(ActiveChild::Browser);
+  if (browser && IsIconic(browser)) ShowWindow(browser, SW_RESTORE);
+  if (HWND list = g_browserOps.threadList()) SetFocus(list);
 }
 
 void ShowBrowserOrNext(int, LPARAM) {
@@ -116,8 +141,11 @@ void ShowBrowserOrNext(int, LPARAM) {
     }
     return;
   }
-  if (g_importWaiting && ImportQueueEmpty()) RefreshFolders();
-  g_topicOpenHooks.nextNewMessage();
+  {
+    NestedPumpingSuppressed quiet;
+    if (g_importWaiting && ImportQueueEmpty()) RefreshFolders();
+    g_topicOpenHooks.nextNewMessage();
+  }
   if (!TopicOpen() && g_conferenceList && g_conferenceList->Count() > 0) {
     SmartPointer first;
     first.Get(*g_conferenceList, 0);
@@ -311,7 +339,7 @@ const CommandRow kRows[] = {
     {IDM_THREAD_PAGE_UP, IDM_THREAD_PAGE_UP, 0, DO(g_browserOps.ThreadListKey(VK_PRIOR)),
      OP(BROWSER_OP_SET(ThreadListKey))},
     {IDM_NEW_SERVICE, IDM_NEW_SERVICE, RIGHT_MODERATOR, DO(StartServiceWizard(id, lParam)), nullptr},
-    {IDM_NEXT_FOLDER, IDM_NEXT_FOLDER, 0, DO(g_browserOps.PushHistory(); NextWaitingFolder()), nullptr},
+    {IDM_NEXT_FOLDER, IDM_NEXT_FOLDER, 0, DO(NextFolder(id, lParam)), nullptr},
     {IDM_NEXT_UNREAD_MESSAGE, IDM_NEXT_UNREAD_MESSAGE, 0, DO(NextUnread(id, lParam)),
      OP(NEXT_NEW_MESSAGE_SET)},
     {IDM_LOGOUT, IDM_LOGOUT, RIGHT_ADMINISTRATOR,

@@ -57,6 +57,10 @@ void ReleaseSession() {
   }
   if (UserLoggedIn()) ReleaseUserLock();
   FreeToolbar();
+  // What is still open now was left open by mistake: it is named. A close
+  // that came while a folder was being opened ends before that open has
+  // unwound: its files are closed by it, not left open.
+  if (!g_topic.guard) listopenfiles();
   g_app.userName[0] = 0;
   g_browserOps.loadBookmarks();
 }

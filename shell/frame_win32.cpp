@@ -75,13 +75,9 @@ void OnCreate(HWND window) {
   if (menu && GetMenuItemCount(menu) >= 2) windowMenu = GetSubMenu(menu, GetMenuItemCount(menu) - 2);
   CLIENTCREATESTRUCT client = {windowMenu, FIRST_MDI_CHILD};
   g_shell.mdiClient =
-      CreateWindowExA(WS_EX_CLIENTEDGE, "mdiclient", nullptr, WS_CHILD | WS_CLIPCHILDREN | WS_VSCROLL | WS_HSCROLL, 0,
-                      0, 0, 0, window, reinterpret_cast<HMENU>(MDI_CLIENT_ID), g_app.instance, &client);
+      CreateWindowExA(WS_EX_CLIENTEDGE, "mdiclient", nullptr, WS_CHILD | WS_CLIPCHILDREN, 0, 0, 0, 0, window,
+                      reinterpret_cast<HMENU>(MDI_CLIENT_ID), g_app.instance, &client);
   if (g_shell.mdiClient) {
-    // The client shows both scroll bars from its creation until it first
-    // measures its windows; the first windows, opened at their kept places,
-    // would then reach under bars that nothing needs, and keep them.
-    ShowScrollBar(g_shell.mdiClient, SB_BOTH, FALSE);
     SetWindowPos(g_shell.mdiClient, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     ShowWindowQuiet(g_shell.mdiClient, SW_SHOW);
     g_shell.mdiClientPrevProc = reinterpret_cast<WNDPROC>(

@@ -141,7 +141,9 @@ void RefreshFolders() {
   bool listHadFocus = focus && focus == threadList;
   BeginWait();
   s_refreshing = true;
-  g_app.quitSeen = true;  // no nested dispatch meanwhile
+  // No nested dispatch meanwhile; a caller that walks the folders keeps its own.
+  const bool quitSeenBefore = g_app.quitSeen;
+  g_app.quitSeen = true;
   bool logChanged = logchanged() != 0;
   bool topicOpen = g_topic.log != nullptr;
   char openName[100] = "";
@@ -163,7 +165,7 @@ void RefreshFolders() {
   g_importWaiting = false;
   RepaintStatusBar();
   setstatusid(logChanged ? IDS_FOLDER_UPDATED : IDS_FOLDER_LIST_UPDATED);
-  g_app.quitSeen = false;
+  g_app.quitSeen = quitSeenBefore;
   s_refreshing = false;
   if (focus && IsWindow(focus) && (listHadFocus || IsChild(g_browserOps.browserWindow(), focus))) FocusIfActive(focus);
   UpdateCommandStates();

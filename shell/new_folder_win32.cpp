@@ -3,10 +3,12 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/browser_ops.h"
+#include "app/shell_ops.h"
 #include "app/shell_state.h"
 #include "core/appstate.h"
 #include "core/folder_paths.h"
@@ -144,7 +146,7 @@ void OnNewFolderCommand(HWND dialog, int id, int code) {
 }
 
 INT_PTR CALLBACK NewFolderProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message != WM_INITDIALOG) DlgInitHook(dialog, message, wParam, lParam);
+  DlgInitHook(dialog, message, wParam, lParam);
   switch (message) {
     case WM_INITDIALOG: OnNewFolderInitDialog(dialog); return FALSE;  // the focus is set
     case WM_COMMAND: OnNewFolderCommand(dialog, LOWORD(wParam), HIWORD(wParam)); return TRUE;
@@ -152,13 +154,25 @@ INT_PTR CALLBACK NewFolderProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
   return FALSE;
 }
 
+// The folder the dialog starts from: the first folder selected in the
+// MessageBase window when it is active (several may be), else the open one.
+std::string PreselectedFolder() {
+  const char* current = g_browserOps.CurFolderName();  // marks the window's selection in the list
+  if (current && current[0]) return current;
+  if (g_shellOps.ActiveChildKind() != ActiveChild::MessageBase) return std::string();
+  for (int i = 0; i < Conferences.Count(); ++i)
+    if (const auto* rec = static_cast<const ConfRec*>(Conferences.At(i)))
+      if (rec->selected) return std::string(rec->name, strnlen(rec->name, sizeof rec->name));
+  return std::string();
+}
+
 }  // namespace
 
 void NewFolder() {
-  const char* current = g_browserOps.CurFolderName();
+  const std::string current = PreselectedFolder();
   g_preselected.clear();
-  if (current && current[0]) {
-    if (!HasRight(RIGHT_MODERATOR) && !g_browserOps.CanModerateTopic()) {
+  if (!current.empty()) {
+    if (!HasRight(RIGHT_MODERATOR) && !CanModerateTopic(current.c_str())) {
       msgwarnid(IDS_NEWFOLDER_NO_RIGHT);
       return;
     }

@@ -213,7 +213,8 @@ std::string PgpUserIdOfRow(const std::string& row) {
 PasswordChange CheckPasswordChange(const std::string& typedOld, const std::string& current, const std::string& typedNew,
                                    const std::string& verify) {
   if (typedOld.empty()) return PasswordChange::None;
-  if (!SameText1252(typedOld, current)) return PasswordChange::WrongOld;
+  // Exactly as held: a change asks for the password itself, case and all.
+  if (typedOld != current) return PasswordChange::WrongOld;
   if (typedNew.empty()) return PasswordChange::Empty;
   if (typedNew != verify) return PasswordChange::Mismatch;
   return PasswordChange::Change;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,10 @@ struct OptionsState {
   OptionContext context;
   char usersService[16] = "";
   char quoteService[16] = "";
+  // What was typed for a service before another was chosen: written on OK
+  // or Apply with the rest, so that Cancel drops it.
+  std::map<std::string, ServiceQuoting> quoting;
+  std::map<std::string, ServiceAddress> addresses;
   // Looked up once an opening: telling a service directory from another one
   // asks for files inside it, which costs the more the fuller it is.
   std::vector<std::string> services;
@@ -274,17 +279,35 @@ void ShowQuoting(HWND dialog) {
   if (at != CB_ERR)
     SendMessageA(quote, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(options->quoteService));
   uint32_t copyOnly = 0;
-  const char* attribution = ReadServiceQuoting(options->quoteService, &copyOnly);
+  const char* attribution = "";
+  const auto kept = options->quoting.find(options->quoteService);
+  if (kept != options->quoting.end()) {
+    attribution = kept->second.attribution;
+    copyOnly = kept->second.copyOnly;
+  } else {
+    attribution = ReadServiceQuoting(options->quoteService, &copyOnly);
+  }
   SetDlgItemTextA(dialog, IDC_OPT_ATTRIBUTION, attribution);
   CheckDlgButton(dialog, IDC_OPT_COPY_ONLY, copyOnly ? BST_CHECKED : BST_UNCHECKED);
 }
 
-void StoreQuoting(HWND dialog) {
+// The shown service's attribution is kept for OK, not written yet.
+void KeepQuoting(HWND dialog) {
   OptionsState* options = StateOf(dialog);
   if (!options->quoteService[0]) return;
-  GetDlgItemTextA(dialog, IDC_OPT_ATTRIBUTION, g_serviceQuoting.attribution, sizeof g_serviceQuoting.attribution);
-  g_serviceQuoting.copyOnly = IsDlgButtonChecked(dialog, IDC_OPT_COPY_ONLY) == BST_CHECKED;
-  WriteServiceTable(options->quoteService, g_serviceQuotingTable);
+  ServiceQuoting& kept = options->quoting[options->quoteService];
+  GetDlgItemTextA(dialog, IDC_OPT_ATTRIBUTION, kept.attribution, sizeof kept.attribution);
+  kept.copyOnly = IsDlgButtonChecked(dialog, IDC_OPT_COPY_ONLY) == BST_CHECKED;
+}
+
+void StoreQuoting(HWND dialog) {
+  OptionsState* options = StateOf(dialog);
+  KeepQuoting(dialog);
+  for (const auto& [service, kept] : options->quoting) {
+    g_serviceQuoting = kept;
+    WriteServiceTable(service.c_str(), g_serviceQuotingTable);
+  }
+  options->quoting.clear();
 }
 
 void StoreEditorServices(HWND dialog) {
@@ -309,7 +332,13 @@ void ShowUsersService(HWND dialog) {
   if (at != CB_ERR)
     SendMessageA(list, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(options->usersService));
   const bool dvn = UsersServiceIsDvn(options);
-  if (dvn) {
+  const auto kept = options->addresses.find(options->usersService);
+  if (kept != options->addresses.end()) {
+    SetDlgItemTextA(dialog, IDC_OPT_REAL_NAME, kept->second.realName);
+    SetDlgItemTextA(dialog, IDC_OPT_EMAIL, kept->second.emailAddress);
+    SetDlgItemTextA(dialog, IDC_OPT_POP_ACCOUNT, kept->second.popAccount);
+    SetDlgItemTextA(dialog, IDC_OPT_POP_PASSWORD, kept->second.popPassword);
+  } else if (dvn) {
     SetDlgItemTextA(dialog, IDC_OPT_REAL_NAME, ReadServiceRealName(options->usersService));
     for (int id : {IDC_OPT_EMAIL, IDC_OPT_POP_ACCOUNT, IDC_OPT_POP_PASSWORD}) SetDlgItemTextA(dialog, id, "");
   } else {
@@ -330,19 +359,31 @@ void ShowUsersService(HWND dialog) {
   SetDlgItemTextA(dialog, IDC_OPT_PASSWORD_LABEL, imap ? "IMAP4 &Password" : "POP3 &Password");
 }
 
-void StoreUsersService(HWND dialog) {
+// The shown service's fields are kept for OK, not written yet.
+void KeepUsersService(HWND dialog) {
   OptionsState* options = StateOf(dialog);
   if (!options->usersService[0]) return;
-  if (UsersServiceIsDvn(options)) {
-    GetDlgItemTextA(dialog, IDC_OPT_REAL_NAME, g_serviceRealName, sizeof g_serviceRealName);
-    WriteServiceRealName(options->usersService);
-    return;
+  ServiceAddress& kept = options->addresses[options->usersService];
+  GetDlgItemTextA(dialog, IDC_OPT_REAL_NAME, kept.realName, sizeof kept.realName);
+  GetDlgItemTextA(dialog, IDC_OPT_EMAIL, kept.emailAddress, sizeof kept.emailAddress);
+  GetDlgItemTextA(dialog, IDC_OPT_POP_ACCOUNT, kept.popAccount, sizeof kept.popAccount);
+  GetDlgItemTextA(dialog, IDC_OPT_POP_PASSWORD, kept.popPassword, sizeof kept.popPassword);
+}
+
+// Dravenet keeps only the real name; every other service all four keys.
+void StoreUsersService(HWND dialog) {
+  OptionsState* options = StateOf(dialog);
+  KeepUsersService(dialog);
+  for (const auto& [service, kept] : options->addresses) {
+    if (SameText1252(service.c_str(), "dvn")) {
+      lstrcpynA(g_serviceRealName, kept.realName, sizeof g_serviceRealName);
+      WriteServiceRealName(service.c_str());
+    } else {
+      g_serviceAddress = kept;
+      WriteServiceAddress(service.c_str());
+    }
   }
-  GetDlgItemTextA(dialog, IDC_OPT_REAL_NAME, g_serviceAddress.realName, sizeof g_serviceAddress.realName);
-  GetDlgItemTextA(dialog, IDC_OPT_EMAIL, g_serviceAddress.emailAddress, sizeof g_serviceAddress.emailAddress);
-  GetDlgItemTextA(dialog, IDC_OPT_POP_ACCOUNT, g_serviceAddress.popAccount, sizeof g_serviceAddress.popAccount);
-  GetDlgItemTextA(dialog, IDC_OPT_POP_PASSWORD, g_serviceAddress.popPassword, sizeof g_serviceAddress.popPassword);
-  WriteServiceAddress(options->usersService);
+  options->addresses.clear();
 }
 
 void FillUsers(HWND dialog) {
@@ -823,7 +864,7 @@ void OnAdvancedSpellCommand(HWND dialog, int id) {
 }
 
 INT_PTR CALLBACK AdvancedSpellProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message != WM_INITDIALOG) DlgInitHook(dialog, message, wParam, lParam);
+  DlgInitHook(dialog, message, wParam, lParam);
   switch (message) {
     case WM_INITDIALOG:
       for (const auto& row : kAdvancedBits)
@@ -910,6 +951,7 @@ bool ApplyOptions(HWND dialog) {
   if (StoreToolbar(dialog) || statusBarBefore != g_user.statusBar) RebuildToolbarAndFrame();
 
   SaveSettings();
+  LoadMainMenu();
   if (g_topicOpenHooks.browserOpen()) g_browserOps.RecreateBrowser();
   if (active && IsWindow(active)) SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(active), 0);
   ShowPortraitWindow();
@@ -995,12 +1037,12 @@ void MoveReadOrderItems(HWND dialog, int from, bool removing) {
 
 // The fields of the service left are kept before those of the one chosen show.
 void SwitchUsersService(HWND dialog) {
-  StoreUsersService(dialog);
+  KeepUsersService(dialog);
   ShowUsersService(dialog);
 }
 
 void SwitchQuotingService(HWND dialog) {
-  StoreQuoting(dialog);
+  KeepQuoting(dialog);
   ShowQuoting(dialog);
 }
 

@@ -84,7 +84,9 @@ void OnProxyCommand(HWND dialog, int id, int code) {
 }
 
 INT_PTR CALLBACK ProxySetupProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message != WM_INITDIALOG) DlgInitHook(dialog, message, wParam, lParam);
+  // Help shows this dialog's own topic: the hook's answer to the same button
+  // would open a second one.
+  if (message != WM_COMMAND || LOWORD(wParam) != IDC_PROXY_HELP) DlgInitHook(dialog, message, wParam, lParam);
   switch (message) {
     case WM_INITDIALOG: OnProxyInitDialog(dialog); return TRUE;
     case WM_COMMAND: OnProxyCommand(dialog, LOWORD(wParam), HIWORD(wParam)); return TRUE;

@@ -98,7 +98,9 @@ void OnSelectServiceCommand(HWND dialog, int id, int code) {
 }
 
 INT_PTR CALLBACK SelectServiceProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message != WM_INITDIALOG) DlgInitHook(dialog, message, wParam, lParam);
+  // Help shows this dialog's own topic: the hook's answer to the same button
+  // would open a second one.
+  if (message != WM_COMMAND || LOWORD(wParam) != IDC_SELSERVICE_HELP) DlgInitHook(dialog, message, wParam, lParam);
   switch (message) {
     case WM_INITDIALOG: OnSelectServiceInitDialog(dialog, lParam); return TRUE;
     case WM_COMMAND: OnSelectServiceCommand(dialog, LOWORD(wParam), HIWORD(wParam)); return TRUE;

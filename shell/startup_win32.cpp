@@ -393,6 +393,8 @@ void OwnAddressOfOpenTopic(char* out, size_t size) {
 }
 
 void TopicOpenAbort() { AbortCommand(); }
+// The user folder file that could not be read or written.
+void UserFolderFileAbort() { AbortCommand(); }
 
 // The builders of the tables whose members come from several layers (and
 // the shell's own): each starts from the table's default and returns it
@@ -441,6 +443,7 @@ MessageBaseHooks ProgramMessageBaseHooks() {
   hooks.applyFolderOrder = ApplyUserFolderOrder;
   hooks.longOperation = MaintenanceRunning;
   hooks.refreshFolders = RefreshFolders;
+  hooks.abortCommand = UserFolderFileAbort;
   AddSubscribeMessageBaseHooks(hooks);
   AddMbwMessageBaseHooks(hooks);
   return hooks;
@@ -457,6 +460,10 @@ MessageOpsHooks ProgramMessageOpsHooks() {
 MaintenanceHooks ProgramMaintenanceHooks() {
   MaintenanceHooks hooks = kDefaultMaintenanceHooks;
   hooks.addFolderScriptCmd = AddFolderScriptCmd;
+  hooks.browserMessage = [] { return g_browser.open ? g_browser.currentMessage : 0L; };
+  hooks.showMessage = [](long number) {
+    if (g_browser.open && g_topic.log) SelectMessage(number, g_topic.openName, 1);
+  };
   AddSectionMaintenanceHooks(hooks);
   return hooks;
 }

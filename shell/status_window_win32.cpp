@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/shell_state.h"
+#include "browser/browser.h"
 #include "core/appstate.h"
 #include "core/fileio.h"
 #include "core/resstr.h"
@@ -100,7 +101,7 @@ void OnCommand(HWND window, StatusWindowState* status, int id) {
   switch (id) {
     case 2: SendMessageA(window, WM_CLOSE, 0, 0); break;
     case IDC_STATUS_COPY: CopySelection(status); break;
-    case IDC_STATUS_PRINT: FrameCommand(IDC_STATUS_PRINT, 0); break;
+    case IDC_STATUS_PRINT: PrintListBox(status->edit, false, false); break;
     case IDC_STATUS_FULL:
       ShowWindow(GetDlgItem(window, IDC_STATUS_FULL), SW_HIDE);
       status->waiting = false;

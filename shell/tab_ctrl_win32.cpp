@@ -415,8 +415,13 @@ LRESULT FindPage(const TabCtrlState* s, const char* title) {
   return -1;
 }
 
+// A page index from a message: -1 (no page, as 0x8004 answers) names none.
+bool IsPage(const TabCtrlState* s, int index) { return index >= 0 && index < s->pageCount; }
+
+LRESULT TitleLength(const TabCtrlState* s, int index) { return IsPage(s, index) ? lstrlenA(s->pages[index]->title) : 0; }
+
 LRESULT GetTitle(const TabCtrlState* s, int index, char* title) {
-  if (index >= s->pageCount || !title) return 0;
+  if (!IsPage(s, index) || !title) return 0;
   lstrcpyA(title, s->pages[index]->title);
   return 1;
 }
@@ -473,7 +478,7 @@ LRESULT CALLBACK TabCtrlProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case TAB_PAGE_COUNT: return s->pageCount;
     case TAB_CURRENT_PAGE: return s->current;
     case TAB_SELECT_PAGE: return SelectPage(s, static_cast<int>(wParam));
-    case TAB_TITLE_LENGTH: return static_cast<int>(wParam) < s->pageCount ? lstrlenA(s->pages[wParam]->title) : 0;
+    case TAB_TITLE_LENGTH: return TitleLength(s, static_cast<int>(wParam));
     case TAB_GET_TITLE: return GetTitle(s, static_cast<int>(wParam), reinterpret_cast<char*>(lParam));
     case TAB_GET_WIDTH: return s->tabWidth;
     case TAB_GET_HEIGHT: return s->tabHeight;

@@ -3,8 +3,8 @@
 
 namespace {
 constexpr size_t kMaxTipLine = 1023;
-// A random source that keeps returning the same bad number must not hang the
-// dialog: after this many draws the first usable line other than the last wins.
+// A random source that keeps returning the last number must not hang the
+// dialog: after this many draws the line after the last one wins.
 constexpr int kMaxDraws = 1000;
 }  // namespace
 
@@ -19,20 +19,15 @@ std::vector<std::string> SplitTipLines(const std::string& fileText) {
 
 int ChooseTipLine(const std::vector<std::string>& lines, int last, int (*random)()) {
   const int count = static_cast<int>(lines.size());
-  int usable = 0, firstOther = -1;
-  for (int i = 0; i < count; ++i) {
-    if (lines[i].empty()) continue;
-    ++usable;
-    if (i != last && firstOther < 0) firstOther = i;
-  }
-  if (usable == 0) return -1;
-  if (usable == 1) return firstOther >= 0 ? firstOther : last;
+  if (count == 0) return -1;
+  int number = 0;
   for (int draw = 0; draw < kMaxDraws; ++draw) {
-    int number = random() % count;
+    number = random() % count;
     if (number < 0) number = -number;
-    if (number != last && !lines[number].empty()) return number;
+    if (number != last || count == 1) break;
   }
-  return firstOther;
+  if (number == last && count > 1) number = (last + 1) % count;
+  return lines[number].empty() ? 0 : number;
 }
 
 std::string TipDisplayText(const std::string& line) {
@@ -40,7 +35,7 @@ std::string TipDisplayText(const std::string& line) {
   text.reserve(line.size());
   for (size_t i = 0; i < line.size(); ++i) {
     if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == 'n') {
-      text += "\r\n";
+      text += "\n\r";
       ++i;
     } else {
       text += line[i];

@@ -6,6 +6,7 @@
 
 #include "app/shell_state.h"
 #include "core/appstate.h"
+#include "core/folder_names.h"
 #include "core/ini.h"
 #include "core/resstr.h"
 #include "core/text1252.h"
@@ -41,7 +42,7 @@ void CommandTipText(int id, char* text, size_t size) {
     char* dot = std::strrchr(text, '.');
     if (dot && SameText1252(dot, ".KBD")) *dot = 0;
     StrLower1252(text);
-    *text = UpperChar1252(*text);
+    FixNameCase(text);  // shown as folder names are: "my_macro" is "My Macro"
   } else if (id >= IDM_TOOLBAR_BOOKMARK_SET_FIRST && id <= IDM_TOOLBAR_BOOKMARK_SET_LAST) {
     std::snprintf(text, size, "%s", NamedBookSet(id - IDM_TOOLBAR_BOOKMARK_SET_FIRST + 1));
   } else if (id >= IDM_FAVOURITE_FIRST && id <= IDM_FAVOURITE_LAST) {

@@ -21,6 +21,7 @@
 #include "core/text1252.h"
 #include "core/user_settings.h"
 #include "resources/command_ids.h"
+#include "shell/author_picture_window.h"
 #include "shell/commands.h"
 #include "shell/commands_table.h"
 #include "shell/menus.h"
@@ -120,7 +121,7 @@ HBITMAP MacroBitmap(int id) {
   char* dot = std::strrchr(bmp, '.');
   if (!dot || !SameText1252(dot, ".KBD")) return nullptr;
   std::strcpy(dot, ".BMP");
-  return static_cast<HBITMAP>(LoadImageA(nullptr, bmp, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+  return LoadBitmapFile(bmp);
 }
 
 // A copy of a bitmap resource's header, colour table and bits.

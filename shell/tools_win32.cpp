@@ -16,17 +16,23 @@
 #include "browser/browser_state.h"
 #include "core/appstate.h"
 #include "core/debuglog.h"
+#include "core/file_exists.h"
+#include "core/fileio.h"
 #include "core/folder_paths.h"
+#include "core/help.h"
 #include "core/ini.h"
 #include "core/resstr.h"
 #include "core/rights.h"
+#include "core/service_keys.h"
 #include "core/settings.h"
 #include "core/system_helpers.h"
 #include "core/text1252.h"
+#include "msgbase/service_config.h"
 #include "msgbase/topic_open.h"
 #include "online/connect.h"
 #include "resources/tools_ids.h"
 #include "shell/admin_tools.h"
+#include "shell/author_picture_window.h"
 #include "shell/status_bar.h"
 #include "shell/tools.h"
 
@@ -128,9 +134,16 @@ bool EventWaits(int event) { return event != TOOL_EVENT_CHOSEN && event != TOOL_
 
 bool ConcernsToolSet(int event) { return event == TOOL_EVENT_SET_CHANGED || event == TOOL_EVENT_REMOVED; }
 
+std::string WithoutBlanks(const std::string& text) {
+  std::string out;
+  for (char c : text)
+    if (c != ' ') out.push_back(c);
+  return out;
+}
+
 int GenericCall(unsigned mask, int event, bool wait) {
   std::vector<ToolInfo> tools = InstalledTools();
-  DebugLogF("GenericCall: addons='%s'\n", JoinAddons(SplitAddons(g_main.addons)).c_str());
+  DebugLogF("GenericCall: addons='%s'\n", WithoutBlanks(g_main.addons).c_str());
   for (const ToolInfo* tool : ToolsForMask(tools, mask)) {
     std::string unique = UniqueName();
     std::string arguments = ConcernsToolSet(event) ? ToolSetArguments(unique, tool->name, event, g_app.userName)
@@ -170,8 +183,8 @@ bool MayStart(const ToolInfo& tool) {
 }
 
 bool CheckTrap(int command, LPARAM) {
-  if (command < TOOL_FIRST_MENU_ID || command > kLastToolCommand) return false;
   DebugLog("CheckTrap()\n");
+  if (command < TOOL_FIRST_MENU_ID || command > kLastToolCommand) return false;
   std::vector<ToolInfo> tools = InstalledTools();
   const ToolInfo* tool = ToolForMenuId(tools, command);
   if (!tool || !MayStart(*tool)) return false;
@@ -208,13 +221,6 @@ int BuildToolsMenu(HMENU menu) {
   return static_cast<int>(items.size());
 }
 
-std::string WithoutBlanks(const std::string& text) {
-  std::string out;
-  for (char c : text)
-    if (c != ' ') out.push_back(c);
-  return out;
-}
-
 // The toolbar's picture of a tool, by the text of its menu item.
 HBITMAP GetToolBitmap(const char* menuText) {
   DebugLog("GetToolBitmap()\n");
@@ -225,7 +231,7 @@ HBITMAP GetToolBitmap(const char* menuText) {
   for (const ToolInfo* tool : MenuTools(InstalledTools())) {
     if (!SameText1252(WithoutBlanks(tool->menu).c_str(), text.c_str()) || tool->bitmap.empty()) continue;
     std::string path = tool->bitmap.find('\\') == std::string::npos ? DataDirPath(tool->bitmap) : tool->bitmap;
-    return static_cast<HBITMAP>(LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+    return LoadBitmapFile(path.c_str());
   }
   return nullptr;
 }
@@ -259,11 +265,35 @@ void UpdateButtons(HWND dialog) {
   EnableWindow(GetDlgItem(dialog, IDC_TOOL_KEY), chosen);
   EnableWindow(GetDlgItem(dialog, IDC_TOOL_ADD), !s_toolRunning);
   EnableWindow(GetDlgItem(dialog, IDOK), !s_toolRunning);
+  EnableWindow(GetDlgItem(dialog, IDC_TOOL_HELP), !s_toolRunning);
 }
 
 void SetRunning(HWND dialog, bool running) {
   s_toolRunning = running;
   UpdateButtons(dialog);
+}
+
+// The service key of the open folder; empty when none is open.
+std::string OpenService() {
+  if (!g_topic.log) return "";
+  char key[SERVICE_KEY_MAX + 1] = "";
+  getservice(key, g_topic.openName);
+  return key;
+}
+
+// A tool just installed may queue work for the open folder's service, so
+// that service gets its outbasket file.
+void CreateOpenServiceOutbasket() {
+  std::string service = OpenService();
+  if (service.empty()) return;
+  std::string path = DataDirPath(service + ".bsc");
+  if (FileExists(path)) return;
+  FILE* file = fopen_a(path.c_str(), FO_QUIET);
+  if (!file) {
+    msgwarn("Can't create REPLY.BSC");
+    return;
+  }
+  fileclose(file);
 }
 
 void InstallTool(HWND dialog) {
@@ -274,6 +304,7 @@ void InstallTool(HWND dialog) {
   InitVersion();
   SetRunning(dialog, true);
   RunTool(path, ToolSetArguments(UniqueName(), "", TOOL_EVENT_INSTALL, g_app.userName), true);
+  CreateOpenServiceOutbasket();
   InitDefaults();
   s_cachedValid = false;
   GenericCall(0xffff, TOOL_EVENT_SET_CHANGED, true);
@@ -343,6 +374,13 @@ void ChooseHotKey(HWND dialog) {
   DialogBoxParamA(g_app.instance, "ADDONKEY", dialog, HotKeyProc, reinterpret_cast<LPARAM>(&tool));
 }
 
+// The tools may have changed the open service's configuration files.
+void CloseToolManager(HWND dialog) {
+  std::string service = OpenService();
+  if (!service.empty()) LoadFolderConf(service.c_str());
+  EndDialog(dialog, IDOK);
+}
+
 INT_PTR OnToolManagerCommand(HWND dialog, int id, int code) {
   switch (id) {
     case IDC_TOOL_LIST:
@@ -351,9 +389,10 @@ INT_PTR OnToolManagerCommand(HWND dialog, int id, int code) {
     case IDC_TOOL_ADD: InstallTool(dialog); return TRUE;
     case IDC_TOOL_REMOVE: RemoveTool(dialog); return TRUE;
     case IDC_TOOL_KEY: ChooseHotKey(dialog); return TRUE;
+    case IDC_TOOL_HELP: ShowHelp(HELPCTX_KEY, "Tool Manager"); return TRUE;
     case IDOK:
     case IDCANCEL:
-      if (!s_toolRunning) EndDialog(dialog, IDOK);
+      if (!s_toolRunning) CloseToolManager(dialog);
       return TRUE;
   }
   return FALSE;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/folder_names.h"
 #include "core/text1252.h"
 
 const char kUserFileVersion[] = "Version5.00";
@@ -92,7 +93,12 @@ std::string ParticipantReport(const std::string& administrator, const std::strin
   std::string text = "!start actions/admin " + administrator + "\n";
   if (!changedFolders.empty()) {
     text += "User '" + user + "' has been " + (join ? "joined to" : "removed from") + ":\n";
-    for (const std::string& folder : changedFolders) text += "   " + folder + "\n";
+    for (const std::string& folder : changedFolders) {
+      // A person reads the report: the folder as the program shows it.
+      std::string shown = folder;
+      FixNameCase(&shown[0]);
+      text += "   " + std::string(shown.c_str()) + "\n";
+    }
   }
   return text + "!end\n";
 }

@@ -13,9 +13,11 @@
 #include "app/shell_state.h"
 #include "core/appstate.h"
 #include "core/file_exists.h"
+#include "browser/find.h"
 #include "core/resstr.h"
 #include "core/rights.h"
 #include "core/safe_write.h"
+#include "msgbase/topic_open.h"
 #include "msgbase/user_folders.h"
 #include "resources/shell_ids.h"
 #include "resources/tools_ids.h"
@@ -145,7 +147,7 @@ void ChangePassword(const std::string& name) {
   }
   if (SameUserStem(name, g_app.userName)) {
     lstrcpynA(g_userPassword, typed, sizeof g_userPassword);
-    if (wtuconf()) {
+    if (WriteUserFolderFile()) {
       SetStatusText("Password has been changed");
       return;
     }
@@ -311,7 +313,7 @@ int AddUser(const char* templateName) {
   lstrcpynA(g_app.userName, name.c_str(), sizeof g_app.userName);
   lstrcpynA(g_userPassword, password.c_str(), sizeof g_userPassword);
   g_userFileName[0] = 0;
-  bool written = wtuconf() != 0;
+  bool written = WriteUserFolderFile() != 0;
   g_user.lastPostIt = static_cast<uint32_t>(PostitsPending());
   g_user.userFlags &= ~4u;
   SetSettingsUser(name.c_str(), g_settingsSet);
@@ -393,6 +395,7 @@ INT_PTR OnUsersCommand(HWND dialog, HWND list, int id) {
 // User Management, and the chooser when lParam names the buffer for the
 // chosen name (at least USER_FIELD_SIZE bytes).
 INT_PTR CALLBACK EditUsersProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  DlgInitHook(dialog, message, wParam, lParam);
   HWND list = GetDlgItem(dialog, IDC_USER_LIST);
   switch (message) {
     case WM_INITDIALOG:
@@ -404,7 +407,14 @@ INT_PTR CALLBACK EditUsersProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
   return FALSE;
 }
 
-void EditUsers() { DialogBoxParamA(g_app.instance, "EDITUSERS", g_shell.frame, EditUsersProc, 0); }
+// Add and Copy empty and read again the folder list under the open folder:
+// the folder is opened again from its name afterwards, at the same message.
+void EditUsers() {
+  const TopicPosition position = SaveTopicPosition();
+  DialogBoxParamA(g_app.instance, "EDITUSERS", g_shell.frame, EditUsersProc, 0);
+  if (g_topic.log) logclose();
+  RestoreTopicPosition(position);
+}
 
 bool SelectUserInto(char* out, size_t size) {
   char chosen[USER_FIELD_SIZE] = "";

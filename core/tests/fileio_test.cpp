@@ -336,3 +336,49 @@ TEST_F(FileIo, NormalisePathTable) {
   EXPECT_EQ(NormalisePath(huge.c_str(), out, sizeof out), 1);
   EXPECT_STREQ(out, "");
 }
+
+// A network name that cannot be expanded, because the computer's name is
+// unknown, is reported once and the open goes on with the path as it stands.
+// "\\?\" names a local file as a network form does, so the open can succeed.
+TEST_F(FileIo, UnknownComputerNameWarnsAndOpensThePathAsItStands) {
+  std::string path = dir_ + "Shared.txt";
+  Touch(path, "kept");
+  const std::string network = "\\\\?\\" + path;
+  auto saved = g_fileIoHooks.getComputerName;
+  g_fileIoHooks.getComputerName = [](char*, DWORD*) -> BOOL { return FALSE; };
+
+  char out[MAX_PATH];
+  EXPECT_EQ(NormalisePath(network.c_str(), out, sizeof out), 1);
+  std::string lower = network;
+  for (char& c : lower) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  EXPECT_EQ(lower, out);
+
+  FILE* f = fopen_r(network.c_str(), FO_BINARY);
+  g_fileIoHooks.getComputerName = saved;
+  ASSERT_NE(f, nullptr);
+  char text[8] = "";
+  EXPECT_EQ(std::fread(text, 1, 4, f), 4u);
+  EXPECT_STREQ(text, "kept");
+  fileclose(f);
+  ASSERT_EQ(Recorded().boxes.size(), 1u);
+  EXPECT_EQ(Recorded().boxes[0], "Unable to find path: " + network + ".\n\nUse Explorer to connect to network device.");
+
+  // With the name known again, the same path expands and opens without a box.
+  f = fopen_r(network.c_str(), FO_BINARY);
+  ASSERT_NE(f, nullptr);
+  fileclose(f);
+  EXPECT_EQ(Recorded().boxes.size(), 1u);
+}
+
+// The file-error box names the file as the caller gave it; the open itself
+// goes to the folded path.
+TEST_F(FileIo, FileErrorBoxNamesThePathAsGiven) {
+  const std::string path = dir_ + "Exists.DAT";
+  Touch(path);
+  FILE* f = fileopen(path.c_str(), _O_RDWR | _O_CREAT | _O_EXCL, "w", 0);
+  EXPECT_EQ(f, nullptr);
+  ASSERT_EQ(Recorded().boxes.size(), 1u);
+  EXPECT_EQ(Recorded().boxes[0], path + ": File error " + std::to_string(EEXIST));
+  EXPECT_EQ(fileopen(path.c_str(), _O_RDWR | _O_CREAT | _O_EXCL, "w", LOCK_QUIET), nullptr);
+  EXPECT_EQ(Recorded().boxes.size(), 1u);  // quiet: no box
+}

@@ -79,6 +79,8 @@ TEST(FolderNames, MailNewsAndLibraryFolders) {
       {"quorl:conf/topic", false, false, false},  {"quorlnews:comp/lang", false, true, false},
       {"delnews:alt/test", false, true, false},   {"bix:usenet/comp.lang", false, true, false},
       {"bix:@senet_misc/x", false, true, false},  {"comp.lang.c", false, false, false},  // no colon: never news
+      {"bix:Usenet/comp.lang", false, false, false},  // the markers are matched as written
+      {"bix:USENET_misc/x", false, false, false},
       {"dvn:forum/L3_files", false, false, true}, {"dvn:forum/l7x_y", false, false, true},
       {"dvn:forum/L3files", false, false, false},  // no "_"
       {"dvn:forum/Lx_3", false, false, false},     // no digit after L

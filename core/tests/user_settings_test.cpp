@@ -6,8 +6,10 @@
 #include <string>
 
 #include "core/appstate.h"
+#include "core/resstr.h"
 #include "core/rights.h"
 #include "core/settings.h"
+#include "core/ui_seams.h"
 #include "core/tests/core_util_test_dir.h"
 
 namespace {
@@ -339,4 +341,48 @@ TEST_F(UserSettingsTest, ServiceAddressKeepsThePasswordScrambledOnDisk) {
   WriteServiceRealName("quorl");
   EXPECT_STREQ(ReadServiceRealName("quorl"), "Joseph");
   EXPECT_STREQ(ReadServiceRealName("bix"), "");
+}
+
+namespace {
+int g_beeps = 0;
+int g_boxes = 0;
+}  // namespace
+
+// A warning box beeps with the user's Sound setting: as read at log-in, and
+// as changed and saved later (the options dialog saves through SaveSettings).
+TEST_F(UserSettingsTest, WarningBoxesBeepWithTheSoundSetting) {
+  const UiSeams savedUi = g_ui;
+  g_ui.messageBox = [](HWND, const char*, const char*, UINT) {
+    ++g_boxes;
+    return IDOK;
+  };
+  g_ui.beep = [](UINT) { ++g_beeps; };
+  const struct {
+    const char* ini;
+    int beeps;
+  } cases[] = {
+      {"[Main]\r\nSound=NO\r\n", 0},
+      {"[Main]\r\nSound=YES\r\n", 1},
+      {"[Main]\r\nRight Margin=60\r\n", 1},  // on by default
+  };
+  for (const auto& c : cases) {
+    dir_.Write("joe.ini", c.ini);
+    ReadSettings();
+    g_beeps = g_boxes = 0;
+    msgwarn("Something went wrong");
+    EXPECT_EQ(g_boxes, 1) << c.ini;
+    EXPECT_EQ(g_beeps, c.beeps) << c.ini;
+  }
+
+  g_user.sound = 0;
+  SaveSettings();
+  g_beeps = 0;
+  msgwarn("Quiet now");
+  EXPECT_EQ(g_beeps, 0);
+  EXPECT_EQ(Section("Main", "Sound"), "NO");
+  g_user.sound = 1;
+  SaveSettings();
+  msgwarn("Loud again");
+  EXPECT_EQ(g_beeps, 1);
+  g_ui = savedUi;
 }

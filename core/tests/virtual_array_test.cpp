@@ -800,3 +800,43 @@ TEST_F(VirtualArrayTest, ArrayThatKeepsItsBlocksRefillsAsAFreshOne) {
 }
 
 }  // namespace
+
+namespace {
+int g_blocksLeft = -1;  // >= 0: that many pool blocks can still be had
+void* ScarceBlock(size_t bytes) {
+  if (g_blocksLeft == 0) return nullptr;
+  if (g_blocksLeft > 0) --g_blocksLeft;
+  return malloc(bytes);
+}
+}  // namespace
+
+// A pool that grows short of its target, for want of memory, is used as it
+// is: the chunks without a buffer swap, and nothing is reported. Only a pool
+// under the minimum of 3 fails the growth.
+TEST_F(VirtualArrayTest, PoolThatCannotGrowToItsTargetSwapsSilently) {
+  g_virtualArrayHooks.allocateBuffer = ScarceBlock;
+  std::vector<uint32_t> values(16320 * 8);
+  for (size_t i = 0; i < values.size(); ++i) values[i] = static_cast<uint32_t>(i * 3 + 1);
+  {
+    g_blocksLeft = 5;
+    VirtualArray a("scarce", 4);
+    FillU32(a, values);
+    EXPECT_EQ(a.ChunkCount(), 8);
+    EXPECT_EQ(a.BufferCount(), 5);
+    EXPECT_TRUE(a.HasTempFile());
+    EXPECT_TRUE(g_errors.empty()) << g_errors[0];
+    EXPECT_EQ(Contents(a), values);
+  }
+  {
+    g_errors.clear();
+    g_blocksLeft = 2;
+    VirtualArray a("starved", 4);
+    uint32_t v = 7;
+    for (int i = 0; i < 16320 * 2; ++i) ASSERT_TRUE(a.Append(&v));
+    EXPECT_FALSE(a.Append(&v));
+    ASSERT_EQ(g_errors.size(), 1u);
+    EXPECT_NE(g_errors[0].find("Virtual array starved - Could not allocate enough buffers"), std::string::npos);
+    EXPECT_EQ(a.Count(), 16320 * 2);
+  }
+  g_blocksLeft = -1;
+}

@@ -133,12 +133,12 @@ TEST_F(ChangeDetection, LogChangeIsReportedOnceForTheOpenTopic) {
   EXPECT_EQ(g_logTime, filetime(Path("topic.log").c_str()));
 }
 
-TEST_F(ImportProgramStart, CommandLineQuotesTheUserAndFollowsTheSetting) {
+TEST_F(ImportProgramStart, CommandLineEndsWithTheUserAndFollowsTheSetting) {
   g_user.importToForeground = 0;
   RunImportProgram();
   g_user.importToForeground = 1;
   RunImportProgram();
-  std::string expected = ProgramDir() + "import32.exe \"Ann Smith\"";
+  std::string expected = ProgramDir() + "import32.exe Ann Smith";
   EXPECT_EQ(Started().lines, (std::vector<std::string>{expected, expected}));
   EXPECT_EQ(Started().shows, (std::vector<UINT>{SW_SHOWMINNOACTIVE, SW_SHOWNORMAL}));
   EXPECT_TRUE(Recorded().boxes.empty());
@@ -159,7 +159,7 @@ TEST_F(ImportProgramStart, StartResultsBelow32OtherThan16AreReported) {
     }
     ASSERT_EQ(Recorded().boxes.size(), 1u) << c.result;
     EXPECT_EQ(Recorded().boxes[0],
-              "WinExec(" + ProgramDir() + "import32.exe \"Ann Smith\") error " + std::to_string(c.result));
+              "WinExec(" + ProgramDir() + "import32.exe Ann Smith) error " + std::to_string(c.result));
   }
 }
 

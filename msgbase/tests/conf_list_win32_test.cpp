@@ -140,11 +140,12 @@ TEST_F(ConfList, FailedWriteKeepsTheOldListAndTellsTheCaller) {
   RemoveDirectoryA(Path("conf.new").c_str());
 }
 
-TEST_F(ConfList, TooManyFoldersIsSaidOnceOverTheLimitAndTheRecordsStay) {
+TEST_F(ConfList, TooManyFoldersIsSaidOnceAtTheLimitAndTheRecordsStay) {
   struct Case {
     int count;
     std::vector<std::string> boxes;
-  } cases[] = {{MAX_CONFERENCES, {}},  // a full list, as a rebuild leaves it
+  } cases[] = {{MAX_CONFERENCES - 1, {}},
+               {MAX_CONFERENCES, {"Too many folders!"}},  // a full list, as a rebuild that hit the limit leaves it
                {MAX_CONFERENCES + 1, {"Too many folders!"}}};
   for (const Case& c : cases) {
     std::vector<ConfRec> many;

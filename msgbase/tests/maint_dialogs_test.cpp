@@ -309,6 +309,37 @@ TEST_F(MaintDialogTest, DeleteResignDeletesTheSelectedFolders) {
   g_userRights.administratorMode = false;
 }
 
+// Deleting re-reads the folder list: the folder being read closes and opens
+// again at the message the browser showed, its record found anew, so what is
+// read there afterwards reaches the list and the user's files.
+long g_shownAgain = 0;
+TEST_F(MaintDialogTest, DeleteResignKeepsTheOpenFolderAtItsMessage) {
+  g_messageBaseHooks.selection = [] { return "quorl:chat/other"; };
+  g_userRights.administratorMode = true;
+  g_app.unattended = false;
+  ASSERT_EQ(wtconf(), 1);
+  ASSERT_EQ(rdconf(0), 1);
+  SwitchTopic(kGeneral);
+  ASSERT_TRUE(g_topic.log);
+  g_shownAgain = 0;
+  g_maintenanceHooks.browserMessage = [] { return 2L; };
+  g_maintenanceHooks.showMessage = [](long number) { g_shownAgain = number; };
+  testwin::DriveNextDialog([](HWND d) {
+    CheckDlgButton(d, IDC_DELRESIGN_DELETE, BST_CHECKED);
+    Click(d, IDC_DELRESIGN_DELETE);
+    Click(d, IDOK);
+  });
+  DoDelResign();
+  EXPECT_FALSE(FileExists(Path("quorl\\chat\\other")));
+  ASSERT_TRUE(g_topic.log) << "the folder being read is open again";
+  EXPECT_STREQ(g_topic.openName, kGeneral);
+  ASSERT_TRUE(CurrentFolder.Bound()) << "the open folder has no record: its reading would be lost";
+  EXPECT_STREQ(static_cast<const ConfRec*>(CurrentFolder.element)->name, kGeneral);
+  EXPECT_EQ(g_shownAgain, 2) << "the browser shows the message it showed";
+  logclose();
+  g_userRights.administratorMode = false;
+}
+
 TEST_F(MaintDialogTest, StatisticsListEveryFolderWithTotals) {
   for (const char* name : {kGeneral, "quorl:chat/other"}) {
     lstrcpynA(g_topic.openName, name, sizeof g_topic.openName);

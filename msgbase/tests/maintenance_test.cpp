@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 #include <map>
 #include <set>
@@ -17,11 +18,13 @@
 #include "core/folder_lookup.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/import_queue.h"
+#include "msgbase/maintenance_internal.h"
 #include "msgbase/prune_commit.h"
 #include "msgbase/tests/maint_fixture.h"
 #include "msgbase/topic_index.h"
 #include "msgbase/topic_open.h"
 #include "msgbase/topic_scan_parallel.h"
+#include "resources/msgbase_ids.h"
 #include "tests/support/window_fixture.h"
 #include "tests/support/tool_skip.h"
 
@@ -74,6 +77,61 @@ TEST_F(ReindexTest, RebuildsTheListFromTheLogsAndKeepsFlagsFromTheBackup) {
   EXPECT_TRUE(FileExists(Path("confww.bak")));
   EXPECT_TRUE(FileExists(Path("quorl\\chat\\other.ind")));
   EXPECT_FALSE(FileExists(Path("usrlock")));
+}
+
+// A log that no list names takes the name its messages state, which its
+// path cannot spell; a bookmark set's or search result's name (the byte 0xFF)
+// marks its record. Only a log whose messages state nothing is named by path.
+TEST_F(ReindexTest, ALogNoListKnowsIsNamedByItsMessages) {
+  MakeDir("quorl\\chat");
+  const std::string composite = std::string("quorl:chat/\xFF") + "found";
+  WriteLog("quorl\\chat\\xyz12345", "preamble without a message\r\n" + LogOf("Quorl:Chat/Real.Name_v2", {{3, 1}, {4, 1}}));
+  WriteLog("quorl\\chat\\search", LogOf(composite, {{1, 1}}));
+  WriteLog("quorl\\chat\\plain", LogOf("quorl:chat/plain", {{5, 1}}));
+  WriteLog("quorl\\chat\\mute", "no message here\r\n");
+
+  ASSERT_EQ(RebuildMessageBase(false), 1) << AllStatus();
+  auto conf = ReadConf();
+  ASSERT_EQ(conf.count("quorl:chat/real.name_v2"), 1u) << AllStatus();
+  const ConfRec& named = conf["quorl:chat/real.name_v2"];
+  EXPECT_STREQ(named.baseName, "quorl\\chat\\xyz12345");
+  EXPECT_EQ(named.first, 3);
+  EXPECT_EQ(named.last, 4);
+  EXPECT_EQ(named.flags & CONF_COMPOSITE, 0u);
+  EXPECT_EQ(conf.count("quorl:chat/xyz12345"), 0u);
+  ASSERT_EQ(conf.count(composite), 1u) << AllStatus();
+  EXPECT_EQ(conf[composite].flags & CONF_COMPOSITE, uint32_t{CONF_COMPOSITE});
+  EXPECT_EQ(conf["quorl:chat/plain"].last, 5);
+  EXPECT_EQ(conf.size(), 3u);
+}
+
+// The progress window shows the number of the message the rebuild takes.
+TEST_F(ReindexTest, TheProgressWindowShowsTheMessageNumber) {
+  static std::set<std::string> s_shown;
+  s_shown.clear();
+  // Every reading of the clock is a period later, so each pace shows its
+  // texts; the shown number is read there.
+  g_scanProgressHooks.milliseconds = [] {
+    static DWORD now = 0;
+    char text[64] = "";
+    if (HWND scan = ScanDialog()) GetDlgItemTextA(scan, IDC_SCAN_MESSAGE, text, sizeof text);
+    if (text[0]) s_shown.insert(text);
+    return now += 10 * kScanPaceMilliseconds;
+  };
+  MakeDir("quorl\\chat");
+  std::vector<Msg> many;
+  for (long n = 1; n <= 3 * static_cast<long>(kScanPaceSteps); ++n) many.push_back({n, 1});
+  WriteLog("quorl\\chat\\general", LogOf(kGeneral, many));
+  const int result = RebuildMessageBase(false);
+  g_scanProgressHooks = kDefaultScanProgressHooks;
+  ASSERT_EQ(result, 1) << AllStatus();
+  EXPECT_EQ(ReadConf()[kGeneral].last, 3 * static_cast<long>(kScanPaceSteps));
+  ASSERT_FALSE(s_shown.empty());
+  for (const std::string& text : s_shown) {
+    const long number = std::atol(text.c_str());
+    EXPECT_TRUE(number >= 1 && number <= 3 * static_cast<long>(kScanPaceSteps)) << text;
+    EXPECT_EQ(std::to_string(number), text);
+  }
 }
 
 TEST_F(ReindexTest, TwoLogsOfOneFolderAndAnEmptyLogAreReported) {

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/appstate.h"
@@ -106,6 +108,62 @@ TEST_F(ReindexProgram, AFolderHandedOverByAStoppedFirstReindexIsListedAtTheNextS
   for (const ConfRec& rec : Folders()) listed = listed || folder == rec.name;
   EXPECT_TRUE(listed) << folder;
   EXPECT_TRUE(run_.Close());
+}
+
+// A log that no list names (a folder file of a base whose list is gone, one
+// that no user has) takes the folder name its messages state when the
+// program rebuilds the list at its start, not one spelt from its file name.
+TEST_F(ReindexProgram, ALogNoListNamesIsListedUnderTheNameItsMessagesState) {
+  std::string directory;
+  for (const ConfRec& rec : Folders()) {
+    const std::string base = rec.baseName;
+    if (base.rfind("quorl\\", 0) == 0 && base.find('\\', 6) != std::string::npos) {
+      directory = base.substr(0, base.find_last_of('\\') + 1);
+      break;
+    }
+  }
+  ASSERT_FALSE(directory.empty()) << "the demo has no quorl conference directory";
+  const std::string stated = "quorl:" + directory.substr(6, directory.size() - 7) + "/rebuilt.topic_2";
+  const std::string log = directory + "zz0001";
+  ASSERT_TRUE(testfs::AppendToFile(
+      data_ + log, SeparatorMessage(stated, 1, "ann", "Mon, 01 Jan 2024 10:00:00 +0000", "First\n") +
+                       SeparatorMessage(stated, 2, "bob", "Mon, 01 Jan 2024 11:00:00 +0000", "Second\n")));
+  ASSERT_TRUE(DeleteFileA((data_ + "conf.ww").c_str()));
+
+  // The start finds no list and rebuilds it: the user answers the scope
+  // question with All Folders, as a click on the dialog's buttons does.
+  std::atomic<bool> started{false};
+  std::thread user([&] {
+    while (!started) {
+      if (HWND scope = FindWindowA("#32770", "Reindex Messages")) {
+        SendMessageA(FindWindowExA(scope, nullptr, "Button", "&All Folders"), BM_CLICK, 0, 0);
+        SendMessageA(FindWindowExA(scope, nullptr, "Button", "OK"), BM_CLICK, 0, 0);
+      }
+      Sleep(50);
+    }
+  });
+  const bool framed = run_.Start(program_, "demo secret /NOBMP") != nullptr;
+  started = true;
+  user.join();
+  ASSERT_TRUE(framed);
+  run_.Idle();
+  ASSERT_TRUE(run_.WaitFor([&] {
+    if (!run_.Child("Old Harl")) PostMessageA(run_.frame(), WM_COMMAND, kMessageBase, 0);
+    return ShownRows() > 0;
+  })) << "no MessageBase window";
+  EXPECT_TRUE(run_.Close());
+
+  bool named = false, byPath = false;
+  for (const ConfRec& rec : Folders()) {
+    if (log == rec.baseName) {
+      named = named || stated == rec.name;
+      EXPECT_EQ(rec.first, 1) << rec.name;
+      EXPECT_EQ(rec.last, 2) << rec.name;
+    }
+    byPath = byPath || std::string(rec.name).find("zz0001") != std::string::npos;
+  }
+  EXPECT_TRUE(named) << stated << " is not listed for " << log;
+  EXPECT_FALSE(byPath) << "named from its file name";
 }
 
 }  // namespace

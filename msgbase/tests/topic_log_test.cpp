@@ -289,6 +289,38 @@ TEST_F(TopicLogTest, DatesOfBothForms) {
   EXPECT_STREQ(h.dateText, "Tue, 5 Mar 1996 14:07:33 -0500");
 }
 
+// The folder a log's first message states, read from the start whatever the
+// reader stood on: lines before it and a separator too short are passed over.
+TEST_F(TopicLogTest, FirstMessageFolderIsTheFirstValidHeaders) {
+  struct Case {
+    std::string bytes;
+    bool found;
+    const char* folder;
+  } cases[] = {
+      {"junk\n========\nquorl:no/start #1, from a, 1 chars, d\n-\nx\n" +
+           SeparatorMessage("Quorl:Chat/First", 7, "a", "d", "x\n") + SeparatorMessage("quorl:chat/second", 8, "b", "d", ""),
+       true, "Quorl:Chat/First"},
+      {">>>q:c/single 3 a(1)5Mar96 1:02\nx\n", true, "q:c/single"},
+      {"no message at all\n", false, ""},
+      {"", false, ""},
+  };
+  for (const Case& c : cases) {
+    MemoryLog log;
+    log.bytes = c.bytes;
+    auto r = Open(log);
+    AllLines(*r);  // the reader at the end of the log
+    char folder[101] = "x";
+    EXPECT_EQ(FirstMessageFolder(*r, folder, sizeof folder), c.found) << c.bytes;
+    EXPECT_STREQ(folder, c.folder) << c.bytes;
+    char tiny[6] = "";
+    if (c.found) {
+      EXPECT_TRUE(FirstMessageFolder(*r, tiny, sizeof tiny));
+      EXPECT_EQ(std::string(tiny), std::string(c.folder).substr(0, 5));
+    }
+  }
+  EXPECT_TRUE(g_boxes.empty());
+}
+
 TEST_F(TopicLogTest, OversizedHeaderIsCorruptAndWarnsOnce) {
   std::string header = "==========\nquorl:conf/topic #31, from jdoe, 5 chars, d\n";
   for (int i = 0; header.size() < 10 * 1024; ++i) header += "X-Filler-" + std::to_string(i) + ": padding padding\n";

@@ -168,6 +168,32 @@ TEST_F(TopicOpenTest, MissingIndexIsRebuiltAndTheNextOpenUsesIt) {
   }
 }
 
+// "log cva" holds at most a million messages: the one that would take the
+// millionth-and-first slot (appended in order) pushes the oldest out, as does
+// one put between the others once 999999 are held.
+TEST_F(TopicOpenTest, AMillionMessagesAreKeptAndTheOldestGivesWayBeyondThem) {
+  AddFolder("q:big/topic", "big.log", 0);
+  std::string log;
+  log.reserve(40u << 20);
+  // The single-line form, small: a million of them are some 35 MB.
+  auto add = [&log](long number) {
+    log += ">>>q:big/topic " + std::to_string(number) + " a(2)5Mar96 1:02\nx\n";
+  };
+  for (long n = 2; n <= 1000001; ++n) add(n);
+  // A millionth-and-first in order, then one before all the others.
+  add(1000002);
+  add(1);
+  WriteWholeFile(Path("big.log"), log);
+  ASSERT_EQ(Open("q:big/topic"), 1);
+  EXPECT_EQ(LogCva.Count(), 1000000);
+  EXPECT_EQ(static_cast<MsgIndexRec*>(LogCva.At(0))->number, 1);
+  EXPECT_EQ(static_cast<MsgIndexRec*>(LogCva.At(1))->number, 4);
+  EXPECT_EQ(g_topic.first, 1);
+  EXPECT_EQ(g_topic.last, 1000002);
+  logclose();
+  for (const char* file : {"big.log", "big.ind", "big.thr"}) DeleteFileA(Path(file).c_str());
+}
+
 // A reindex and the import program killed while the program rebuilt a log
 // leave only its handed copy "<log>.tmp": the next open puts it back, so the
 // folder keeps its messages, and takes it out of the queue.

@@ -151,6 +151,62 @@ TEST_F(UserFolders, FailedWriteLeavesTheFileAndBackupAsTheyWere) {
 }
 
 namespace {
+int g_abandoned = 0;
+void CountAbandon() { ++g_abandoned; }
+}  // namespace
+
+// A user file that cannot be opened or written ends the command that needed
+// it, after its box; the template's absence, a write for the caller to
+// report, and a program already ending or abandoning a command do not.
+TEST_F(UserFolders, AFileThatCannotBeOpenedOrWrittenAbandonsTheCommand) {
+  WriteWholeFile(Path("alice.usr"), OldUserFile());
+  ASSERT_EQ(rduconf(), 1);
+  g_messageBaseHooks.abortCommand = CountAbandon;
+  struct Case {
+    const char* what;
+    int (*call)();
+    bool writable, fatalError, aborted, quitSeen, template_;
+    int abandoned;
+    const char* box;
+  } cases[] = {
+      {"read, missing", rduconf, true, false, false, false, false, 1, "Can't open user folder file"},
+      {"read, missing template", rduconf, true, false, false, false, true, 0, nullptr},
+      {"read, while the program ends", rduconf, true, true, false, false, false, 0, "Can't open user folder file"},
+      {"write, refused", wtuconf, false, false, false, false, false, 1, "Unable to write"},
+      {"write, refused, after an abandon", wtuconf, false, false, true, false, false, 0, "Unable to write"},
+      {"write, refused, during a refresh", wtuconf, false, false, false, true, false, 0, "Unable to write"},
+      {"write, refused, caller reports", WriteUserFolderFile, false, false, false, false, false, 0, "Unable to write"},
+      {"write, done", wtuconf, true, false, false, false, false, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_abandoned = 0;
+    Recorded().boxes.clear();
+    g_app.fatalError = c.fatalError;
+    g_app.aborted = c.aborted;
+    g_app.quitSeen = c.quitSeen;
+    lstrcpynA(g_userFileName, c.template_ ? Path("default.usr").c_str() : Path("gone.usr").c_str(),
+              sizeof g_userFileName);
+    if (c.call != rduconf) g_userFileName[0] = 0;
+    if (!c.writable) {
+      ASSERT_TRUE(CreateDirectoryA(Path("alice.new").c_str(), nullptr));
+    }
+    EXPECT_EQ(c.call(), c.box ? 0 : c.call == rduconf ? 0 : 1);
+    RemoveDirectoryA(Path("alice.new").c_str());
+    EXPECT_EQ(g_abandoned, c.abandoned);
+    if (c.box) {
+      ASSERT_EQ(Recorded().boxes.size(), 1u);
+      EXPECT_EQ(Recorded().boxes[0].rfind(c.box, 0), 0u) << Recorded().boxes[0];
+    } else {
+      EXPECT_TRUE(Recorded().boxes.empty());
+    }
+  }
+  g_app.fatalError = g_app.aborted = g_app.quitSeen = false;
+  g_userFileName[0] = 0;
+  g_messageBaseHooks = kDefaultMessageBaseHooks;
+}
+
+namespace {
 std::string g_usrAtReplace;
 std::string g_usrPath;
 // The process stops where the new file would take the old one's place.

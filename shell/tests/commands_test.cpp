@@ -664,3 +664,20 @@ TEST_F(ShellCommands, ServiceScriptItemsRunByTheirText) {
 }
 
 }  // namespace
+
+// Next Folder, Next Unread and Show Browser walk the folders with nested
+// message dispatch held off, and give it back afterwards.
+TEST_F(ShellCommands, FolderWalksHoldOffNestedDispatch) {
+  static std::vector<bool> heldOff;
+  heldOff.clear();
+  const TopicOpenHooks saved = g_topicOpenHooks;
+  g_topicOpenHooks.nextNewMessage = [] { heldOff.push_back(g_app.quitSeen); };
+  g_topicOpenHooks.closeBrowser = [] {};
+  g_app.quitSeen = false;
+  for (int id : {IDM_NEXT_FOLDER, IDM_NEXT_UNREAD_MESSAGE, IDM_SHOW_BROWSER_OR_NEXT}) {
+    FrameCommand(id, 0);
+    EXPECT_FALSE(g_app.quitSeen) << id << ": the loop goes on afterwards";
+  }
+  g_topicOpenHooks = saved;
+  EXPECT_EQ(heldOff, (std::vector<bool>{true, true, true}));
+}

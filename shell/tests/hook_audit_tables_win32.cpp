@@ -98,6 +98,7 @@ const HookMember kMembers[] = {
     HOOK(g_ui, kDefaultUiSeams, setStatusText),
     HOOK(g_ui, kDefaultUiSeams, winHelp),
     HOOK(g_ui, kDefaultUiSeams, statusPrint),
+    HOOK(g_ui, kDefaultUiSeams, beep),
     HOOK(g_ui, kDefaultUiSeams, closeStatusWindow),
     // core/ui_seams.h
     HOOK(g_prompt, kDefaultPromptSeam, answer),
@@ -113,6 +114,7 @@ const HookMember kMembers[] = {
     HOOK(g_virtualArrayHooks, kDefaultVirtualArrayHooks, swapSize),
     HOOK(g_virtualArrayHooks, kDefaultVirtualArrayHooks, closeSwap),
     HOOK(g_virtualArrayHooks, kDefaultVirtualArrayHooks, physicalMemory),
+    HOOK(g_virtualArrayHooks, kDefaultVirtualArrayHooks, allocateBuffer),
     // core/small_text.h
     HOOK(g_clockHooks, kDefaultClockHooks, localZoneOffset),
     // core/small_text.h
@@ -122,6 +124,7 @@ const HookMember kMembers[] = {
     // core/fileio.h
     HOOK(g_fileIoHooks, kDefaultFileIoHooks, getNetConnection),
     HOOK(g_fileIoHooks, kDefaultFileIoHooks, preTranslateMessage),
+    HOOK(g_fileIoHooks, kDefaultFileIoHooks, getComputerName),
     // core/user_settings.h
     HOOK(g_screenHooks, kDefaultScreenHooks, metrics),
     // core/user_settings.h
@@ -173,6 +176,8 @@ const HookMember kMembers[] = {
     HOOK(g_maintenanceHooks, kDefaultMaintenanceHooks, editMessageSections),
     HOOK(g_maintenanceHooks, kDefaultMaintenanceHooks, dieAt),
     HOOK(g_maintenanceHooks, kDefaultMaintenanceHooks, addFolderScriptCmd),
+    HOOK(g_maintenanceHooks, kDefaultMaintenanceHooks, browserMessage),
+    HOOK(g_maintenanceHooks, kDefaultMaintenanceHooks, showMessage),
     // msgbase/conf_list.h
     HOOK(g_messageBaseHooks, kDefaultMessageBaseHooks, folderFilter),
     HOOK(g_messageBaseHooks, kDefaultMessageBaseHooks, fillList),
@@ -185,6 +190,7 @@ const HookMember kMembers[] = {
     HOOK(g_messageBaseHooks, kDefaultMessageBaseHooks, windowExists),
     HOOK(g_messageBaseHooks, kDefaultMessageBaseHooks, windowActive),
     HOOK(g_messageBaseHooks, kDefaultMessageBaseHooks, refreshFolders),
+    HOOK(g_messageBaseHooks, kDefaultMessageBaseHooks, abortCommand),
     // msgbase/maintenance_internal.h
     HOOK(g_scanProgressHooks, kDefaultScanProgressHooks, milliseconds),
     // msgbase/topic_open.h
@@ -428,14 +434,14 @@ const HookMember kMembers[] = {
 #undef HOOK
 
 // A member added to a table and not listed here would escape the audit.
-static_assert(sizeof(UiSeams) == 6 * sizeof(void*), "every member of UiSeams is listed");
+static_assert(sizeof(UiSeams) == 7 * sizeof(void*), "every member of UiSeams is listed");
 static_assert(sizeof(PromptSeam) == 1 * sizeof(void*), "every member of PromptSeam is listed");
 static_assert(sizeof(FolderNameHooks) == 1 * sizeof(void*), "every member of FolderNameHooks is listed");
 static_assert(sizeof(ServiceDirsHooks) == 1 * sizeof(void*), "every member of ServiceDirsHooks is listed");
-static_assert(sizeof(VirtualArrayHooks) == 7 * sizeof(void*), "every member of VirtualArrayHooks is listed");
+static_assert(sizeof(VirtualArrayHooks) == 8 * sizeof(void*), "every member of VirtualArrayHooks is listed");
 static_assert(sizeof(ClockHooks) == 1 * sizeof(void*), "every member of ClockHooks is listed");
 static_assert(sizeof(MessageLineReader) == 3 * sizeof(void*), "every member of MessageLineReader is listed");
-static_assert(sizeof(FileIoHooks) == 2 * sizeof(void*), "every member of FileIoHooks is listed");
+static_assert(sizeof(FileIoHooks) == 3 * sizeof(void*), "every member of FileIoHooks is listed");
 static_assert(sizeof(ScreenHooks) == 1 * sizeof(void*), "every member of ScreenHooks is listed");
 static_assert(sizeof(UserSettingsHooks) == 2 * sizeof(void*), "every member of UserSettingsHooks is listed");
 static_assert(sizeof(Ctl3dHooks) == 2 * sizeof(void*), "every member of Ctl3dHooks is listed");
@@ -450,8 +456,8 @@ static_assert(sizeof(SafeWriteHooks) == 4 * sizeof(void*), "every member of Safe
 static_assert(sizeof(MsgIdListHooks) == 1 * sizeof(void*), "every member of MsgIdListHooks is listed");
 static_assert(sizeof(ImportProgramSeam) == 1 * sizeof(void*), "every member of ImportProgramSeam is listed");
 static_assert(sizeof(ServiceConfigHooks) == 1 * sizeof(void*), "every member of ServiceConfigHooks is listed");
-static_assert(sizeof(MaintenanceHooks) == 4 * sizeof(void*), "every member of MaintenanceHooks is listed");
-static_assert(sizeof(MessageBaseHooks) == 11 * sizeof(void*), "every member of MessageBaseHooks is listed");
+static_assert(sizeof(MaintenanceHooks) == 6 * sizeof(void*), "every member of MaintenanceHooks is listed");
+static_assert(sizeof(MessageBaseHooks) == 12 * sizeof(void*), "every member of MessageBaseHooks is listed");
 static_assert(sizeof(ScanProgressHooks) == 1 * sizeof(void*), "every member of ScanProgressHooks is listed");
 static_assert(sizeof(TopicOpenHooks) == 16 * sizeof(void*), "every member of TopicOpenHooks is listed");
 static_assert(sizeof(RebuildPaceHooks) == 1 * sizeof(void*), "every member of RebuildPaceHooks is listed");
@@ -583,6 +589,7 @@ const OptionalHook kOptional[] = {
     {"g_ui", "messageBox", "MessageBoxA"},
     {"g_ui", "dialogBox", "DialogBoxParamA"},
     {"g_ui", "winHelp", "WinHelpA"},
+    {"g_ui", "beep", "MessageBeep"},
     {"g_prompt", "answer", "unset, the program asks"},
     {"g_serviceDirsHooks", "copyFileWrite", "the chunked copy's own write"},
     {"g_virtualArrayHooks", "showError", "the Windows swap file, box and memory query"},
@@ -592,11 +599,13 @@ const OptionalHook kOptional[] = {
     {"g_virtualArrayHooks", "swapSize", "the Windows swap file, box and memory query"},
     {"g_virtualArrayHooks", "closeSwap", "the Windows swap file, box and memory query"},
     {"g_virtualArrayHooks", "physicalMemory", "the Windows swap file, box and memory query"},
+    {"g_virtualArrayHooks", "allocateBuffer", "the Windows swap file, box and memory query"},
     {"g_clockHooks", "localZoneOffset", "the machine's zone"},
     {"g_messageLines", "readLine", "no reader of the program reads header lines through it"},
     {"g_messageLines", "tell", "no reader of the program reads header lines through it"},
     {"g_messageLines", "seek", "no reader of the program reads header lines through it"},
     {"g_fileIoHooks", "getNetConnection", "WNetGetConnectionA"},
+    {"g_fileIoHooks", "getComputerName", "GetComputerNameA"},
     {"g_screenHooks", "metrics", "the screen's metrics"},
     {"g_systemHelperHooks", "runFileDialog", "the Windows file dialogs"},
     {"g_wrxPictureHooks", "displayBits", "the screen's depth and palette"},

@@ -26,6 +26,13 @@ int CountBox(HWND, const char*, const char*, UINT) {
 }
 
 int g_writes = 0;
+// The busy count each write of a copy saw, the least of them.
+int g_leastBusy = -1;
+size_t NoteBusy(const void* data, size_t size, size_t count, FILE* file) {
+  if (g_leastBusy < 0 || g_app.busyCount < g_leastBusy) g_leastBusy = g_app.busyCount;
+  return std::fwrite(data, size, count, file);
+}
+
 size_t FailSecondWrite(const void* data, size_t size, size_t count, FILE* file) {
   if (++g_writes == 2) return 0;
   return std::fwrite(data, size, count, file);
@@ -81,6 +88,19 @@ TEST_F(NetSync, TheOtherDirectoryGetsTheNewestFiles) {
   EXPECT_EQ(ReadWholeFile(data_ + "net2\\list.ini"), "[Lists]\r\nnew=1\r\n");
   EXPECT_EQ(ReadWholeFile(data_ + "net\\net.cnf"), newest_);
   EXPECT_EQ(g_boxes, 0);
+}
+
+TEST_F(NetSync, TheHourglassShowsWhileFilesAreCopiedAndGoesAfter) {
+  g_serviceDirsHooks.copyFileWrite = NoteBusy;
+  g_leastBusy = -1;
+  const int before = g_app.busyCount;
+  SyncNetServiceConfig();
+  EXPECT_GT(g_leastBusy, before) << "every write of the copy runs under the hourglass";
+  EXPECT_EQ(g_app.busyCount, before);
+  g_serviceDirsHooks.copyFileWrite = FailSecondWrite;
+  Write(data_ + "net\\net.cnf", newest_ + "more", 25);
+  SyncNetServiceConfig();
+  EXPECT_EQ(g_app.busyCount, before) << "a failed copy ends the hourglass too";
 }
 
 TEST_F(NetSync, AWriteFailingPartWayLeavesTheTargetWhole) {

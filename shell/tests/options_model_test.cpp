@@ -333,7 +333,7 @@ TEST(PgpUserIdOfRow, TheTextAfterTheLastBracketLessTheLastCharacter) {
   for (const auto& c : cases) EXPECT_EQ(PgpUserIdOfRow(c.row), c.id) << c.row;
 }
 
-TEST(PasswordChange, CheckedInOrderWithTheOldOneCaseBlind) {
+TEST(PasswordChange, CheckedInOrderWithTheOldOneExactly) {
   struct Case {
     const char *old, *current, *typed, *verify;
     PasswordChange result;
@@ -341,7 +341,9 @@ TEST(PasswordChange, CheckedInOrderWithTheOldOneCaseBlind) {
   const Case cases[] = {
       {"", "secret", "new", "new", PasswordChange::None},
       {"wrong", "secret", "new", "new", PasswordChange::WrongOld},
-      {"SECRET", "secret", "new", "new", PasswordChange::Change},
+      {"SECRET", "secret", "new", "new", PasswordChange::WrongOld},
+      {"Secret", "Secret", "new", "new", PasswordChange::Change},
+      {"secret", "Secret", "new", "new", PasswordChange::WrongOld},
       {"secret", "secret", "", "", PasswordChange::Empty},
       {"secret", "secret", "new", "New", PasswordChange::Mismatch},
       {"secret", "secret", "new", "", PasswordChange::Mismatch},

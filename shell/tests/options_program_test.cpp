@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -167,8 +168,18 @@ TEST_F(OptionsProgramTest, AWrongOldPasswordStoresNothingAndKeepsTheDialog) {
   EXPECT_TRUE(IsWindow(dialog) && IsWindowVisible(dialog));
   EXPECT_EQ(ReadWholeFile(data_ + "demo.ini"), before);
 
-  // The old password as log-in takes it, case aside: the change goes through.
+  // The old password in other letters is not the password: refused as well.
   SetDlgItemTextA(dialog, kOldPassword, "SECRET");
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  box = WaitForProcessDialog(run_.id(), "That is not your current password");
+  ASSERT_TRUE(box) << "case counts in the old password";
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  WaitUntilHidden(box);
+  EXPECT_TRUE(IsWindow(dialog) && IsWindowVisible(dialog));
+  EXPECT_EQ(ReadWholeFile(data_ + "demo.ini"), before);
+
+  // Exactly as held: the change goes through.
+  SetDlgItemTextA(dialog, kOldPassword, "secret");
   PostMessageA(dialog, WM_COMMAND, IDOK, 0);
   WaitUntilGone(dialog);
   EXPECT_FALSE(IsWindow(dialog));
@@ -732,6 +743,89 @@ TEST_F(OptionsProgramTest, TheUsersPageNamesTheMailAccountByItsType) {
     WaitUntilGone(dialog);
     ASSERT_FALSE(IsWindow(dialog));
   }
+  Close(frame);
+}
+
+namespace {
+
+constexpr int kQuoteService = 14387, kAttribution = 5889, kUsersService = 4138, kEmail = 5778;
+
+// The service of a page's combo chosen as the user chooses it.
+void ChooseService(HWND dialog, int id, const char* service) {
+  HWND list = GetDlgItem(dialog, id);
+  const LRESULT at =
+      SendMessageA(list, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(service));
+  ASSERT_NE(at, CB_ERR) << service;
+  SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+}
+
+std::string ItemText(HWND dialog, int id) {
+  char text[256] = "";
+  GetDlgItemTextA(dialog, id, text, sizeof text);
+  return text;
+}
+
+}  // namespace
+
+// What is typed for one service on the Editor and Users pages waits while
+// another service is shown: Cancel drops it, OK stores it.
+TEST_F(OptionsProgramTest, AServiceLeftOnTheEditorOrUsersPageIsStoredOnlyByOk) {
+  HWND frame = StartProgram();
+  ASSERT_TRUE(frame);
+  const std::string ini = data_ + "demo.ini";
+  for (const bool ok : {false, true}) {
+    SCOPED_TRACE(ok ? "OK" : "Cancel");
+    HWND dialog = OpenOptions(frame);
+    ASSERT_TRUE(dialog);
+    SendMessageA(GetDlgItem(dialog, kTabs), kTabSelectPage, 3, 0);  // Editor
+    ChooseService(dialog, kQuoteService, "net");
+    SetDlgItemTextA(dialog, kAttribution, "Net said:");
+    ChooseService(dialog, kQuoteService, "dvn");
+    SendMessageA(GetDlgItem(dialog, kTabs), kTabSelectPage, 9, 0);  // Users
+    ChooseService(dialog, kUsersService, "net");
+    SetDlgItemTextA(dialog, kEmail, "me@example.net");
+    ChooseService(dialog, kUsersService, "dvn");
+    EXPECT_EQ(IniValue(ini, "Service net", "Attribution"), "<none>") << "nothing is written before OK";
+    EXPECT_EQ(IniValue(ini, "Service net", "Email Address"), "<none>") << "nothing is written before OK";
+    // Back on the service: what was typed is shown again.
+    ChooseService(dialog, kUsersService, "net");
+    EXPECT_EQ(ItemText(dialog, kEmail), "me@example.net");
+    ChooseService(dialog, kUsersService, "dvn");
+    SendMessageA(GetDlgItem(dialog, kTabs), kTabSelectPage, 3, 0);
+    ChooseService(dialog, kQuoteService, "net");
+    EXPECT_EQ(ItemText(dialog, kAttribution), "Net said:");
+    ChooseService(dialog, kQuoteService, "dvn");
+    PostMessageA(dialog, WM_COMMAND, ok ? IDOK : IDCANCEL, 0);
+    WaitUntilGone(dialog);
+    ASSERT_FALSE(IsWindow(dialog));
+    EXPECT_EQ(IniValue(ini, "Service net", "Attribution"), ok ? "Net said:" : "<none>");
+    EXPECT_EQ(IniValue(ini, "Service net", "Email Address"), ok ? "me@example.net" : "<none>");
+  }
+  Close(frame);
+}
+
+// "Advanced..." on the Spell page opens its dialog as every dialog of the
+// program opens: centred on the main window; Cancel there changes nothing.
+TEST_F(OptionsProgramTest, AdvancedSpellOpensCentredOnTheMainWindow) {
+  HWND frame = StartProgram();
+  ASSERT_TRUE(frame);
+  HWND dialog = OpenOptions(frame);
+  ASSERT_TRUE(dialog);
+  SendMessageA(GetDlgItem(dialog, kTabs), kTabSelectPage, 4, 0);  // Spell
+  PostMessageA(GetDlgItem(dialog, 5787), BM_CLICK, 0, 0);
+  HWND advanced = WaitForProcessDialog(run_.id(), "Advanced Spell Check Options");
+  ASSERT_TRUE(advanced);
+  RECT f{}, a{};
+  GetWindowRect(frame, &f);
+  GetWindowRect(advanced, &a);
+  EXPECT_LE(std::abs((f.left + f.right) / 2 - (a.left + a.right) / 2), 1);
+  EXPECT_LE(std::abs((f.top + f.bottom) / 2 - (a.top + a.bottom) / 2), 1);
+  PostMessageA(advanced, WM_COMMAND, IDCANCEL, 0);
+  WaitUntilGone(advanced);
+  PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  WaitUntilGone(dialog);
+  EXPECT_FALSE(IsWindow(dialog));
   Close(frame);
 }
 

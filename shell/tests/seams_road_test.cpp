@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/browser_ops.h"
 #include "app/browser_state.h"
 #include "app/shell_state.h"
 #include "browser/bookmarks.h"
@@ -19,6 +21,7 @@
 #include "core/appstate.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
+#include "msgbase/conf_list.h"
 #include "msgbase/import_queue.h"
 #include "msgbase/import_text.h"
 #include "msgbase/topic_open.h"
@@ -185,6 +188,76 @@ void ReThreadScript() {
   EXPECT_GT(g_frame.polls, polls) << "the poll runs again once the dialog is gone";
 }
 
+// Next Unread from the MessageBase window opens the next folder with unread
+// messages and the keys go on to its thread list.
+void NextUnreadFocusScript() {
+  WaitIdle();
+  g_user.showPostIts = 0;  // a note popping up would take the focus
+  Command(IDM_MESSAGEBASE);
+  ASSERT_TRUE(TurnUntil([] { return g_browserOps.mbwWindow() && g_frame.idle; }, 20000));
+  Turns(5);
+  ASSERT_FALSE(g_topic.log) << "no folder open with /nowin";
+  Command(IDM_NEXT_UNREAD_MESSAGE);
+  ASSERT_TRUE(TurnUntil([] { return g_topic.log && g_browser.open && g_frame.idle; }, 20000));
+  Turns(10);
+  HWND list = g_browserOps.threadList();
+  ASSERT_TRUE(list);
+  EXPECT_EQ(GetFocus(), list) << "the thread list takes the keys";
+
+  // With the browser minimised, Next Unread reads on to the next folder and
+  // brings the browser back.
+  HWND browser = g_browserOps.browserWindow();
+  ASSERT_TRUE(browser);
+  const std::string first = g_topic.openName;
+  SendMessageA(browser, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  ASSERT_TRUE(TurnUntil([&] { return IsIconic(browser) != 0; }));
+  for (int press = 0; press < 40 && g_topic.log && first == g_topic.openName; ++press) {
+    Command(IDM_NEXT_UNREAD_MESSAGE);
+    ASSERT_TRUE(TurnUntil([] { return g_frame.idle; }, 20000));
+    Turns(2);
+  }
+  ASSERT_TRUE(g_topic.log) << "another folder of the demo has unread messages";
+  ASSERT_NE(first, g_topic.openName);
+  Turns(10);
+  browser = g_browserOps.browserWindow();
+  ASSERT_TRUE(browser);
+  EXPECT_FALSE(IsIconic(browser)) << "the browser is restored";
+  char focused[64] = "", parent[64] = "";
+  GetClassNameA(GetFocus(), focused, sizeof focused);
+  GetClassNameA(GetParent(GetFocus()), parent, sizeof parent);
+  EXPECT_EQ(GetFocus(), g_browserOps.threadList()) << "the thread list takes the keys, not " << focused << " in "
+                                                   << parent;
+}
+
+// User Management's Add empties and reads again the folder list under the
+// open folder: afterwards the folder is still the current one, bound to its
+// record, with its message on show.
+bool AnswerNewUser(const char*, const char* prompt, char* answer, size_t size, bool) {
+  std::snprintf(answer, size, "%s", Has(prompt, "Password") ? "pw" : "bob");
+  return true;
+}
+void UsersKeepTheOpenFolderScript() {
+  WaitIdle();
+  ASSERT_TRUE(Showing(2, "")) << ViewText();
+  char open[100];
+  std::snprintf(open, sizeof open, "%s", g_topic.openName);
+  Command(IDM_USERS);
+  HWND users = nullptr;
+  ASSERT_TRUE(TurnUntil([&] { return (users = FindWindowA("#32770", "User Management")) != nullptr; }, 20000));
+  g_prompt.answer = AnswerNewUser;
+  SendMessageA(users, WM_COMMAND, 4018, 0);
+  g_prompt.answer = nullptr;
+  PostMessageA(users, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(TurnUntil([&] { return !IsWindow(users) && g_frame.idle; }, 20000));
+  Turns(5);
+  EXPECT_TRUE(std::filesystem::exists(g_data + "bob.usr")) << "the user was added";
+  ASSERT_TRUE(g_topic.log) << "the folder is open again";
+  EXPECT_STREQ(g_topic.openName, open);
+  ASSERT_TRUE(CurrentFolder.element) << "the open folder has its record";
+  EXPECT_STREQ(static_cast<const ConfRec*>(CurrentFolder.element)->name, open);
+  EXPECT_TRUE(Showing(2, "")) << "its message is on show again";
+}
+
 class SeamsRoad : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -222,6 +295,12 @@ TEST_F(SeamsRoad, StatusBarRightClickOffersTheNamedBookmarkSets) { Run("demo sec
 
 TEST_F(SeamsRoad, FramePollWaitsWhileReThreadAsks) {
   Run("demo secret /NOBMP /go=pl:notes/demo#3", ReThreadScript);
+}
+
+TEST_F(SeamsRoad, NextUnreadGivesTheThreadListTheKeys) { Run("demo secret /NOBMP /nowin", NextUnreadFocusScript); }
+
+TEST_F(SeamsRoad, UserManagementKeepsTheOpenFolder) {
+  Run("demo secret /NOBMP /go=pl:mail/demo#2", UsersKeepTheOpenFolderScript);
 }
 
 }  // namespace

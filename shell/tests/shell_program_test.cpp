@@ -27,6 +27,7 @@
 
 namespace {
 
+using testfs::FileExists;
 using testfs::ReadWholeFile;
 using testwin::WindowsPath;
 
@@ -157,6 +158,24 @@ class ProgramTest : public ::testing::Test {
     DWORD code = 0;
     GetExitCodeProcess(process.hProcess, &code);
     return code;
+  }
+
+  // One folder, quorl:chat/main, holding one message by "ann".
+  void WriteChatFolder() {
+    CreateDirectoryA((data_ + "quorl\\chat").c_str(), nullptr);
+    WriteText(data_ + "quorl\\chat\\main", SeparatorMessage("quorl:chat/main", 1, "ann", "Thu, 10 Dec 2026 14:00",
+                                                            "Subject: Words\n\nbody\n"));
+    VirtualArray list("conf", sizeof(ConfRec));
+    ConfRec rec = {};
+    std::strcpy(rec.name, "quorl:chat/main");
+    std::strcpy(rec.baseName, "quorl\\chat\\main");
+    rec.first = rec.last = 1;
+    list.Append(&rec);
+    ASSERT_TRUE(testdemo::WriteDemoFolders(data_, list));
+  }
+  // The folder's index is written once the program has opened it.
+  void WaitForChatFolderOpen() {
+    testwin::WaitUntil([&] { return FileExists(data_ + "quorl\\chat\\main.ind"); }, 30000);
   }
 
   std::string NewLog() {
@@ -1229,8 +1248,8 @@ TEST_F(ProgramTest, ModifyParticipantsJoinsAndRemovesUsersAndReportsIt) {
     if (log.find("dave") == std::string::npos) Sleep(100);
   }
   log.erase(std::remove(log.begin(), log.end(), '\r'), log.end());
-  EXPECT_NE(log.find("User 'bob' has been joined to:\n   quorl:chat/main\n"), std::string::npos) << log;
-  EXPECT_NE(log.find("User 'carol' has been removed from:\n   quorl:chat/main\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("User 'bob' has been joined to:\n   Quorl:Chat/Main\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("User 'carol' has been removed from:\n   Quorl:Chat/Main\n"), std::string::npos) << log;
   EXPECT_NE(log.find("Unable to join user 'dave' because they were logged in."), std::string::npos) << log;
   EXPECT_EQ(log.find("User 'eve'"), std::string::npos) << log;
   PostMessageA(frame, WM_CLOSE, 0, 0);
@@ -1397,26 +1416,13 @@ TEST_F(ProgramTest, ToolsAreToldTheOpenFolderAndTheCurrentMessage) {
   std::string log = root_ + "calls.log";
   WriteText(data_ + "fenwold.ini", "[Main]\r\nDebug Log=1\r\nNew Users=0\r\nAddons=viewer\r\n"
                                    "[Addon.viewer]\r\nProgram=" + tool + "\r\nFlags=1\r\nMenu=Viewer\r\nHotKey=F9\r\n");
-  CreateDirectoryA((data_ + "quorl\\chat").c_str(), nullptr);
-  WriteText(data_ + "quorl\\chat\\main", SeparatorMessage("quorl:chat/main", 1, "ann",
-                                                          "Thu, 10 Dec 2026 14:00", "Subject: Words\n\nbody\n"));
-  {
-    VirtualArray list("conf", sizeof(ConfRec));
-    ConfRec rec = {};
-    std::strcpy(rec.name, "quorl:chat/main");
-    std::strcpy(rec.baseName, "quorl\\chat\\main");
-    rec.first = rec.last = 1;
-    list.Append(&rec);
-    ASSERT_TRUE(testdemo::WriteDemoFolders(data_, list));
-  }
+  ASSERT_NO_FATAL_FAILURE(WriteChatFolder());
   SetEnvironmentVariableA("ADDTOOL_LOG", log.c_str());
   PROCESS_INFORMATION first = Start("demo secret /go=pl:quorl:chat/main /NOBMP");
   HWND frame = WaitForFrame(first, "Pelmora:demo");
   SetEnvironmentVariableA("ADDTOOL_LOG", nullptr);
   ASSERT_TRUE(frame) << NewLog();
-  for (int i = 0; i < testtime::ScaledCount(300) && GetFileAttributesA((data_ + "quorl\\chat\\main.ind").c_str()) == INVALID_FILE_ATTRIBUTES;
-       ++i)
-    Sleep(100);
+  WaitForChatFolderOpen();
   std::vector<ToolCall> calls;
   for (int command : {1013, 1012}) {  // the menu item, then F9 as its accelerator sends it
     PostMessageA(frame, WM_COMMAND, command, 0);
@@ -1508,6 +1514,40 @@ TEST_F(ProgramTest, ToolManagerInstallsKeysAndRemovesATool) {
     EXPECT_EQ(calls[i].words[2], expected[i].event) << calls[i].line;
     EXPECT_EQ(calls[i].words[8], "~") << calls[i].line;
   }
+}
+
+// A tool installed while a folder is open gives that folder's service its
+// outbasket file; the manager has its Help button.
+TEST_F(ProgramTest, ToolManagerInstallCreatesTheOpenServicesOutbasket) {
+  WriteText(data_ + "security.ww", "demo 0x8001\r\n");
+  std::string tool = root_ + "addtool.exe";
+  ASSERT_TRUE(CopyFileA(WindowsPath(ADDTOOL_EXE).c_str(), tool.c_str(), FALSE));
+  WriteText(data_ + "fenwold.ini", "[Main]\r\nDebug Log=1\r\nNew Users=0\r\n");
+  ASSERT_NO_FATAL_FAILURE(WriteChatFolder());
+  PROCESS_INFORMATION first = Start("demo secret /go=pl:quorl:chat/main /NOBMP");
+  HWND frame = WaitForFrame(first, "Pelmora:demo");
+  ASSERT_TRUE(frame) << NewLog();
+  WaitForChatFolderOpen();
+  ASSERT_FALSE(FileExists(data_ + "quorl.bsc"));
+
+  HWND manager = OpenDialog(first, frame, 1004, "Tool Manager");
+  ASSERT_TRUE(manager) << WindowsOf(first.dwProcessId);
+  HWND help = GetDlgItem(manager, 4078);
+  ASSERT_TRUE(help) << "the manager has a Help button";
+  EXPECT_TRUE(IsWindowEnabled(help));
+  PostMessageA(manager, WM_COMMAND, 4012, 0);
+  HWND locate = testwin::WaitForProcessDialog(first.dwProcessId, "Locate Tools");
+  ASSERT_TRUE(locate) << WindowsOf(first.dwProcessId);
+  for (int id : {1148, 1152})
+    if (HWND field = GetDlgItem(locate, id)) SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(tool.c_str()));
+  PostMessageA(locate, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(ListHolds(GetDlgItem(manager, 4014), L"The stand-in tool")) << WindowsOf(first.dwProcessId);
+  EXPECT_TRUE(FileExists(data_ + "quorl.bsc")) << NewLog();
+
+  PostMessageA(manager, WM_COMMAND, IDOK, 0);
+  WaitUntilGone(manager, first.hProcess);
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForExit(first), 0u);
 }
 
 // Each rules command calls its entry of the rules library beside the program

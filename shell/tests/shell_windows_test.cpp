@@ -3,6 +3,7 @@
 // post-it notes, the About box and sign-in dialog, the fatal-error guard
 // inside a dialog inside a command, and the child-process starts.
 #include <windows.h>
+#include <fcntl.h>
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,9 @@
 #include "app/online_ops.h"
 #include "app/shell_ops.h"
 #include "app/shell_state.h"
+#include "browser/browser.h"
 #include "core/appstate.h"
+#include "core/fileio.h"
 #include "core/ini.h"
 #include "core/resstr.h"
 #include "core/settings.h"
@@ -38,6 +41,7 @@
 #include "shell/status_bar.h"
 #include "shell/toolbar.h"
 #include "shell/window_classes.h"
+#include "tests/support/dialog_driver.h"
 #include "tests/support/files.h"
 #include "tests/support/window_fixture.h"
 
@@ -233,8 +237,9 @@ TEST_F(ShellWindows, ToolbarLayoutsAndTheSmallSizeThatChangesNothing) {
   SendMessageA(g_shell.frame, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
 }
 
-// A macro button's tip is its file's name without ".kbd", its first letter in
-// upper case and the rest in lower case, by the code page's case rule.
+// A macro button's tip is its file's name without ".kbd", lower-cased and
+// shown as folder names are: "_" a blank, every word capitalised, by the code
+// page's case rule.
 TEST(ToolbarTips, MacroTipsAreTheFileNameCapitalisedByTheCodePage) {
   struct Case {
     const char* path;
@@ -244,7 +249,9 @@ TEST(ToolbarTips, MacroTipsAreTheFileNameCapitalisedByTheCodePage) {
       {"C:\\data\\daily.kbd", "Daily"},
       {"C:\\data\\\xC9T\xC9.KBD", "\xC9t\xE9"},  // an accented first letter stays a capital
       {"\xE9t\xE9.Kbd", "\xC9t\xE9"},
-      {"C:\\data\\notes.txt", "Notes.txt"},
+      {"C:\\data\\MY_MACRO.kbd", "My Macro"},
+      {"C:\\data\\daily report.kbd", "Daily Report"},
+      {"C:\\data\\notes.txt", "Notes.Txt"},
       {"C:\\data\\.kbd", ""},
   };
   char saved[sizeof g_menuState.macroSlots[0]];
@@ -320,6 +327,74 @@ HWND OpenChild(const char* title) {
   create.hOwner = g_app.instance;
   create.x = create.y = create.cx = create.cy = CW_USEDEFAULT;
   return reinterpret_cast<HWND>(SendMessageA(g_shell.mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
+}
+
+// A window dragged past the client's edge leaves it without scroll bars:
+// the client has no bars of its own.
+TEST_F(ShellWindows, ChildPastTheClientsEdgeBringsNoScrollBars) {
+  HWND child = OpenChild("wide");
+  ASSERT_TRUE(child);
+  RECT client;
+  GetClientRect(g_shell.mdiClient, &client);
+  MoveWindow(child, client.right - 40, client.bottom - 40, 300, 200, TRUE);
+  testwin::PumpPending();
+  SendMessageA(g_shell.mdiClient, 0x003F /* WM_MDICALCCHILDSCROLL */, 0, 0);
+  testwin::PumpPending();
+  const LONG after = GetWindowLongA(g_shell.mdiClient, GWL_STYLE);
+  EXPECT_FALSE(after & WS_VSCROLL);
+  EXPECT_FALSE(after & WS_HSCROLL);
+  CloseAllChildren();
+}
+
+// The status window's Print puts its lines on the printer.
+int g_printAsked = 0;
+BOOL WINAPI RefusePrinter(LPPRINTDLGA) {
+  ++g_printAsked;
+  return FALSE;
+}
+TEST_F(ShellWindows, StatusWindowPrintAsksForThePrinter) {
+  StatusPrint("Folder quorl:chat/main reindexed\n");
+  ASSERT_TRUE(g_shell.statusWindow);
+  const PrintHooks saved = g_printHooks;
+  g_printHooks.printDlg = RefusePrinter;
+  g_printAsked = 0;
+  SendMessageA(g_shell.statusWindow, WM_COMMAND, MAKEWPARAM(4116, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(g_shell.statusWindow, 4116)));
+  g_printHooks = saved;
+  EXPECT_EQ(g_printAsked, 1);
+  EXPECT_TRUE(IsWindow(g_shell.statusWindow)) << "the window stays";
+  SendMessageA(g_shell.statusWindow, WM_CLOSE, 0, 0);
+}
+
+// User Management has a Help button that opens the help, as every dialog of
+// the program does through the common dialog hook.
+std::vector<UINT> g_helpCommands;
+BOOL RecordHelp(HWND, const char*, UINT command, ULONG_PTR) {
+  g_helpCommands.push_back(command);
+  return TRUE;
+}
+TEST_F(ShellWindows, UserManagementHasAHelpButton) {
+  AddUserOperations(g_shellOps);
+  const UiSeams saved = g_ui;
+  g_ui.winHelp = RecordHelp;
+  g_helpCommands.clear();
+  static bool hadHelp = false;
+  hadHelp = false;
+  testwin::DriveNextDialog([](HWND dialog) {
+    HWND help = GetDlgItem(dialog, 4078);
+    hadHelp = help && IsWindowVisible(help);
+    char text[32] = "";
+    if (help) GetWindowTextA(help, text, sizeof text);
+    EXPECT_STREQ(text, "&Help");
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(4078, BN_CLICKED), reinterpret_cast<LPARAM>(help));
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  });
+  testwin::StartDialogDriver();
+  g_shellOps.EditUsers();
+  testwin::ClearDialogDrivers();
+  g_ui = saved;
+  EXPECT_TRUE(hadHelp);
+  EXPECT_EQ(g_helpCommands.size(), 1u) << "Help opens the help";
 }
 
 TEST_F(ShellWindows, NewChildrenFollowAMaximisedFirstChildAndAllCloseTogether) {
@@ -876,6 +951,8 @@ TEST(PictureFiles, CoreAndInfoHeadersGiveTheSameScreenBitmapAndHostileFilesNone)
       {"colours.bmp", manyColours, false},
       {"short.bmp", TwoPixelBmp(false).substr(0, 30), false},
       {"text.bmp", "not a picture at all", false},
+      {"bare core.dib", TwoPixelBmp(true).substr(14), true},
+      {"bare info.dib", TwoPixelBmp(false).substr(14), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -903,3 +980,22 @@ TEST(PictureFiles, CoreAndInfoHeadersGiveTheSameScreenBitmapAndHostileFilesNone)
 }
 
 }  // namespace
+
+// The session's end names every file still open, on screen and in the debug
+// log: one left open by mistake is found. (Last: it ends the suite's user.)
+TEST(SessionEnd, FilesLeftOpenAreNamed) {
+  g_ui.messageBox = testwin::RecordBox;
+  g_boxes.clear();
+  testfs::TempDir dir("session_end");
+  const std::string path = dir.path() + "left_open.txt";
+  FILE* left = fileopen(path.c_str(), _O_RDWR | _O_CREAT, "w", 0);
+  ASSERT_TRUE(left);
+  ReleaseSession();
+  fileclose(left);
+  g_app.fatalError = false;
+  bool named = false;
+  for (const std::string& box : g_boxes)
+    if (box.find("Open file:") != std::string::npos && box.find("left_open.txt") != std::string::npos) named = true;
+  EXPECT_TRUE(named) << "boxes: " << g_boxes.size();
+  EXPECT_EQ(g_boxes.size(), 1u) << "only the file left open";
+}

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstring>
 #include <set>
 #include <vector>
 
@@ -81,6 +82,21 @@ TEST_F(TabCtrl, PagesAddUpToTwentyAndRefuseClashes) {
   EXPECT_EQ(statics, 4 + (TAB_MAX_PAGES - 2));
   EXPECT_EQ(static_cast<int>(ids.size()), statics);
   EXPECT_TRUE(Notifications().empty());
+}
+
+// The current page of a control without pages is -1; asked for that page's
+// title, the control answers that there is none.
+TEST_F(TabCtrl, NoPageHasNoTitle) {
+  const WPARAM current = static_cast<WPARAM>(SendMessageA(tab_, TAB_CURRENT_PAGE, 0, 0));
+  char title[32] = "kept";
+  for (WPARAM index : {current, static_cast<WPARAM>(-5), WPARAM{0}}) {
+    EXPECT_EQ(SendMessageA(tab_, TAB_TITLE_LENGTH, index, 0), 0) << static_cast<int>(index);
+    EXPECT_EQ(SendMessageA(tab_, TAB_GET_TITLE, index, reinterpret_cast<LPARAM>(title)), 0) << static_cast<int>(index);
+  }
+  EXPECT_STREQ(title, "kept");
+  ASSERT_EQ(Add("TABPAGE1"), 0);
+  EXPECT_EQ(SendMessageA(tab_, TAB_TITLE_LENGTH, static_cast<WPARAM>(-1), 0), 0);
+  EXPECT_EQ(SendMessageA(tab_, TAB_TITLE_LENGTH, 0, 0), static_cast<LRESULT>(std::strlen("General")));
 }
 
 TEST_F(TabCtrl, KeysWrapAndAVetoKeepsThePage) {

@@ -126,8 +126,10 @@ TEST(UsersTest, ListsAndReportTexts) {
   EXPECT_FALSE(IsListedUserFile("default.usr", "quibrel"));
   EXPECT_FALSE(IsListedUserFile("x.usr", ""));
   EXPECT_EQ(WhoLine("bob", "Sat Dec 12 08:00:00 2026\n"), "bob\tSat Dec 12 08:00:00 2026 ");
-  EXPECT_EQ(ParticipantReport("admin", "bob", true, {"pelmora/chatter", "pelmora/news"}),
-            "!start actions/admin admin\nUser 'bob' has been joined to:\n   pelmora/chatter\n   pelmora/news\n!end\n");
+  // The folders as the program shows their names, not as stored.
+  EXPECT_EQ(ParticipantReport("admin", "bob", true, {"quorl:chat/main", "local:club_news/walks"}),
+            "!start actions/admin admin\nUser 'bob' has been joined to:\n   Quorl:Chat/Main\n"
+            "   Local:Club News/Walks\n!end\n");
   EXPECT_EQ(ParticipantReport("admin", "bob", false, {}), "!start actions/admin admin\n!end\n");
   EXPECT_EQ(ParticipantLoggedInReport("admin", "carol", false),
             "!start actions/admin admin\nUnable to remove user 'carol' because they were logged in.\n!end\n");
