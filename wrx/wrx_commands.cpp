@@ -212,8 +212,8 @@ const CommandRow kCommands[] = {
     {WRX_CMD_NEXTWORD, false, false, 0, C_NONE, 0, A_MOTION},
     {WRX_CMD_PREVWORD, false, false, 0, C_NONE, 0, A_MOTION},
     {WRX_CMD_LINEBLOCK, false, false, 0, C_NONE, 0, A_MOTION},
-    {WRX_CMD_BLOCKCOPY, true, false, N_EDITABLE | N_LINE_BLOCK, C_NONE, 0, A_BLOCK_COPY},
-    {WRX_CMD_BLOCKMOVE, true, false, N_EDITABLE | N_LINE_BLOCK, C_NONE, 0, A_BLOCK_MOVE},
+    {WRX_CMD_BLOCKCOPY, true, false, N_EDITABLE | N_HIGHLIGHT, C_NONE, 0, A_BLOCK_COPY},
+    {WRX_CMD_BLOCKMOVE, true, false, N_EDITABLE | N_HIGHLIGHT, C_NONE, 0, A_BLOCK_MOVE},
     // Selecting all reads the document: a read-only view (a message) allows it.
     {WRX_CMD_SELECTALL, false, false, 0, C_NONE, 0, A_MOTION},
     {WRX_CMD_NEW, true, false, N_EDITABLE | N_INPUT_FILE, C_NONE, 0, A_NEW_DOCUMENT},
