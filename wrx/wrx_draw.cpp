@@ -238,6 +238,22 @@ int DrawParaBox(WrxWindow* w, HDC dc, const RECT* rect, int outer) {
   return 1;
 }
 
+namespace {
+
+// The edges of the text area an embedded control reaches over, for the ruler
+// and status line to be drawn again after the paint.
+void FlagCrossedEdges(WrxWindow* w, HWND control) {
+  RECT r;
+  if (!GetWindowRect(control, &r)) return;
+  MapWindowPoints(nullptr, w->hwnd, reinterpret_cast<POINT*>(&r), 2);
+  if (r.left < w->textRect.left) w->overlapEdges |= 1;
+  if (r.right > w->textRect.right) w->overlapEdges |= 2;
+  if (r.top < w->textRect.top) w->overlapEdges |= 4;
+  if (r.bottom > w->textRect.bottom) w->overlapEdges |= 8;
+}
+
+}  // namespace
+
 int DrawPicture(WrxWindow* w, HDC dc, int fontId, int32_t x, int32_t y, int32_t count) {
   const WrxFont& f = FontOf(w, fontId);
   const int32_t width = PictureWidth(w, fontId), height = PictureHeight(w, fontId);
@@ -275,6 +291,10 @@ int DrawPicture(WrxWindow* w, HDC dc, int fontId, int32_t x, int32_t y, int32_t 
     // rounds its height to whole rows, and each would undo the other.
     SetWindowPos(p.control, nullptr, x - origin.x, y - origin.y, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    // The text under it was just drawn: the control paints itself again on top.
+    InvalidateRect(p.control, nullptr, TRUE);
+    UpdateWindow(p.control);
+    FlagCrossedEdges(w, p.control);
     return 1;
   }
   for (int32_t k = 0; k < count; ++k) {
@@ -412,30 +432,23 @@ uint8_t LeaderAfter(const WrxWindow* w, int32_t line, int32_t x) {
   return 0;
 }
 
-// Dots or hyphens across a tab's gap, on the text's base line.
-void DrawLeader(HDC dc, const RECT& gap, int32_t baseY, uint8_t leader) {
-  if (leader == 4) {
-    HGDIOBJ old = SelectObject(dc, GetStockObject(BLACK_PEN));
-    Line(dc, gap.left, baseY, gap.right, baseY);
-    SelectObject(dc, old);
+// A tab's leader across its gap: dots every 3 pixels on the base line (1), a
+// dotted line 2 pixels above it (2) or a solid line 2 pixels above the row's
+// bottom (4), in the text colour.
+void DrawLeader(WrxWindow* w, HDC dc, const RECT& gap, int32_t baseY, uint8_t leader) {
+  if (leader == 1) {
+    // Aligned to the step across rows, so columns of leaders line up.
+    for (int32_t x = (gap.left + 2) / 3 * 3; x < gap.right; x += 3) SetPixel(dc, x, baseY, w->run.text);
     return;
   }
-  const char mark = leader == 2 ? '-' : '.';
-  SIZE one{};
-  if (!GetTextExtentPoint32A(dc, &mark, 1, &one) || one.cx <= 0) return;
-  const int32_t step = one.cx * 2;
-  // Aligned to the step across rows, so columns of leaders line up.
-  const int32_t first = (gap.left / step + 1) * step;
-  char marks[256];
-  int n = 0;
-  for (int32_t x = first; x + one.cx <= gap.right - one.cx && n < 256; x += step) ++n;
-  if (n <= 0) return;
-  memset(marks, mark, size_t(n));
-  INT dx[256];
-  for (int k = 0; k < n; ++k) dx[k] = step;
-  const UINT align = SetTextAlign(dc, TA_BASELINE | TA_LEFT);
-  ExtTextOutA(dc, first, baseY, ETO_CLIPPED, &gap, marks, UINT(n), dx);
-  SetTextAlign(dc, align);
+  if (leader != 2 && leader != 4) return;
+  HPEN pen = TextPen(w, leader == 2 ? PS_DOT : PS_SOLID);
+  if (!pen) return;
+  HGDIOBJ old = SelectObject(dc, pen);
+  const int32_t y = leader == 2 ? baseY - 2 : gap.bottom - 2;
+  Line(dc, gap.left, y, gap.right, y);
+  SelectObject(dc, old);
+  DeleteObject(pen);
 }
 
 // Draws the columns [first, end) of a row as runs of one font (kind T, H or
@@ -487,7 +500,7 @@ void DrawLineRuns(WrxWindow* w, HDC dc, const RowGeometry& g, int32_t first, int
         Line(dc, gap.left, baseY, gap.right, baseY);
         SelectObject(dc, old);
       }
-      if (const uint8_t leader = LeaderAfter(w, g.line, gap.left)) DrawLeader(dc, gap, baseY, leader);
+      if (const uint8_t leader = LeaderAfter(w, g.line, gap.left)) DrawLeader(w, dc, gap, baseY, leader);
       ++col;
       continue;
     }
@@ -557,6 +570,17 @@ void DrawLineRuns(WrxWindow* w, HDC dc, const RowGeometry& g, int32_t first, int
 // Fills a row (or a part of one) with the window background.
 void EraseRow(WrxWindow* w, HDC dc, int32_t x1, int32_t top, int32_t x2, int32_t height) {
   FillBand(w, dc, RECT{x1, top, x2 + 1, top + height}, w->backColor);
+}
+
+// Outside page mode the page-break view rules off the last row of each page,
+// unless a section or page break line ends it already.
+bool EndsSoftPage(const WrxWindow* w, int32_t line) {
+  if (w->arg.pageMode || !w->arg.wordWrap || !w->arg.printView || w->pageCount < 2) return false;
+  if (line + 1 >= w->lineCount) return false;
+  const WrxLine* l = w->lines[line];
+  if (l->info && (l->info->flags & (LI_SECTBREAK | LI_PAGEBREAK))) return false;
+  const int32_t page = PageOfLine(w, line + 1);
+  return page > 0 && PageFirstLine(w, page) == line + 1;
 }
 
 // Draws one row of text at g.top.
@@ -667,6 +691,11 @@ void DrawRow(WrxWindow* w, HDC dc, RowGeometry& g, int32_t hlBegLine, int32_t hl
     DrawLineRuns(w, dc, g, heCol, count, xs, true, 'T');
   }
   FillRowStrip(w, dc, g.top, g.top + g.height);
+  if (EndsSoftPage(w, g.line)) {
+    HGDIOBJ old = SelectObject(dc, GetStockObject(BLACK_PEN));
+    Line(dc, frameLeft, g.top + g.height - 1, g.right, g.top + g.height - 1);
+    SelectObject(dc, old);
+  }
 }
 
 // Whether a row draws only inside its own band, so that the order rows are
