@@ -583,6 +583,16 @@ bool EndsSoftPage(const WrxWindow* w, int32_t line) {
   return page > 0 && PageFirstLine(w, page) == line + 1;
 }
 
+// A row of a table cell inside a character block whose ends lie in different
+// cells is highlighted whole, as the cell it belongs to is taken whole.
+bool CellRowHighlighted(const WrxWindow* w, int32_t line, int32_t begLine, int32_t endLine) {
+  if (w->hilight != 2 || line < begLine || line >= endLine || line >= w->lineCount || !w->lines[line]->cell)
+    return false;
+  if (begLine < 0 || endLine >= w->lineCount) return false;
+  const int32_t first = w->lines[begLine]->cell, last = w->lines[endLine]->cell;
+  return first == 0 || first != last;
+}
+
 // Draws one row of text at g.top.
 void DrawRow(WrxWindow* w, HDC dc, RowGeometry& g, int32_t hlBegLine, int32_t hlBegCol, int32_t hlEndLine,
              int32_t hlEndCol) {
@@ -612,6 +622,7 @@ void DrawRow(WrxWindow* w, HDC dc, RowGeometry& g, int32_t hlBegLine, int32_t hl
     hs = g.line == hlBegLine ? hlBegCol : 0;
     he = g.line == hlEndLine ? hlEndCol : 9999;
   }
+  if (CellRowHighlighted(w, g.line, hlBegLine, hlEndLine)) hs = 0, he = 9999;
   hs = std::clamp(hs, 0, count);
   const bool toEnd = he >= 9999 || (he > count && g.line != hlEndLine);
   const int32_t heCol = std::clamp(he, hs, count);
@@ -901,29 +912,57 @@ void DrawObjectFrame(WrxWindow* w, HDC dc, const WrxTextFrame& fr) {
   if (look.outline) DeleteObject(pen);
 }
 
-// The borders of a text frame: its sides with their widths.
+// The borders of a text frame: each side by its width in twips. No width is
+// a dotted grid line, one pixel a line, more a band of that thickness (inside
+// the frame at the top and left, outside at the right and bottom). A cell side
+// too thin for a pixel still shows where it closes the cell.
 void DrawFrameBorders(WrxWindow* w, HDC dc, const WrxTextFrame& fr, int32_t right) {
   if (!fr.borderSides) return;
   const int32_t left = w->textRect.left + FrameLeft(fr), top = FrameTop(fr);
   const int32_t bottom = top + std::max(0, fr.screenHeight);
-  const int32_t res = w->resX > 0 ? w->resX : 96;
+  const int32_t resX = w->resX > 0 ? w->resX : 96, resY = w->resY > 0 ? w->resY : 96;
   // A text box's outline in its own colour and dash.
   WrxObjectLook look{};
   const bool own = fr.paraFrame > 0 && ObjectLook(w, fr.paraFrame, &look) && look.own && look.outline;
-  auto side = [&](int bit, int index, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  const bool cell = fr.cell > 0 && TableCellValid(w, fr.cell);
+  int32_t bl, bc, el, ec;
+  NormalisedHighlight(w, &bl, &bc, &el, &ec);
+  const bool highlighted = cell && CellRowHighlighted(w, fr.firstLine, bl, el);
+  const COLORREF colour = highlighted ? RGB(255, 255, 255) : own ? look.outlineColour : RGB(0, 0, 0);
+  auto side = [&](int bit, int index) {
     if (!(fr.borderSides & bit)) return;
-    HPEN pen = own && look.outline == 2 ? CreatePen(PS_DOT, 1, look.outlineColour)
-                                        : CreatePen(PS_SOLID, std::max(1, MulDiv(fr.borderWidths[index], res, 1440)),
-                                                    own ? look.outlineColour : RGB(0, 0, 0));
+    const bool vertical = bit == 4 || bit == 8;
+    const int32_t twips = fr.borderWidths[index];
+    int32_t pixels = MulDiv(twips, vertical ? resX : resY, 1440);
+    if (twips > 0 && pixels <= 0) {
+      const bool tableEdge = (bit == 8 && !TableCellValid(w, w->cells[size_t(fr.cell)].next)) ||
+                             (bit == 2 && FindCellBelow(w, fr.cell) < 0);
+      if (!cell || ((bit == 8 || bit == 2) && !tableEdge)) return;
+      pixels = 1;
+    }
+    RECT band{left, top, right, bottom};
+    if (bit == 1) band.bottom = top + pixels;
+    if (bit == 2) band.top = bottom, band.bottom = bottom + pixels;
+    if (bit == 4) band.right = left + pixels;
+    if (bit == 8) band.left = right, band.right = right + pixels;
+    if (pixels > 1 && !(own && look.outline == 2)) {
+      FillBand(w, dc, band, colour);
+      return;
+    }
+    HPEN pen = twips <= 0 || (own && look.outline == 2) ? CreatePen(PS_DOT, 1, colour) : CreatePen(PS_SOLID, 1, colour);
+    if (!pen) return;
     HGDIOBJ old = SelectObject(dc, pen);
-    Line(dc, x1, y1, x2, y2);
+    if (vertical)
+      Line(dc, bit == 4 ? left : right - 1, top, bit == 4 ? left : right - 1, bottom);
+    else
+      Line(dc, left, bit == 1 ? top : bottom - 1, right, bit == 1 ? top : bottom - 1);
     SelectObject(dc, old);
     DeleteObject(pen);
   };
-  side(1, 0, left, top, right, top);
-  side(2, 1, left, bottom - 1, right, bottom - 1);
-  side(4, 2, left, top, left, bottom);
-  side(8, 3, right - 1, top, right - 1, bottom);
+  side(1, 0);
+  side(2, 1);
+  side(4, 2);
+  side(8, 3);
 }
 
 }  // namespace

@@ -908,3 +908,61 @@ TEST_F(WrxPaintTest, AnEmbeddedControlPaintsItselfAgainOverItsRow) {
   EXPECT_GE(g_controlPaints, 1) << "painted within the control window's own paint";
   SetWindowLongPtrA(control, GWLP_WNDPROC, LONG_PTR(g_editProc));
 }
+
+// Cell borders by their widths: a thick side is a band of its thickness, a
+// side of no width (the grid) a dotted line; a block that runs through the
+// table from another place highlights the cell rows whole, their borders
+// white.
+TEST_F(WrxPaintTest, CellBordersAreBandsOrDottedGridLinesAndTurnWhiteInABlock) {
+  const std::string rtf =
+      "{\\rtf1\\fs24 Above\\par"
+      "\\trowd\\clbrdrt\\brdrs\\brdrw60\\cellx2880\\cellx5760 "
+      "\\intbl one\\cell two\\cell\\row\\pard Below\\par}";
+  HWND hwnd = Shown(rtf, WRX_WORDWRAP | WRX_PRINTVIEW | WRX_PAGEMODE, 620, 300);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  w->arg.printView = w->arg.pageMode = 1;
+  w->gridLines = 1;
+  w->textFrameCount = 0;
+  w->framesStale = 1;
+  Repaint(hwnd);
+  auto frameOf = [w](const char* text) -> const WrxTextFrame* {
+    for (int32_t f = 0; f < w->textFrameCount; ++f) {
+      const WrxTextFrame& fr = w->textFrames[f];
+      if (fr.cell > 0 && fr.firstLine >= 0 && LineText(w->hwnd, fr.firstLine).rfind(text, 0) == 0) return &fr;
+    }
+    return nullptr;
+  };
+  const WrxTextFrame* one = frameOf("one");
+  const WrxTextFrame* two = frameOf("two");
+  ASSERT_NE(one, nullptr);
+  ASSERT_NE(two, nullptr);
+  auto box = [w](const WrxTextFrame& fr) {
+    const int32_t left = w->textRect.left + FrameLeft(fr) - w->hOffset, top = FrameTop(fr) - w->vScrollPos;
+    return RECT{left, top, left + fr.screenWidth, top + fr.screenHeight};
+  };
+  const RECT a = box(*one), b = box(*two);
+  const int32_t thick = MulDiv(60, w->resY ? w->resY : 96, 1440);
+  ASSERT_GE(thick, 3);
+  const Pixels shot = CaptureClient(hwnd);
+  const int32_t width = a.right - a.left - 8;
+  // The first cell's top: rows of black its thickness deep, inside the cell.
+  for (int32_t k = 0; k < thick; ++k)
+    EXPECT_EQ(shot.Count(RECT{a.left + 4, a.top + k, a.left + 4 + width, a.top + k + 1}, kBlack), width) << k;
+  // The second cell's bottom, a grid line: dotted.
+  const int32_t y = b.bottom - 1;
+  const int dark = shot.CountOther(RECT{b.left + 4, y, b.right - 4, y + 1}, kWhite);
+  EXPECT_GT(dark, (b.right - b.left - 8) / 4);
+  EXPECT_LT(dark, (b.right - b.left - 8) * 3 / 4) << "dots with gaps between";
+  SavePng(ScreenshotPath("wrx_cell_borders.png"), shot);
+
+  // A block from above the table into the line below it.
+  SelectWrxText(hwnd, 0, 2, one->lastLine + 3, 2, 0);
+  Repaint(hwnd);
+  const Pixels lit = CaptureClient(hwnd);
+  SavePng(ScreenshotPath("wrx_cell_block.png"), lit);
+  // The whole row of the cell's text is inverted, past its text too.
+  const int32_t rowTop = a.top + thick + 2;
+  EXPECT_EQ(lit.Count(RECT{a.right - 30, rowTop, a.right - 6, rowTop + 4}, kBlack), 24 * 4);
+  // Its thick top border is white now.
+  EXPECT_EQ(lit.Count(RECT{a.left + 4, a.top, a.left + 4 + width, a.top + 1}, kWhite), width);
+}
