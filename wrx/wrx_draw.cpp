@@ -451,6 +451,32 @@ void DrawLeader(WrxWindow* w, HDC dc, const RECT& gap, int32_t baseY, uint8_t le
   DeleteObject(pen);
 }
 
+// The gap of a tab to its stop, filled, with the stop's leader; an
+// underlined font's underline runs on through it.
+void DrawTabGap(WrxWindow* w, HDC dc, const RowGeometry& g, const RECT& gap, const WrxFont& f) {
+  FillRowStrip(w, dc, gap.top, gap.bottom);
+  FillBand(w, dc, gap, w->run.back);
+  const int32_t baseY = g.top + g.before + g.baseLine;
+  if ((f.style & 1) && !IsHiddenStyle(w, f.style)) {
+    HGDIOBJ old = SelectObject(dc, GetStockObject(BLACK_PEN));
+    Line(dc, gap.left, baseY, gap.right, baseY);
+    SelectObject(dc, old);
+  }
+  if (const uint8_t leader = LeaderAfter(w, g.line, gap.left)) DrawLeader(w, dc, gap, baseY, leader);
+}
+
+// A run of one picture repeated `count` times, each at its own column, on the
+// row's base line.
+void DrawPictureRun(WrxWindow* w, HDC dc, const RowGeometry& g, const RECT& r, int id, const int32_t* xs,
+                    int32_t count) {
+  const int32_t height = PictureHeight(w, id);
+  const int32_t y = g.top + g.before + std::max(0, g.baseLine - height);
+  FillRowStrip(w, dc, r.top, r.bottom);
+  FillBand(w, dc, r, w->run.back);
+  for (int32_t k = 0; k < count; ++k) DrawPicture(w, dc, id, w->textRect.left + xs[k], y, 1);
+  if (w->run.boxFlags & PF_BORDERSIDES) DrawParaBox(w, dc, &r, 1);
+}
+
 // Draws the columns [first, end) of a row as runs of one font (kind T, H or
 // P colours); with `endOfLine` the rest of the row to the right limit too.
 // Field text (an equation's) stands in a box: lines above and below the
@@ -490,17 +516,7 @@ void DrawLineRuns(WrxWindow* w, HDC dc, const RowGeometry& g, int32_t first, int
     if (kind != 'N' && (!w->run.valid || w->run.fontId != id || w->run.kind != kind)) SetRunColours(w, dc, kind, id);
     const int32_t x0 = left + xs[col];
     if (c == WRX_TAB) {
-      // The gap to the next stop, with its leader.
-      RECT gap{x0, band.top, left + xs[col + 1], band.bottom};
-      FillRowStrip(w, dc, band.top, band.bottom);
-      FillBand(w, dc, gap, w->run.back);
-      const int32_t baseY = g.top + g.before + g.baseLine;
-      if ((f.style & 1) && !IsHiddenStyle(w, f.style)) {
-        HGDIOBJ old = SelectObject(dc, GetStockObject(BLACK_PEN));
-        Line(dc, gap.left, baseY, gap.right, baseY);
-        SelectObject(dc, old);
-      }
-      if (const uint8_t leader = LeaderAfter(w, g.line, gap.left)) DrawLeader(w, dc, gap, baseY, leader);
+      DrawTabGap(w, dc, g, RECT{x0, band.top, left + xs[col + 1], band.bottom}, f);
       ++col;
       continue;
     }
@@ -518,13 +534,7 @@ void DrawLineRuns(WrxWindow* w, HDC dc, const RowGeometry& g, int32_t first, int
     }
     RECT r{x0, band.top, left + xs[stop], band.bottom};
     if (f.style & wrxfmt::kPictureStyle) {
-      // Every repeat of the picture, each at its own column.
-      const int32_t height = PictureHeight(w, id);
-      const int32_t y = g.top + g.before + std::max(0, g.baseLine - height);
-      FillRowStrip(w, dc, band.top, band.bottom);
-      FillBand(w, dc, r, w->run.back);
-      for (int32_t k = col; k < stop; ++k) DrawPicture(w, dc, id, left + xs[k], y, 1);
-      if (w->run.boxFlags & PF_BORDERSIDES) DrawParaBox(w, dc, &r, 1);
+      DrawPictureRun(w, dc, g, r, id, xs + col, stop - col);
     } else {
       const int32_t y = g.top + g.before + g.baseLine - f.baseLine;
       const int32_t boxLeft = ColumnLeftBox(w, g.line, col);
@@ -912,57 +922,62 @@ void DrawObjectFrame(WrxWindow* w, HDC dc, const WrxTextFrame& fr) {
   if (look.outline) DeleteObject(pen);
 }
 
-// The borders of a text frame: each side by its width in twips. No width is
-// a dotted grid line, one pixel a line, more a band of that thickness (inside
-// the frame at the top and left, outside at the right and bottom). A cell side
-// too thin for a pixel still shows where it closes the cell.
+// One side of a text frame (1 top, 2 bottom, 4 left, 8 right) by its width
+// in twips. No width is a dotted grid line, one pixel a line, more a band of
+// that thickness (inside the frame at the top and left, outside at the right
+// and bottom). A cell side too thin for a pixel still shows where it closes
+// the cell.
+void DrawFrameBorder(WrxWindow* w, HDC dc, const WrxTextFrame& fr, const RECT& box, int side, COLORREF colour,
+                     bool dotted) {
+  static const int kIndex[9] = {0, 0, 1, 0, 2, 0, 0, 0, 3};
+  const bool vertical = side == 4 || side == 8;
+  const int32_t twips = fr.borderWidths[kIndex[side]];
+  int32_t pixels = MulDiv(twips, vertical ? (w->resX > 0 ? w->resX : 96) : (w->resY > 0 ? w->resY : 96), 1440);
+  if (twips > 0 && pixels <= 0) {
+    const bool cell = fr.cell > 0 && TableCellValid(w, fr.cell);
+    const bool tableEdge = cell && ((side == 8 && !TableCellValid(w, w->cells[size_t(fr.cell)].next)) ||
+                                    (side == 2 && FindCellBelow(w, fr.cell) < 0));
+    if (!cell || ((side == 8 || side == 2) && !tableEdge)) return;
+    pixels = 1;
+  }
+  RECT band = box;
+  if (side == 1) band.bottom = box.top + pixels;
+  if (side == 2) band.top = box.bottom, band.bottom = box.bottom + pixels;
+  if (side == 4) band.right = box.left + pixels;
+  if (side == 8) band.left = box.right, band.right = box.right + pixels;
+  if (pixels > 1 && !dotted) {
+    FillBand(w, dc, band, colour);
+    return;
+  }
+  HPEN pen = CreatePen(twips <= 0 || dotted ? PS_DOT : PS_SOLID, 1, colour);
+  if (!pen) return;
+  HGDIOBJ old = SelectObject(dc, pen);
+  if (vertical) {
+    const int32_t x = side == 4 ? box.left : box.right - 1;
+    Line(dc, x, box.top, x, box.bottom);
+  } else {
+    const int32_t y = side == 1 ? box.top : box.bottom - 1;
+    Line(dc, box.left, y, box.right, y);
+  }
+  SelectObject(dc, old);
+  DeleteObject(pen);
+}
+
+// The borders of a text frame: its sides with their widths, white on a cell
+// row the block highlights whole.
 void DrawFrameBorders(WrxWindow* w, HDC dc, const WrxTextFrame& fr, int32_t right) {
   if (!fr.borderSides) return;
   const int32_t left = w->textRect.left + FrameLeft(fr), top = FrameTop(fr);
-  const int32_t bottom = top + std::max(0, fr.screenHeight);
-  const int32_t resX = w->resX > 0 ? w->resX : 96, resY = w->resY > 0 ? w->resY : 96;
+  const RECT box{left, top, right, top + std::max(0, fr.screenHeight)};
   // A text box's outline in its own colour and dash.
   WrxObjectLook look{};
   const bool own = fr.paraFrame > 0 && ObjectLook(w, fr.paraFrame, &look) && look.own && look.outline;
-  const bool cell = fr.cell > 0 && TableCellValid(w, fr.cell);
   int32_t bl, bc, el, ec;
   NormalisedHighlight(w, &bl, &bc, &el, &ec);
-  const bool highlighted = cell && CellRowHighlighted(w, fr.firstLine, bl, el);
+  const bool highlighted = fr.cell > 0 && TableCellValid(w, fr.cell) && CellRowHighlighted(w, fr.firstLine, bl, el);
   const COLORREF colour = highlighted ? RGB(255, 255, 255) : own ? look.outlineColour : RGB(0, 0, 0);
-  auto side = [&](int bit, int index) {
-    if (!(fr.borderSides & bit)) return;
-    const bool vertical = bit == 4 || bit == 8;
-    const int32_t twips = fr.borderWidths[index];
-    int32_t pixels = MulDiv(twips, vertical ? resX : resY, 1440);
-    if (twips > 0 && pixels <= 0) {
-      const bool tableEdge = (bit == 8 && !TableCellValid(w, w->cells[size_t(fr.cell)].next)) ||
-                             (bit == 2 && FindCellBelow(w, fr.cell) < 0);
-      if (!cell || ((bit == 8 || bit == 2) && !tableEdge)) return;
-      pixels = 1;
-    }
-    RECT band{left, top, right, bottom};
-    if (bit == 1) band.bottom = top + pixels;
-    if (bit == 2) band.top = bottom, band.bottom = bottom + pixels;
-    if (bit == 4) band.right = left + pixels;
-    if (bit == 8) band.left = right, band.right = right + pixels;
-    if (pixels > 1 && !(own && look.outline == 2)) {
-      FillBand(w, dc, band, colour);
-      return;
-    }
-    HPEN pen = twips <= 0 || (own && look.outline == 2) ? CreatePen(PS_DOT, 1, colour) : CreatePen(PS_SOLID, 1, colour);
-    if (!pen) return;
-    HGDIOBJ old = SelectObject(dc, pen);
-    if (vertical)
-      Line(dc, bit == 4 ? left : right - 1, top, bit == 4 ? left : right - 1, bottom);
-    else
-      Line(dc, left, bit == 1 ? top : bottom - 1, right, bit == 1 ? top : bottom - 1);
-    SelectObject(dc, old);
-    DeleteObject(pen);
-  };
-  side(1, 0);
-  side(2, 1);
-  side(4, 2);
-  side(8, 3);
+  for (int side : {1, 2, 4, 8})
+    if (fr.borderSides & side) DrawFrameBorder(w, dc, fr, box, side, colour, own && look.outline == 2);
 }
 
 }  // namespace
