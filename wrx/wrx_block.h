@@ -475,6 +475,9 @@ struct WrxWindow {
   int32_t defTabWidth;
   int32_t hiddenShown, footnoteShown, breakLinesShown;
   int32_t hdrFtrShown, hdrFtrEdit;
+  // Header or footer lines came in where they may lie below body text: the
+  // next paint first moves them to their section's start.
+  int32_t hdrFtrPlacementPending;
   int32_t protection;    // style 0x200 protects text
   int32_t trackPointer;  // cursor shape and link clicks without the focus
   int32_t caretShown, caretCreate, caretHeight;

@@ -601,6 +601,9 @@ int SetCharAttrib(WrxWindow* w, const AttrChange& c, int repaint) {
   if (w->hilight == 0) {
     w->inputFont = ApplyAttr(w, GetCurrentFont(w), c);
   } else {
+    // A format change is not undoable: steps recorded before it would bring
+    // back the text in its old fonts.
+    ReleaseUndo(w);
     int32_t l1 = w->hlFirstLine, l2 = w->hlLastLine, c1 = w->hlFirstCol, c2 = w->hlLastCol;
     if (l1 > l2 || (l1 == l2 && c1 > c2)) std::swap(l1, l2), std::swap(c1, c2);
     if (w->hilight == 1) c1 = 0, c2 = INT32_MAX;

@@ -769,7 +769,8 @@ int WrxSetPaperSize(HWND hwnd, int paper, int orientation, int repaint) {
 int WrxPrint(HWND hwnd, int askRange) {
   WrxWindow* w = GetWrxWindow(hwnd);
   if (!w || !w->printerAvailable || w->printing) return 0;
-  if (w->hilight && !NormalizeBlock(w)) return 0;
+  // A block of nothing is dropped, and the whole document prints.
+  if (w->hilight) NormalizeBlock(w);
   const int range = askRange ? AskPrintRange(w) : w->hilight ? WRX_IDC_PRINT_BLOCK : WRX_IDC_PRINT_ALL;
   if (!range) {
     // Cancelled from the preview: back to it.

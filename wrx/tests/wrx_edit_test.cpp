@@ -292,3 +292,33 @@ TEST_F(WrxEditTest, UndoBringsDeletedFramedTextBackInItsFrame) {
   SendMessageA(hwnd, WM_COMMAND, WRX_CMD_UNDO, 0);
   EXPECT_EQ(shape(), before);
 }
+
+TEST_F(WrxEditTest, ChangingTheFontOfTextEmptiesTheUndoStore) {
+  struct Case {
+    const char* name;
+    int command;  // a format command over the block, or 0 for the colour call
+  };
+  const Case cases[] = {{"bold", WRX_CMD_BOLD}, {"italic", WRX_CMD_ITALIC}, {"colour", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND hwnd = Make("plain text\r\n");
+    WrxWindow* w = GetWrxWindow(hwnd);
+    SetWrxCursorPos(hwnd, 0, 5, 0);
+    Type(hwnd, "new ");
+    ASSERT_FALSE(w->undo.empty());
+    // Without a block only the next typed text changes: the store stays.
+    if (c.command) SendMessageA(hwnd, WM_COMMAND, c.command, 0);
+    if (c.command) SendMessageA(hwnd, WM_COMMAND, c.command, 0);
+    EXPECT_FALSE(w->undo.empty());
+    SelectWrxText(hwnd, 0, 0, 0, 5, 0);
+    if (c.command)
+      SendMessageA(hwnd, WM_COMMAND, c.command, 0);
+    else
+      SetWrxColor(hwnd, RGB(200, 0, 0), 1);
+    EXPECT_TRUE(w->undo.empty());
+    EXPECT_EQ(WrxMenuEnable(hwnd, WRX_CMD_UNDO), UINT(MF_GRAYED));
+    SetWrxFlags(hwnd, WRXF_SILENT);
+    SendMessageA(hwnd, WM_COMMAND, WRX_CMD_UNDO, 0);
+    EXPECT_EQ(LineText(hwnd, 0), "plainnew  text") << "the typing stays";
+  }
+}

@@ -848,3 +848,16 @@ TEST_F(WrxPrintTest, APrintersOrientationTurnsEverySectionWhenTheHostAsks) {
     for (size_t s = 0; s < 2; ++s) EXPECT_EQ(w->sections[s].orientation == 2, whole) << "section " << s;
   }
 }
+
+// A block of nothing (both ends at one place) is no block: the whole
+// document prints.
+TEST_F(WrxPrintTest, AnEmptyBlockPrintsTheWholeDocument) {
+  HWND hwnd = Document();
+  ASSERT_EQ(WrxPrint(hwnd, 0), 1);
+  const std::vector<std::string> whole = g_calls;
+  g_calls.clear();
+  SelectWrxText(hwnd, 1, 2, 1, 2, 0);
+  EXPECT_EQ(WrxPrint(hwnd, 0), 1);
+  EXPECT_EQ(g_calls, whole);
+  EXPECT_EQ(GetWrxWindow(hwnd)->hilight, 0);
+}
