@@ -518,6 +518,24 @@ int MouseToLineCol(WrxWindow* w, LPARAM position, int pageFlag) {
   return 1;
 }
 
+namespace {
+
+// Whether client x lies between the paragraph's left and right indents in
+// the frame (or column) that holds the line: where text can be typed.
+bool WithinIndents(WrxWindow* w, int32_t line, int32_t clientX) {
+  const WrxLine* l = w->lines[line];
+  // Unwrapped lines run on past the window's edge.
+  if (!w->arg.wordWrap || l->para < 0 || size_t(l->para) >= w->paras.size()) return true;
+  const wrxfmt::WrxParaRecord& p = w->paras[size_t(l->para)];
+  const int32_t res = w->resX > 0 ? w->resX : 96;
+  const int32_t x = clientX - w->textRect.left + w->hOffset;
+  const int32_t frameLeft = GetColumnX(w, -1, line, 0) - LineStartX(w, line);
+  return x >= frameLeft + MulDiv(p.leftIndent, res, 1440) &&
+         x < frameLeft + GetLineTextWidth(w, line) - MulDiv(p.rightIndent, res, 1440);
+}
+
+}  // namespace
+
 int SetMouseCursor(WrxWindow* w, LPARAM position, int buttonUp) {
   if (!buttonUp) {
     if (HCURSOR drag = DragObjectCursor(w, short(LOWORD(position)), short(HIWORD(position)))) {
@@ -536,7 +554,8 @@ int SetMouseCursor(WrxWindow* w, LPARAM position, int buttonUp) {
     module = CursorModule();
   } else if (!w->arg.readOnly && w->mouseEdge == ' ') {
     const WrxFont& f = w->fonts[id];
-    if ((w->protection && (f.style & 0x200)) || (onChar && (f.style & wrxfmt::kPictureStyle)))
+    if (!WithinIndents(w, line, short(LOWORD(position))) || (w->protection && (f.style & 0x200)) ||
+        (onChar && (f.style & wrxfmt::kPictureStyle)))
       shape = IDC_ARROW;
     else
       shape = IDC_IBEAM;

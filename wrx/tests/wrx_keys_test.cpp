@@ -294,6 +294,36 @@ TEST_F(WrxKeysTest, TypingQueuedAfterAnAcceleratorIsKept) {
 // cursor over a cell border, the tab cursor over a stop, the plus over a
 // frame's edge, the sizing arrows over markers and handles; nothing over
 // plain text or in a read-only window.
+// Over a paragraph the I-beam shows only between its indents; beside them,
+// in the margin the indents leave, the arrow.
+TEST_F(WrxKeysTest, TheIBeamShowsBetweenTheParagraphsIndentsOnly) {
+  WrxWindow* w = Window("{\\rtf1\\pard\\li1440\\ri1440 An indented paragraph of a few words\\par}", WRX_WORDWRAP);
+  HWND hwnd = w->hwnd;
+  SetFocus(hwnd);
+  ASSERT_EQ(w->resX, 96);
+  ASSERT_EQ(w->arg.readOnly, 0);
+  const int32_t left = w->textRect.left - w->hOffset, width = GetLineTextWidth(w, 0);
+  const int y = w->textRect.top + GetLineHeight(w, 0) / 2;
+  const HCURSOR ibeam = LoadCursorA(nullptr, IDC_IBEAM), arrow = LoadCursorA(nullptr, IDC_ARROW);
+  struct Case {
+    const char* name;
+    int x;
+    HCURSOR expected;
+  };
+  const Case cases[] = {
+      {"left of the left indent", left + 40, arrow},
+      {"just inside the left indent", left + 98, ibeam},
+      {"in the middle", left + width / 2, ibeam},
+      {"right of the right indent", left + width - 40, arrow},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetCursor(nullptr);
+    SendMessageA(hwnd, WM_MOUSEMOVE, 0, Point(c.x, y));
+    EXPECT_EQ(GetCursor(), c.expected);
+  }
+}
+
 TEST_F(WrxKeysTest, DragObjectsChooseThePointer) {
   WrxWindow* w = Window("Some text\r\n", WRX_WORDWRAP);
   const HINSTANCE own = GetModuleHandleA(nullptr);
