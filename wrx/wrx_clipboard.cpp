@@ -480,6 +480,7 @@ int InsertTextAt(WrxWindow* w, const char* text, int32_t length, const uint8_t* 
         std::max(0, (w->arg.wordWrap ? WRX_MAXLINELEN * 3 / 4 : WRX_MAXLINELEN) - w->lines[line]->length - 1);
     const int32_t start = k;
     bool lineEnd = false, crlf = false, roomBreak = false;
+    int32_t trailing = 0;  // a line end after a paragraph end, taken with it
     while (k < length && text[k]) {
       const uint8_t c = uint8_t(text[k]);
       if (c == 13 && k + 1 < length && text[k + 1] == 10) {
@@ -493,10 +494,13 @@ int InsertTextAt(WrxWindow* w, const char* text, int32_t length, const uint8_t* 
       ++k;
       if (w->arg.wordWrap && c == w->paraEnd) {
         lineEnd = true;
+        // The line end that follows ends the same paragraph, not another.
+        if (k < length && text[k] == 13) trailing = k + 1 < length && text[k + 1] == 10 ? 2 : 1;
         break;
       }
     }
     int32_t n = k - start;
+    k += trailing;
     // A section break never starts a chunk.
     int32_t skip = n > 0 && uint8_t(text[start]) == WRX_SECTBREAK ? 1 : 0;
     if (n - skip > 0) {
@@ -505,7 +509,7 @@ int InsertTextAt(WrxWindow* w, const char* text, int32_t length, const uint8_t* 
       col += n - skip;
     }
     if (crlf) k += 2;
-    if (!lineEnd || (k >= length && !crlf && !(w->arg.wordWrap && n > 0 && uint8_t(text[k - 1]) == w->paraEnd)))
+    if (!lineEnd || (k >= length && !crlf && !(w->arg.wordWrap && n > 0 && uint8_t(text[start + n - 1]) == w->paraEnd)))
       continue;
     if (w->arg.wordWrap && crlf && !noParaEnd) {
       const WrxLine* l = w->lines[line];

@@ -307,6 +307,10 @@ TEST_F(WrxHostCallsTest, ABufferGoesInAtTheCursor) {
       {"one line", 0, "new ", 1, {"ab new cd", "ef"}},
       {"lines", 0, "one\r\ntwo\r\nthree ", 0, {"ab one", "two", "three cd", "ef"}},
       {"nothing", 0, "", 1, {"ab cd", "ef"}},
+      // Wrapped: a line end after a paragraph end ends that same paragraph.
+      {"a paragraph end and its line end", WRX_WORDWRAP, "x\x15\r\ny", 0, {"ab x\x15", "ycd\x15", "ef\x15"}},
+      {"a line end alone", WRX_WORDWRAP, "x\r\ny", 0, {"ab x\x15", "ycd\x15", "ef\x15"}},
+      {"a paragraph end alone", WRX_WORDWRAP, "x\x15y", 0, {"ab x\x15", "ycd\x15", "ef\x15"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
