@@ -363,9 +363,10 @@ int WrxMetafileFromFile(HWND hwnd, const char* fileName, int alignment, int inse
 }
 
 namespace {
+// Whether the file is shorter than `size` bytes, or cannot be opened.
 bool FileShorterThan(const char* name, long size) {
   FILE* f = fopen(name, "rb");
-  if (!f) return false;
+  if (!f) return true;
   const bool shorter = fseek(f, 0, SEEK_END) == 0 && ftell(f) < size;
   fclose(f);
   return shorter;
@@ -379,11 +380,14 @@ int WrxInsertPictureFile(HWND hwnd, const char* fileName, int noLink, int alignm
   const bool ask = !fileName || !*fileName;
   int kind = 0;
   if (ask) {
-    // A file that cannot be read is asked for again.
-    do {
+    // A file that is no picture is told, and asked for again.
+    for (;;) {
       if (!GetWrxFileName(w, 1, asked, sizeof asked, kWrxPictureFilter)) return -1;
       kind = DetectPictureFile(w, asked, 1);
-    } while (kind == 0 && FileShorterThan(asked, 14));
+      if (kind == 1 || kind == 2) break;
+      // Files it could not read it told of itself.
+      if (!FileShorterThan(asked, 22)) WrxErrorBox(w, 67, "WrxInsertPictureFile");
+    }
     fileName = asked;
   } else {
     kind = DetectPictureFile(w, fileName, 1);
