@@ -67,7 +67,10 @@ int32_t LastShownLine(WrxWindow* w) {
 
 void SetFirstLine(WrxWindow* w, int32_t first) {
   first = std::clamp(first, 0, w->lineCount - 1);
-  if (first != w->firstLine) w->paintScope = 3;
+  if (first != w->firstLine) {
+    w->paintScope = 3;
+    w->tallLine = -1, w->tallLineOffset = 0;
+  }
   w->firstLine = first;
   w->curRow = w->curLine - w->firstLine;
 }
@@ -360,7 +363,23 @@ int PageDown(WrxWindow* w, int fromKey) {
   return 1;
 }
 
+namespace {
+
+// A sixth of the window: one step inside a line taller than the window.
+int32_t TallStep(const WrxWindow* w) { return std::max<int32_t>(1, (w->textRect.bottom - w->textRect.top) / 6); }
+
+bool TallerThanWindow(WrxWindow* w, int32_t line) {
+  return !w->arg.pageMode && GetLineHeight(w, line) > w->textRect.bottom - w->textRect.top;
+}
+
+}  // namespace
+
 int ScrollLineUp(WrxWindow* w) {
+  if (TallLineShift(w) > 0) {
+    w->tallLineOffset = std::max(0, w->tallLineOffset - TallStep(w));
+    w->paintScope = 3;
+    return 1;
+  }
   if (w->firstLine == 0 && w->curLine == 0) return 1;
   w->curLine = std::max(0, w->curLine - 1);
   SetFirstLine(w, w->firstLine - 1);
@@ -369,6 +388,19 @@ int ScrollLineUp(WrxWindow* w) {
 }
 
 int ScrollLineDown(WrxWindow* w) {
+  // The first line shown is taller than the window: its lower part comes
+  // into view a sixth of the window at a time.
+  const int32_t first = w->firstLine;
+  if (TallerThanWindow(w, first)) {
+    const int32_t shift = TallLineShift(w);
+    const int32_t room = GetLineHeight(w, first) - (w->textRect.bottom - w->textRect.top);
+    if (shift < room) {
+      w->tallLine = first;
+      w->tallLineOffset = std::min(room, shift + TallStep(w));
+      w->paintScope = 3;
+      return 1;
+    }
+  }
   if (w->firstLine >= w->lineCount - 1) return 1;
   w->curLine = std::min(w->lineCount - 1, w->curLine + 1);
   SetFirstLine(w, w->firstLine + 1);
