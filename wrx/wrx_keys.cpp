@@ -368,8 +368,10 @@ namespace {
 // A sixth of the window: one step inside a line taller than the window.
 int32_t TallStep(const WrxWindow* w) { return std::max<int32_t>(1, (w->textRect.bottom - w->textRect.top) / 6); }
 
+// A window of no height (hidden or minimised) holds no line whole.
 bool TallerThanWindow(WrxWindow* w, int32_t line) {
-  return !w->arg.pageMode && GetLineHeight(w, line) > w->textRect.bottom - w->textRect.top;
+  const int32_t window = w->textRect.bottom - w->textRect.top;
+  return !w->arg.pageMode && window > 0 && GetLineHeight(w, line) > window;
 }
 
 }  // namespace
