@@ -855,6 +855,9 @@ int CalcParaSpacing(WrxWindow* w, int32_t line, int32_t height, int32_t* before,
 int GetLineParaSpacing(WrxWindow* w, int32_t line, int32_t height, int32_t* before, int32_t* after, int screen);
 int32_t GetLineHeight(WrxWindow* w, int32_t line);
 int32_t CalcLineY(WrxWindow* w, int32_t line);
+// Pixels of the first line shown that lie above the window: a line taller
+// than the window is scrolled inside (row view only).
+int32_t TallLineShift(const WrxWindow* w);
 int32_t GetLineTop(WrxWindow* w, int32_t line);
 int32_t YToLine(WrxWindow* w, int32_t x, int32_t y);
 // Page view: the line the cursor goes to from line `from` when it moves down

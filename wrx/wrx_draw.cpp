@@ -758,7 +758,7 @@ int DrawScreenRows(WrxWindow* w, int32_t firstRow, int32_t lastRow) {
   const int32_t frameLeft = w->textRect.left + w->hOffset;
   const int32_t right = w->textRect.right + w->hOffset;
   const int32_t bottom = w->textRect.bottom;
-  int32_t y = w->textRect.top;
+  int32_t y = w->textRect.top - TallLineShift(w);
   for (int32_t row = 0; row < firstRow && w->firstLine + row < w->lineCount; ++row)
     y += GetLineHeight(w, w->firstLine + row);
   bool stopNext = false;
@@ -839,7 +839,8 @@ uint64_t ScreenRowsDigest(WrxWindow* w) {
   // The window's settings the rows are drawn by.
   d.Bytes(&w->arg, sizeof w->arg);
   d.Bytes(&w->textRect, sizeof w->textRect);
-  const int64_t place[] = {w->firstLine, w->lineCount, w->hOffset, w->vScrollPos, w->zoom, w->resX, w->resY};
+  const int64_t place[] = {w->firstLine, w->lineCount, w->hOffset,        w->vScrollPos,
+                           w->zoom,      w->resX,      w->resY,           TallLineShift(w)};
   const int64_t colours[] = {w->backColor, w->statusText, w->statusBack, w->linkColor};
   const int64_t selection[] = {w->hilight,    w->hlFirstLine, w->hlFirstCol,
                                w->hlLastLine, w->hlLastCol,   w->pictureSelected};

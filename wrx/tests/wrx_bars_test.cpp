@@ -2,6 +2,7 @@
 // they tell the host, what a press or typed name changes, and where the text
 // area goes. The windows are shown, since only a window on the screen
 // paints and updates them.
+#include "wrx/tests/wrx_pixels.h"
 #include "wrx/tests/wrx_test_host.h"
 #include "wrx/wrx_block.h"
 #include "wrx/wrx_paramodel.h"
@@ -199,6 +200,35 @@ TEST_F(WrxBarsTest, CrossedBorderStripsGetTheirBackgroundBack) {
   EXPECT_EQ(p.At(left.x, left.y), 0xFFFFFFu) << "left strip";
   EXPECT_EQ(p.At(top.x, top.y), 0xFFFFFFu) << "top strip";
   EXPECT_EQ(p.At(right.x, right.y), 0u) << "the right edge was not crossed";
+
+TEST_F(WrxBarsTest, TheStatusLineShowsTheModeAnInsertPressChose) {
+  HWND hwnd = Shown("some text\r\n", WRX_STATUSLINE);
+  ASSERT_NE(hwnd, nullptr);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  const RECT status{client.left, w->textRect.bottom, client.right, client.bottom};
+  auto statusPixels = [&]() {
+    const Pixels p = CaptureClient(hwnd);
+    std::vector<uint32_t> rows;
+    for (int y = status.top; y < status.bottom && y < p.height; ++y)
+      for (int x = status.left; x < status.right && x < p.width; ++x) rows.push_back(p.At(x, y));
+    return rows;
+  };
+  auto redrawn = [&]() {
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    return statusPixels();
+  };
+  const std::vector<uint32_t> inserting = statusPixels();
+  ASSERT_FALSE(inserting.empty());
+  for (const int mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    SendMessageA(hwnd, WM_COMMAND, WRX_CMD_INSERTMODE, 0);
+    ASSERT_EQ(w->insertMode, mode);
+    const std::vector<uint32_t> shown = statusPixels();
+    EXPECT_EQ(shown, redrawn()) << "the line shows the new mode without waiting for a repaint";
+    EXPECT_EQ(shown == inserting, mode == 1) << "\"OT \" and \"INS\" differ";
+  }
 }
 
 TEST_F(WrxBarsTest, ToolbarTakesTypedNamesAndSizesAndItsButtons) {

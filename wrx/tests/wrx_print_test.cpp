@@ -207,6 +207,32 @@ TEST_F(WrxPrintTest, CancelInTheBoxAbortsTheJobWithoutABox) {
   EXPECT_TRUE(IsWindowEnabled(hwnd));
 }
 
+TEST_F(WrxPrintTest, TheCancelBoxStandsCentredOverItsOwner) {
+  HWND hwnd = Document();
+  HWND host = GetAncestor(hwnd, GA_ROOT);
+  RECT was{};
+  GetWindowRect(host, &was);
+  SetWindowPos(host, nullptr, 40, 30, 700, 500, SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT box{}, owner{};
+  HWND focus = nullptr, cancel = nullptr;
+  g_atEndPage = [&]() {
+    WrxWindow* w = GetWrxWindow(hwnd);
+    if (!w->abortBox || box.right) return;
+    GetWindowRect(w->abortBox, &box);
+    GetWindowRect(GetWindow(w->abortBox, GW_OWNER), &owner);
+    focus = GetFocus();
+    cancel = GetDlgItem(w->abortBox, IDCANCEL);
+  };
+  const int printed = WrxPrint(hwnd, 0);
+  SetWindowPos(host, nullptr, was.left, was.top, was.right - was.left, was.bottom - was.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  ASSERT_EQ(printed, 1);
+  ASSERT_GT(box.right, box.left) << "the box was up while the pages went out";
+  EXPECT_NEAR((box.left + box.right) / 2, (owner.left + owner.right) / 2, 1);
+  EXPECT_NEAR((box.top + box.bottom) / 2, (owner.top + owner.bottom) / 2, 1);
+  EXPECT_EQ(focus, cancel) << "Enter or Space cancels at once";
+}
+
 TEST_F(WrxPrintTest, WithoutAPrinterNothingPrints) {
   HWND hwnd = Document();
   g_failAt = 0;  // the printer's context cannot be made: the window keeps no printer
