@@ -3,6 +3,7 @@
 #include "wrx/tests/wrx_test_host.h"
 #include "wrx/wrx_block.h"
 #include "wrx/wrx_paramodel.h"
+#include "wrx/wrx_styles.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,46 @@ TEST_F(WrxParaTest, CommandsChangeTheSelectedParagraphsAndShareRecords) {
   SendMessageA(hwnd, WM_COMMAND, WRX_CMD_BULLET, 0);
   EXPECT_TRUE(Para(hwnd, 0).flags & wrxpara::kBullet);
   EXPECT_EQ(Para(hwnd, 0).leftIndent, 1080);
+}
+
+TEST_F(WrxParaTest, AnIndentChangeLinesTheSelectionUpOnTheCursorParagraph) {
+  HWND hwnd = Make();
+  WrxWindow* w = GetWrxWindow(hwnd);
+  w->rulerSnap = 0;
+  SetWrxCursorPos(hwnd, 0, 0, 0);
+  ASSERT_TRUE(SetWrxParaIndent(hwnd, 1440, 0, 0, 0));
+  SetWrxCursorPos(hwnd, 2, 0, 0);
+  ASSERT_TRUE(SetWrxParaIndent(hwnd, 360, 0, 0, 0));
+  ASSERT_EQ(Para(hwnd, 0).leftIndent, 1440);
+  ASSERT_EQ(Para(hwnd, 2).leftIndent, 360);
+  // The cursor in the first paragraph, the block over all three: each
+  // starts from the first one's indents.
+  SelectWrxText(hwnd, 0, 1, 2, 3, 0);
+  SetWrxCursorPos(hwnd, 0, 2, 0);
+  w->hilight = 2, w->hlFirstLine = 0, w->hlFirstCol = 1, w->hlLastLine = 2, w->hlLastCol = 3;
+  ASSERT_TRUE(SetWrxParaIndent(hwnd, 180, 0, 0, 0));
+  for (long line : {0L, 1L, 2L}) EXPECT_EQ(Para(hwnd, line).leftIndent, 1620) << line;
+  EXPECT_EQ(ParaId(hwnd, 0), ParaId(hwnd, 2)) << "one record again";
+}
+
+TEST_F(WrxParaTest, NormalOnAnEditedStyleClearsItsWholeFlagWord) {
+  HWND hwnd = Make();
+  SetWrxCursorPos(hwnd, 0, 0, 0);
+  ASSERT_TRUE(ParaBoxParam(hwnd, wrxpara::kBorderTop | wrxpara::kBorderBottom, 0, ""));
+  ASSERT_TRUE(SetWrxParaFlags(hwnd, wrxpara::kCentred, 1, 0));
+  const int id = EditStyleParam(hwnd, 1, "Boxed", 1, 2, 0);
+  ASSERT_GE(id, 2);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  ASSERT_NE(EditedStylePara(w).flags & wrxpara::kBorderTop, 0) << "the item took the paragraph's box";
+  ASSERT_TRUE(WrxNormalPara(hwnd, 0));
+  const wrxfmt::WrxParaRecord item = EditedStylePara(w);
+  EXPECT_EQ(item.flags, 0) << "no borders and no explicit left bit";
+  EXPECT_EQ(item.spaceBefore, 0);
+  ASSERT_EQ(EditStyleParam(hwnd, 0, nullptr, 0, 0, 0), id);
+  // Outside an edit the borders stay and the paragraph is left aligned.
+  ASSERT_TRUE(WrxNormalPara(hwnd, 0));
+  EXPECT_EQ(Para(hwnd, 0).flags & (wrxpara::kBorderBits | wrxpara::kLeft | wrxpara::kCentred),
+            wrxpara::kBorderTop | wrxpara::kBorderBottom | wrxpara::kLeft);
 }
 
 TEST_F(WrxParaTest, TabStopsAreSharedClearedAndLeaveTheRestAlone) {

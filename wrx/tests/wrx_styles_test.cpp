@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 using namespace wrxtest;
 
@@ -63,6 +64,19 @@ TEST_F(WrxStylesTest, FixedItemsAndSlots) {
   const size_t size = w->styles.size();
   EXPECT_EQ(NewStyleSlot(w), 2);
   EXPECT_EQ(w->styles.size(), size);
+}
+
+TEST_F(WrxStylesTest, AWindowThatNeverTouchesStylesHasAndWritesTheFixedItems) {
+  HWND hwnd = Make();
+  WrxWindow* w = W(hwnd);
+  ASSERT_GE(w->styles.size(), 2u) << "made with the window";
+  EXPECT_STREQ(GetStyle(w, 0).name, "Normal");
+  EXPECT_EQ(GetStyle(w, 0).inUse, 1);
+  EXPECT_STREQ(GetStyle(w, 1).name, "Default Paragraph Font");
+  std::string rtf;
+  ASSERT_TRUE(RtfDocumentBytes(w, 0, rtf));
+  EXPECT_NE(rtf.find("Normal;"), std::string::npos) << rtf.substr(0, 400);
+  EXPECT_NE(rtf.find("Default Paragraph Font;"), std::string::npos);
 }
 
 TEST_F(WrxStylesTest, EditStartsAndEndsAndFindsNamesInAnyCase) {
