@@ -226,6 +226,11 @@ int FindOrAddTab(WrxWindow* w, int32_t hint, const wrxpara::WrxTab& t) {
   std::vector<uint8_t> used(w->tabs.size(), 0);
   for (const auto& p : w->paras)
     if (p.tabId > 0 && size_t(p.tabId) < used.size()) used[size_t(p.tabId)] = 1;
+  // A style's stops are in use too: reusing them would change the style.
+  for (size_t k = 0; k < w->styles.size(); ++k) {
+    const int32_t id = GetStyle(w, int(k)).tabId;
+    if (id > 0 && size_t(id) < used.size()) used[size_t(id)] = 1;
+  }
   for (size_t k = 1; k < used.size(); ++k)
     if (!used[k]) {
       w->tabs[k] = wrxpara::TabToRecord(t);

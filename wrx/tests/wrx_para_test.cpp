@@ -127,6 +127,30 @@ TEST_F(WrxParaTest, TabStopsAreSharedClearedAndLeaveTheRestAlone) {
   EXPECT_EQ(Para(hwnd, 0).leftIndent, 720);
 }
 
+TEST_F(WrxParaTest, AFullTabTableNeverTakesTheStopsOfAStyle) {
+  HWND hwnd = Make();
+  WrxWindow* w = GetWrxWindow(hwnd);
+  SetWrxCursorPos(hwnd, 0, 0, 0);
+  ASSERT_TRUE(WrxSetTab(hwnd, 0, 1440, 0));
+  const int style = EditStyleParam(hwnd, 1, "Tabbed", 1, 2, 0);
+  ASSERT_GE(style, 2);
+  ASSERT_EQ(EditStyleParam(hwnd, 0, nullptr, 0, 0, 0), style);
+  const int32_t styleTabs = GetStyle(w, style).tabId;
+  ASSERT_GT(styleTabs, 0);
+  ASSERT_TRUE(ClearParaFlags(hwnd, 0));  // now only the style uses those stops
+  ASSERT_EQ(Para(hwnd, 0).tabId, 0);
+  for (int32_t k = 0; w->tabs.size() < size_t(wrxfmt::kMaxTabRecords); ++k) {
+    wrxpara::WrxTab t{};
+    ASSERT_TRUE(wrxpara::SetStop(t, 10000 + k, 0, 0));
+    w->tabs.push_back(wrxpara::TabToRecord(t));
+  }
+  ASSERT_TRUE(WrxSetTab(hwnd, 1, 2880, 0));
+  EXPECT_NE(Para(hwnd, 0).tabId, styleTabs) << "a record a style uses is not free";
+  const wrxpara::WrxTab kept = wrxpara::TabFromRecord(w->tabs[size_t(styleTabs)]);
+  ASSERT_EQ(kept.count, 1);
+  EXPECT_EQ(kept.positions[0], 1440) << "the style keeps its stop";
+}
+
 TEST_F(WrxParaTest, TwentyFirstStopIsRefusedAndPlainWindowsChangeNothing) {
   HWND hwnd = Make();
   SetWrxFlags(hwnd, WRXF_SILENT);
