@@ -131,14 +131,13 @@ TEST_F(WrxParaTest, AFullTabTableNeverTakesTheStopsOfAStyle) {
   HWND hwnd = Make();
   WrxWindow* w = GetWrxWindow(hwnd);
   SetWrxCursorPos(hwnd, 0, 0, 0);
-  ASSERT_TRUE(WrxSetTab(hwnd, 0, 1440, 0));
   const int style = EditStyleParam(hwnd, 1, "Tabbed", 1, 2, 0);
   ASSERT_GE(style, 2);
+  ASSERT_TRUE(WrxSetTab(hwnd, 0, 1440, 0));  // a stop of the style alone
   ASSERT_EQ(EditStyleParam(hwnd, 0, nullptr, 0, 0, 0), style);
   const int32_t styleTabs = GetStyle(w, style).tabId;
   ASSERT_GT(styleTabs, 0);
-  ASSERT_TRUE(ClearParaFlags(hwnd, 0));  // now only the style uses those stops
-  ASSERT_EQ(Para(hwnd, 0).tabId, 0);
+  for (const auto& p : w->paras) ASSERT_NE(p.tabId, styleTabs) << "no paragraph record holds them";
   for (int32_t k = 0; w->tabs.size() < size_t(wrxfmt::kMaxTabRecords); ++k) {
     wrxpara::WrxTab t{};
     ASSERT_TRUE(wrxpara::SetStop(t, 10000 + k, 0, 0));
