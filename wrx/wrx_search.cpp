@@ -137,7 +137,10 @@ int ReplaceInLine(WrxWindow* w, int32_t line, int32_t col, size_t matchLength, c
     }
     endLine = l, endCol = int32_t(c + rest);
   }
-  const int32_t keepId = GetCharFont(w, endLine, std::max(0, endCol - 1));
+  // The new characters take the font of the last one the match had on its
+  // own line.
+  const int32_t keepId =
+      GetCharFont(w, line, line == endLine ? std::max(0, endCol - 1) : std::max(0, w->lines[line]->length - 1));
   const int32_t headLength = w->lines[line]->length;
   const int32_t newLength = line == endLine ? headLength - int32_t(matchLength) + int32_t(with.size())
                                             : col + int32_t(with.size()) + (w->lines[endLine]->length - endCol);
