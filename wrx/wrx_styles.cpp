@@ -300,7 +300,7 @@ int EditStyleParam(HWND hwnd, int start, const char* name, int isNew, int kind, 
   if (named && !start) return -1;  // nothing to end
   std::string asked;
   if (!named) {
-    if (!start || !AskStyleToEdit(w, &asked, &isNew, &kind)) return -1;
+    if (!AskStyleToEdit(w, &asked, &isNew, &kind)) return -1;  // with or without start
     name = asked.c_str();
   }
   int id = wrxstyle::FindByName(w->styles, name);
