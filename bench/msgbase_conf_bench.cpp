@@ -26,7 +26,7 @@
 #include "bench/bench_clock.h"
 
 namespace {
-constexpr int kFolders = 16000;
+constexpr int kFolders = 15999;  // the most a list holds below its "Too many folders!" notice
 constexpr int kRounds = 5;
 
 // The best of kRounds runs; `first` (when given) gets the first run's time,

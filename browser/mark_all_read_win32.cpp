@@ -17,6 +17,7 @@
 #include "core/appstate.h"
 #include "core/file_exists.h"
 #include "core/fileio.h"
+#include "core/folder_names.h"
 #include "core/paths.h"
 #include "core/resstr.h"
 #include "core/ui_seams.h"
@@ -54,6 +55,8 @@ void EraseUserInfo(const char* userDir, const ConfRec& rec) {
     EraseFile(path);
   for (const std::string& directory : directories)
     if (JoinPath(path, sizeof path, {userDir, directory.c_str()})) RemoveDirectoryA(path);  // only when empty
+  // The user's own directory too, once it holds nothing more.
+  RemoveDirectoryA(userDir);
 }
 
 int MarkSelectedFolders(int command) {
@@ -93,7 +96,10 @@ void MarkAllReadCommand(int command) {
   MarkAllReadRequest request;
   request.command = command;
   ConfRec* open = OpenFolder();
-  request.folderName = open ? open->name : g_topic.openName;
+  // The question names the folder as the user sees it, not as it is stored.
+  char shown[sizeof open->name + 1];
+  lstrcpynA(shown, open ? open->name : g_topic.openName, sizeof shown);
+  request.folderName = FixNameCase(shown);
   request.confirm = AskYesNo;
   if (!MarkAllRead(g_topic.log ? &LogCva : nullptr, request) || !g_topic.log) return;
   MarkOpenTopicRead();

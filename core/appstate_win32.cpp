@@ -89,8 +89,10 @@ static void StatusPrintToLog(const char* text) { DebugLogF("%s", text); }
 
 static void DefaultBeep(UINT type) { MessageBeep(type); }
 
-const UiSeams kDefaultUiSeams = {WINAPI_MessageBox, DefaultDialogBox, NoStatusBar,
-                                 DefaultWinHelp,    StatusPrintToLog, DefaultBeep};
+static void NoStatusWindow() {}
+
+const UiSeams kDefaultUiSeams = {WINAPI_MessageBox, DefaultDialogBox, NoStatusBar,   DefaultWinHelp,
+                                 StatusPrintToLog,  DefaultBeep,      NoStatusWindow};
 // A seam for the whole process, replaced by tests.
 UiSeams g_ui = kDefaultUiSeams;
 const PromptSeam kDefaultPromptSeam = {nullptr};

@@ -16,6 +16,8 @@ struct UiSeams {
   void (*statusPrint)(const char* text);
   // MessageBeep: the sound a warning box makes with the user's Sound setting.
   void (*beep)(UINT type);
+  // Closes the status window as its Cl&ose button does; by default there is none.
+  void (*closeStatusWindow)();
 };
 
 extern UiSeams g_ui;

@@ -13,8 +13,10 @@ extern VirtualArray ImportQueue;
 
 // Loads import.dat. With lock true the file stays open, unshared, until
 // SaveImportQueue; with lock false it is read and closed. A missing file is an
-// empty queue (taking the lock creates it). A damaged file is reported and
-// left untouched.
+// empty queue (taking the lock creates it), and so is one of the older form
+// "ZAVIDORU 1.00". A file of another form fails quietly and is left as it
+// is; a current one with a damaged entry is kept aside and written again
+// (with the lock), with a notice.
 bool LockImportQueue(bool lock);
 // Writes the queue back and releases the lock. False (reported) when the file
 // can't be opened or a write fails.
@@ -26,9 +28,9 @@ bool QueueImport(const char* service, const char* path, const char* kind, uint32
 // Removes the entry with exactly this path (without regard to case, not made
 // absolute). True when one was removed and the queue saved.
 bool UnqueueImport(const char* path);
-// The file an entry names, as this instance reaches it: a path stored
-// relative to the data directory ("~" first) is joined to it. False when the
-// result does not fit.
+// The file an entry names, as this instance reaches it: a path given with
+// "~" first is joined to the data directory, one stored without its drive
+// lies on the current drive. False when the result does not fit.
 bool ImportQueueFilePath(const char* stored, char* out, size_t size);
 inline std::string ImportQueueFilePath(const char* stored) {
   char out[260];

@@ -14,7 +14,6 @@
 #include "core/appstate.h"
 #include "core/debuglog.h"
 #include "core/folder_paths.h"
-#include "core/help.h"
 #include "core/ini.h"
 #include "core/resstr.h"
 #include "core/service_dirs.h"
@@ -54,14 +53,8 @@ void RefreshList(HWND dialog) {
   DebugLog("RefreshList After LB_RESETCONTENT\n");
   const bool entries = ImportQueue.Count() > 0;
   if (entries) DebugLogF("RefreshList IMQueueSize > 0; IMQueueSize=%u\n", ImportQueue.Count());
-  for (std::string& line : lines) {
+  for (const std::string& line : lines) {
     if (entries) DebugLog("RefreshList for(i++)\n");
-    // A file of the data directory is stored relative to it; the user sees
-    // where it lies.
-    if (!line.empty() && line[0] == '~') {
-      const std::string file = QueueLinePath(line);
-      line = ImportQueueFilePath(file.c_str()) + line.substr(file.size());
-    }
     SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
   }
   DebugLog("RefreshList Before LB_SETCURSEL\n");
@@ -119,7 +112,6 @@ INT_PTR OnQueueCommand(HWND dialog, int id) {
     case IDC_QUEUE_ADD: AddToQueue(dialog); return 1;
     case IDC_QUEUE_DELETE: DeleteSelected(dialog); return 1;
     case IDC_QUEUE_REFRESH: RefreshListTraced(dialog); return 1;
-    case IDC_HELP_BUTTON: ShowHelp(HELPCTX_KEY, "Message Import Queue"); return 1;
     case IDOK:
     case IDCANCEL:
       g_queueDialog = nullptr;
@@ -130,6 +122,7 @@ INT_PTR OnQueueCommand(HWND dialog, int id) {
 }
 
 INT_PTR CALLBACK QueueProcBody(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  // The common hook answers &Help as every dialog's.
   DlgInitHook(dialog, message, wParam, lParam);
   switch (message) {
     case WM_INITDIALOG: OpenQueue(dialog); return 1;
@@ -304,7 +297,6 @@ bool OnAddQueueCommand(HWND dialog, int id, int code) {
       if (code == CBN_SELCHANGE) ServiceChanged(dialog);
       break;
     case IDC_ADDQUEUE_BROWSE: Browse(dialog); break;
-    case IDC_HELP_BUTTON: ShowHelp(HELPCTX_KEY, "Add to Message Import Queue"); break;
     case IDOK: AcceptAddQueue(dialog); return true;
     case IDCANCEL:
       DragAcceptFiles(dialog, FALSE);
@@ -345,8 +337,11 @@ INT_PTR CALLBACK AddQueueDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 void ShowImportQueue(HWND owner, const char* selectedFolder) {
   // The add dialog offers the service of the folder selected in the
   // MessageBase window first, else "local".
+  // With several folders selected (names separated by blanks), the first counts.
   g_preselectedService[0] = 0;
   const char* colon = selectedFolder ? std::strchr(selectedFolder, ':') : nullptr;
+  const char* blank = selectedFolder ? std::strchr(selectedFolder, ' ') : nullptr;
+  if (blank && colon > blank) colon = nullptr;
   if (colon && colon > selectedFolder && colon - selectedFolder < static_cast<int>(sizeof g_preselectedService)) {
     std::memcpy(g_preselectedService, selectedFolder, colon - selectedFolder);
     g_preselectedService[colon - selectedFolder] = 0;

@@ -29,7 +29,10 @@ ImportQueueReadResult ReadImportQueue(FILE* stream, VirtualArray& queue) {
   if (std::fseek(stream, 0, SEEK_SET) != 0) return IMPORTQ_BAD_HEADER;
   unsigned char header[IMPORT_QUEUE_HEADER_BYTES];
   size_t got = std::fread(header, 1, sizeof header, stream);
-  if (ImportQueueHeaderVersion(header, got) == IMPORTQ_UNKNOWN) return IMPORTQ_BAD_HEADER;
+  const ImportQueueVersion version = ImportQueueHeaderVersion(header, got);
+  if (version == IMPORTQ_UNKNOWN) return IMPORTQ_BAD_HEADER;
+  // The older form's records are not read: it counts as a queue of none.
+  if (version == IMPORTQ_100) return IMPORTQ_OK;
   ImportQueueReadResult result = IMPORTQ_OK;
   for (;;) {
     ImportQueueEntry entry;

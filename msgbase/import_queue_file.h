@@ -34,9 +34,9 @@ enum ImportQueueReadResult : int {
 };
 
 // Reads the queue from the stream's start into the array (emptied first).
-// Both versions carry the same record; the list ends at the terminating
-// record or at the end of the file on a record boundary. On any failure the
-// array is left empty.
+// A "ZAVIDORU 1.00" queue reads as one of no entries; in the current form the
+// list ends at the terminating record or at the end of the file on a record
+// boundary. On any failure the array is left empty.
 ImportQueueReadResult ReadImportQueue(FILE* stream, VirtualArray& queue);
 
 // What a damaged queue still holds: every whole, well-formed entry from the

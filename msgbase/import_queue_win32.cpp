@@ -78,20 +78,13 @@ bool RepairQueue(FILE* held, const char* path, ImportQueueReadResult damage) {
   return true;
 }
 
-// A file in the data directory is queued relative to it ("~" stands for it),
-// so an instance that reaches the directory by another drive or name finds
-// it; any other keeps its whole path, drive included.
-void RelativeToDataDir(char* full) {
-  char dataDir[MAX_PATH];
-  if (!_fullpath(dataDir, g_app.dataDir, sizeof dataDir)) return;
-  size_t length = std::strlen(dataDir);
-  if (length && dataDir[length - 1] != '\\' && length + 1 < sizeof dataDir) {
-    dataDir[length++] = '\\';
-    dataDir[length] = 0;
-  }
-  if (!length || !StartsWithNoCase(full, dataDir)) return;
-  full[0] = '~';
-  std::memmove(full + 1, full + length, std::strlen(full + length) + 1);
+// A file on the current drive is stored without its drive ("X:"), as the
+// import program expects; the drive letters are compared as they are spelt.
+void DropCurrentDrive(char* full) {
+  char current[MAX_PATH];
+  if (!_getcwd(current, sizeof current)) return;
+  if (full[0] && full[1] == ':' && current[0] && current[1] == ':' && full[0] == current[0])
+    std::memmove(full, full + 2, std::strlen(full + 2) + 1);
 }
 
 int FindEntry(const char* path) {
@@ -140,6 +133,12 @@ bool LockImportQueue(bool lock) {
   std::fseek(f, 0, SEEK_END);
   bool fresh = std::ftell(f) == 0;  // just created: an empty queue
   ImportQueueReadResult result = fresh ? IMPORTQ_OK : ReadImportQueue(f, ImportQueue);
+  if (result == IMPORTQ_BAD_HEADER) {
+    // Not a queue this program knows (a newer import program's, perhaps):
+    // left as it is.
+    fileclose(f);
+    return false;
+  }
   if (result != IMPORTQ_OK && result != IMPORTQ_NO_MEMORY) {
     int skipped = 0;
     SalvageImportQueue(f, ImportQueue, &skipped);
@@ -198,7 +197,7 @@ bool QueueImport(const char* service, const char* path, const char* kind, uint32
     SaveImportQueue();
     return false;
   }
-  if (path[0] != '~') RelativeToDataDir(full);
+  if (path[0] != '~') DropCurrentDrive(full);
 
   bool added = false;
   if (FindEntry(full) < 0) {
@@ -217,7 +216,8 @@ bool QueueImport(const char* service, const char* path, const char* kind, uint32
 }
 
 bool ImportQueueFilePath(const char* stored, char* out, size_t size) {
-  if (stored[0] != '~') return JoinPath(out, size, {stored});
+  // A path stored without its drive lies on the current drive.
+  if (stored[0] != '~') return _fullpath(out, stored, size) != nullptr;
   return JoinPath(out, size, {g_app.dataDir, stored + 1});
 }
 
@@ -227,7 +227,7 @@ bool UnqueueImport(const char* path) {
   int index = FindEntry(path);
   char full[MAX_PATH];
   if (index < 0 && path[0] != '~' && _fullpath(full, path, sizeof full)) {
-    RelativeToDataDir(full);
+    DropCurrentDrive(full);
     index = FindEntry(full);
   }
   if (index >= 0) ImportQueue.RemoveAt(index);
@@ -243,8 +243,9 @@ bool ImportQueueEmpty() {
   if (!f) return true;
   unsigned char header[IMPORT_QUEUE_HEADER_BYTES];
   bool empty = true;
+  // A "ZAVIDORU 1.00" queue holds no entries this program reads.
   if (std::fread(header, 1, sizeof header, f) == sizeof header &&
-      ImportQueueHeaderVersion(header, sizeof header) != IMPORTQ_UNKNOWN) {
+      ImportQueueHeaderVersion(header, sizeof header) == IMPORTQ_101) {
     ImportQueueEntry first = {};
     if (std::fread(&first, 1, sizeof first, f) != sizeof first) first.path[0] = 0;
     empty = first.path[0] == 0;

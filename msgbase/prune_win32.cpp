@@ -276,6 +276,7 @@ struct FolderPass {
   const char* folder = "";  // for the stretch's service line, written before its first message
   bool headed = false;
   bool ok = true;
+  bool readFailed = false;  // a message to keep could not be read from the log
   // The kept messages' records, their offsets those of prune.tmp.
   std::vector<IndexRec> keptIndex;
   std::vector<MsgIndexRec> keptRecs;
@@ -326,6 +327,7 @@ int KeepMessageAt(FolderPass& pass, int slot) {
   size_t copied = 0;
   if (!CopyMessage(pass, slot, pass.kept, &copied)) {
     pass.ok = false;
+    pass.readFailed = true;
     return 0;
   }
   IndexRec index = *static_cast<IndexRec*>(IndexArray.At(slot));
@@ -649,6 +651,30 @@ bool PruneIfDormant(int& i, const ConfRec& rec, const std::string& logPath, int3
   return true;
 }
 
+// Closes the folder's kept messages and archive stretch, both on disk, and
+// the topic; false (reported, the folder put back as it was) when a message
+// could not be read or a file written.
+bool CloseFolderPass(FolderPass& pass, const std::string& archive, const std::string& logPath) {
+  bool written = true, archived = true;
+  if (pass.dropped)
+    CloseBothSynced(pass.kept, pass.dropped, &written, &archived);
+  else
+    written = CloseSynced(pass.kept);
+  written = written && pass.ok;
+  logclose();
+  if (pass.readFailed) {
+    WarnBoxF("Can't read '%s'", logPath.c_str());
+    RecoverStoppedPrune();
+    return false;
+  }
+  if (!written || !archived) {
+    WarnBoxF("Can't write '%s'", written ? archive.c_str() : DataDirPath(kPruneTemp).c_str());
+    RecoverStoppedPrune();
+    return false;
+  }
+  return true;
+}
+
 // The pass over one folder; false ends the pass. *skipped counts the folders
 // it could not prune (an unattended run fails on any).
 bool PruneOneFolder(int& i, int32_t days, bool archiving, long* removed, int marked, int* done, DWORD started,
@@ -755,6 +781,7 @@ bool PruneOneFolder(int& i, int32_t days, bool archiving, long* removed, int mar
   for (int s = 0; s < count && !keptFirst; ++s)
     if (plan[s] == PruneAction::kKeep) keptFirst = records[s].number;
   int kept = 0;
+  DieAt("keep");
   for (int s = 0; s < count && pass.ok; ++s) {
     ScanPace();
     if (plan[s] == PruneAction::kKeep)
@@ -763,19 +790,9 @@ bool PruneOneFolder(int& i, int32_t days, bool archiving, long* removed, int mar
       ArchiveAt(pass, s);
   }
   DieAt("scan");
+  if (!CloseFolderPass(pass, commit.archive, logPath)) return false;
+  // Counted once the folder's prune is sure to stand: a stopped one removes nothing.
   *removed += std::max(count - kept, 0);
-  bool written = true, archived = true;
-  if (pass.dropped)
-    CloseBothSynced(pass.kept, pass.dropped, &written, &archived);
-  else
-    written = CloseSynced(pass.kept);
-  written = written && pass.ok;
-  logclose();
-  if (!written || !archived) {
-    WarnBoxF("Can't write '%s'", written ? commit.archive.c_str() : DataDirPath(kPruneTemp).c_str());
-    RecoverStoppedPrune();
-    return false;
-  }
 
   if (archive) {
     DieAt("archive append");

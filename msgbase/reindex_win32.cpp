@@ -594,7 +594,11 @@ int ClaimMessageBase() {
   bool listed = false;
   for (;;) {
     std::vector<std::string> users = OtherUsersLoggedOn();
-    if (users.empty()) return 1;
+    if (users.empty()) {
+      // The list of users waited for has done its work.
+      if (listed) g_ui.closeStatusWindow();
+      return 1;
+    }
     if (!listed) {
       PrintStatusLine("Waiting for all users to log off\r\n");
       PrintStatusLine("Users currently logged on:\r\n");

@@ -7,6 +7,7 @@
 
 #include "core/appstate.h"
 #include "core/folder_names.h"
+#include "core/resstr.h"
 #include "core/ui_seams.h"
 #include "msgbase/maintenance.h"
 #include "msgbase/maintenance_internal.h"
@@ -65,7 +66,9 @@ INT_PTR OnCommand(HWND dialog, int id) {
   return FALSE;
 }
 
-INT_PTR CALLBACK WhichScopeProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK WhichScopeProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  // 3-D look, localised texts and &Help, as in every dialog.
+  DlgInitHook(dialog, message, wParam, lParam);
   switch (message) {
     case WM_INITDIALOG: OnInit(dialog); return TRUE;
     case WM_COMMAND: return OnCommand(dialog, LOWORD(wParam));

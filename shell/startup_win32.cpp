@@ -410,6 +410,9 @@ UiSeams ProgramUiSeams(const UiSeams& standing) {
   UiSeams seams = standing;
   AddStatusBarSeams(seams);
   seams.statusPrint = StatusPrint;
+  seams.closeStatusWindow = [] {
+    if (g_shell.statusWindow) SendMessageA(g_shell.statusWindow, WM_COMMAND, IDCANCEL, 0);
+  };
   return seams;
 }
 
@@ -603,7 +606,8 @@ ShellOps ShellOperations() {
   ops.ActiveChildKind = ActiveChildKind;
   ops.WindowOf = WindowOfKind;
   ops.AboutBox = AboutBox;
-  ops.ShowImportQueue = [] { ShowImportQueue(g_shell.frame, g_browserOps.CurFolderName()); };
+  // Add preselects the service of the MessageBase window's selection, whichever window is active.
+  ops.ShowImportQueue = [] { ShowImportQueue(g_shell.frame, g_messageBaseHooks.selection()); };
   ops.StartupFinished = [] { return g_app.startupComplete; };
   ops.StartupMacroSet = [] { return g_user.startupMacro[0] != 0; };
   ops.loadForumNames = [](const char* service) { LoadForumNames(service); };

@@ -126,7 +126,11 @@ int CloseWrxWindow(WrxWindow* w, int save, bool destroying) {
     } else {
       int answer = WrxAsk(w, 127, "", MB_YESNOCANCEL);
       if (answer == IDCANCEL) return 0;
-      if (answer == IDNO) NotifyHost(w, WRXN_SAVEDECLINED, WPARAM(hwnd), 0);
+      if (answer == IDNO) {
+        // The declined save is the parent's to hear, whoever else listens.
+        HWND parent = w->arg.parent ? w->arg.parent : GetParent(hwnd);
+        if (parent) SendMessageA(parent, WRXN_SAVEDECLINED, WPARAM(hwnd), 0);
+      }
       if (answer == IDYES && !WrxSave(w, w->arg.fileName)) return 0;
     }
   }
@@ -447,9 +451,7 @@ int DeselectWrxText(HWND hwnd, int repaint) {
   return 1;
 }
 
-int SetWrxCursorPos(HWND hwnd, long line, int col, int repaint) {
-  WrxWindow* w = GetWrxWindow(hwnd);
-  if (!w) return 0;
+void ClampHostPosition(WrxWindow* w, long line, int col, int32_t* outLine, int32_t* outCol) {
   int32_t l = int32_t(std::clamp<long>(line, INT32_MIN, INT32_MAX)), c = col;
   if (col < 0) AbsToRowCol(w, line, &l, &c);
   if (l >= w->lineCount) {
@@ -458,7 +460,15 @@ int SetWrxCursorPos(HWND hwnd, long line, int col, int repaint) {
   } else if (l < 0) {
     l = 0, c = 0;
   }
-  c = std::clamp(c, 0, w->lines[l]->length);
+  *outLine = l;
+  *outCol = std::clamp(c, 0, w->lines[l]->length);
+}
+
+int SetWrxCursorPos(HWND hwnd, long line, int col, int repaint) {
+  WrxWindow* w = GetWrxWindow(hwnd);
+  if (!w) return 0;
+  int32_t l, c;
+  ClampHostPosition(w, line, col, &l, &c);
   if (l - w->firstLine < 0 || l - w->firstLine >= w->linesPerWindow)
     w->firstLine = std::max(0, l - w->linesPerWindow / 2);
   w->curLine = l;
@@ -540,6 +550,8 @@ int GetWrxFieldAt(HWND hwnd, WrxFieldRec* f, long lineArg) {
     InflateRect(&f->innerTextRect, -dx, -dy);
   }
   f->lineCount = w->lineCount;
+  f->pointerLine = w->mouseLine;
+  f->pointerColumn = w->mouseCol;
   f->limitWord = 200;
   f->paragraphCount = int32_t(w->paras.size());
   f->fontCount = w->fontCount;
@@ -562,6 +574,7 @@ int GetWrxFieldAt(HWND hwnd, WrxFieldRec* f, long lineArg) {
   }
   f->cellId = l->cell;
   f->frameId = l->frame;
+  f->frameFlags = l->frame > 0 ? FrameWordValue(w, l->frame, 10) : 0;
   f->section = GetLineSection(w, line);
   const auto& s = w->sections[size_t(f->section)];
   f->sectionMargins[0] = int32_t(lround(s.leftMargin * 1440.0));
@@ -574,7 +587,8 @@ int GetWrxFieldAt(HWND hwnd, WrxFieldRec* f, long lineArg) {
   f->printView = w->arg.printView, f->pageMode = w->arg.pageMode, f->pageViewOption = w->arg.pageViewOption;
   f->breakLinesShown = w->breakLinesShown;
   f->hiddenTextShown = w->hiddenShown;
-  f->controlId = -1;
+  f->pointerX = w->mouseX, f->pointerY = w->mouseY;
+  f->controlId = w->controlId;
   return 1;
 }
 
@@ -696,10 +710,10 @@ int SetWrxLine(HWND hwnd, long line, const char* text, const unsigned char* ids)
 
 char* GetWrxSelText(HWND hwnd) {
   WrxWindow* w = GetWrxWindow(hwnd);
-  if (!w || w->hilight == 0) return nullptr;
+  if (!w || w->hilight == 0 || !NormalizeBlock(w)) return nullptr;
+  // A copy takes a footnote or field run whole, never half of it.
+  if (w->hilight == 2 && !ExpandBlockToFields(w)) return nullptr;
   int32_t l1 = w->hlFirstLine, c1 = w->hlFirstCol, l2 = w->hlLastLine, c2 = w->hlLastCol;
-  if (l1 > l2 || (l1 == l2 && c1 > c2)) std::swap(l1, l2), std::swap(c1, c2);
-  if (l1 < 0 || l2 >= w->lineCount) return nullptr;
   if (w->hilight == 1) c1 = 0, c2 = w->lines[l2]->length;
   std::string out;
   for (int32_t line = l1; line <= l2; ++line) {
@@ -744,9 +758,9 @@ char* GetWrxWordAt(HWND hwnd, DWORD point) {
   int32_t end = col;
   while (end < l->length && wordChar(l->text[end])) ++end;
   if (begin >= l->length - 1) return nullptr;
-  const int32_t n = std::min<int32_t>(end - begin, int32_t(sizeof word) - 1);
-  if (n <= 0) return nullptr;
-  memcpy(word, l->text + begin, size_t(n));
+  // Between words the answer is the empty word, not none.
+  const int32_t n = std::clamp<int32_t>(end - begin, 0, int32_t(sizeof word) - 1);
+  if (n > 0) memcpy(word, l->text + begin, size_t(n));
   word[n] = 0;
   return word;
 }

@@ -476,6 +476,9 @@ struct WrxWindow {
   int32_t defTabWidth;
   int32_t hiddenShown, footnoteShown, breakLinesShown;
   int32_t hdrFtrShown, hdrFtrEdit;
+  // Header or footer lines came in where they may lie below body text: the
+  // next paint first moves them to their section's start.
+  int32_t hdrFtrPlacementPending;
   int32_t protection;    // style 0x200 protects text
   int32_t trackPointer;  // cursor shape and link clicks without the focus
   int32_t caretShown, caretCreate, caretHeight;
@@ -560,6 +563,7 @@ struct WrxWindow {
   int32_t slotsActive;
   uint32_t paintGeneration;
   int32_t offScreen;       // drawing into a bitmap: no slots, controls as outlines
+  int32_t placingControls;  // the painter is moving embedded controls: their trail is not erased
   int32_t deferredWrap;    // a paint skipped its rewrap because a character waited
   int32_t paintByCommand;  // the paint was asked for by a command, so it rewraps
   long paintWraps;         // rewraps the paint cycle ran (a page left as it was needs none)
@@ -682,6 +686,9 @@ int LineAlloc(WrxWindow* w, int32_t line, int32_t oldLength, int32_t newLength);
 int AdjustFontCodes(WrxWindow* w, int32_t line, int32_t col, int32_t count, char mode);
 long RowColToAbs(WrxWindow* w, int32_t line, int32_t col);
 void AbsToRowCol(WrxWindow* w, long pos, int32_t* line, int32_t* col);
+// A host's (line, column) on the text: a negative column makes the line an
+// absolute position; past the end is the end of the last line.
+void ClampHostPosition(WrxWindow* w, long line, int col, int32_t* outLine, int32_t* outCol);
 int PutLineEnd(WrxWindow* w, int index, char* text, uint8_t* fonts);
 int IsHiddenStyle(WrxWindow* w, DWORD style);
 int InsertMarkerLine(WrxWindow* w, int32_t line, uint8_t marker, int fontId, int32_t para, uint32_t infoFlags,
@@ -852,6 +859,9 @@ int CalcParaSpacing(WrxWindow* w, int32_t line, int32_t height, int32_t* before,
 int GetLineParaSpacing(WrxWindow* w, int32_t line, int32_t height, int32_t* before, int32_t* after, int screen);
 int32_t GetLineHeight(WrxWindow* w, int32_t line);
 int32_t CalcLineY(WrxWindow* w, int32_t line);
+// Pixels of the first line shown that lie above the window: a line taller
+// than the window is scrolled inside (row view only).
+int32_t TallLineShift(const WrxWindow* w);
 int32_t GetLineTop(WrxWindow* w, int32_t line);
 int32_t YToLine(WrxWindow* w, int32_t x, int32_t y);
 // Page view: the line the cursor goes to from line `from` when it moves down

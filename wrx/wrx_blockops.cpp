@@ -103,14 +103,28 @@ int DeleteRange(WrxWindow* w, int32_t l1, int32_t c1, int32_t l2, int32_t c2) {
 int NormalizeBlock(WrxWindow* w) {
   if (!w->hilight) return 0;
   const int32_t last = w->lineCount - 1;
+  w->hlFirstLine = std::clamp(w->hlFirstLine, 0, last);
+  w->hlLastLine = std::clamp(w->hlLastLine, 0, last);
+  w->selecting = 0;
+  if (w->hilight == 1) {
+    if (w->hlFirstLine > w->hlLastLine) std::swap(w->hlFirstLine, w->hlLastLine);
+    if (w->hlFirstCol > w->hlLastCol) std::swap(w->hlFirstCol, w->hlLastCol);
+    return 1;
+  }
+  w->hlFirstCol = std::max(0, w->hlFirstCol);
+  w->hlLastCol = std::max(0, w->hlLastCol);
   if (w->hlFirstLine > w->hlLastLine || (w->hlFirstLine == w->hlLastLine && w->hlFirstCol > w->hlLastCol)) {
     std::swap(w->hlFirstLine, w->hlLastLine);
     std::swap(w->hlFirstCol, w->hlLastCol);
   }
-  w->hlFirstLine = std::clamp(w->hlFirstLine, 0, last);
-  w->hlLastLine = std::clamp(w->hlLastLine, 0, last);
-  w->hlFirstCol = std::max(0, w->hlFirstCol);
-  w->hlLastCol = std::max(0, w->hlLastCol);
+  // A begin column past its line's end stays at the end: the block then
+  // starts with the line end, never with the line's last character.
+  w->hlFirstCol = std::min(w->hlFirstCol, w->lines[w->hlFirstLine]->length);
+  w->hlLastCol = std::min(w->hlLastCol, w->lines[w->hlLastLine]->length);
+  if (w->hlFirstLine == w->hlLastLine && w->hlFirstCol == w->hlLastCol) {
+    w->hilight = 0;
+    return 0;
+  }
   return 1;
 }
 
@@ -128,7 +142,16 @@ int DeleteCharBlock(WrxWindow* w, int repaint) {
   }
   // The range's lines after the first go with it.
   SaveDeleteUndo(w, l1, c1, l2, c2 - 1, l1 + 1, l2);
+  // The joined line holds the end line's text up to its paragraph end, so it
+  // belongs to that line's paragraph, cell and frame.
+  const WrxLine* endLine = w->lines[l2];
+  const int32_t para = endLine->para, cell = endLine->cell, frame = endLine->frame;
   DeleteRange(w, l1, c1, l2, c2);
+  if (l2 > l1) {
+    WrxLine* joined = w->lines[l1];
+    joined->para = para, joined->cell = cell, joined->frame = frame;
+  }
+  if (w->lineCount == 1) w->hdrFtrEdit = 0;
   w->hilight = 0;
   w->curLine = l1, w->curCol = c1;
   if (w->arg.wordWrap) WordWrap(w, std::max(0, l1 - 1), 3);
@@ -137,7 +160,14 @@ int DeleteCharBlock(WrxWindow* w, int repaint) {
 }
 
 int DeleteLineBlock(WrxWindow* w, int repaint) {
-  if (w->hilight != 1 || !NormalizeBlock(w)) return 0;
+  if (w->hilight != 1) return 0;
+  // The only line of a document is not deleted.
+  if (w->lineCount < 2) {
+    w->hilight = 0;
+    if (repaint) PaintWrx(w);
+    return 1;
+  }
+  if (!NormalizeBlock(w)) return 0;
   const int32_t l1 = w->hlFirstLine, l2 = w->hlLastLine;
   const bool whole = l2 >= w->lineCount - 1 && l1 == 0;
   // Every line goes, but the first when the block is the whole document.
@@ -145,8 +175,12 @@ int DeleteLineBlock(WrxWindow* w, int repaint) {
   if (!whole) {
     ShiftLines(w, l1, l2 - l1 + 1, 'D');
   } else {
+    // What remains is a fresh line of the first paragraph.
     DeleteRange(w, 0, 0, l2, w->lines[l2]->length);
+    WrxLine* fresh = w->lines[0];
+    fresh->para = fresh->cell = fresh->frame = 0;
   }
+  if (w->lineCount == 1) w->hdrFtrEdit = 0;
   ++w->modified;
   w->hilight = 0;
   w->curLine = std::min(l1, w->lineCount - 1), w->curCol = 0;

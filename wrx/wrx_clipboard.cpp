@@ -45,6 +45,21 @@ bool ReadWholeFile(const char* name, std::vector<uint8_t>& out, size_t limit) {
   return ok;
 }
 
+// Objects are not put into protected text.
+bool ProtectedTarget(WrxWindow* w) {
+  const int32_t line = std::clamp(w->curLine, 0, w->lineCount - 1);
+  const int32_t col = w->curCol;
+  return col >= 0 && col < w->lines[line]->length && (w->fonts[GetCharFont(w, line, col)].style & 0x200);
+}
+
+// An object put into the text replaces the highlighted characters, and one
+// Undo takes back both.
+bool ClearForObject(WrxWindow* w) {
+  if (w->hilight == 2 && !DeleteCharBlock(w, 1)) return false;
+  --w->undoGroup;
+  return true;
+}
+
 // The picture's alignment and place in the text, once its entry is made.
 int PlacePicture(WrxWindow* w, int id, int alignment, int insert) {
   if (id <= 0) return 0;
@@ -162,7 +177,16 @@ int PictureFromMetafileBits(WrxWindow* w, const uint8_t* bits, size_t size, int3
 int WrxPastePicture(HWND hwnd, UINT format, HANDLE handle, int frameId, int alignment, int insert) {
   WrxWindow* w = GetWrxWindow(hwnd);
   if (!w) return 0;
-  (void)frameId;
+  if (insert) {
+    if (!ClearForObject(w)) return 0;
+    // Into a paragraph frame: at the start of its first line with text.
+    for (int32_t line = 0; frameId > 0 && line < w->lineCount; ++line)
+      if (w->lines[line]->frame == frameId && w->lines[line]->length > 0) {
+        w->curLine = line, w->curCol = 0;
+        break;
+      }
+    if (ProtectedTarget(w)) return WrxBeep(w), 0;
+  }
   if (!format && !handle) {
     for (UINT f : {UINT(CF_METAFILEPICT), UINT(CF_DIB), UINT(CF_BITMAP)})
       if (IsClipboardFormatAvailable(f)) {
@@ -303,6 +327,7 @@ int WrxPictureFromFile(HWND hwnd, const char* fileName, int alignment, int inser
   wrxdib::Dib dib;
   if (wrxdib::ParseBmpFile(bytes.data(), bytes.size(), dib) != wrxdib::kDibOk)
     return WrxErrorBox(w, 1, "WrxPictureFromFile"), 0;
+  if (insert && !ClearForObject(w)) return 0;
   return PictureFromDib(w, std::move(dib.info), std::move(dib.bits), dib.width, dib.height, alignment, insert,
                         "WrxPictureFromFile");
 }
@@ -331,15 +356,17 @@ int WrxMetafileFromFile(HWND hwnd, const char* fileName, int alignment, int inse
   // into the metafile, which then draws the same wherever it is carried.
   std::vector<uint8_t> bits =
       wrxdib::WithWindowSpace(body, bodySize, head.left, head.top, int16_t(boxWidth), int16_t(boxHeight));
+  if (insert && !ClearForObject(w)) return 0;
   const int id = StoreMetafilePicture(w, std::move(bits), 1, width, height, width, height);
   if (id < 0) return WrxErrorBox(w, 56, "WrxMetafileFromFile"), 0;
   return PlacePicture(w, id, alignment, insert);
 }
 
 namespace {
+// Whether the file is shorter than `size` bytes, or cannot be opened.
 bool FileShorterThan(const char* name, long size) {
   FILE* f = fopen(name, "rb");
-  if (!f) return false;
+  if (!f) return true;
   const bool shorter = fseek(f, 0, SEEK_END) == 0 && ftell(f) < size;
   fclose(f);
   return shorter;
@@ -353,11 +380,14 @@ int WrxInsertPictureFile(HWND hwnd, const char* fileName, int noLink, int alignm
   const bool ask = !fileName || !*fileName;
   int kind = 0;
   if (ask) {
-    // A file that cannot be read is asked for again.
-    do {
+    // A file that is no picture is told, and asked for again.
+    for (;;) {
       if (!GetWrxFileName(w, 1, asked, sizeof asked, kWrxPictureFilter)) return -1;
       kind = DetectPictureFile(w, asked, 1);
-    } while (kind == 0 && FileShorterThan(asked, 14));
+      if (kind == 1 || kind == 2) break;
+      // Files it could not read it told of itself.
+      if (!FileShorterThan(asked, 22)) WrxErrorBox(w, 67, "WrxInsertPictureFile");
+    }
     fileName = asked;
   } else {
     kind = DetectPictureFile(w, fileName, 1);
@@ -376,6 +406,7 @@ int WrxInsertControl(HWND hwnd, const char* className, DWORD style, int width, i
                      int insert) {
   WrxWindow* w = GetWrxWindow(hwnd);
   if (!w || !className) return 0;
+  if (insert && ProtectedTarget(w)) return WrxBeep(w), 0;
   const int id = NewPictureId(w);
   if (id < 0) return 0;
   ControlRecord rec{};
@@ -393,6 +424,11 @@ int WrxInsertControl(HWND hwnd, const char* className, DWORD style, int width, i
     FreeFontEntry(w, id);
     InitFontEntry(w, id);
     WrxErrorBox(w, 22, "WrxInsertControl");
+    return 0;
+  }
+  if (insert && !ClearForObject(w)) {
+    FreeFontEntry(w, id);
+    InitFontEntry(w, id);
     return 0;
   }
   if (insert) InsertObjectChar(w, id, 0);
@@ -448,6 +484,7 @@ int InsertTextAt(WrxWindow* w, const char* text, int32_t length, const uint8_t* 
         std::max(0, (w->arg.wordWrap ? WRX_MAXLINELEN * 3 / 4 : WRX_MAXLINELEN) - w->lines[line]->length - 1);
     const int32_t start = k;
     bool lineEnd = false, crlf = false, roomBreak = false;
+    int32_t trailing = 0;  // a line end after a paragraph end, taken with it
     while (k < length && text[k]) {
       const uint8_t c = uint8_t(text[k]);
       if (c == 13 && k + 1 < length && text[k + 1] == 10) {
@@ -461,10 +498,13 @@ int InsertTextAt(WrxWindow* w, const char* text, int32_t length, const uint8_t* 
       ++k;
       if (w->arg.wordWrap && c == w->paraEnd) {
         lineEnd = true;
+        // The line end that follows ends the same paragraph, not another.
+        if (k < length && text[k] == 13) trailing = k + 1 < length && text[k + 1] == 10 ? 2 : 1;
         break;
       }
     }
     int32_t n = k - start;
+    k += trailing;
     // A section break never starts a chunk.
     int32_t skip = n > 0 && uint8_t(text[start]) == WRX_SECTBREAK ? 1 : 0;
     if (n - skip > 0) {
@@ -473,7 +513,7 @@ int InsertTextAt(WrxWindow* w, const char* text, int32_t length, const uint8_t* 
       col += n - skip;
     }
     if (crlf) k += 2;
-    if (!lineEnd || (k >= length && !crlf && !(w->arg.wordWrap && n > 0 && uint8_t(text[k - 1]) == w->paraEnd)))
+    if (!lineEnd || (k >= length && !crlf && !(w->arg.wordWrap && n > 0 && uint8_t(text[start + n - 1]) == w->paraEnd)))
       continue;
     if (w->arg.wordWrap && crlf && !noParaEnd) {
       const WrxLine* l = w->lines[line];

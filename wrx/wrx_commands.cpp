@@ -212,10 +212,9 @@ const CommandRow kCommands[] = {
     {WRX_CMD_NEXTWORD, false, false, 0, C_NONE, 0, A_MOTION},
     {WRX_CMD_PREVWORD, false, false, 0, C_NONE, 0, A_MOTION},
     {WRX_CMD_LINEBLOCK, false, false, 0, C_NONE, 0, A_MOTION},
-    {WRX_CMD_BLOCKCOPY, true, false, N_EDITABLE | N_LINE_BLOCK, C_NONE, 0, A_BLOCK_COPY},
-    {WRX_CMD_BLOCKMOVE, true, false, N_EDITABLE | N_LINE_BLOCK, C_NONE, 0, A_BLOCK_MOVE},
-    // Selecting all reads the document: a read-only view (a message) allows it.
-    {WRX_CMD_SELECTALL, false, false, 0, C_NONE, 0, A_MOTION},
+    {WRX_CMD_BLOCKCOPY, true, false, N_EDITABLE | N_HIGHLIGHT, C_NONE, 0, A_BLOCK_COPY},
+    {WRX_CMD_BLOCKMOVE, true, false, N_EDITABLE | N_HIGHLIGHT, C_NONE, 0, A_BLOCK_MOVE},
+    {WRX_CMD_SELECTALL, false, false, N_EDITABLE, C_NONE, 0, A_MOTION},
     {WRX_CMD_NEW, true, false, N_EDITABLE | N_INPUT_FILE, C_NONE, 0, A_NEW_DOCUMENT},
     {WRX_CMD_OPEN, true, false, N_EDITABLE | N_INPUT_FILE, C_NONE, 0, A_OPEN},
     {WRX_CMD_CUT, true, false, N_EDITABLE | N_HIGHLIGHT, C_NONE, 0, A_CUT},
@@ -482,8 +481,11 @@ void WrxMenuUpdate(WrxWindow* w, HMENU menu) {
   }
 }
 
-void WrxPostCommand(WrxWindow* w, UINT msg, WPARAM wp) {
-  if (w->preview) return;
+namespace {
+
+// One pass of the update after a command; true when it did work (pages laid
+// out, sections rebuilt) after which the update runs again from the start.
+bool PostCommandPass(WrxWindow* w, UINT msg, WPARAM wp) {
   const int command = msg == WM_COMMAND ? LOWORD(wp) : 0;
   if (command < WRX_CMD_PAGEUP || command > WRX_CMD_DOWN) w->rememberedX = -1;
   ShowWrxCaret(w);
@@ -503,15 +505,31 @@ void WrxPostCommand(WrxWindow* w, UINT msg, WPARAM wp) {
   // documents from a timer, so that editing stays quick; others here, giving
   // way to waiting input.
   const bool complete = w->paginatedAt == w->modified && w->staleLine >= w->lineCount - 1 && w->pageCount > 0;
-  if (!w->arg.printView || !w->arg.wordWrap || complete) return;
   // A scroll changes no text: when the last full pass saw this text, only
   // the paint's rewrap of the lines on view marked them, and the pages stand.
-  if ((msg == WM_VSCROLL || msg == WM_HSCROLL) && w->paginatedAt == w->modified && w->pageCount > 0) return;
-  if (w->lineCount >= 5000) {
-    if (!w->paginationTimer) w->paginationTimer = SetTimer(w->hwnd, 9182, 5000, nullptr) ? 9182 : 0;
-    if (w->paginationTimer) return;
+  const bool scrolled =
+      (msg == WM_VSCROLL || msg == WM_HSCROLL) && w->paginatedAt == w->modified && w->pageCount > 0;
+  if (w->arg.printView && w->arg.wordWrap && !complete && !scrolled) {
+    if (w->lineCount >= 5000 && !w->paginationTimer)
+      w->paginationTimer = SetTimer(w->hwnd, 9182, 5000, nullptr) ? 9182 : 0;
+    if (!(w->lineCount >= 5000 && w->paginationTimer) && Repaginate(w, 1, 0, 0, 1)) return true;
   }
-  Repaginate(w, 1, 0, 0, 1);
+  // Sections an edit left stale (a removed or added break) are rebuilt
+  // when no input waits, outside print view too.
+  if (w->sectionsStale && !PaintBreakOff(w) && RecalcSections(w)) {
+    PaintWrx(w);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void WrxPostCommand(WrxWindow* w, UINT msg, WPARAM wp) {
+  if (w->preview) return;
+  // Each pass that laid out pages or sections calls for another; a few are
+  // enough for the layout to settle.
+  for (int pass = 0; pass < 4 && PostCommandPass(w, msg, wp); ++pass) {}
 }
 
 namespace {
@@ -552,14 +570,8 @@ void ToggleFootnoteView(WrxWindow* w) {
 }
 
 void PreviewCommand(WrxWindow* w, int command) {
-  switch (command) {
-    case WRX_CMD_PAGEUP: PreviewScrollUp(w, 1); break;
-    case WRX_CMD_PAGEDOWN: PreviewScrollDown(w, 1); break;
-    case WRX_CMD_UP: PreviewScrollUp(w, 0); break;
-    case WRX_CMD_DOWN: PreviewScrollDown(w, 0); break;
-    case WRX_CMD_LEFT: PreviewScrollLeft(w, 0); break;
-    case WRX_CMD_RIGHT: PreviewScrollRight(w, 0); break;
-  }
+  if (command == WRX_CMD_PAGEUP) PreviewScrollUp(w, 1);
+  if (command == WRX_CMD_PAGEDOWN) PreviewScrollDown(w, 1);
 }
 
 // The actions of runs the file, print and dialog commands; false when the row's action is none of them.
@@ -702,12 +714,16 @@ LRESULT WrxCommand(WrxWindow* w, WPARAM wp) {
   const int command = LOWORD(wp);
   const CommandRow* row = FindCommand(command);
   if (!row) return DefWindowProcA(w->hwnd, WM_COMMAND, wp, 0);
-  if ((row->writeGuard && w->arg.readOnly) || (row->wrapGuard && w->arg.wordWrap) || !Enabled(w, *row)) {
+  // A command its menu greys is refused too, so that no action runs in a
+  // state it was not made for; selecting all only reads, and a read-only
+  // view (a message) selects all although the item is grey.
+  const bool refused = !Enabled(w, *row) && command != WRX_CMD_SELECTALL;
+  if ((row->writeGuard && w->arg.readOnly) || (row->wrapGuard && w->arg.wordWrap) || refused) {
     WrxPostCommand(w, WM_COMMAND, wp);
     return 0;
   }
-  // In the preview the paging and arrow keys move over its pages.
-  if (w->preview && command >= WRX_CMD_PAGEUP && command <= WRX_CMD_RIGHT) {
+  // In the preview the paging keys move over its pages.
+  if (w->preview && (command == WRX_CMD_PAGEUP || command == WRX_CMD_PAGEDOWN)) {
     PreviewCommand(w, command);
     return 0;
   }

@@ -1,5 +1,6 @@
 #include "wrx/wrx_docwrite.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace wrxdoc {
@@ -42,6 +43,14 @@ bool WriteWithBackup(const std::string& name, const std::string& temp, const std
   }
   old.reset();
   return WriteFileSafelyVia(name.c_str(), temp.c_str(), write, hooks);
+}
+
+int WriteNativeDocument(const std::function<bool(const uint8_t*, size_t)>& put, const uint8_t* bytes,
+                        size_t textSize, size_t size) {
+  textSize = std::min(textSize, size);
+  if (textSize && !put(bytes, textSize)) return 31;
+  if (size > textSize && !put(bytes + textSize, size - textSize)) return 126;
+  return 0;
 }
 
 }  // namespace wrxdoc

@@ -23,7 +23,9 @@ HDC BeginBand(WrxWindow* w, const RECT* clip, int* saved) {
   SetWindowOrgEx(dc, 0, 0, nullptr);
   if (clip) IntersectClipRect(dc, clip->left, clip->top, clip->right, clip->bottom);
   SetROP2(dc, R2_NOTXORPEN);
-  SelectObject(dc, GetStockObject(BLACK_PEN));
+  // Dotted, so that the text under the band stays readable.
+  SetBkMode(dc, TRANSPARENT);
+  SelectObject(dc, w->dotPens[1] ? static_cast<HGDIOBJ>(w->dotPens[1]) : GetStockObject(BLACK_PEN));
   SelectObject(dc, GetStockObject(NULL_BRUSH));
   return dc;
 }
@@ -109,7 +111,8 @@ void ToggleBand(WrxWindow* w) {
     // A border's line runs over its cells, within the text.
     RECT text = w->textRect;
     IntersectRect(&text, &text, &client);
-    XorLine(w, x, o.bounds.top, x, o.bounds.bottom, &text);
+    const wrxdrag::Rect run = wrxdrag::BorderRun(w->dragTable, w->dragObject, 2);
+    XorLine(w, x, run.top, x, run.bottom, &text);
   } else {
     XorLine(w, x, w->rulerTop, x, w->textRect.bottom, &client);
   }

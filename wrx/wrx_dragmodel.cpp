@@ -138,6 +138,24 @@ bool ColumnBorderDrag(std::vector<RowCells>& rows, int32_t border, int32_t d) {
   return true;
 }
 
+Rect BorderRun(const DragTable& t, int32_t index, int32_t gap) {
+  if (index < 0 || size_t(index) >= t.objects.size()) return Rect{};
+  const DragObject& own = t.objects[size_t(index)];
+  Rect run = own.bounds;
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const DragObject& o : t.objects) {
+      if (!o.inUse || o.kind != own.kind || o.work.left != own.work.left) continue;
+      const bool meets = o.bounds.top <= run.bottom + gap && o.bounds.bottom >= run.top - gap;
+      if (!meets || (o.bounds.top >= run.top && o.bounds.bottom <= run.bottom)) continue;
+      run.top = std::min(run.top, o.bounds.top);
+      run.bottom = std::max(run.bottom, o.bounds.bottom);
+      grew = true;
+    }
+  }
+  return run;
+}
+
 bool LeftEdgeDrag(std::vector<RowCells>& rows, int32_t d) {
   if (d == 0) return false;
   bool changed = false;

@@ -64,6 +64,12 @@ void ClearDragObjects(DragTable& t, int32_t firstKind, int32_t lastKind);
 // polygon's zone is 0.
 int32_t HitDragObject(const DragTable& t, int32_t x, int32_t y, int32_t* zone);
 
+// Where the rubber band of the table border `index` runs: its own extent,
+// grown over the borders of its kind at the same x that meet it within `gap`
+// pixels (the cells above and below in its column, the rows before and
+// after), as far as they are shown.
+Rect BorderRun(const DragTable& t, int32_t index, int32_t gap);
+
 // Whether (x, y) lies inside the polygon of `count` points (its edges count
 // as inside).
 bool InPolygon(const Point* points, int32_t count, int32_t x, int32_t y);

@@ -238,6 +238,22 @@ int DrawParaBox(WrxWindow* w, HDC dc, const RECT* rect, int outer) {
   return 1;
 }
 
+namespace {
+
+// The edges of the text area an embedded control reaches over, for the ruler
+// and status line to be drawn again after the paint.
+void FlagCrossedEdges(WrxWindow* w, HWND control) {
+  RECT r;
+  if (!GetWindowRect(control, &r)) return;
+  MapWindowPoints(nullptr, w->hwnd, reinterpret_cast<POINT*>(&r), 2);
+  if (r.left < w->textRect.left) w->overlapEdges |= 1;
+  if (r.right > w->textRect.right) w->overlapEdges |= 2;
+  if (r.top < w->textRect.top) w->overlapEdges |= 4;
+  if (r.bottom > w->textRect.bottom) w->overlapEdges |= 8;
+}
+
+}  // namespace
+
 int DrawPicture(WrxWindow* w, HDC dc, int fontId, int32_t x, int32_t y, int32_t count) {
   const WrxFont& f = FontOf(w, fontId);
   const int32_t width = PictureWidth(w, fontId), height = PictureHeight(w, fontId);
@@ -273,8 +289,14 @@ int DrawPicture(WrxWindow* w, HDC dc, int fontId, int32_t x, int32_t y, int32_t 
     // An embedded control shows itself where its character stands. It keeps
     // its own size: a painting that resized it would meet a list box that
     // rounds its height to whole rows, and each would undo the other.
+    ++w->placingControls;
     SetWindowPos(p.control, nullptr, x - origin.x, y - origin.y, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    --w->placingControls;
+    // The text under it was just drawn: the control paints itself again on top.
+    InvalidateRect(p.control, nullptr, TRUE);
+    UpdateWindow(p.control);
+    FlagCrossedEdges(w, p.control);
     return 1;
   }
   for (int32_t k = 0; k < count; ++k) {
@@ -297,8 +319,10 @@ void PlaceEmbeddedControls(WrxWindow* w) {
   for (int id = 0; id < w->fontCount; ++id) {
     const WrxFont& f = w->fonts[id];
     if (!f.inUse || f.kind != 2 || !f.pict || !f.pict->control || !f.pict->docPlaced) continue;
+    ++w->placingControls;
     SetWindowPos(f.pict->control, nullptr, f.pict->docX - origin.x, f.pict->docY - origin.y, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    --w->placingControls;
   }
 }
 
@@ -412,30 +436,49 @@ uint8_t LeaderAfter(const WrxWindow* w, int32_t line, int32_t x) {
   return 0;
 }
 
-// Dots or hyphens across a tab's gap, on the text's base line.
-void DrawLeader(HDC dc, const RECT& gap, int32_t baseY, uint8_t leader) {
-  if (leader == 4) {
+// A tab's leader across its gap: dots every 3 pixels on the base line (1), a
+// dotted line 2 pixels above it (2) or a solid line 2 pixels above the row's
+// bottom (4), in the text colour.
+void DrawLeader(WrxWindow* w, HDC dc, const RECT& gap, int32_t baseY, uint8_t leader) {
+  if (leader == 1) {
+    // Aligned to the step across rows, so columns of leaders line up.
+    for (int32_t x = (gap.left + 2) / 3 * 3; x < gap.right; x += 3) SetPixel(dc, x, baseY, w->run.text);
+    return;
+  }
+  if (leader != 2 && leader != 4) return;
+  HPEN pen = TextPen(w, leader == 2 ? PS_DOT : PS_SOLID);
+  if (!pen) return;
+  HGDIOBJ old = SelectObject(dc, pen);
+  const int32_t y = leader == 2 ? baseY - 2 : gap.bottom - 2;
+  Line(dc, gap.left, y, gap.right, y);
+  SelectObject(dc, old);
+  DeleteObject(pen);
+}
+
+// The gap of a tab to its stop, filled, with the stop's leader; an
+// underlined font's underline runs on through it.
+void DrawTabGap(WrxWindow* w, HDC dc, const RowGeometry& g, const RECT& gap, const WrxFont& f) {
+  FillRowStrip(w, dc, gap.top, gap.bottom);
+  FillBand(w, dc, gap, w->run.back);
+  const int32_t baseY = g.top + g.before + g.baseLine;
+  if ((f.style & 1) && !IsHiddenStyle(w, f.style)) {
     HGDIOBJ old = SelectObject(dc, GetStockObject(BLACK_PEN));
     Line(dc, gap.left, baseY, gap.right, baseY);
     SelectObject(dc, old);
-    return;
   }
-  const char mark = leader == 2 ? '-' : '.';
-  SIZE one{};
-  if (!GetTextExtentPoint32A(dc, &mark, 1, &one) || one.cx <= 0) return;
-  const int32_t step = one.cx * 2;
-  // Aligned to the step across rows, so columns of leaders line up.
-  const int32_t first = (gap.left / step + 1) * step;
-  char marks[256];
-  int n = 0;
-  for (int32_t x = first; x + one.cx <= gap.right - one.cx && n < 256; x += step) ++n;
-  if (n <= 0) return;
-  memset(marks, mark, size_t(n));
-  INT dx[256];
-  for (int k = 0; k < n; ++k) dx[k] = step;
-  const UINT align = SetTextAlign(dc, TA_BASELINE | TA_LEFT);
-  ExtTextOutA(dc, first, baseY, ETO_CLIPPED, &gap, marks, UINT(n), dx);
-  SetTextAlign(dc, align);
+  if (const uint8_t leader = LeaderAfter(w, g.line, gap.left)) DrawLeader(w, dc, gap, baseY, leader);
+}
+
+// A run of one picture repeated `count` times, each at its own column, on the
+// row's base line.
+void DrawPictureRun(WrxWindow* w, HDC dc, const RowGeometry& g, const RECT& r, int id, const int32_t* xs,
+                    int32_t count) {
+  const int32_t height = PictureHeight(w, id);
+  const int32_t y = g.top + g.before + std::max(0, g.baseLine - height);
+  FillRowStrip(w, dc, r.top, r.bottom);
+  FillBand(w, dc, r, w->run.back);
+  for (int32_t k = 0; k < count; ++k) DrawPicture(w, dc, id, w->textRect.left + xs[k], y, 1);
+  if (w->run.boxFlags & PF_BORDERSIDES) DrawParaBox(w, dc, &r, 1);
 }
 
 // Draws the columns [first, end) of a row as runs of one font (kind T, H or
@@ -477,17 +520,7 @@ void DrawLineRuns(WrxWindow* w, HDC dc, const RowGeometry& g, int32_t first, int
     if (kind != 'N' && (!w->run.valid || w->run.fontId != id || w->run.kind != kind)) SetRunColours(w, dc, kind, id);
     const int32_t x0 = left + xs[col];
     if (c == WRX_TAB) {
-      // The gap to the next stop, with its leader.
-      RECT gap{x0, band.top, left + xs[col + 1], band.bottom};
-      FillRowStrip(w, dc, band.top, band.bottom);
-      FillBand(w, dc, gap, w->run.back);
-      const int32_t baseY = g.top + g.before + g.baseLine;
-      if ((f.style & 1) && !IsHiddenStyle(w, f.style)) {
-        HGDIOBJ old = SelectObject(dc, GetStockObject(BLACK_PEN));
-        Line(dc, gap.left, baseY, gap.right, baseY);
-        SelectObject(dc, old);
-      }
-      if (const uint8_t leader = LeaderAfter(w, g.line, gap.left)) DrawLeader(dc, gap, baseY, leader);
+      DrawTabGap(w, dc, g, RECT{x0, band.top, left + xs[col + 1], band.bottom}, f);
       ++col;
       continue;
     }
@@ -505,13 +538,7 @@ void DrawLineRuns(WrxWindow* w, HDC dc, const RowGeometry& g, int32_t first, int
     }
     RECT r{x0, band.top, left + xs[stop], band.bottom};
     if (f.style & wrxfmt::kPictureStyle) {
-      // Every repeat of the picture, each at its own column.
-      const int32_t height = PictureHeight(w, id);
-      const int32_t y = g.top + g.before + std::max(0, g.baseLine - height);
-      FillRowStrip(w, dc, band.top, band.bottom);
-      FillBand(w, dc, r, w->run.back);
-      for (int32_t k = col; k < stop; ++k) DrawPicture(w, dc, id, left + xs[k], y, 1);
-      if (w->run.boxFlags & PF_BORDERSIDES) DrawParaBox(w, dc, &r, 1);
+      DrawPictureRun(w, dc, g, r, id, xs + col, stop - col);
     } else {
       const int32_t y = g.top + g.before + g.baseLine - f.baseLine;
       const int32_t boxLeft = ColumnLeftBox(w, g.line, col);
@@ -559,6 +586,27 @@ void EraseRow(WrxWindow* w, HDC dc, int32_t x1, int32_t top, int32_t x2, int32_t
   FillBand(w, dc, RECT{x1, top, x2 + 1, top + height}, w->backColor);
 }
 
+// Outside page mode the page-break view rules off the last row of each page,
+// unless a section or page break line ends it already.
+bool EndsSoftPage(const WrxWindow* w, int32_t line) {
+  if (w->arg.pageMode || !w->arg.wordWrap || !w->arg.printView || w->pageCount < 2) return false;
+  if (line + 1 >= w->lineCount) return false;
+  const WrxLine* l = w->lines[line];
+  if (l->info && (l->info->flags & (LI_SECTBREAK | LI_PAGEBREAK))) return false;
+  const int32_t page = PageOfLine(w, line + 1);
+  return page > 0 && PageFirstLine(w, page) == line + 1;
+}
+
+// A row of a table cell inside a character block whose ends lie in different
+// cells is highlighted whole, as the cell it belongs to is taken whole.
+bool CellRowHighlighted(const WrxWindow* w, int32_t line, int32_t begLine, int32_t endLine) {
+  if (w->hilight != 2 || line < begLine || line >= endLine || line >= w->lineCount || !w->lines[line]->cell)
+    return false;
+  if (begLine < 0 || endLine >= w->lineCount) return false;
+  const int32_t first = w->lines[begLine]->cell, last = w->lines[endLine]->cell;
+  return first == 0 || first != last;
+}
+
 // Draws one row of text at g.top.
 void DrawRow(WrxWindow* w, HDC dc, RowGeometry& g, int32_t hlBegLine, int32_t hlBegCol, int32_t hlEndLine,
              int32_t hlEndCol) {
@@ -588,6 +636,7 @@ void DrawRow(WrxWindow* w, HDC dc, RowGeometry& g, int32_t hlBegLine, int32_t hl
     hs = g.line == hlBegLine ? hlBegCol : 0;
     he = g.line == hlEndLine ? hlEndCol : 9999;
   }
+  if (CellRowHighlighted(w, g.line, hlBegLine, hlEndLine)) hs = 0, he = 9999;
   hs = std::clamp(hs, 0, count);
   const bool toEnd = he >= 9999 || (he > count && g.line != hlEndLine);
   const int32_t heCol = std::clamp(he, hs, count);
@@ -667,6 +716,11 @@ void DrawRow(WrxWindow* w, HDC dc, RowGeometry& g, int32_t hlBegLine, int32_t hl
     DrawLineRuns(w, dc, g, heCol, count, xs, true, 'T');
   }
   FillRowStrip(w, dc, g.top, g.top + g.height);
+  if (EndsSoftPage(w, g.line)) {
+    HGDIOBJ old = SelectObject(dc, GetStockObject(BLACK_PEN));
+    Line(dc, frameLeft, g.top + g.height - 1, g.right, g.top + g.height - 1);
+    SelectObject(dc, old);
+  }
 }
 
 // Whether a row draws only inside its own band, so that the order rows are
@@ -704,7 +758,7 @@ int DrawScreenRows(WrxWindow* w, int32_t firstRow, int32_t lastRow) {
   const int32_t frameLeft = w->textRect.left + w->hOffset;
   const int32_t right = w->textRect.right + w->hOffset;
   const int32_t bottom = w->textRect.bottom;
-  int32_t y = w->textRect.top;
+  int32_t y = w->textRect.top - TallLineShift(w);
   for (int32_t row = 0; row < firstRow && w->firstLine + row < w->lineCount; ++row)
     y += GetLineHeight(w, w->firstLine + row);
   bool stopNext = false;
@@ -785,7 +839,8 @@ uint64_t ScreenRowsDigest(WrxWindow* w) {
   // The window's settings the rows are drawn by.
   d.Bytes(&w->arg, sizeof w->arg);
   d.Bytes(&w->textRect, sizeof w->textRect);
-  const int64_t place[] = {w->firstLine, w->lineCount, w->hOffset, w->vScrollPos, w->zoom, w->resX, w->resY};
+  const int64_t place[] = {w->firstLine, w->lineCount, w->hOffset,        w->vScrollPos,
+                           w->zoom,      w->resX,      w->resY,           TallLineShift(w)};
   const int64_t colours[] = {w->backColor, w->statusText, w->statusBack, w->linkColor};
   const int64_t selection[] = {w->hilight,    w->hlFirstLine, w->hlFirstCol,
                                w->hlLastLine, w->hlLastCol,   w->pictureSelected};
@@ -872,29 +927,62 @@ void DrawObjectFrame(WrxWindow* w, HDC dc, const WrxTextFrame& fr) {
   if (look.outline) DeleteObject(pen);
 }
 
-// The borders of a text frame: its sides with their widths.
+// One side of a text frame (1 top, 2 bottom, 4 left, 8 right) by its width
+// in twips. No width is a dotted grid line, one pixel a line, more a band of
+// that thickness (inside the frame at the top and left, outside at the right
+// and bottom). A cell side too thin for a pixel still shows where it closes
+// the cell.
+void DrawFrameBorder(WrxWindow* w, HDC dc, const WrxTextFrame& fr, const RECT& box, int side, COLORREF colour,
+                     bool dotted) {
+  static const int kIndex[9] = {0, 0, 1, 0, 2, 0, 0, 0, 3};
+  const bool vertical = side == 4 || side == 8;
+  const int32_t twips = fr.borderWidths[kIndex[side]];
+  int32_t pixels = MulDiv(twips, vertical ? (w->resX > 0 ? w->resX : 96) : (w->resY > 0 ? w->resY : 96), 1440);
+  if (twips > 0 && pixels <= 0) {
+    const bool cell = fr.cell > 0 && TableCellValid(w, fr.cell);
+    const bool tableEdge = cell && ((side == 8 && !TableCellValid(w, w->cells[size_t(fr.cell)].next)) ||
+                                    (side == 2 && FindCellBelow(w, fr.cell) < 0));
+    if (!cell || ((side == 8 || side == 2) && !tableEdge)) return;
+    pixels = 1;
+  }
+  RECT band = box;
+  if (side == 1) band.bottom = box.top + pixels;
+  if (side == 2) band.top = box.bottom, band.bottom = box.bottom + pixels;
+  if (side == 4) band.right = box.left + pixels;
+  if (side == 8) band.left = box.right, band.right = box.right + pixels;
+  if (pixels > 1 && !dotted) {
+    FillBand(w, dc, band, colour);
+    return;
+  }
+  HPEN pen = CreatePen(twips <= 0 || dotted ? PS_DOT : PS_SOLID, 1, colour);
+  if (!pen) return;
+  HGDIOBJ old = SelectObject(dc, pen);
+  if (vertical) {
+    const int32_t x = side == 4 ? box.left : box.right - 1;
+    Line(dc, x, box.top, x, box.bottom);
+  } else {
+    const int32_t y = side == 1 ? box.top : box.bottom - 1;
+    Line(dc, box.left, y, box.right, y);
+  }
+  SelectObject(dc, old);
+  DeleteObject(pen);
+}
+
+// The borders of a text frame: its sides with their widths, white on a cell
+// row the block highlights whole.
 void DrawFrameBorders(WrxWindow* w, HDC dc, const WrxTextFrame& fr, int32_t right) {
   if (!fr.borderSides) return;
   const int32_t left = w->textRect.left + FrameLeft(fr), top = FrameTop(fr);
-  const int32_t bottom = top + std::max(0, fr.screenHeight);
-  const int32_t res = w->resX > 0 ? w->resX : 96;
+  const RECT box{left, top, right, top + std::max(0, fr.screenHeight)};
   // A text box's outline in its own colour and dash.
   WrxObjectLook look{};
   const bool own = fr.paraFrame > 0 && ObjectLook(w, fr.paraFrame, &look) && look.own && look.outline;
-  auto side = [&](int bit, int index, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-    if (!(fr.borderSides & bit)) return;
-    HPEN pen = own && look.outline == 2 ? CreatePen(PS_DOT, 1, look.outlineColour)
-                                        : CreatePen(PS_SOLID, std::max(1, MulDiv(fr.borderWidths[index], res, 1440)),
-                                                    own ? look.outlineColour : RGB(0, 0, 0));
-    HGDIOBJ old = SelectObject(dc, pen);
-    Line(dc, x1, y1, x2, y2);
-    SelectObject(dc, old);
-    DeleteObject(pen);
-  };
-  side(1, 0, left, top, right, top);
-  side(2, 1, left, bottom - 1, right, bottom - 1);
-  side(4, 2, left, top, left, bottom);
-  side(8, 3, right - 1, top, right - 1, bottom);
+  int32_t bl, bc, el, ec;
+  NormalisedHighlight(w, &bl, &bc, &el, &ec);
+  const bool highlighted = fr.cell > 0 && TableCellValid(w, fr.cell) && CellRowHighlighted(w, fr.firstLine, bl, el);
+  const COLORREF colour = highlighted ? RGB(255, 255, 255) : own ? look.outlineColour : RGB(0, 0, 0);
+  for (int side : {1, 2, 4, 8})
+    if (fr.borderSides & side) DrawFrameBorder(w, dc, fr, box, side, colour, own && look.outline == 2);
 }
 
 }  // namespace

@@ -278,10 +278,10 @@ int DelChar(WrxWindow* w) {
   const WrxLine* l = w->lines[line];
   if (FrameSelectedForDelete(w)) return DeleteCurrentFrame(w);
   if (w->curCol >= l->length) return w->arg.wordWrap ? 1 : WrxJoinLine(w);
-  if (w->arg.wordWrap && line == w->lineCount - 1 && w->curCol >= l->length - 1 &&
-      uint8_t(l->text[l->length - 1]) == w->paraEnd)
-    return 1;
   if (IsProtectedPos(w, line, w->curCol)) return WrxBeep(w), 0;
+  // A wrapped line's last character is its wrap blank or paragraph end:
+  // Delete there leaves it.
+  if (w->arg.wordWrap && w->curCol >= l->length - 1) return 1;
   SaveUndo(w, line, w->curCol, line, w->curCol, 'D');
   AdjustFontCodes(w, line, w->curCol, 1, 'D');
   SetLineFlagsFromText(w, line);
@@ -291,15 +291,18 @@ int DelChar(WrxWindow* w) {
 }
 
 int WrxInsertTab(WrxWindow* w, int command) {
-  (void)command;
   if (w->arg.readOnly || w->htmlEditing) return 0;
-  // In a table Tab moves to the next cell.
-  if (w->lines[std::clamp(w->curLine, 0, w->lineCount - 1)]->cell && GoNextCell(w)) return 1;
+  // In a table Tab moves to the next cell; the tab-character command types
+  // a tab there too.
+  if (command != WRX_CMD_TABCHAR && w->lines[std::clamp(w->curLine, 0, w->lineCount - 1)]->cell && GoNextCell(w))
+    return 1;
   return InsertChar(w, WRX_TAB);
 }
 
 int ToggleInsertMode(WrxWindow* w) {
   w->insertMode = !w->insertMode;
+  // The post-command update redraws only the numbers of the status line.
+  DrawStatusLine(w);
   return 1;
 }
 

@@ -244,14 +244,15 @@ const SafeWriteHooks kDocumentWriteHooks = {CreateDocumentTemp, CloseTemp, MoveK
 // failed write never costs the old file; a copy of the old file becomes the
 // backup.
 bool WriteDocumentFile(WrxWindow* w, const std::string& name, bool asTyped,
-                       const std::function<bool(FILE*)>& write) {
+                       const std::function<bool(FILE*)>& write, const int& failure) {
   // A name the user typed is the file's; a save under the window's own name
   // (kept in capitals) leaves a file that stands as the directory spells it.
   const std::string onDisk = PathExists(name) ? NameOnDisk(name) : name;
   const std::string target = asTyped ? name : onDisk;
   g_createFailed = false;
   if (!wrxdoc::WriteWithBackup(target, target + ".~WX", wrxdoc::BackupName(target), write, kDocumentWriteHooks))
-    return WrxErrorBox(w, g_createFailed ? 28 : 31, "WrxSave") != 0;
+    return failure == 126 ? WrxErrorBox(w, 126, "SaveCfmt") != 0
+                          : WrxErrorBox(w, g_createFailed ? 28 : 31, "WrxSave") != 0;
   // Written over a file of another spelling, which the file system kept:
   // renamed by way of a name of its own, as a rename to the same file in
   // another case may leave the name as it was.
@@ -504,6 +505,7 @@ int WrxSaveNamed(WrxWindow* w, const char* fileName, bool asTyped) {
     t = -1;  // written as it is below
   }
   size_t textBytes = 0;
+  size_t textSize = SIZE_MAX;  // where the formatting section of a native document starts
   for (int32_t i = 0; i < w->lineCount; ++i) textBytes += size_t(w->lines[i]->length) + lineEnd.size();
   try {
     if (t >= 0) out.reserve(textBytes + (t == 0 ? size_t(GetDocSaveSize(w)) : 0));
@@ -526,6 +528,7 @@ int WrxSaveNamed(WrxWindow* w, const char* fileName, bool asTyped) {
     if (t == 0) {
       out.insert(out.end(), wrxfmt::kMarkerLine, wrxfmt::kMarkerLine + sizeof wrxfmt::kMarkerLine - 1);
       out.insert(out.end(), lineEnd.begin(), lineEnd.end());
+      textSize = out.size();
       wrxfmt::Formatting fmt;
       GatherFormatting(w, fmt);
       wrxfmt::EncodeFormatting(fmt, out);
@@ -540,11 +543,16 @@ int WrxSaveNamed(WrxWindow* w, const char* fileName, bool asTyped) {
     return WrxErrorBox(w, 108, "WrxSave");
   }
   if (toFile) {
+    // A failed write of the formatting section is told apart from one of
+    // the text.
+    int failure = 31;
     const auto write = [&](FILE* h) {
-      if (!streamRtf) return WriteAll(h, out.data(), out.size());
-      return RtfDocumentTo(w, 0, [h](const char* p, size_t n) { return WriteAll(h, p, n); }) != 0;
+      if (streamRtf) return RtfDocumentTo(w, 0, [h](const char* p, size_t n) { return WriteAll(h, p, n); }) != 0;
+      const auto put = [h](const uint8_t* p, size_t n) { return WriteAll(h, p, n); };
+      failure = wrxdoc::WriteNativeDocument(put, out.data(), textSize, out.size());
+      return failure == 0;
     };
-    if (!WriteDocumentFile(w, name, asTyped, write)) return 0;
+    if (!WriteDocumentFile(w, name, asTyped, write, failure)) return 0;
     SetWindowTextA(w->hwnd, name.c_str());
     if (named && name.size() < sizeof w->arg.fileName) {
       strncpy(w->arg.fileName, name.c_str(), sizeof w->arg.fileName - 1);

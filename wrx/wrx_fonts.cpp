@@ -297,7 +297,9 @@ int CreateOneFont(WrxWindow* w, HDC dc, int id, int forScreen) {
   // the ANSI text it holds.
   lf.lfCharSet = IsSymbolFace(w, dc, f.face) ? SYMBOL_CHARSET : ANSI_CHARSET;
   lf.lfPitchAndFamily = uint8_t(f.face[31]);
-  lf.lfOutPrecision = OUT_DEFAULT_PRECIS;
+  // The preview maps the printer's pixels onto the window: only an outline
+  // font scales with it.
+  lf.lfOutPrecision = w->preview ? OUT_TT_ONLY_PRECIS : OUT_DEFAULT_PRECIS;
   lf.lfQuality = DRAFT_QUALITY;
   memcpy(lf.lfFaceName, f.face, strnlen(f.face, LF_FACESIZE - 1));
   f.cacheIndex = GetFontCache(&lf);
@@ -496,20 +498,53 @@ int FindOrAddFont(WrxWindow* w, HDC dc, int hint, const char* face, int size, DW
   return id;
 }
 
+namespace {
+
+// The font a typed character would take before the rules of the character
+// at the cursor: the pending input font, the block's first character, or
+// the character before the cursor.
+int CandidateFont(WrxWindow* w) {
+  if (w->inputFont >= 0 && w->inputFont < w->fontCount) return w->inputFont;
+  if (w->hilight == 2) return GetCharFont(w, w->hlFirstLine, w->hlFirstCol);
+  const int32_t line = std::clamp(w->curLine, 0, w->lineCount - 1);
+  const WrxLine* l = w->lines[line];
+  if (line == 0 && w->curCol <= 0) return GetCharFont(w, 0, 0);
+  // At the start of a wrapped line the text goes on from the line above; on
+  // an empty line, or on a last line that holds only its paragraph end, too.
+  const bool paraStart = !w->arg.wordWrap || line == 0 || (w->lines[line - 1]->flags & (LF_PARAEND | LF_MARKER));
+  const bool onlyEnd =
+      line == w->lineCount - 1 && l->length == 1 && (uint8_t(l->text[0]) == w->paraEnd || uint8_t(l->text[0]) == w->cellEnd);
+  const bool numbered = (l->flags & LF_NUMBERED) != 0;
+  if (line > 0 && (l->length == 0 || (!numbered && w->curCol <= 0 && (!paraStart || onlyEnd)))) {
+    int32_t above = line - 1;
+    while (above > 0 && w->lines[above]->length == 0) --above;
+    return GetCharFont(w, above, std::max(0, w->lines[above]->length - 1));
+  }
+  const int32_t col = std::min(w->curCol, l->length) - 1;
+  return GetCharFont(w, line, std::max(col, 0));
+}
+
+}  // namespace
+
 int GetCurrentFont(WrxWindow* w) {
-  int id = 0;
-  if (w->inputFont >= 0 && w->inputFont < w->fontCount) {
-    id = w->inputFont;
-  } else if (w->hilight == 2) {
-    id = GetCharFont(w, w->hlFirstLine, w->hlFirstCol);
-  } else if (w->curLine > 0 || w->curCol > 0) {
-    int32_t line = w->curLine;
-    while (line > 0 && w->lines[line]->length == 0) --line;
-    const WrxLine* l = w->lines[line];
-    int32_t col = line == w->curLine ? std::min(w->curCol, l->length) - 1 : l->length - 1;
-    id = GetCharFont(w, line, std::max(col, 0));
-  } else {
-    id = GetCharFont(w, 0, 0);
+  int id = CandidateFont(w);
+  if (id >= w->fontCount) id = 0;
+  // The character at the cursor decides when the text around would carry an
+  // invisible, numbered, protected or footnote-mark format into new text. A
+  // font the user chose for the next character stays: a style command given
+  // twice turns its bit off again.
+  const bool chosen = w->inputFont >= 0 && w->inputFont < w->fontCount;
+  const int32_t line = std::clamp(w->curLine, 0, w->lineCount - 1);
+  if (!chosen && w->curCol >= 0 && w->curCol < w->lines[line]->length) {
+    const int at = GetCharFont(w, line, w->curCol);
+    const WrxFont& c = w->fonts[id];
+    const WrxFont& a = w->fonts[at];
+    const bool cHidden = (c.style & 64) && !w->hiddenShown, aHidden = (a.style & 64) && !w->hiddenShown;
+    const bool cNote = (c.style & 0x800) && !w->footnoteShown, aNote = (a.style & 0x800) && !w->footnoteShown;
+    if ((c.kind == 1 && a.kind != 1) || (cHidden && !aHidden) || (cNote && !aNote) ||
+        ((c.style & 0x200) && w->hilight == 0 && !(a.style & 0x200)))
+      id = at;
+    if (w->fonts[id].style & (0x400 | 0x1000)) id = (a.style & (0x400 | 0x800 | 0x1000)) ? 0 : at;
   }
   if (id >= w->fontCount || (w->fonts[id].style & wrxfmt::kPictureStyle)) id = 0;
   return id;
@@ -566,6 +601,9 @@ int SetCharAttrib(WrxWindow* w, const AttrChange& c, int repaint) {
   if (w->hilight == 0) {
     w->inputFont = ApplyAttr(w, GetCurrentFont(w), c);
   } else {
+    // A format change is not undoable: steps recorded before it would bring
+    // back the text in its old fonts.
+    ReleaseUndo(w);
     int32_t l1 = w->hlFirstLine, l2 = w->hlLastLine, c1 = w->hlFirstCol, c2 = w->hlLastCol;
     if (l1 > l2 || (l1 == l2 && c1 > c2)) std::swap(l1, l2), std::swap(c1, c2);
     if (w->hilight == 1) c1 = 0, c2 = INT32_MAX;
@@ -602,6 +640,7 @@ int SetWrxFont(HWND hwnd, int id, int keepMatching, const char* face, int pointS
     int n = FindOrAddFont(w, w->dc, -1, face, pointSize, style, text, back, kind, extra, 1, 0);
     w->matching = 1;
     MarkChanged(w);
+    UpdateStatusLine(w);
     return n;
   }
   if (id >= w->fontCapacity && !ExpandFontTable(w, id + 1)) return -1;
@@ -630,6 +669,7 @@ int SetWrxFont(HWND hwnd, int id, int keepMatching, const char* face, int pointS
     }
   }
   MarkChanged(w);
+  UpdateStatusLine(w);
   return id;
 }
 
@@ -646,6 +686,16 @@ int SetWrxDefaultFont(HWND hwnd, const char* face, int pointSize, DWORD style, C
   strncpy(w->arg.typeface, face, sizeof w->arg.typeface - 1);
   w->arg.typeface[sizeof w->arg.typeface - 1] = 0;
   w->arg.pointSize = pointSize;
+  // The default paragraph style names the default font too.
+  if (!w->styles.empty()) {
+    wrxstyle::WrxStyle normal = GetStyle(w, 0);
+    if (normal.inUse) {
+      wrxstyle::CopyFace(normal.face, face);
+      normal.pointSize = pointSize;
+      normal.style = int32_t(style);
+      PutStyle(w, 0, normal);
+    }
+  }
   if (!CreateOneFont(w, w->dc, 0, 1)) return WrxErrorBox(w, 42, "SetWrxDefaultFont");
   MarkChanged(w);
   if (repaint) PaintWrx(w);

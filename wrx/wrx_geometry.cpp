@@ -232,6 +232,10 @@ int32_t PageLineToward(WrxWindow* w, int32_t x, int32_t y, bool down, int32_t fr
   return -1;
 }
 
+int32_t TallLineShift(const WrxWindow* w) {
+  return !w->arg.pageMode && w->tallLine >= 0 && w->tallLine == w->firstLine ? std::max(0, w->tallLineOffset) : 0;
+}
+
 int32_t CalcLineY(WrxWindow* w, int32_t line) {
   line = std::clamp(line, 0, std::max(0, w->lineCount - 1));
   if (w->arg.pageMode) {
@@ -246,7 +250,7 @@ int32_t CalcLineY(WrxWindow* w, int32_t line) {
     // A line off the page view stands where its page puts it.
     if (w->pageCount > 0 && w->pageTops.size() == size_t(w->pageCount) + 1) return PageLineY(w, line);
   }
-  int32_t y = w->textRect.top;
+  int32_t y = w->textRect.top - TallLineShift(w);
   if (line >= w->firstLine) {
     for (int32_t k = w->firstLine; k < line; ++k) y += GetLineHeight(w, k);
   } else {

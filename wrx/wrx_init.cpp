@@ -2,6 +2,7 @@
 // tables, the device context and fonts, and the teardown that undoes it.
 #include "core/text1252.h"
 #include "wrx/wrx_block.h"
+#include "wrx/wrx_styles.h"
 
 #include <algorithm>
 #include <cstring>
@@ -95,6 +96,7 @@ void SetWrxDefaults(WrxWindow* w) {
   w->pageOverlap = 1;
   w->thumbV = w->thumbH = -1;
   w->tallLine = -1;
+  w->controlId = -1;  // no form control has sent a command yet
   w->mouseEdge = ' ';
   w->paintScope = 3;
   w->searchFlags = 16;
@@ -355,6 +357,9 @@ int InitWrx(HWND hwnd, const CREATESTRUCTA* cs) {
     BuildInitialContent(w);
     w->creating = 1;
     ok = InitWinProp(w) && (!a.wordWrap || AllocWrapBuf(w));
+    // "Normal" and "Default Paragraph Font" belong to every document, also
+    // to one that never touches its styles: its saved files name them.
+    if (ok) EnsureDefaultStyles(w);
     w->creating = 0;
   }
   // A printer that cannot be asked leaves the window without one, not unmade.

@@ -67,7 +67,10 @@ int32_t LastShownLine(WrxWindow* w) {
 
 void SetFirstLine(WrxWindow* w, int32_t first) {
   first = std::clamp(first, 0, w->lineCount - 1);
-  if (first != w->firstLine) w->paintScope = 3;
+  if (first != w->firstLine) {
+    w->paintScope = 3;
+    w->tallLine = -1, w->tallLineOffset = 0;
+  }
   w->firstLine = first;
   w->curRow = w->curLine - w->firstLine;
 }
@@ -360,7 +363,25 @@ int PageDown(WrxWindow* w, int fromKey) {
   return 1;
 }
 
+namespace {
+
+// A sixth of the window: one step inside a line taller than the window.
+int32_t TallStep(const WrxWindow* w) { return std::max<int32_t>(1, (w->textRect.bottom - w->textRect.top) / 6); }
+
+// A window of no height (hidden or minimised) holds no line whole.
+bool TallerThanWindow(WrxWindow* w, int32_t line) {
+  const int32_t window = w->textRect.bottom - w->textRect.top;
+  return !w->arg.pageMode && window > 0 && GetLineHeight(w, line) > window;
+}
+
+}  // namespace
+
 int ScrollLineUp(WrxWindow* w) {
+  if (TallLineShift(w) > 0) {
+    w->tallLineOffset = std::max(0, w->tallLineOffset - TallStep(w));
+    w->paintScope = 3;
+    return 1;
+  }
   if (w->firstLine == 0 && w->curLine == 0) return 1;
   w->curLine = std::max(0, w->curLine - 1);
   SetFirstLine(w, w->firstLine - 1);
@@ -369,6 +390,19 @@ int ScrollLineUp(WrxWindow* w) {
 }
 
 int ScrollLineDown(WrxWindow* w) {
+  // The first line shown is taller than the window: its lower part comes
+  // into view a sixth of the window at a time.
+  const int32_t first = w->firstLine;
+  if (TallerThanWindow(w, first)) {
+    const int32_t shift = TallLineShift(w);
+    const int32_t room = GetLineHeight(w, first) - (w->textRect.bottom - w->textRect.top);
+    if (shift < room) {
+      w->tallLine = first;
+      w->tallLineOffset = std::min(room, shift + TallStep(w));
+      w->paintScope = 3;
+      return 1;
+    }
+  }
   if (w->firstLine >= w->lineCount - 1) return 1;
   w->curLine = std::min(w->lineCount - 1, w->curLine + 1);
   SetFirstLine(w, w->firstLine + 1);
@@ -518,6 +552,24 @@ int MouseToLineCol(WrxWindow* w, LPARAM position, int pageFlag) {
   return 1;
 }
 
+namespace {
+
+// Whether client x lies between the paragraph's left and right indents in
+// the frame (or column) that holds the line: where text can be typed.
+bool WithinIndents(WrxWindow* w, int32_t line, int32_t clientX) {
+  const WrxLine* l = w->lines[line];
+  // Unwrapped lines run on past the window's edge.
+  if (!w->arg.wordWrap || l->para < 0 || size_t(l->para) >= w->paras.size()) return true;
+  const wrxfmt::WrxParaRecord& p = w->paras[size_t(l->para)];
+  const int32_t res = w->resX > 0 ? w->resX : 96;
+  const int32_t x = clientX - w->textRect.left + w->hOffset;
+  const int32_t frameLeft = GetColumnX(w, -1, line, 0) - LineStartX(w, line);
+  return x >= frameLeft + MulDiv(p.leftIndent, res, 1440) &&
+         x < frameLeft + GetLineTextWidth(w, line) - MulDiv(p.rightIndent, res, 1440);
+}
+
+}  // namespace
+
 int SetMouseCursor(WrxWindow* w, LPARAM position, int buttonUp) {
   if (!buttonUp) {
     if (HCURSOR drag = DragObjectCursor(w, short(LOWORD(position)), short(HIWORD(position)))) {
@@ -536,7 +588,8 @@ int SetMouseCursor(WrxWindow* w, LPARAM position, int buttonUp) {
     module = CursorModule();
   } else if (!w->arg.readOnly && w->mouseEdge == ' ') {
     const WrxFont& f = w->fonts[id];
-    if ((w->protection && (f.style & 0x200)) || (onChar && (f.style & wrxfmt::kPictureStyle)))
+    if (!WithinIndents(w, line, short(LOWORD(position))) || (w->protection && (f.style & 0x200)) ||
+        (onChar && (f.style & wrxfmt::kPictureStyle)))
       shape = IDC_ARROW;
     else
       shape = IDC_IBEAM;

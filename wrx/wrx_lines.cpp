@@ -30,8 +30,14 @@ int ExpandLineArray(WrxWindow* w, int32_t needed) {
   if (w->lineCapacity > needed) return 1;
   int32_t capacity = std::max(w->lineCapacity + w->lineCapacity / 4, needed + 1);
   if (w->arg.maxLines > 0 && capacity > w->arg.maxLines) capacity = w->arg.maxLines;
-  void* p = OurRealloc(w->lines, (long(capacity) + 1) * long(sizeof(WrxLine*)));
+  // A fresh block, the old pointers copied over: a failure leaves the old
+  // array whole and is reported as the allocation it is.
+  void* p = OurAlloc((long(capacity) + 1) * long(sizeof(WrxLine*)));
   if (!p) return 0;
+  if (w->lines) {
+    FarMove(w->lines, p, (long(w->lineCapacity) + 1) * long(sizeof(WrxLine*)));
+    OurFree(w->lines);
+  }
   w->lines = static_cast<WrxLine**>(p);
   for (int32_t i = w->lineCapacity; i <= capacity; ++i) w->lines[i] = nullptr;
   w->lineCapacity = capacity;

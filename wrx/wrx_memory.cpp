@@ -24,6 +24,7 @@ struct HeldReport {
   WrxWindow* w;
   int code;
   char routine[64];
+  bool named;  // false: the routine was not given
 };
 constexpr int kHeldReports = 8;
 HeldReport g_held[kHeldReports];
@@ -159,10 +160,7 @@ int AllocLinePtr(WrxWindow* w, int32_t line) {
           free(slab);
         }
       }
-      if (!kept) {
-        WrxErrorBox(nullptr, 108, "MemAlloc");
-        return WrxErrorBox(w, 108, "AllocLinePtr");
-      }
+      if (!kept) return WrxErrorBox(w, 108, "AllocLinePtr");
       w->slabNext = slab;
       w->slabLeft = kSlabRecords;
     }
@@ -318,7 +316,8 @@ void ReleaseErrorReports() {
   g_holding = false;
   const int count = g_heldCount;
   g_heldCount = 0;
-  for (int i = 0; i < count; ++i) WrxErrorBox(g_held[i].w, g_held[i].code, g_held[i].routine);
+  for (int i = 0; i < count; ++i)
+    WrxErrorBox(g_held[i].w, g_held[i].code, g_held[i].named ? g_held[i].routine : nullptr);
 }
 
 int HeldErrorReports() { return g_heldCount; }
@@ -333,6 +332,7 @@ int WrxErrorBox(WrxWindow* w, int code, const char* routine) {
       HeldReport& r = g_held[g_heldCount++];
       r.w = w;
       r.code = code;
+      r.named = routine != nullptr;
       strncpy(r.routine, routine ? routine : "", sizeof r.routine - 1);
       r.routine[sizeof r.routine - 1] = 0;
     }
@@ -347,7 +347,8 @@ int WrxErrorBox(WrxWindow* w, int code, const char* routine) {
     return 0;
   }
   HWND owner = w && w->hwnd && IsWindowVisible(w->hwnd) ? w->hwnd : nullptr;
-  ShowBox(owner, WrxErrorText(code), routine && *routine ? routine : "Error", MB_OK);
+  // No routine: "Error"; an empty one: a box without a title.
+  ShowBox(owner, WrxErrorText(code), routine ? routine : "Error", MB_OK);
   return 0;
 }
 

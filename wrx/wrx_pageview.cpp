@@ -366,13 +366,14 @@ class FrameBuilder {
     for (const Framed& r : framed) {
       const int32_t flags = FrameWordValue(w_, r.id, kFrameFlags);
       if ((flags & kFrameFitsLine) && r.first == r.last && size_t(r.id) < w_->frames.size()) {
-        // Fitted to its one line once: its text, the paragraph's indents and
-        // the text distance on both sides; then it keeps that width.
+        // Fitted to its one line once: its text, the paragraph's indents (a
+        // hanging first line starts left of the left indent) and the text
+        // distance on both sides; then it keeps that width.
         const WrxLine* l = w_->lines[r.first];
         const int32_t text = GetColumnX(w_, std::max(0, l->length - 1), r.first, 0) - GetColumnX(w_, 0, r.first, 0);
         const int32_t p = l->para;
         const wrxfmt::WrxParaRecord* para = p >= 0 && size_t(p) < w_->paras.size() ? &w_->paras[size_t(p)] : nullptr;
-        const int32_t indents = para ? para->leftIndent + para->rightIndent + std::max(0, para->firstIndent) : 0;
+        const int32_t indents = para ? para->leftIndent + para->rightIndent + para->firstIndent : 0;
         const int32_t width = MulDiv(text, 1440, resX) + indents + 2 * FrameWordValue(w_, r.id, kFrameTextDistance) + 40;
         const int32_t cleared = flags & ~kFrameFitsLine;
         memcpy(w_->frames[size_t(r.id)].bytes + 4 * kFrameWidth, &width, 4);

@@ -138,6 +138,13 @@ void PaintWrx(WrxWindow* w) {
     ForgetDrawnPage(w);
     return;  // the preview draws itself
   }
+  // Header and footer groups are put in place before anything is laid out.
+  if (w->hdrFtrPlacementPending) {
+    w->hdrFtrPlacementPending = 0;
+    w->paintOn = 0;
+    FixHdrFtrPlacement(w, 0);
+    w->paintOn = 1;
+  }
   // A window not on the screen is laid out and drawn when it is shown (its
   // WM_PAINT refreshes it).
   if (!Visible(w)) return;

@@ -226,6 +226,11 @@ int FindOrAddTab(WrxWindow* w, int32_t hint, const wrxpara::WrxTab& t) {
   std::vector<uint8_t> used(w->tabs.size(), 0);
   for (const auto& p : w->paras)
     if (p.tabId > 0 && size_t(p.tabId) < used.size()) used[size_t(p.tabId)] = 1;
+  // A style's stops are in use too: reusing them would change the style.
+  for (size_t k = 0; k < w->styles.size(); ++k) {
+    const int32_t id = GetStyle(w, int(k)).tabId;
+    if (id > 0 && size_t(id) < used.size()) used[size_t(id)] = 1;
+  }
   for (size_t k = 1; k < used.size(); ++k)
     if (!used[k]) {
       w->tabs[k] = wrxpara::TabToRecord(t);
@@ -259,7 +264,19 @@ int SetWrxParaIndent(HWND hwnd, int left, int right, int first, int repaint) {
   WrxWindow* w = GetWrxWindow(hwnd);
   if (!w) return 0;
   const int32_t snap = w->rulerSnap ? ((w->flags & 2) ? 71 : 90) : 0;
+  // A ruler drag over several paragraphs lines them all up on the cursor
+  // paragraph's indents; with the cursor outside the range each keeps its own.
+  const wrxfmt::WrxParaRecord* base = nullptr;
+  int32_t a, b;
+  GetParaLineRange(w, &a, &b);
+  if (w->curLine >= a && w->curLine <= b && w->curLine < w->lineCount) {
+    const int32_t id = w->lines[w->curLine]->para;
+    if (id >= 0 && size_t(id) < w->paras.size()) base = &w->paras[size_t(id)];
+  }
+  const wrxfmt::WrxParaRecord from = base ? *base : wrxfmt::WrxParaRecord{};
   return ParaCommand(w, repaint, [&](wrxfmt::WrxParaRecord& p, int32_t) {
+    if (base && !EditingParaStyle(w))
+      p.leftIndent = from.leftIndent, p.rightIndent = from.rightIndent, p.firstIndent = from.firstIndent;
     wrxpara::ChangeIndents(p, left, right, first, snap);
     return true;
   });
@@ -268,8 +285,15 @@ int SetWrxParaIndent(HWND hwnd, int left, int right, int first, int repaint) {
 int WrxNormalPara(HWND hwnd, int repaint) {
   WrxWindow* w = GetWrxWindow(hwnd);
   if (!w) return 0;
-  return ParaCommand(w, repaint, [](wrxfmt::WrxParaRecord& p, int32_t) {
-    wrxpara::NormalPara(p);
+  const bool style = EditingParaStyle(w);
+  return ParaCommand(w, repaint, [style](wrxfmt::WrxParaRecord& p, int32_t) {
+    if (style) {
+      // An edited style loses its whole paragraph look, borders included.
+      p.leftIndent = p.rightIndent = p.firstIndent = p.flags = p.shading = 0;
+      p.spaceBefore = p.spaceAfter = p.lineSpacing = p.tabId = 0;
+    } else {
+      wrxpara::NormalPara(p);
+    }
     return true;
   });
 }

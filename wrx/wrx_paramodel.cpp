@@ -73,14 +73,14 @@ int ClearStops(WrxTab& t, int32_t position) {
 
 void ApplyParaFlags(wrxfmt::WrxParaRecord& p, int32_t bits, bool on, bool breakLine) {
   int32_t f = on ? p.flags | bits : p.flags & ~bits;
-  if (on) {
-    if (bits & kLeft) f &= ~(kJustified | kCentred | kRight);
-    if (bits & kCentred) f &= ~(kLeft | kJustified | kRight);
-    if (bits & kRight) f &= ~(kLeft | kJustified | kCentred);
-    if (bits & kJustified) f &= ~(kLeft | kCentred | kRight);
-    if (bits & kHeader) f &= ~kFooter;
-    if (bits & kFooter) f &= ~kHeader;
-  }
+  // Naming one alignment (or header or footer) knocks out its partners,
+  // set or cleared: clearing centring leaves the paragraph left aligned.
+  if (bits & kLeft) f &= ~(kJustified | kCentred | kRight);
+  if (bits & kCentred) f &= ~(kLeft | kJustified | kRight);
+  if (bits & kRight) f &= ~(kLeft | kJustified | kCentred);
+  if (bits & kJustified) f &= ~(kLeft | kCentred | kRight);
+  if (bits & kHeader) f &= ~kFooter;
+  if (bits & kFooter) f &= ~kHeader;
   if (breakLine) f &= ~(kHeader | kFooter);
   if (bits & kBorderLeft) {
     if (on && p.firstIndent < 0) {

@@ -95,10 +95,22 @@ BOOL CALLBACK PrintAbortProc(HDC, int) {
   return g_printingWindow && g_printingWindow->printAbort ? FALSE : TRUE;
 }
 
+// The box stands in the middle of the window that prints, wherever that is.
+void CentreOverOwner(HWND box) {
+  HWND owner = GetWindow(box, GW_OWNER);
+  RECT over{}, own{};
+  if (!owner || !GetWindowRect(owner, &over)) SystemParametersInfoA(SPI_GETWORKAREA, 0, &over, 0);
+  GetWindowRect(box, &own);
+  const int width = own.right - own.left, height = own.bottom - own.top;
+  SetWindowPos(box, nullptr, over.left + (over.right - over.left - width) / 2,
+               over.top + (over.bottom - over.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 INT_PTR CALLBACK AbortBoxProc(HWND box, UINT msg, WPARAM, LPARAM lp) {
   switch (msg) {
     case WM_INITDIALOG:
       SetWindowLongPtrA(box, DWLP_USER, lp);
+      CentreOverOwner(box);
       return TRUE;
     case WM_COMMAND:
       // Any command of the box, its Cancel above all, stops the job.
@@ -813,7 +825,8 @@ int WrxSetPaperSize(HWND hwnd, int paper, int orientation, int repaint) {
 int WrxPrint(HWND hwnd, int askRange) {
   WrxWindow* w = GetWrxWindow(hwnd);
   if (!w || !w->printerAvailable || w->printing) return 0;
-  if (w->hilight && !NormalizeBlock(w)) return 0;
+  // A block of nothing is dropped, and the whole document prints.
+  if (w->hilight) NormalizeBlock(w);
   const int range = askRange ? AskPrintRange(w) : w->hilight ? WRX_IDC_PRINT_BLOCK : WRX_IDC_PRINT_ALL;
   if (!range) {
     // Cancelled from the preview: back to it.

@@ -124,6 +124,10 @@ LRESULT OnButtonUp(HWND hwnd, WrxWindow* w, UINT msg, WPARAM wp, LPARAM lp) {
   }
   w->pointerReleased = 1;
   if (GetCapture() == hwnd) ReleaseCapture();
+  // The pointer's shape follows what it now stands over, and the cursor's
+  // new place types in the font found there.
+  SetMouseCursor(w, lp, 1);
+  w->inputFont = -1;
   if (msg == WM_RBUTTONUP && CursorOnLink(w)) {
     const LRESULT taken = WrxLinkClicked(w, 0);
     if (taken) return 1;
@@ -370,7 +374,8 @@ bool PreviewTakes(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
     *result = DefWindowProcA(hwnd, msg, wp, lp);
     return true;
   }
-  if (msg == WM_COMMAND && (LOWORD(wp) < WRX_CMD_PAGEUP || LOWORD(wp) > WRX_CMD_RIGHT) &&
+  // Only the page keys and the preview's own command reach a preview.
+  if (msg == WM_COMMAND && LOWORD(wp) != WRX_CMD_PAGEUP && LOWORD(wp) != WRX_CMD_PAGEDOWN &&
       LOWORD(wp) != WRX_CMD_PREVIEW) {
     *result = 0;
     return true;
@@ -400,13 +405,18 @@ void OnPaletteChanged(WrxWindow* w) {
 }
 
 // The paint leaves the edges of the client area outside the text.
-void OnEraseBackground(WrxWindow* w, HDC dc) {
-  RECT rc;
-  GetClientRect(w->hwnd, &rc);
-  HBRUSH brush = CreateSolidBrush(w->backColor);
-  FillRect(dc, &rc, brush);
-  DeleteObject(brush);
+LRESULT OnEraseBackground(WrxWindow* w, HWND hwnd, WPARAM wp, LPARAM lp) {
+  // A control moved into place while the text is painted would wipe the
+  // fresh text it uncovers.
+  if (w->placingControls) return 0;
   ForgetDrawnPage(w);
+  if (w->backColor == GetSysColor(COLOR_WINDOW)) return DefWindowProcA(hwnd, WM_ERASEBKGND, wp, lp);
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  HBRUSH brush = CreateSolidBrush(w->backColor);
+  FillRect(HDC(wp), &rc, brush);
+  DeleteObject(brush);
+  return 1;
 }
 
 // True when the control set the pointer's shape.
@@ -512,7 +522,7 @@ LRESULT WindowMessage(WrxWindow* w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SETFOCUS: OnSetFocus(w); return 0;
     case WM_KILLFOCUS: HideWrxCaret(w); return 0;
     case WM_PAINT: OnPaint(w, wp); return 0;
-    case WM_ERASEBKGND: OnEraseBackground(w, HDC(wp)); return 1;
+    case WM_ERASEBKGND: return OnEraseBackground(w, hwnd, wp, lp);
     case WM_QUERYNEWPALETTE: OnPaletteChanged(w); return 1;
     case WM_PALETTECHANGED:
       if (HWND(wp) != hwnd) OnPaletteChanged(w);
@@ -520,7 +530,7 @@ LRESULT WindowMessage(WrxWindow* w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_WININICHANGE:
     case WM_DEVMODECHANGE:
       if (!w->printing) WrxSetPrinter(hwnd, nullptr, nullptr, nullptr, nullptr);
-      return 0;
+      return 1;
     case WM_SIZE:
       if (wp != SIZE_MINIMIZED) WrxRefreshWindow(hwnd, 0);
       return 0;

@@ -68,6 +68,7 @@ bool Reader::DestinationWord(GroupState& g, Word word, const rtf::Token& t, bool
       g.para.flags = (g.para.flags & ~(PF_HEADER | PF_FOOTER)) | (word == W_HEADER ? PF_HEADER : PF_FOOTER);
       g.closes = delim;
       MarkerLine(delim, DelimiterPara(delim));
+      w_->hdrFtrPlacementPending = 1;
       return true;
     }
     default: return false;

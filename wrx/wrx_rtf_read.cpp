@@ -481,8 +481,7 @@ int RtfRead(WrxWindow* w, int mode, const uint8_t* data, size_t size) {
 int InsertWrxRtf(HWND hwnd, const char* buffer, long size, long line, int col, int repaint) {
   WrxWindow* w = GetWrxWindow(hwnd);
   if (!w || !buffer) return 0;
-  w->curLine = int32_t(std::clamp<long>(line, 0, w->lineCount - 1));
-  w->curCol = std::clamp(col, 0, w->lines[w->curLine]->length);
+  ClampHostPosition(w, line, col, &w->curLine, &w->curCol);
   const size_t bytes = size < 0 ? strlen(buffer) : size_t(size);
   const int32_t first = w->curLine;
   const long startAbs = RowColToAbs(w, w->curLine, w->curCol);

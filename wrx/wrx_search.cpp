@@ -114,7 +114,7 @@ int SearchParam(HWND hwnd, const char* text, char direction, int flags) {
 }
 
 int WrxSearchAgain(WrxWindow* w, bool forward) {
-  if (w->searchText.empty()) return 0;
+  if (w->searchText.empty()) return AskSearch(w);  // nothing to repeat yet: ask for it
   const int32_t savedCol = w->curCol;
   w->curCol = forward ? w->curCol + 1 : w->curCol - 1;
   if (w->curCol < 0) w->curCol = 0;
@@ -137,7 +137,10 @@ int ReplaceInLine(WrxWindow* w, int32_t line, int32_t col, size_t matchLength, c
     }
     endLine = l, endCol = int32_t(c + rest);
   }
-  const int32_t keepId = GetCharFont(w, endLine, std::max(0, endCol - 1));
+  // The new characters take the font of the last one the match had on its
+  // own line.
+  const int32_t keepId =
+      GetCharFont(w, line, line == endLine ? std::max(0, endCol - 1) : std::max(0, w->lines[line]->length - 1));
   const int32_t headLength = w->lines[line]->length;
   const int32_t newLength = line == endLine ? headLength - int32_t(matchLength) + int32_t(with.size())
                                             : col + int32_t(with.size()) + (w->lines[endLine]->length - endCol);
@@ -155,7 +158,7 @@ int ReplaceParam(HWND hwnd, const char* find, const char* with, int confirm, int
   WrxWindow* w = GetWrxWindow(hwnd);
   if (!w || w->arg.readOnly || !find || !*find) return 0;
   NormalizeBlock(w);
-  if (inBlock && !w->hilight) return WrxErrorBox(w, 83, ""), 0;
+  if (inBlock && !w->hilight) return WrxErrorBox(w, 83, nullptr), 0;
   const std::string pattern(find, strnlen(find, 38));
   const std::string replacement(with ? with : "", with ? strnlen(with, 38) : 0);
   char mode = 'E';
@@ -174,6 +177,7 @@ int ReplaceParam(HWND hwnd, const char* find, const char* with, int confirm, int
   int replaced = 0, skipped = 0;
   int32_t lastLine = -1, lastCol = 0;
   w->hilight = 0;
+  HCURSOR cursor = confirm || (w->flags & 0x200) ? nullptr : SetCursor(w->busyCursor);
   if (mode == 'E')
     w->curLine = 0, w->curCol = 0;
   else
@@ -232,6 +236,10 @@ int ReplaceParam(HWND hwnd, const char* find, const char* with, int confirm, int
   if (skipped) WrxErrorBox(w, 85, "ReplaceParam");
   // More replacements than the store holds cannot be undone whole: none are.
   if (replaced * 2 > 20) ReleaseUndo(w);
+  if (cursor) SetCursor(cursor);
+  // The rewrap moves text between lines: the last replacement and the
+  // cursor after it are found again by their places in the text.
+  const long lastAt = lastLine >= 0 ? RowColToAbs(w, lastLine, lastCol) : -1;
   if (w->arg.wordWrap) WordWrap(w, 0, w->lineCount);
   w->curLine = std::clamp(w->curLine, 0, w->lineCount - 1);
   if (!replaced) {
@@ -239,10 +247,14 @@ int ReplaceParam(HWND hwnd, const char* find, const char* with, int confirm, int
     PaintWrx(w);
     return 0;
   }
-  if (lastLine >= 0 && !w->arg.wordWrap) {
+  if (lastAt >= 0) {
+    int32_t endLine, endCol;
+    AbsToRowCol(w, lastAt, &lastLine, &lastCol);
+    MatchEnd(w, lastLine, lastCol, replacement.size(), &endLine, &endCol);
     w->hilight = 2;
-    w->hlFirstLine = w->hlLastLine = lastLine;
-    w->hlFirstCol = lastCol, w->hlLastCol = lastCol + int32_t(replacement.size());
+    w->hlFirstLine = lastLine, w->hlFirstCol = lastCol;
+    w->hlLastLine = endLine, w->hlLastCol = endCol;
+    w->curLine = endLine, w->curCol = std::min<int32_t>(endCol, WRX_MAXLINELEN - 1);
   }
   PaintWrx(w);
   return replaced;

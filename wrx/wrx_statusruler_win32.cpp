@@ -59,7 +59,9 @@ StatusValues CurrentValues(WrxWindow* w) {
   v.row = !w->arg.pageMode;
   const bool pages = w->arg.printView && w->arg.wordWrap;
   v.values[0] = pages ? w->currentPage + 1 : w->curRow + 1;
-  v.values[1] = w->curLine + 1;
+  // In page-break view the line counts from the top of its page.
+  const int32_t pageTop = pages && v.row ? PageFirstLine(w, PageOfLine(w, w->curLine)) : 0;
+  v.values[1] = w->curLine - pageTop + 1;
   v.values[2] = w->curCol + 1;
   return v;
 }
@@ -257,11 +259,23 @@ void Triangle(HDC dc, int x, int baseY, int tipY, bool pointsRight, int half) {
 std::vector<int32_t> RulerKey(WrxWindow* w, const int32_t (&scale)[6], const Indents& in) {
   std::vector<int32_t> key(scale, scale + 6);
   key.insert(key.end(), {w->rulerTop, w->winRect.left, w->textRect.right, w->textWidth, in.left, in.right, in.first,
-                         in.tabs.count});
+                         in.tabs.count, w->defTabWidth});
   const int tabs = std::clamp<int32_t>(in.tabs.count, 0, int32_t(std::size(in.tabs.positions)));
   key.insert(key.end(), in.tabs.positions, in.tabs.positions + tabs);
   key.insert(key.end(), in.tabs.kinds, in.tabs.kinds + tabs);
   return key;
+}
+
+// The ruler's zero: the left edge of the text in the frame that holds the
+// cursor (a page's column, a table cell, a paragraph frame) in page mode,
+// else the text area's.
+int32_t RulerOrigin(WrxWindow* w) {
+  const int32_t x0 = w->textRect.left - w->hOffset;
+  if (!w->arg.pageMode || !w->textFrames || w->lineCount < 1) return x0;
+  const int32_t f = GetLineFrameId(w, std::clamp(w->curLine, 0, w->lineCount - 1));
+  if (f < 0 || f >= w->textFrameCount) return x0;
+  const WrxTextFrame& frame = w->textFrames[f];
+  return x0 + FrameLeft(frame) + frame.spaceLeft;
 }
 
 }  // namespace
@@ -275,7 +289,7 @@ void DrawRuler(WrxWindow* w, int interruptible) {
   const int h = w->halfRuler;
   const int width = std::max<int32_t>(1, w->winRect.right - w->winRect.left);
   const int32_t ppi = w->resX > 0 ? w->resX : 96;
-  const int32_t x0 = w->textRect.left - w->hOffset;
+  const int32_t x0 = RulerOrigin(w);
   const size_t section = std::min<size_t>(size_t(std::max(0, w->rulerSection)), w->sections.size() - 1);
   const wrxfmt::WrxSectionRecord& s = w->sections[section];
   const int32_t pageText = int32_t((w->paperWidth - s.leftMargin - s.rightMargin) * float(ppi));
@@ -376,7 +390,9 @@ void DrawRuler(WrxWindow* w, int interruptible) {
     last = std::max(last, in.tabs.positions[k]);
   }
   const int32_t visible = MulDiv(w->textRect.right - x0, 1440, ppi);
-  for (int32_t stop : wrxruler::DefaultStops(last, 720, visible)) Stroke(mem, px(stop), h, px(stop), h + 3);
+  // The window's own default spacing, which a document or the host may set.
+  const int32_t step = w->defTabWidth > 0 ? w->defTabWidth : 720;
+  for (int32_t stop : wrxruler::DefaultStops(last, step, visible)) Stroke(mem, px(stop), h, px(stop), h + 3);
   HGDIOBJ oldBrush = SelectObject(mem, GetStockObject(BLACK_BRUSH));
   Triangle(mem, px(in.left), h + h - 1, h + 1, true, half);
   Triangle(mem, px(in.left + in.first), 0, h - 1, true, half);
@@ -398,6 +414,24 @@ void RepaintOverlaps(WrxWindow* w) {
   const int edges = w->overlapEdges;
   w->overlapEdges = 0;
   if (!edges) return;
+  if (w->arg.border && w->dc) {
+    // The inset strips around the text, which the painter leaves alone, get
+    // back their background where a control's window lay over them.
+    const int32_t dx = MulDiv(75, w->resX, 1440), dy = MulDiv(75, w->resY, 1440);
+    const RECT& t = w->textRect;
+    const RECT strips[4] = {{t.left - dx, t.top - dy, t.left, t.bottom + dy},
+                            {t.right, t.top - dy, t.right + dx, t.bottom + dy},
+                            {t.left - dx, t.top - dy, t.right + dx, t.top},
+                            {t.left - dx, t.bottom, t.right + dx, t.bottom + dy}};
+    DcState keep(w->dc);
+    SetViewportOrgEx(w->dc, 0, 0, nullptr);
+    SetWindowOrgEx(w->dc, 0, 0, nullptr);
+    SelectClipRgn(w->dc, nullptr);
+    HBRUSH back = CreateSolidBrush(w->backColor);
+    for (int side = 0; side < 4; ++side)
+      if (edges & (1 << side)) FillRect(w->dc, &strips[side], back);
+    DeleteObject(back);
+  }
   if (edges & 4) {
     w->rulerForced = 1;
     DrawRuler(w, 0);

@@ -212,6 +212,7 @@ void EnsureDefaultStyles(WrxWindow* w) {
     s.kind = wrxstyle::kParaStyle;
     strncpy(s.face, w->arg.typeface, 31);
     s.pointSize = w->arg.pointSize;
+    if (w->fontCount > 0 && !(w->fonts[0].style & wrxfmt::kPictureStyle)) s.style = int32_t(w->fonts[0].style);
     s.backColor = int32_t(w->backColor);
     PutStyle(w, 0, s);
   }
@@ -299,7 +300,7 @@ int EditStyleParam(HWND hwnd, int start, const char* name, int isNew, int kind, 
   if (named && !start) return -1;  // nothing to end
   std::string asked;
   if (!named) {
-    if (!start || !AskStyleToEdit(w, &asked, &isNew, &kind)) return -1;
+    if (!AskStyleToEdit(w, &asked, &isNew, &kind)) return -1;  // with or without start
     name = asked.c_str();
   }
   int id = wrxstyle::FindByName(w->styles, name);

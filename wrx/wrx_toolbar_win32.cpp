@@ -372,10 +372,16 @@ int UpdateToolBar(WrxWindow* w, int force) {
   const int footnote = letter == 'N';
   HWND bar = w->toolbar;
   bool changed = false;
+  // The host hears of each step that changed: the cursor's place as a whole,
+  // its font, its paragraph.
+  const auto notify = [&] {
+    changed = true;
+    NotifyWrxParent(w, WRXN_FORMAT, WPARAM(w->hwnd), 0, 0);
+  };
   if (para != w->shownPara || font != w->shownFont || footnote != w->shownFootnote || editing != w->shownStyleEdit) {
     w->shownFootnote = footnote;
     w->shownStyleEdit = editing;
-    changed = true;
+    notify();
     if (bar) {
       const char text[2] = {letter ? letter : ' ', 0};
       SetIfDifferent(bar, WRX_IDC_INDICATOR, text);
@@ -383,7 +389,7 @@ int UpdateToolBar(WrxWindow* w, int force) {
   }
   if (font != w->shownFont || editing >= 0) {
     w->shownFont = editing >= 0 ? -1 : font;
-    changed = true;
+    notify();
     if (bar) {
       const Shown s = Current(w);
       SetIfDifferent(bar, WRX_IDC_FACE, s.face.c_str());
@@ -400,14 +406,13 @@ int UpdateToolBar(WrxWindow* w, int force) {
   }
   if (para != w->shownPara) {
     w->shownPara = EditingParaStyle(w) ? -1 : para;
-    changed = true;
+    notify();
     const int32_t bits = Current(w).flags & 7;
     if (bar && bits != w->shownParaBits)
       for (int id = WRX_IDC_RIGHTALIGN; id <= WRX_IDC_DOUBLESPACE; ++id)
         InvalidateRect(GetDlgItem(bar, id), nullptr, FALSE);
     w->shownParaBits = bits;
   }
-  if (changed) NotifyWrxParent(w, WRXN_FORMAT, WPARAM(w->hwnd), 0, 0);
   if (hadFocus && !w->focused) SetFocus(w->hwnd);
   return changed ? 1 : 0;
 }

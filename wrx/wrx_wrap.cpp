@@ -612,6 +612,16 @@ bool CursorLineNeedsWrap(WrxWindow* w) {
   return end > GetLineTextWidth(w, line) - right;
 }
 
+// Typing left the cursor line fitting: nothing moves, and that line is drawn
+// again; a paint that asked for only the caret asks for the line now, one
+// that asked for more keeps it.
+bool TypedLineStillFits(WrxWindow* w) {
+  if (CursorLineNeedsWrap(w)) return false;
+  if (w->curLine < w->staleLine) w->staleLine = w->curLine;
+  if (w->paintScope == 1) w->paintScope = 2;
+  return true;
+}
+
 // The text always ends in a body line: after a last line of a page header
 // or footer, or of a frame, an empty paragraph of the default format, where
 // the user can go on typing.
@@ -697,9 +707,10 @@ int WordWrap(WrxWindow* w, int32_t first, int32_t count) {
   if (w->curLine < first) count += first - w->curLine, first = w->curLine;
   if (first + count <= w->curLine) count = w->curLine - first + 1;
   if (level == 1) {
-    if (!CursorLineNeedsWrap(w)) return 1;  // the line still fits: nothing moves
+    if (TypedLineStillFits(w)) return 1;
     level = 2;
   }
+  const int32_t linesBefore = w->lineCount;
   if (level == 2) {
     first = w->curLine;
     if (first > 0 && !(w->lines[first - 1]->flags & (LF_PARAEND | LF_MARKER))) --first;
@@ -834,6 +845,8 @@ int WordWrap(WrxWindow* w, int32_t first, int32_t count) {
   w->curRow = w->curLine - w->firstLine;
   w->modified = savedModified;
   if (first < w->staleLine) w->staleLine = first;
+  // Lines that came or went move every line below them on the screen.
+  if (w->lineCount != linesBefore) w->paintScope = 3;
   return 1;
 }
 

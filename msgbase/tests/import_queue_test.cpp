@@ -29,9 +29,9 @@ std::string EntryBytes(const char* path, const char* service, const char* kind, 
 }
 const std::string kTerminator(338, '\0');
 
-// The path of a file in the data directory as the queue stores it: relative
-// to the directory, which "~" stands for.
-std::string Stored(const std::string& path) { return "~" + path.substr(path.find_last_of('\\') + 1); }
+// The path of a file on the current drive as the queue stores it: without
+// its drive.
+std::string Stored(const std::string& path) { return path.size() > 1 && path[1] == ':' ? path.substr(2) : path; }
 
 struct Listed {
   std::string path, service, kind;
@@ -97,31 +97,28 @@ TEST_F(ImportQueueFiles, SameFileTwiceInAnyCaseIsQueuedOnce) {
   EXPECT_EQ(Queue(), (std::vector<Listed>{{Stored(a), "net", "messages", 0x800}}));
 }
 
-// Another instance, or another PC that maps the shared data directory to
-// another drive, must find the file again: one in the data directory is
-// stored relative to it, however its drive was spelt; one outside keeps its
-// drive.
-TEST_F(ImportQueueFiles, AFileIsStoredSoThatAnyInstanceFindsItAgain) {
-  std::string a = MakeFile("msw1.tmp");
-  std::string lower = a;
-  lower[0] = static_cast<char>(tolower(static_cast<unsigned char>(lower[0])));
-  ASSERT_NE(lower[0], a[0]);
-  char outside[MAX_PATH];
-  ASSERT_TRUE(GetTempPathA(sizeof outside, outside));
-  std::string elsewhere = std::string(outside) + "pelmora-queued-" + std::to_string(GetCurrentProcessId()) + ".tmp";
-  WriteWholeFile(elsewhere, "x");
-  char full[MAX_PATH];
-  ASSERT_TRUE(_fullpath(full, elsewhere.c_str(), sizeof full));
-  ASSERT_EQ(full[1], ':');
-  SetCurrentDirectoryA(savedDir_);  // another directory than the data directory
-  EXPECT_TRUE(QueueImport("net", lower.c_str(), "", 0));
-  EXPECT_TRUE(QueueImport("net", elsewhere.c_str(), "", 0));
-  EXPECT_EQ(Queue(), (std::vector<Listed>{{"~msw1.tmp", "net", "messages", 0}, {full, "net", "messages", 0}}));
-  // The path as it was given finds its entry again.
-  EXPECT_TRUE(UnqueueImport(elsewhere.c_str()));
-  EXPECT_TRUE(UnqueueImport(a.c_str()));
+// A file on the current drive is stored without "X:"; given with the drive
+// letter in the other case it keeps its drive. The path as it was given
+// finds its entry again.
+TEST_F(ImportQueueFiles, AFileOnTheCurrentDriveIsStoredWithoutItsDrive) {
+  std::string a = MakeFile("msw1.tmp"), b = MakeFile("msw2.tmp");
+  char current[MAX_PATH];
+  ASSERT_TRUE(GetCurrentDirectoryA(sizeof current, current));
+  ASSERT_EQ(current[1], ':');
+  ASSERT_EQ(a[1], ':');
+  a[0] = current[0];
+  b[0] = static_cast<char>(isupper(static_cast<unsigned char>(current[0])) ? tolower(current[0]) : toupper(current[0]));
+  char other[MAX_PATH];
+  ASSERT_TRUE(GetTempPathA(sizeof other, other));
+  ASSERT_EQ(toupper(other[0]), toupper(current[0]));
+  SetCurrentDirectoryA(other);  // another directory of the same drive
+  EXPECT_TRUE(QueueImport("net", a.c_str(), "", 0));
+  EXPECT_TRUE(QueueImport("net", b.c_str(), "", 0));
+  EXPECT_EQ(Queue(), (std::vector<Listed>{{a.substr(2), "net", "messages", 0}, {b, "net", "messages", 0}}));
+  EXPECT_EQ(ReadWholeFile(Path("import.dat")).substr(20, a.size() - 2), a.substr(2));
+  EXPECT_TRUE(UnqueueImport(b.c_str()));
+  EXPECT_TRUE(UnqueueImport(a.substr(2).c_str()));
   EXPECT_TRUE(Queue().empty());
-  DeleteFileA(elsewhere.c_str());
 }
 
 TEST_F(ImportQueueFiles, MissingFileIsRefusedAndTheQueueKept) {
@@ -157,15 +154,35 @@ TEST_F(ImportQueueFiles, UnqueueRemovesTheEntryAndTheFileKeepsItsLength) {
   EXPECT_TRUE(Queue().empty());
 }
 
-TEST_F(ImportQueueFiles, OlderQueueKeepsItsEntriesAndIsWrittenInTheCurrentForm) {
+// A "ZAVIDORU 1.00" queue counts as empty and is written in the current form
+// on the next save; a queue of a form this program does not know (or too
+// short for a header) is left as it is.
+TEST_F(ImportQueueFiles, OlderQueueIsEmptyAndAnUnknownOneIsLeftAlone) {
   std::string a = MakeFile("msw1.tmp");
   WriteWholeFile(Path("import.dat"),
                  kHeader100 + EntryBytes("\\old\\msw9.tmp", "net", "messages", 0x880) + kTerminator);
-  EXPECT_FALSE(ImportQueueEmpty());
+  EXPECT_TRUE(ImportQueueEmpty());
+  EXPECT_TRUE(Queue().empty());
   ASSERT_TRUE(QueueImport("net", a.c_str(), "", 0x800));
-  EXPECT_EQ(ReadWholeFile(Path("import.dat")), kHeader101 + EntryBytes("\\old\\msw9.tmp", "net", "messages", 0x880) +
-                                                   EntryBytes(Stored(a).c_str(), "net", "messages", 0x800) +
-                                                   kTerminator);
+  EXPECT_EQ(ReadWholeFile(Path("import.dat")),
+            kHeader101 + EntryBytes(Stored(a).c_str(), "net", "messages", 0x800) + kTerminator);
+
+  const std::string one = EntryBytes("\\q\\msw8.tmp", "net", "messages", 0);
+  for (const std::string& bytes : {"GARBAGE GARBAGE GARB" + one, kHeader101.substr(0, 12)}) {
+    WriteWholeFile(Path("import.dat"), bytes);
+    Recorded().boxes.clear();
+    EXPECT_TRUE(ImportQueueEmpty());
+    EXPECT_FALSE(LockImportQueue(false));
+    EXPECT_FALSE(QueueImport("net", a.c_str(), "", 0));
+    EXPECT_FALSE(UnqueueImport("\\q\\msw8.tmp"));
+    EXPECT_EQ(ReadWholeFile(Path("import.dat")), bytes);
+    EXPECT_EQ(GetFileAttributesA(Path("import.bad").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(Recorded().boxes.empty());
+    // Nor is it held: the next writer opens it.
+    FILE* again = std::fopen(Path("import.dat").c_str(), "r+b");
+    EXPECT_TRUE(again);
+    if (again) std::fclose(again);
+  }
 }
 
 TEST_F(ImportQueueFiles, DamagedQueueIsKeptAsideAndRebuiltFromWhatReadsWhole) {
@@ -183,8 +200,6 @@ TEST_F(ImportQueueFiles, DamagedQueueIsKeptAsideAndRebuiltFromWhatReadsWhole) {
     std::string bytes;
     std::vector<Listed> queue;
   } cases[] = {
-      {"short header", kHeader101.substr(0, 12), {added}},
-      {"unknown header", "GARBAGE GARBAGE GARB" + one, {first, added}},
       {"cut inside an entry", kHeader101 + one + one.substr(0, 200), {first, added}},
       {"kind without its end", kHeader101 + noNul + kTerminator, {added}},
       {"path without its end between good ones",
@@ -203,9 +218,10 @@ TEST_F(ImportQueueFiles, DamagedQueueIsKeptAsideAndRebuiltFromWhatReadsWhole) {
     EXPECT_TRUE(UnqueueImport(Stored(a).c_str())) << c.what;
   }
   // A second damaged queue does not overwrite the first one kept.
-  WriteWholeFile(Path("import.dat"), "junk");
+  const std::string cut = kHeader101 + one.substr(0, 100);
+  WriteWholeFile(Path("import.dat"), cut);
   EXPECT_TRUE(QueueImport("net", a.c_str(), "", 0));
-  EXPECT_EQ(ReadWholeFile(Path("import1.bad")), "junk");
+  EXPECT_EQ(ReadWholeFile(Path("import1.bad")), cut);
 }
 
 TEST_F(ImportQueueFiles, QueueThatCantBeWrittenIsAFailure) {

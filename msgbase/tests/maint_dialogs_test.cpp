@@ -100,6 +100,30 @@ TEST_F(MaintDialogTest, WhichDialogsOfferTheOpenFolderAndTheSelection) {
   EXPECT_EQ(AskScope("WhichPrune"), 0);
 }
 
+// &Help of "Reindex Messages" and "Prune Unwanted Messages" opens help once
+// and leaves the dialog open.
+TEST_F(MaintDialogTest, WhichDialogsHelpOpensHelp) {
+  static int helpCalls;
+  const auto winHelp = g_ui.winHelp;
+  g_ui.winHelp = [](HWND, const char*, UINT, ULONG_PTR) -> BOOL {
+    ++helpCalls;
+    return TRUE;
+  };
+  for (const char* name : {"WhichBuild", "WhichPrune"}) {
+    SCOPED_TRACE(name);
+    helpCalls = 0;
+    testwin::DriveNextDialog([](HWND d) {
+      Click(d, IDC_HELP_BUTTON);
+      EXPECT_EQ(helpCalls, 1);
+      EXPECT_TRUE(IsWindowVisible(d));
+      Click(d, IDC_WHICH_ALL);
+      Click(d, IDOK);
+    });
+    EXPECT_EQ(AskScope(name), kScopeAll);
+  }
+  g_ui.winHelp = winHelp;
+}
+
 TEST_F(MaintDialogTest, ProgressAsksBeforeItAborts) {
   ASSERT_TRUE(CreateScanDialog("Reindexing Message Base"));
   HWND scan = ScanDialog();

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -472,6 +475,36 @@ TEST_F(ReindexTest, ASecondClaimFindsTheBaseHeld) {
   if (other != INVALID_HANDLE_VALUE) CloseHandle(other);
 }
 
+// A claim that listed the users it waited for closes that list once they
+// have gone; one that did not wait opens nothing and closes nothing.
+TEST_F(ReindexTest, AClaimThatWaitedForUsersClosesItsList) {
+  static HANDLE other;
+  static int questions, closes;
+  questions = closes = 0;
+  g_app.unattended = false;
+  lstrcpynA(g_app.userName, "demo", sizeof g_app.userName);
+  g_ui.closeStatusWindow = [] { ++closes; };
+  ASSERT_EQ(ClaimMessageBase(), 1);
+  EXPECT_EQ(closes, 0);
+  EXPECT_TRUE(StatusLines().empty());
+  ReleaseMessageBase();
+
+  other = CreateFileA(Path("Alice.ulk").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  g_ui.messageBox = [](HWND, const char* text, const char*, UINT) {
+    EXPECT_STREQ(text, "Continue waiting ?");
+    ++questions;
+    CloseHandle(other);  // alice logs off meanwhile
+    return IDYES;
+  };
+  EXPECT_EQ(ClaimMessageBase(), 1);
+  EXPECT_EQ(questions, 1);
+  EXPECT_EQ(closes, 1);
+  EXPECT_EQ(StatusLines(), (std::vector<std::string>{"Waiting for all users to log off\r\n",
+                                                     "Users currently logged on:\r\n", "  alice\r\n"}));
+  g_app.userName[0] = 0;
+}
+
 TEST_F(ReindexTest, CopyFileSwapsHalvesAndKeepsTheSourceOnFailure) {
   WriteWholeFile(Path("a"), "AB\r\n");
   ASSERT_EQ(copyfile(Path("a").c_str(), Path("b").c_str()), 1);
@@ -891,6 +924,37 @@ TEST_F(PruneTest, AFormatErrorPrunesNothingAndSaysSo) {
       EXPECT_NE(AllStatus().find("There is a format error in CONF.PRU\r\n"), std::string::npos) << AllStatus();
     }
   }
+}
+
+// A message to keep that cannot be read from the log (here the log's handle
+// turned into one that cannot read, as a failing disk would) stops the
+// folder's prune, which changes nothing; the user is told which file could
+// not be read.
+TEST_F(PruneTest, ALogThatCannotBeReadIsNamedAndLeftAsItWas) {
+  const std::string general = LogOf(kGeneral, {{1, 100}, {2, 1}, {3, 1}});
+  Folders({{kGeneral, general}});
+  Settings(30, false, "");
+  static std::string unreadable;
+  unreadable = Path("unreadable");
+  g_maintenanceHooks.dieAt = [](const char* point) {
+    if (std::strcmp(point, "keep") != 0 || !g_topic.log) return;
+    int writeOnly = _open(unreadable.c_str(), _O_WRONLY | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
+    ASSERT_GE(writeOnly, 0);
+    _dup2(writeOnly, _fileno(g_topic.log));
+    _close(writeOnly);
+  };
+  g_app.unattended = false;
+  Recorded().answer = IDYES;
+  PruneMessageBase(false);
+  g_app.unattended = true;
+  EXPECT_EQ(ReadWholeFile(Path("quorl\\chat\\general")), general);
+  bool named = false;
+  for (const std::string& box : Recorded().boxes) {
+    EXPECT_EQ(box.find("prune.tmp"), std::string::npos) << box;
+    named |= box.rfind("Can't read '", 0) == 0 && box.find("general'") != std::string::npos;
+  }
+  EXPECT_TRUE(named) << ::testing::PrintToString(Recorded().boxes);
+  EXPECT_EQ(Recorded().boxes.back(), "0 messages removed");
 }
 
 TEST_F(PruneTest, UnattendedZeroDaysChangesNothing) {

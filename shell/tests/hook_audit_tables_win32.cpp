@@ -99,6 +99,7 @@ const HookMember kMembers[] = {
     HOOK(g_ui, kDefaultUiSeams, winHelp),
     HOOK(g_ui, kDefaultUiSeams, statusPrint),
     HOOK(g_ui, kDefaultUiSeams, beep),
+    HOOK(g_ui, kDefaultUiSeams, closeStatusWindow),
     // core/ui_seams.h
     HOOK(g_prompt, kDefaultPromptSeam, answer),
     // core/folder_names.h
@@ -433,7 +434,7 @@ const HookMember kMembers[] = {
 #undef HOOK
 
 // A member added to a table and not listed here would escape the audit.
-static_assert(sizeof(UiSeams) == 6 * sizeof(void*), "every member of UiSeams is listed");
+static_assert(sizeof(UiSeams) == 7 * sizeof(void*), "every member of UiSeams is listed");
 static_assert(sizeof(PromptSeam) == 1 * sizeof(void*), "every member of PromptSeam is listed");
 static_assert(sizeof(FolderNameHooks) == 1 * sizeof(void*), "every member of FolderNameHooks is listed");
 static_assert(sizeof(ServiceDirsHooks) == 1 * sizeof(void*), "every member of ServiceDirsHooks is listed");

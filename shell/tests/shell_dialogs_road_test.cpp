@@ -258,7 +258,7 @@ void MarkOpenTopicScript(HWND browser) {
     Turns(3);
     ASSERT_EQ(g_boxes.size(), c.questions);
     if (c.questions) {
-      EXPECT_EQ(g_boxes[0], "Mark all messages in notes/demo as read?");
+      EXPECT_EQ(g_boxes[0], "Mark all messages in Notes/Demo as read?");
     }
     EXPECT_EQ(UnreadInOpenTopic(), c.marked ? 0 : LogCva.Count());
   }
@@ -367,6 +367,18 @@ void MarkSelectedFoldersScript(HWND messageBase) {
       }
   }
   EXPECT_EQ(found, 2);
+
+  // The last folder with marks marked read: the user's directory, emptied,
+  // goes with them.
+  ASSERT_TRUE(DeleteFileA((ui + "other").c_str()));
+  SelectFolders({"quorl:mail/demo"});
+  ASSERT_EQ(SendMessageA(g_mbw.list, LB_GETSELCOUNT, 0, 0), 1);
+  g_boxes.clear();
+  Menu(1172);
+  Turns(3);
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_FALSE(FileExists(untouchedFile));
+  EXPECT_EQ(GetFileAttributesA(ui.c_str()), INVALID_FILE_ATTRIBUTES) << "emptied: " << ui;
 }
 
 // --- The import queue dialogs. ---
@@ -419,7 +431,9 @@ void QueueScript() {
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(queue, 4054))) << "nothing to delete";
   Shot(queue, "queue_empty.png");
 
-  // Add...: the services of the data directory, "local" first as the open folder's.
+  // Add...: the services of the data directory, first the one of the folder
+  // selected in the MessageBase window (quorl:mail/demo, left selected by
+  // Mark as Read), not the local folder open in the active browser.
   PostMessageA(queue, WM_COMMAND, 4010, 0);
   HWND add = WaitForDialog("Add to Message Import Queue");
   ASSERT_TRUE(add);
@@ -427,7 +441,23 @@ void QueueScript() {
   EXPECT_EQ(ComboLines(combo), (std::vector<std::string>{"local", "net", "quorl"}));
   char service[16] = "";
   GetWindowTextA(combo, service, sizeof service);
-  EXPECT_STREQ(service, "local");
+  EXPECT_STREQ(service, "quorl");
+
+  // &Help of either dialog opens help once.
+  static int helpCalls;
+  helpCalls = 0;
+  const auto winHelp = g_ui.winHelp;
+  g_ui.winHelp = [](HWND, const char*, UINT, ULONG_PTR) -> BOOL {
+    ++helpCalls;
+    return TRUE;
+  };
+  PostMessageA(add, WM_COMMAND, 4078, 0);
+  Turns(2);
+  EXPECT_EQ(helpCalls, 1) << "Add to Message Import Queue";
+  PostMessageA(queue, WM_COMMAND, 4078, 0);
+  Turns(2);
+  EXPECT_EQ(helpCalls, 2) << "Message Import Queue";
+  g_ui.winHelp = winHelp;
   EXPECT_EQ(TextOf(GetDlgItem(add, 4300)), "messages");
   EXPECT_EQ(TextOf(GetDlgItem(add, 4174)), "");
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(add, IDOK))) << "no file name yet";
@@ -765,6 +795,37 @@ void PortraitScript(HWND browser) {
   Activate(browser);
 }
 
+// &Help of the Reindex and Prune scope dialogs, opened from the menu, opens
+// help once and leaves the dialog up; Cancel then does nothing.
+void ScopeHelpScript() {
+  static int helpCalls;
+  const auto winHelp = g_ui.winHelp;
+  g_ui.winHelp = [](HWND, const char*, UINT, ULONG_PTR) -> BOOL {
+    ++helpCalls;
+    return TRUE;
+  };
+  const struct {
+    int command;
+    const char* title;
+  } scopes[] = {{1117, "Reindex Messages"}, {1189, "Prune Unwanted Messages"}};
+  for (const auto& scope : scopes) {
+    SCOPED_TRACE(scope.title);
+    helpCalls = 0;
+    ASSERT_TRUE(MenuEnabled(scope.command));
+    Menu(scope.command);
+    HWND dialog = WaitForDialog(scope.title);
+    ASSERT_TRUE(dialog);
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(4078, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, 4078)));
+    Turns(3);
+    EXPECT_EQ(helpCalls, 1);
+    EXPECT_TRUE(IsWindowVisible(dialog));
+    Press(dialog, IDCANCEL);
+    EXPECT_FALSE(IsWindow(dialog));
+  }
+  g_ui.winHelp = winHelp;
+  EXPECT_TRUE(g_browser.open) << "Cancel leaves the open folder open";
+}
+
 void Script() {
   ASSERT_TRUE(TurnUntil([] { return g_browser.open && ChildOfClass("Lindle Cask") && ChildOfClass("Old Harl"); }))
       << "the browser and the MessageBase window open at start-up";
@@ -782,6 +843,7 @@ void Script() {
   MarkSelectedFoldersScript(messageBase);
   Activate(browser);
   QueueScript();
+  ScopeHelpScript();
   RegistrationScript();
   Activate(browser);
   PortraitScript(browser);

@@ -2,11 +2,13 @@
 // they tell the host, what a press or typed name changes, and where the text
 // area goes. The windows are shown, since only a window on the screen
 // paints and updates them.
+#include "wrx/tests/wrx_pixels.h"
 #include "wrx/tests/wrx_test_host.h"
 #include "wrx/wrx_block.h"
 #include "wrx/wrx_paramodel.h"
 #include "wrx/wrx_styles.h"
 #include "tests/support/tool_skip.h"
+#include "wrx/tests/wrx_pixels.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +42,7 @@ class WrxBarsTest : public WrxHostTest {
     a.statusLine = (style & WRX_STATUSLINE) != 0;
     a.ruler = (style & WRX_RULER) != 0;
     a.toolbar = (style & WRX_TOOLBAR) != 0;
+    a.border = (style & WRX_BORDER) != 0;
     SetArgsText(a, text);
     HWND hwnd = CreateWrxWindow(&a);
     if (!hwnd) return nullptr;
@@ -87,6 +90,146 @@ TEST_F(WrxBarsTest, StatusValuesGoToTheHostWithoutAnOwnStatusLineAndGrowTheirFie
   EXPECT_EQ(w->statusX[1], lineX);
   EXPECT_GT(w->statusX[2], columnX) << "the column moved right to make room";
   EXPECT_LT(w->textRect.bottom, w->winRect.bottom - w->statusHeight) << "the status line is below the text";
+}
+
+// In page-break view the status line gives the page and the line counted
+// from the top of that page.
+TEST_F(WrxBarsTest, PageBreakViewCountsTheLineFromItsPage) {
+  WrxArgList a = HiddenArgs(WRX_WORDWRAP | WRX_PRINTVIEW | WRX_STATUSLINE);
+  a.statusLine = 1;
+  a.printView = 1;
+  SetArgsText(a, "{\\rtf1 one\\par two\\par three\\par\\page four\\par five\\par six\\par}");
+  HWND hwnd = CreateWrxWindow(&a);
+  ASSERT_NE(hwnd, nullptr);
+  windows_.push_back(hwnd);
+  ShowWindow(hwnd, SW_SHOW);
+  SetFocus(hwnd);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  WrxRepaginate(hwnd, 1);
+  ASSERT_GE(w->pageCount, 2);
+  const int32_t last = w->lineCount - 1;
+  const int32_t top = PageFirstLine(w, PageOfLine(w, last));
+  ASSERT_GT(top, 0);
+  SetWrxCursorPos(hwnd, last, 0, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_HOME, 0);
+  UpdateWindow(hwnd);
+  EXPECT_EQ(w->statusShown[0], PageOfLine(w, last) + 1) << "the page";
+  EXPECT_EQ(w->statusShown[1], last - top + 1) << "the line within the page";
+  EXPECT_EQ(w->statusShown[2], 1);
+}
+
+// The ruler's default-stop marks follow the window's default tab width.
+TEST_F(WrxBarsTest, RulerMarksTheWindowsDefaultTabStops) {
+  HWND hwnd = Shown("A paragraph\r\n", WRX_RULER);
+  ASSERT_NE(hwnd, nullptr);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  const int res = w->resX > 0 ? w->resX : 96;
+  const int below = w->rulerTop + w->halfRuler + 2;  // under the baseline: only stops and markers
+  auto marked = [&](int twips) {
+    const Pixels p = CaptureClient(hwnd);
+    const int x = w->textRect.left + MulDiv(twips, res, 1440);
+    return p.At(x, below) == 0;
+  };
+  w->rulerForced = 1;
+  DrawRuler(w, 0);
+  EXPECT_TRUE(marked(720));
+  EXPECT_TRUE(marked(1440));
+  EXPECT_EQ(SetWrxDefTabWidth(hwnd, 1440, 1), 720);
+  DrawRuler(w, 0);
+  EXPECT_FALSE(marked(720)) << "no stop at half an inch any more";
+  EXPECT_TRUE(marked(1440));
+  EXPECT_TRUE(marked(2880));
+}
+
+// In page mode the ruler counts from the left edge of the text on the page
+// (the frame that holds the cursor), not from the window's edge.
+TEST_F(WrxBarsTest, PageModeRulerStartsAtTheTextOnThePage) {
+  WrxArgList a = HiddenArgs(WRX_WORDWRAP | WRX_PRINTVIEW | WRX_PAGEMODE | WRX_RULER);
+  a.style = WS_POPUP | WS_VISIBLE | WRX_WORDWRAP | WRX_PRINTVIEW | WRX_PAGEMODE | WRX_RULER;
+  a.x = 0, a.y = 0, a.width = 700, a.height = 400;
+  a.ruler = a.printView = a.pageMode = 1;
+  SetArgsText(a, "A paragraph on the page\r\n");
+  HWND hwnd = CreateWrxWindow(&a);
+  ASSERT_NE(hwnd, nullptr);
+  windows_.push_back(hwnd);
+  SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 700, 400, SWP_SHOWWINDOW);
+  SetFocus(hwnd);
+  UpdateWindow(hwnd);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  ASSERT_TRUE(w->arg.pageMode);
+  const int32_t f = GetLineFrameId(w, w->curLine);
+  ASSERT_GE(f, 0);
+  ASSERT_LT(f, w->textFrameCount);
+  const WrxTextFrame& frame = w->textFrames[f];
+  const int32_t textLeft = w->textRect.left + FrameLeft(frame) + frame.spaceLeft - w->hOffset;
+  ASSERT_GT(textLeft, w->textRect.left) << "the page's margin lies between the window's edge and the text";
+  w->rulerForced = 1;
+  DrawRuler(w, 0);
+  int32_t leftMarker = -1;
+  for (const auto& o : w->dragTable.objects)
+    if (o.inUse && o.kind == wrxdrag::kLeftIndent) leftMarker = o.work.left;
+  EXPECT_EQ(leftMarker, w->winRect.left + textLeft) << "a paragraph without indent has its marker at the ruler's zero";
+  // The zero tick is drawn there too: black from the top of the ruler.
+  const Pixels p = CaptureClient(hwnd);
+  EXPECT_EQ(p.At(textLeft, w->rulerTop + 1), 0u);
+}
+
+// A control's window that lay over the inset border leaves no trace there
+// once the paint that moved it is done: the crossed strips take the
+// background again, the others are left as they are.
+TEST_F(WrxBarsTest, CrossedBorderStripsGetTheirBackgroundBack) {
+  HWND hwnd = Shown("Some text\r\n", WRX_BORDER);
+  ASSERT_NE(hwnd, nullptr);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  ASSERT_TRUE(w->arg.border);
+  const RECT& t = w->textRect;
+  const int dx = MulDiv(75, w->resX, 1440), dy = MulDiv(75, w->resY, 1440);
+  ASSERT_GE(dx, 2);
+  const POINT left{t.left - dx / 2, (t.top + t.bottom) / 2}, right{t.right + dx / 2, (t.top + t.bottom) / 2};
+  const POINT top{(t.left + t.right) / 2, t.top - dy / 2};
+  HDC dc = GetDC(hwnd);
+  for (POINT p : {left, right, top}) {
+    RECT blot{p.x - 1, p.y - 1, p.x + 1, p.y + 1};
+    FillRect(dc, &blot, HBRUSH(GetStockObject(BLACK_BRUSH)));
+  }
+  ReleaseDC(hwnd, dc);
+  w->overlapEdges = 1 | 4;  // a control crossed the left and the top edge
+  RepaintOverlaps(w);
+  GdiFlush();
+  const Pixels p = CaptureClient(hwnd);
+  EXPECT_EQ(p.At(left.x, left.y), 0xFFFFFFu) << "left strip";
+  EXPECT_EQ(p.At(top.x, top.y), 0xFFFFFFu) << "top strip";
+  EXPECT_EQ(p.At(right.x, right.y), 0u) << "the right edge was not crossed";
+}
+
+TEST_F(WrxBarsTest, TheStatusLineShowsTheModeAnInsertPressChose) {
+  HWND hwnd = Shown("some text\r\n", WRX_STATUSLINE);
+  ASSERT_NE(hwnd, nullptr);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  const RECT status{client.left, w->textRect.bottom, client.right, client.bottom};
+  auto statusPixels = [&]() {
+    const Pixels p = CaptureClient(hwnd);
+    std::vector<uint32_t> rows;
+    for (int y = status.top; y < status.bottom && y < p.height; ++y)
+      for (int x = status.left; x < status.right && x < p.width; ++x) rows.push_back(p.At(x, y));
+    return rows;
+  };
+  auto redrawn = [&]() {
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    return statusPixels();
+  };
+  const std::vector<uint32_t> inserting = statusPixels();
+  ASSERT_FALSE(inserting.empty());
+  for (const int mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    SendMessageA(hwnd, WM_COMMAND, WRX_CMD_INSERTMODE, 0);
+    ASSERT_EQ(w->insertMode, mode);
+    const std::vector<uint32_t> shown = statusPixels();
+    EXPECT_EQ(shown, redrawn()) << "the line shows the new mode without waiting for a repaint";
+    EXPECT_EQ(shown == inserting, mode == 1) << "\"OT \" and \"INS\" differ";
+  }
 }
 
 TEST_F(WrxBarsTest, ToolbarTakesTypedNamesAndSizesAndItsButtons) {
@@ -138,11 +281,12 @@ TEST_F(WrxBarsTest, ToolbarTakesTypedNamesAndSizesAndItsButtons) {
   EXPECT_TRUE(w->paras[size_t(para)].flags & 1) << "centred";
   SendMessageA(GetDlgItem(w->toolbar, 847), BM_CLICK, 0, 0);
   EXPECT_GT(w->paras[size_t(w->lines[w->curLine]->para)].leftIndent, 0);
-  // Into the next paragraph, formatted otherwise: the host hears of it once.
+  // Into the next paragraph, in another font: the host hears of the move,
+  // of the font and of the paragraph, once each.
   g_notices.clear();
   SendMessageA(hwnd, WM_COMMAND, WRX_CMD_DOWN, 0);
   EXPECT_EQ(w->curLine, 1);
-  EXPECT_EQ(Notices(WRXN_FORMAT), 1);
+  EXPECT_EQ(Notices(WRXN_FORMAT), 3);
   // Command 681 takes the toolbar away and gives its room to the text.
   SendMessageA(hwnd, WM_COMMAND, WRX_CMD_TOOLBAR, 0);
   EXPECT_EQ(w->toolbar, nullptr);

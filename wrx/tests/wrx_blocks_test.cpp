@@ -374,3 +374,101 @@ TEST_F(WrxBlocksTest, AnHtmlDocumentRefusesADeletionThatJoinsDissimilarParagraph
     }
   }
 }
+
+TEST_F(WrxBlocksTest, NormalizingABlockOrdersItsEndsAndKeepsItInsideTheText) {
+  struct Case {
+    const char* name;
+    int kind;
+    int32_t l1, c1, l2, c2;
+    int result;
+    int kindAfter;
+    int32_t e1, f1, e2, f2;  // the ends afterwards
+  };
+  const Case cases[] = {
+      {"equal ends", 2, 1, 2, 1, 2, 0, 0, 1, 2, 1, 2},
+      {"backwards over lines", 2, 2, 1, 0, 3, 1, 2, 0, 3, 2, 1},
+      {"backwards in a line", 2, 1, 4, 1, 1, 1, 2, 1, 1, 1, 4},
+      {"lines below 0 and past the end", 2, -3, 0, 9, 1, 1, 2, 0, 0, 2, 1},
+      {"columns past the line's end", 2, 0, 9, 1, 40, 1, 2, 0, 4, 1, 5},
+      {"wholly past a line's end", 2, 0, 6, 0, 9, 0, 0, 0, 4, 0, 4},
+      {"a backward line block", 1, 2, 3, 0, 1, 1, 1, 0, 1, 2, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND hwnd = Make("abcd\r\nefghi\r\njk\r\n");
+    WrxWindow* w = GetWrxWindow(hwnd);
+    w->hilight = c.kind, w->hlFirstLine = c.l1, w->hlFirstCol = c.c1, w->hlLastLine = c.l2, w->hlLastCol = c.c2;
+    w->selecting = 1;
+    EXPECT_EQ(NormalizeBlock(w), c.result);
+    EXPECT_EQ(w->hilight, c.kindAfter);
+    EXPECT_EQ(w->selecting, 0) << "the block is no longer being stretched";
+    if (!c.kindAfter) continue;
+    EXPECT_EQ(w->hlFirstLine, c.e1);
+    EXPECT_EQ(w->hlFirstCol, c.f1);
+    EXPECT_EQ(w->hlLastLine, c.e2);
+    EXPECT_EQ(w->hlLastCol, c.f2);
+  }
+  // A block lying past a line's end deletes nothing of the line.
+  HWND hwnd = Make("abcd\r\nefghi\r\n");
+  WrxWindow* w = GetWrxWindow(hwnd);
+  SelectWrxText(hwnd, 0, 6, 0, 9, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_DELETE, 0);
+  EXPECT_EQ(All(hwnd), "abcd|efghi|");
+  EXPECT_EQ(w->hilight, 0);
+}
+
+TEST_F(WrxBlocksTest, TheOnlyLineOfADocumentIsNotDeletedAsALineBlock) {
+  HWND hwnd = Make("only line\r\n");
+  WrxWindow* w = GetWrxWindow(hwnd);
+  ASSERT_EQ(w->lineCount, 1);
+  LineBlock(hwnd, 0, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_DELETE, 0);
+  EXPECT_EQ(All(hwnd), "only line|");
+  EXPECT_EQ(w->hilight, 0) << "the highlight is dropped";
+  // With more lines the whole document goes, leaving one fresh line.
+  HWND two = Make("one\r\ntwo\r\n");
+  WrxWindow* t = GetWrxWindow(two);
+  t->hdrFtrEdit = 1;
+  LineBlock(two, 0, 1);
+  SendMessageA(two, WM_COMMAND, WRX_CMD_DELETE, 0);
+  EXPECT_EQ(All(two), "|");
+  EXPECT_EQ(t->hdrFtrEdit, 0) << "with one line left there is no header or footer to edit";
+}
+
+TEST_F(WrxBlocksTest, ADeletionAcrossParagraphsLeavesTheJoinedTextInTheLastOne) {
+  HWND hwnd = Make("first para\r\nsecond para\r\n", WRX_WORDWRAP);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  SetWrxCursorPos(hwnd, 1, 0, 0);
+  ASSERT_EQ(SetWrxParaIndent(hwnd, 720, 0, 0, 1), 1);
+  const int32_t firstPara = w->lines[0]->para, secondPara = w->lines[1]->para;
+  ASSERT_NE(firstPara, secondPara);
+  w->lines[1]->cell = 0, w->lines[1]->frame = 0;
+  // From inside the first paragraph to inside the second, then Delete.
+  SelectWrxText(hwnd, 0, 3, 1, 7, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_DELETE, 0);
+  ASSERT_EQ(All(hwnd), "firpara\x15|");
+  EXPECT_EQ(w->lines[0]->para, secondPara) << "the joined text keeps the second paragraph's format";
+  EXPECT_EQ(w->paras[size_t(w->lines[0]->para)].leftIndent, 720);
+  // Undo brings both paragraphs back with their own formats.
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_UNDO, 0);
+  ASSERT_EQ(All(hwnd), "first para\x15|second para\x15|");
+  EXPECT_EQ(w->paras[size_t(w->lines[0]->para)].leftIndent, 0);
+  EXPECT_EQ(w->paras[size_t(w->lines[1]->para)].leftIndent, 720);
+}
+
+TEST_F(WrxBlocksTest, CharacterBlocksCopyAndMoveByCommand) {
+  HWND hwnd = Make("abcdef\r\nXY\r\n");
+  SelectWrxText(hwnd, 0, 1, 0, 3, 0);
+  SetWrxCursorPos(hwnd, 1, 1, 0);
+  SelectWrxText(hwnd, 0, 1, 0, 3, 0);
+  ASSERT_EQ(WrxMenuEnable(hwnd, WRX_CMD_BLOCKCOPY), UINT(MF_ENABLED));
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_BLOCKCOPY, 0);
+  EXPECT_EQ(All(hwnd), "abcdef|XbcY|");
+  SelectWrxText(hwnd, 1, 1, 1, 3, 0);
+  SetWrxCursorPos(hwnd, 0, 6, 0);
+  SelectWrxText(hwnd, 1, 1, 1, 3, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_BLOCKMOVE, 0);
+  EXPECT_EQ(All(hwnd), "abcdefbc|XY|");
+  // Without a block the commands are grayed and do nothing.
+  EXPECT_EQ(WrxMenuEnable(hwnd, WRX_CMD_BLOCKMOVE), UINT(MF_GRAYED));
+}

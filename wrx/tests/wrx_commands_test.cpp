@@ -111,11 +111,38 @@ TEST_F(WrxCommandsTest, CommandsRunUnlessGuardedAndTheUpdateFollows) {
   SendMessageA(readOnly, WM_COMMAND, WRX_CMD_SELECTALL, 0);
   SendMessageA(readOnly, WM_COMMAND, WRX_CMD_BOLD, 0);
   EXPECT_EQ(GetWrxCharFont(readOnly, 0, 0), 0);
+  // Select all is grey there, since nothing can be edited, but it still
+  // selects for a copy.
+  EXPECT_EQ(WrxMenuEnable(readOnly, WRX_CMD_SELECTALL), UINT(MF_GRAYED));
+  EXPECT_EQ(WrxMenuEnable(hwnd, WRX_CMD_SELECTALL), UINT(MF_ENABLED));
+  EXPECT_EQ(GetWrxWindow(readOnly)->hilight, 2) << "selected all";
 
   // Close, when the record allows it.
   HWND closable = Make(0, 'F', 1);
   SendMessageA(closable, WM_COMMAND, WRX_CMD_CLOSE, 0);
   EXPECT_FALSE(IsWindow(closable));
+}
+
+// A command that takes away a section break leaves the sections to be
+// rebuilt by the update that follows it, outside print view too.
+TEST_F(WrxCommandsTest, TheUpdateRebuildsSectionsAnEditLeftStale) {
+  HWND hwnd = Make(WRX_WORDWRAP, 'B', 0, "{\\rtf1 first\\par\\sect second\\par}");
+  WrxWindow* w = GetWrxWindow(hwnd);
+  auto inUse = [w] {
+    int n = 0;
+    for (const auto& s : w->sections) n += s.inUse ? 1 : 0;
+    return n;
+  };
+  ASSERT_EQ(inUse(), 2);
+  int32_t mark = -1;
+  for (int32_t i = 0; i < w->lineCount; ++i)
+    if (w->lines[i]->info && (w->lines[i]->info->flags & LI_SECTBREAK)) mark = i;
+  ASSERT_GE(mark, 0);
+  SetWrxCursorPos(hwnd, mark, 0, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_DELETELINE, 0);
+  EXPECT_EQ(w->sectionsStale, 0);
+  EXPECT_EQ(inUse(), 1) << "one section is left";
+  EXPECT_EQ(LineText(hwnd, 0), "first\x15");
 }
 
 TEST_F(WrxCommandsTest, LargeDocumentsPaginateFromATimer) {

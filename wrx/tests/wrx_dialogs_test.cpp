@@ -185,6 +185,46 @@ TEST_F(WrxDialogsTest, GoToLineSearchAndReplace) {
   EXPECT_EQ(w->modified, modified);
 }
 
+TEST_F(WrxDialogsTest, RepeatedSearchWithoutAStringAsksAndNotFoundHasNoTitle) {
+  HWND hwnd = Window("alpha\r\nbeta\r\n", 0);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  SetWrxFlags(hwnd, w->flags & ~DWORD(WRXF_SILENT));  // the boxes show
+  for (int command : {WRX_CMD_SEARCHNEXT, WRX_CMD_SEARCHPREV}) {
+    w->searchText.clear();
+    SetWrxCursorPos(hwnd, 0, 0, 0);
+    EXPECT_TRUE(Command(hwnd, command, [](HWND d) {
+      Fill(d, {{750, "gamma"}});
+      SendMessageA(d, WM_COMMAND, IDOK, 0);
+    })) << command << ": nothing to repeat yet, so the search dialog asks";
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0].text, "String Not Found");
+    EXPECT_EQ(g_boxes[0].title, "") << "the box of the dialog's search has no title";
+    g_boxes.clear();
+  }
+  EXPECT_FALSE(Command(hwnd, WRX_CMD_SEARCHNEXT, [](HWND) {})) << "with a string the search is repeated";
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0].title, "End of Forward Search");
+  g_boxes.clear();
+}
+
+TEST_F(WrxDialogsTest, ReplaceAllInWrappedTextHighlightsTheLastReplacement) {
+  HWND hwnd = Window("one beta two beta three beta end\r\n", WRX_WORDWRAP);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  ASSERT_TRUE(Command(hwnd, WRX_CMD_REPLACE, [](HWND d) {
+    Fill(d, {{755, "beta"}, {756, "delta"}});
+    SendMessageA(d, WM_COMMAND, IDOK, 0);
+  }));
+  std::string text;
+  for (int32_t i = 0; i < w->lineCount; ++i) text += LineText(hwnd, i);
+  EXPECT_EQ(text.substr(0, 35), "one delta two delta three delta end");
+  ASSERT_EQ(w->hilight, 2) << "the last replacement shows as a block";
+  const long first = RowColToAbs(w, w->hlFirstLine, w->hlFirstCol);
+  const long last = RowColToAbs(w, w->hlLastLine, w->hlLastCol);
+  EXPECT_EQ(first, 26);
+  EXPECT_EQ(last, 31);
+  EXPECT_EQ(RowColToAbs(w, w->curLine, w->curCol), 31) << "the cursor after it";
+}
+
 TEST_F(WrxDialogsTest, TableAsksRowsAndColumnsInTheirRanges) {
   WrxArgList a = HiddenArgs(WRX_WORDWRAP | WRX_PRINTVIEW);
   a.printView = 1;

@@ -92,3 +92,41 @@ TEST(WrxDocWrite, AKilledSaveLeavesTheOldOrTheNewDocumentWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// A native document's text section and formatting section are written in
+// turn; a failure is told by the part that failed.
+TEST(WrxDocWrite, AFailedWriteNamesThePartThatFailed) {
+  const std::string text = "line\r\n~`marker\r\n", formatting = "\xBF formatting";
+  const std::string bytes = text + formatting;
+  const struct {
+    const char* name;
+    size_t room;  // bytes the file takes before its writes fail
+    int result;
+  } cases[] = {
+      {"nothing can be written", 0, 31},
+      {"the text is cut", text.size() - 1, 31},
+      {"the formatting section is cut", text.size() + 3, 126},
+      {"everything fits", bytes.size(), 0},
+  };
+  for (const auto& c : cases) {
+    std::string written;
+    const auto put = [&](const uint8_t* p, size_t n) {
+      if (written.size() + n > c.room) return false;
+      written.append(reinterpret_cast<const char*>(p), n);
+      return true;
+    };
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    EXPECT_EQ(wrxdoc::WriteNativeDocument(put, data, text.size(), bytes.size()), c.result) << c.name;
+    if (!c.result) {
+      EXPECT_EQ(written, bytes) << c.name;
+    }
+  }
+  // A plain-text save is all text.
+  const auto failing = [&](const uint8_t*, size_t) { return false; };
+  EXPECT_EQ(wrxdoc::WriteNativeDocument(failing, reinterpret_cast<const uint8_t*>(text.data()), SIZE_MAX, text.size()),
+            31);
+}
+
+}  // namespace

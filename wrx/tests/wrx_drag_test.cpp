@@ -1,6 +1,7 @@
 // Pictures, paragraph frames and drawing objects resized and moved with the
 // mouse in a shown window: a press on a handle or a frame's edge, moves, and
 // the release; what the picture or the frame's record holds afterwards.
+#include "wrx/tests/wrx_pixels.h"
 #include "wrx/tests/wrx_test_host.h"
 #include "wrx/wrx_block.h"
 
@@ -217,6 +218,50 @@ TEST_F(WrxDragTest, ATableColumnBorderMovesInEveryRowOrNotAtAll) {
     CloseWrx(hwnd, 0);
     windows_.pop_back();
   }
+}
+
+// While a column border is dragged, a dotted line shows where it would go,
+// over the whole column: the cells above and below the one pressed.
+TEST_F(WrxDragTest, AColumnBordersBandIsDottedAndRunsDownTheWholeColumn) {
+  HWND hwnd = Shown("Before\r\nAfter\r\n", true);
+  ASSERT_NE(hwnd, nullptr);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  ASSERT_EQ(SetWrxCursorPos(hwnd, 1, 0, 0), 1);
+  ASSERT_EQ(TableParam(hwnd, 3, 2, 0), 1);
+  std::vector<int32_t> cells;
+  for (size_t k = 1; k < w->cells.size(); ++k)
+    if (w->cells[k].inUse) cells.push_back(int32_t(k));
+  ASSERT_EQ(cells.size(), 6u);
+  WrxRefreshWindow(hwnd, 1);
+  wrxdrag::Rect pressed, last;
+  for (const wrxdrag::DragObject& o : w->dragTable.objects) {
+    if (!o.inUse || o.kind != wrxdrag::kColumnBorder) continue;
+    if (o.object == cells[2]) pressed = o.zones[0];  // the middle row's first cell
+    if (o.object == cells[4]) last = o.bounds;
+  }
+  ASSERT_GT(pressed.right, pressed.left);
+  ASSERT_GT(last.bottom, pressed.bottom);
+  const int x = (pressed.left + pressed.right) / 2, y = (pressed.top + pressed.bottom) / 2;
+  SendMessageA(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+  SendMessageA(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x + 30, y));
+  const Pixels shown = CaptureClient(hwnd);
+  SendMessageA(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(x + 30, y));
+  auto column = [&](int top, int bottom, int* dark, int* light) {
+    *dark = *light = 0;
+    for (int py = top + 2; py < bottom - 2; ++py) {
+      const uint32_t c = shown.At(x + 30, py);
+      ++*((c & 0xFF) < 0x80 ? dark : light);
+    }
+  };
+  int dark = 0, light = 0;
+  column(pressed.top, pressed.bottom, &dark, &light);
+  EXPECT_GT(dark, 0) << "the band over the pressed cell";
+  EXPECT_GT(light, 0) << "dotted, not solid";
+  column(last.top, last.bottom, &dark, &light);
+  EXPECT_GT(dark, 0) << "the band over the row below";
+  column(std::max<int>(w->textRect.top, pressed.top - (last.top - pressed.top)), pressed.top, &dark, &light);
+  EXPECT_GT(dark, 0) << "the band over the row above";
+  SetWrxModify(hwnd, 0);
 }
 
 }  // namespace

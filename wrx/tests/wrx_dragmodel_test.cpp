@@ -239,3 +239,27 @@ TEST(WrxDragModel, LineBandsHoldTheirLineWhateverItsDirection) {
   EXPECT_FALSE(wrxdrag::InPolygon(triangle, 3, 6, 6));
   EXPECT_FALSE(wrxdrag::InPolygon(triangle, 2, 0, 0)) << "two points make no area";
 }
+
+// A border's band runs over the borders of its kind at its x that meet it,
+// and stops at a gap, at another x and at another kind.
+TEST(WrxDragModel, ABordersRunTakesTheBordersThatMeetItInItsColumn) {
+  DragTable t;
+  auto add = [&t](int32_t kind, int32_t x, int32_t top, int32_t bottom) {
+    const int32_t k = NewDragObject(t, nullptr);
+    DragObject& o = t.objects[size_t(k)];
+    o.inUse = 1, o.kind = kind, o.work.left = x;
+    o.bounds = Rect{x - 2, top, x + 3, bottom};
+    return k;
+  };
+  const int32_t middle = add(kColumnBorder, 100, 40, 60);
+  add(kColumnBorder, 100, 61, 80);   // below, one pixel apart
+  add(kColumnBorder, 100, 20, 40);   // above, touching
+  add(kColumnBorder, 100, 90, 120);  // past a gap of ten
+  add(kColumnBorder, 140, 0, 200);   // another column
+  add(kCellBorder, 100, 0, 20);      // the table's left edge, another kind
+  const Rect run = BorderRun(t, middle, 2);
+  EXPECT_EQ(run.top, 20);
+  EXPECT_EQ(run.bottom, 80);
+  EXPECT_EQ(BorderRun(t, middle, 10).bottom, 120) << "a wider gap joins the lower cell";
+  EXPECT_EQ(BorderRun(t, 99, 2).bottom, 0) << "no such border";
+}

@@ -131,6 +131,38 @@ TEST_F(WrxEditTest, WrappedParagraphsJoinAndATwoParagraphDeleteUndoesWithItsForm
   EXPECT_EQ(LineText(hwnd, last).back(), '\x15');
 }
 
+TEST_F(WrxEditTest, DeleteLeavesTheLastCharacterOfAWrappedLine) {
+  HWND hwnd = Make("first para\r\nsecond para\r\n", WRX_WORDWRAP);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  const std::string before = All(hwnd);
+  for (const int32_t col : {10, 11, 40}) {  // on the paragraph end, past the end, far past it
+    SCOPED_TRACE(col);
+    SetWrxCursorPos(hwnd, 0, col, 0);
+    SendMessageA(hwnd, WM_COMMAND, WRX_CMD_DELETE, 0);
+    EXPECT_EQ(All(hwnd), before) << "the paragraphs stay apart";
+  }
+  EXPECT_TRUE(g_beeps.empty());
+  EXPECT_EQ(w->modified, 0);
+  SetWrxCursorPos(hwnd, 0, 9, 0);  // the character before it goes
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_DELETE, 0);
+  EXPECT_EQ(LineText(hwnd, 0), "first par\x15");
+}
+
+TEST_F(WrxEditTest, TabInACellGoesToTheNextCellAndTheTabCommandTypesOne) {
+  HWND hwnd = Make("{\\rtf1\\trowd\\cellx2000\\cellx4000\\intbl A\\cell B\\cell\\row after\\par}", WRX_WORDWRAP);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  ASSERT_NE(w->lines[0]->cell, 0);
+  const int32_t first = w->lines[0]->cell;
+  SetWrxCursorPos(hwnd, 0, 0, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_TABCHAR, 0);
+  EXPECT_EQ(LineText(hwnd, 0).substr(0, 2), "\tA") << "a tab in the cell";
+  EXPECT_EQ(w->lines[w->curLine]->cell, first);
+  const std::string typed = All(hwnd);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_TAB, 0);
+  EXPECT_EQ(All(hwnd), typed) << "Tab only moves";
+  EXPECT_NE(w->lines[w->curLine]->cell, first) << "to the next cell";
+}
+
 // A footnote's mark and its text keep apart from the body: typing on the
 // text takes the text's own font, and on the mark in the body's font it is
 // refused.
@@ -291,4 +323,34 @@ TEST_F(WrxEditTest, UndoBringsDeletedFramedTextBackInItsFrame) {
   ASSERT_EQ(LineText(hwnd, 0), "Body after\x15");
   SendMessageA(hwnd, WM_COMMAND, WRX_CMD_UNDO, 0);
   EXPECT_EQ(shape(), before);
+}
+
+TEST_F(WrxEditTest, ChangingTheFontOfTextEmptiesTheUndoStore) {
+  struct Case {
+    const char* name;
+    int command;  // a format command over the block, or 0 for the colour call
+  };
+  const Case cases[] = {{"bold", WRX_CMD_BOLD}, {"italic", WRX_CMD_ITALIC}, {"colour", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND hwnd = Make("plain text\r\n");
+    WrxWindow* w = GetWrxWindow(hwnd);
+    SetWrxCursorPos(hwnd, 0, 5, 0);
+    Type(hwnd, "new ");
+    ASSERT_FALSE(w->undo.empty());
+    // Without a block only the next typed text changes: the store stays.
+    if (c.command) SendMessageA(hwnd, WM_COMMAND, c.command, 0);
+    if (c.command) SendMessageA(hwnd, WM_COMMAND, c.command, 0);
+    EXPECT_FALSE(w->undo.empty());
+    SelectWrxText(hwnd, 0, 0, 0, 5, 0);
+    if (c.command)
+      SendMessageA(hwnd, WM_COMMAND, c.command, 0);
+    else
+      SetWrxColor(hwnd, RGB(200, 0, 0), 1);
+    EXPECT_TRUE(w->undo.empty());
+    EXPECT_EQ(WrxMenuEnable(hwnd, WRX_CMD_UNDO), UINT(MF_GRAYED));
+    SetWrxFlags(hwnd, WRXF_SILENT);
+    SendMessageA(hwnd, WM_COMMAND, WRX_CMD_UNDO, 0);
+    EXPECT_EQ(LineText(hwnd, 0), "plainnew  text") << "the typing stays";
+  }
 }

@@ -236,6 +236,30 @@ TEST_F(WrxFileDialogTest, PictureCommandsAskForTheFileAndThePictureDialogSizesIt
   SetWrxModify(hwnd, 0);
 }
 
+// A file chosen for a picture that is neither a bitmap nor a metafile is
+// told as such, and the question comes again until a picture is chosen.
+TEST_F(WrxFileDialogTest, AFileOfAnotherKindIsToldAndTheQuestionRepeated) {
+  const std::string dir = TempDir();
+  const std::string bmp = dir + "\\small.bmp", other = dir + "\\notes.txt";
+  WriteFileBytes(bmp, SmallBmp(96, 48));
+  WriteFileBytes(other, "These are notes, not a picture of any kind.\r\n");
+  WriteFileBytes(dir + "\\pictures.txt", "Pictures\r\n");
+  HWND hwnd = FileWindow(dir + "\\pictures.txt");
+  ASSERT_NE(hwnd, nullptr);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  AnswerFileDialog(other);
+  AnswerFileDialog(bmp);
+  Send(hwnd, WRX_CMD_PICTUREFILE);
+  EXPECT_EQ(g_errors, std::vector<int>{67});
+  EXPECT_EQ(g_routines, std::vector<std::string>{"WrxInsertPictureFile"});
+  g_boxes.clear();
+  EXPECT_TRUE(w->fonts[GetCharFont(w, 0, 0)].pict) << "the picture chosen the second time is in";
+  // A name the host gives is not asked again.
+  EXPECT_EQ(WrxInsertPictureFile(hwnd, other.c_str(), 1, 0, 1), -1);
+  g_boxes.clear();
+  SetWrxModify(hwnd, 0);
+}
+
 }  // namespace
 
 namespace {

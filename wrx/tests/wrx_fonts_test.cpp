@@ -360,3 +360,118 @@ TEST_F(WrxFontsTest, AFontThatCannotBeMadeIsNamedByFaceAndSize) {
   g_boxes.clear();
   CloseWrx(hwnd, 0);
 }
+
+// The font the next typed character takes: the text it continues, but never
+// a format that would hide it, number it, protect it or make it part of a
+// footnote's mark while the character at the cursor is none of those.
+TEST_F(WrxFontsTest, TheInputFontContinuesTheTextButNotItsInvisibleOrProtectedFormats) {
+  HWND hwnd = CreateFromText("abcdef\r\n", WRX_WORDWRAP);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  const int bold = AddFont(hwnd, 12, 2);
+  const int hidden = AddFont(hwnd, 12, 64);
+  const int note = AddFont(hwnd, 12, 0x800);
+  const int protect = AddFont(hwnd, 12, 0x200);
+  const int mark = AddFont(hwnd, 12, 0x400);
+  const int number = SetWrxFont(hwnd, -1, 1, "Arial", 12, 0, 0, 0xFFFFFF, 1, 0);
+  ASSERT_EQ(WrxRewrap(hwnd), 1);
+  // Each case: the font of the character before the cursor (column 1), of
+  // the one at it (column 2), and the font the next character takes.
+  struct Case {
+    const char* name;
+    int before, at, want;
+  } cases[] = {
+      {"plain text continues", bold, 0, bold},
+      {"hidden text not shown", hidden, 0, 0},
+      {"footnote text not shown", note, bold, bold},
+      {"protected text", protect, bold, bold},
+      {"protected on both sides", protect, protect, protect},
+      {"page-number text", number, 0, 0},
+      {"a footnote's first mark character", mark, bold, bold},
+      {"a mark before footnote text", mark, note, 0},
+  };
+  for (const Case& c : cases) {
+    uint8_t* ids = OpenFontCodes(w, 0);
+    ASSERT_NE(ids, nullptr);
+    ids[0] = ids[1] = uint8_t(c.before);
+    ids[2] = ids[3] = uint8_t(c.at);
+    CloseFontCodes(w, 0);
+    w->inputFont = -1;
+    w->hilight = 0;
+    w->curLine = 0, w->curCol = 2;
+    EXPECT_EQ(GetCurrentFont(w), c.want) << c.name;
+  }
+
+  // A font chosen for the next character stays, hidden or not, so that the
+  // hidden-text command given twice turns hidden text off again.
+  w->inputFont = -1;
+  w->curCol = 2;
+  SendMessageA(hwnd, WM_COMMAND, 687, 0);
+  ASSERT_GE(w->inputFont, 0);
+  EXPECT_EQ(GetCurrentFont(w), w->inputFont);
+  EXPECT_TRUE(w->fonts[w->inputFont].style & 64);
+  SendMessageA(hwnd, WM_COMMAND, 687, 0);
+  ASSERT_GE(w->inputFont, 0);
+  EXPECT_FALSE(w->fonts[w->inputFont].style & 64) << "the second command turns it off";
+
+  // At the start of a wrapped line the text goes on from the line above.
+  HWND wrapped = CreateFromText("aaaa bbbb cccc\r\n", WRX_WORDWRAP);
+  WrxWindow* v = GetWrxWindow(wrapped);
+  for (int ch = 0; ch < 256; ++ch) v->fonts[0].widths[ch] = 10;
+  v->resX = 96;
+  v->textRect = RECT{0, 0, 100, 400};
+  const int italic = AddFont(wrapped, 12, 4);
+  ASSERT_EQ(WrxRewrap(wrapped), 1);
+  ASSERT_GE(v->lineCount, 2);
+  uint8_t* ids = OpenFontCodes(v, 0);
+  ASSERT_NE(ids, nullptr);
+  for (int32_t col = 0; col < v->lines[0]->length; ++col) ids[col] = uint8_t(italic);
+  CloseFontCodes(v, 0);
+  v->inputFont = -1;
+  v->curLine = 1, v->curCol = 0;
+  EXPECT_EQ(GetCurrentFont(v), italic);
+  CloseWrx(wrapped, 0);
+  CloseWrx(hwnd, 0);
+}
+
+// A new default font is the default paragraph style's font too; redefining a
+// font tells the host to refresh its status line.
+TEST_F(WrxFontsTest, TheDefaultFontIsTheNormalStylesAndAFontChangeRefreshesTheStatus) {
+  HWND hwnd = CreateFromText("words\r\n", WRX_WORDWRAP);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  EnsureDefaultStyles(w);
+  ASSERT_EQ(SetWrxDefaultFont(hwnd, "Courier New", 14, 2, 0, 0), 1);
+  const wrxstyle::WrxStyle normal = GetStyle(w, 0);
+  EXPECT_STREQ(normal.face, "Courier New");
+  EXPECT_EQ(normal.pointSize, 14);
+  EXPECT_EQ(normal.style, 2);
+
+  g_notices.clear();
+  ASSERT_GE(SetWrxFont(hwnd, 3, 0, "Arial", 9, 0, 0, 0xFFFFFF, 0, 0), 0);
+  ASSERT_GE(SetWrxFont(hwnd, -1, 0, "Arial", 11, 0, 0, 0xFFFFFF, 0, 0), 0);
+  int status = 0;
+  for (const Notice& n : g_notices) status += n.code == WRXN_STATUS;
+  EXPECT_EQ(status, 2);
+  CloseWrx(hwnd, 0);
+}
+
+// Fonts made while the preview shows are outline fonts, which its mapping of
+// printer pixels onto the window can scale.
+TEST_F(WrxFontsTest, ThePreviewsFontsAreOutlineFonts) {
+  HWND hwnd = CreateFromText("words\r\n", WRX_WORDWRAP);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  const int id = AddFont(hwnd, 13, 2);
+  struct Case {
+    int preview;
+    BYTE precision;
+  } cases[] = {{0, OUT_DEFAULT_PRECIS}, {1, OUT_TT_ONLY_PRECIS}};
+  for (const Case& c : cases) {
+    w->preview = c.preview;
+    ASSERT_EQ(CreateOneFont(w, w->dc, id, 1), 1);
+    LOGFONTA lf{};
+    ASSERT_NE(GetObjectA(w->fonts[id].font, sizeof lf, &lf), 0);
+    EXPECT_EQ(lf.lfOutPrecision, c.precision) << c.preview;
+  }
+  w->preview = 0;
+  CreateOneFont(w, w->dc, id, 1);
+  CloseWrx(hwnd, 0);
+}

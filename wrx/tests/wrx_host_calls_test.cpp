@@ -166,6 +166,73 @@ TEST_F(WrxHostCallsTest, EmbeddedControlsAreChildWindowsCarryingTheirId) {
   EXPECT_EQ(LineText(hwnd, 0), "field: _");
 }
 
+namespace {
+int g_objectBeeps = 0;
+void CountObjectBeep(UINT) { ++g_objectBeeps; }
+HGLOBAL PackedDib(const std::string& bmp) {
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, bmp.size() - 14);
+  memcpy(GlobalLock(h), bmp.data() + 14, bmp.size() - 14);
+  GlobalUnlock(h);
+  return h;
+}
+}  // namespace
+
+// A picture or control put into the text takes the place of the highlighted
+// characters, and one Undo brings them back; protected text takes none.
+TEST_F(WrxHostCallsTest, ObjectsReplaceTheHighlightAndStayOutOfProtectedText) {
+  const std::string bmp = Bmp24(8, 4, 0, 0, 255);
+  HGLOBAL dib = PackedDib(bmp);
+  g_objectBeeps = 0;
+  g_wrxHooks.beep = CountObjectBeep;
+  for (const int control : {0, 1}) {
+    SCOPED_TRACE(control);
+    HWND hwnd = CreateFromText("abcdef\r\n");
+    windows_.push_back(hwnd);
+    SelectWrxText(hwnd, 0, 1, 0, 3, 0);
+    const int id = control ? WrxInsertControl(hwnd, "Edit", WS_BORDER, 1440, 300, 0, 2300, 1)
+                           : WrxPastePicture(hwnd, CF_DIB, dib, 0, 0, 1);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(LineText(hwnd, 0), "a_def") << "\"bc\" replaced";
+    EXPECT_EQ(GetWrxWindow(hwnd)->hilight, 0);
+    SendMessageA(hwnd, WM_COMMAND, WRX_CMD_UNDO, 0);
+    EXPECT_EQ(LineText(hwnd, 0), "abcdef") << "one Undo";
+
+    const int locked = SetWrxFont(hwnd, -1, 1, "Arial", 12, 0x200, 0, 0xFFFFFF, 0, 0);
+    unsigned char ids[6] = {0, 0, uint8_t(locked), uint8_t(locked), 0, 0};
+    SetWrxLine(hwnd, 0, "abcdef", ids);
+    SetWrxCursorPos(hwnd, 0, 3, 0);
+    const int fonts = GetWrxWindow(hwnd)->fontCount;
+    const int refused = control ? WrxInsertControl(hwnd, "Edit", WS_BORDER, 1440, 300, 0, 2301, 1)
+                                : WrxPastePicture(hwnd, CF_DIB, dib, 0, 0, 1);
+    EXPECT_EQ(refused, 0);
+    EXPECT_EQ(g_objectBeeps, control + 1);
+    EXPECT_EQ(LineText(hwnd, 0), "abcdef");
+    EXPECT_EQ(GetWrxWindow(hwnd)->fontCount, fonts) << "no entry left behind";
+    EXPECT_EQ(GetDlgItem(hwnd, 2301), nullptr);
+  }
+  g_wrxHooks.beep = kDefaultWrxHooks.beep;
+  GlobalFree(dib);
+}
+
+TEST_F(WrxHostCallsTest, APictureForAFrameGoesToTheStartOfTheFramesText) {
+  HWND hwnd = CreateFromText("x\r\n", WRX_WORDWRAP);
+  windows_.push_back(hwnd);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  const std::string rtf =
+      "{\\rtf1\\pard Body before\\par"
+      "\\pard\\phpg\\posx1440\\posy720\\absw2880\\absh1000 In a box\\par"
+      "\\pard Body after\\par}";
+  ASSERT_EQ(RtfRead(w, 1, reinterpret_cast<const uint8_t*>(rtf.data()), rtf.size()), 1);
+  WrxRewrap(hwnd);
+  ASSERT_GT(w->lines[1]->frame, 0);
+  SetWrxCursorPos(hwnd, 2, 4, 0);
+  HGLOBAL dib = PackedDib(Bmp24(8, 4, 255, 0, 0));
+  ASSERT_GT(WrxPastePicture(hwnd, CF_DIB, dib, w->lines[1]->frame, 0, 1), 0);
+  GlobalFree(dib);
+  EXPECT_EQ(LineText(hwnd, 1), "_In a box\x15");
+  EXPECT_EQ(LineText(hwnd, 2), "Body after\x15");
+}
+
 TEST_F(WrxHostCallsTest, TextByAbsolutePositionIsFoundAndExtracted) {
   HWND hwnd = CreateFromText("Alpha beta\r\ngam\"ma\" delta\r\n", WRX_WORDWRAP);
   windows_.push_back(hwnd);
@@ -240,6 +307,10 @@ TEST_F(WrxHostCallsTest, ABufferGoesInAtTheCursor) {
       {"one line", 0, "new ", 1, {"ab new cd", "ef"}},
       {"lines", 0, "one\r\ntwo\r\nthree ", 0, {"ab one", "two", "three cd", "ef"}},
       {"nothing", 0, "", 1, {"ab cd", "ef"}},
+      // Wrapped: a line end after a paragraph end ends that same paragraph.
+      {"a paragraph end and its line end", WRX_WORDWRAP, "x\x15\r\ny", 0, {"ab x\x15", "ycd\x15", "ef\x15"}},
+      {"a line end alone", WRX_WORDWRAP, "x\r\ny", 0, {"ab x\x15", "ycd\x15", "ef\x15"}},
+      {"a paragraph end alone", WRX_WORDWRAP, "x\x15y", 0, {"ab x\x15", "ycd\x15", "ef\x15"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
 // Keys, cursor motion and selection, driven as a user drives them: key
 // presses through the control's key table, commands, mouse and scroll-bar
 // messages.
+#include "wrx/tests/wrx_pixels.h"
 #include "wrx/tests/wrx_test_host.h"
 #include "wrx/wrx_block.h"
 
@@ -294,6 +295,86 @@ TEST_F(WrxKeysTest, TypingQueuedAfterAnAcceleratorIsKept) {
 // cursor over a cell border, the tab cursor over a stop, the plus over a
 // frame's edge, the sizing arrows over markers and handles; nothing over
 // plain text or in a read-only window.
+// A picture taller than the window scrolls a line at a time inside itself:
+// its lower part comes into view before the next line does.
+TEST_F(WrxKeysTest, ALineTallerThanTheWindowScrollsInsideItself) {
+  WrxArgList a = HiddenArgs(WRX_WORDWRAP);
+  a.style = WS_POPUP | WS_VISIBLE | WRX_WORDWRAP;
+  a.x = 0, a.y = 0, a.width = 400, a.height = 300;
+  SetArgsText(a, "\r\nline two\r\nline three\r\n");
+  HWND hwnd = CreateWrxWindow(&a);
+  ASSERT_NE(hwnd, nullptr);
+  windows_.push_back(hwnd);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  // Red above, blue below (rows bottom-up).
+  const int width = 60, height = 700, stride = (width * 3 + 3) & ~3;
+  HGLOBAL dib = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(BITMAPINFOHEADER) + size_t(stride) * height);
+  auto* bytes = static_cast<uint8_t*>(GlobalLock(dib));
+  BITMAPINFOHEADER header{};
+  header.biSize = sizeof header;
+  header.biWidth = width, header.biHeight = height;
+  header.biPlanes = 1, header.biBitCount = 24;
+  memcpy(bytes, &header, sizeof header);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) bytes[sizeof header + size_t(y) * stride + size_t(x) * 3 + (y < height / 2 ? 0 : 2)] = 255;
+  GlobalUnlock(dib);
+  SetWrxCursorPos(hwnd, 0, 0, 0);
+  ASSERT_GT(WrxPastePicture(hwnd, CF_DIB, dib, 0, 0, 1), 0);
+  GlobalFree(dib);
+  SetWrxCursorPos(hwnd, 0, 0, 0);
+  UpdateWindow(hwnd);
+  const int window = w->textRect.bottom - w->textRect.top;
+  ASSERT_GT(GetLineHeight(w, 0), window) << "the picture is taller than the window";
+  auto topColour = [&] {
+    WrxRefreshWindow(hwnd, 1);
+    return CaptureClient(hwnd).At(w->textRect.left - w->hOffset + LineStartX(w, 0) + width / 2, w->textRect.top + 3);
+  };
+  EXPECT_EQ(topColour(), 0xFF0000u) << "the picture's top at first";
+  int steps = 0;
+  while (w->firstLine == 0 && steps < 50) {
+    SendMessageA(hwnd, WM_VSCROLL, SB_LINEDOWN, 0);
+    ++steps;
+    if (w->firstLine != 0) break;
+    EXPECT_LE(w->tallLineOffset, GetLineHeight(w, 0) - window);
+    if (w->tallLineOffset == GetLineHeight(w, 0) - window) {
+      EXPECT_EQ(topColour(), 0x0000FFu) << "its lower part under the top edge";
+    }
+  }
+  EXPECT_GT(steps, 2) << "several steps a sixth of the window each";
+  EXPECT_EQ(w->firstLine, 1) << "then the next line";
+  SetWrxModify(hwnd, 0);
+}
+
+// Over a paragraph the I-beam shows only between its indents; beside them,
+// in the margin the indents leave, the arrow.
+TEST_F(WrxKeysTest, TheIBeamShowsBetweenTheParagraphsIndentsOnly) {
+  WrxWindow* w = Window("{\\rtf1\\pard\\li1440\\ri1440 An indented paragraph of a few words\\par}", WRX_WORDWRAP);
+  HWND hwnd = w->hwnd;
+  SetFocus(hwnd);
+  ASSERT_EQ(w->resX, 96);
+  ASSERT_EQ(w->arg.readOnly, 0);
+  const int32_t left = w->textRect.left - w->hOffset, width = GetLineTextWidth(w, 0);
+  const int y = w->textRect.top + GetLineHeight(w, 0) / 2;
+  const HCURSOR ibeam = LoadCursorA(nullptr, IDC_IBEAM), arrow = LoadCursorA(nullptr, IDC_ARROW);
+  struct Case {
+    const char* name;
+    int x;
+    HCURSOR expected;
+  };
+  const Case cases[] = {
+      {"left of the left indent", left + 40, arrow},
+      {"just inside the left indent", left + 98, ibeam},
+      {"in the middle", left + width / 2, ibeam},
+      {"right of the right indent", left + width - 40, arrow},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetCursor(nullptr);
+    SendMessageA(hwnd, WM_MOUSEMOVE, 0, Point(c.x, y));
+    EXPECT_EQ(GetCursor(), c.expected);
+  }
+}
+
 TEST_F(WrxKeysTest, DragObjectsChooseThePointer) {
   WrxWindow* w = Window("Some text\r\n", WRX_WORDWRAP);
   const HINSTANCE own = GetModuleHandleA(nullptr);

@@ -226,6 +226,32 @@ TEST_F(WrxLinesTest, TheMemoryLayerPadsAndReports) {
   for (const Round& r : rounds) EXPECT_EQ(RoundToMultiple(r.value, r.step), r.want) << r.value;
 }
 
+// A failed growth shows one box, titled by the allocation that failed, and
+// leaves the lines as they were.
+TEST_F(WrxLinesTest, AFailedGrowthIsReportedOnceUnderItsRoutine) {
+  WrxWindow* w = Make("one\r\ntwo\r\n");
+  const int32_t capacity = w->lineCapacity;
+  WrxFailAllocationsAfter(0);
+  EXPECT_EQ(InsertDeleteLines(w, 1, capacity + 10), 0);
+  WrxFailAllocationsAfter(-1);
+  EXPECT_EQ(g_routines, (std::vector<std::string>{"OurAlloc"}));
+  EXPECT_EQ(g_errors, (std::vector<int>{108}));
+  EXPECT_EQ(Lines(w), (std::vector<std::string>{"one", "two"}));
+  ASSERT_EQ(InsertDeleteLines(w, 1, capacity + 10), 1) << "the old array is still whole";
+  EXPECT_EQ(w->lines[0]->length, 3);
+  EXPECT_EQ(w->lines[capacity + 11]->length, 3);
+
+  ResetRecords();
+  w->poolCount = 0;
+  w->spares.clear();
+  w->slabLeft = 0;
+  WrxFailAllocationsAfter(0);
+  EXPECT_EQ(InsertDeleteLines(w, 1, 1), 0);
+  WrxFailAllocationsAfter(-1);
+  EXPECT_EQ(g_routines, (std::vector<std::string>{"AllocLinePtr"}));
+  EXPECT_EQ(g_errors, (std::vector<int>{108}));
+}
+
 TEST_F(WrxLinesTest, RunningOutOfMemoryFailsTheEditAndKeepsTheDocument) {
   WrxWindow* w = Make("first line\r\nsecond line\r\n");
   HWND hwnd = w->hwnd;

@@ -1083,6 +1083,21 @@ TEST_F(WrxPaginateTest, PictureAndOneLineFramesFitTheirContentOnce) {
   w->textFrameCount = 0;
   ASSERT_EQ(CreateFrames(w), 1);
   EXPECT_EQ(FrameWordValue(w, text, 4), MulDiv(40, 1440, 96) + 2 * 80 + 40) << "then it keeps that width";
+  // A hanging first line starts left of the paragraph's indent: the frame
+  // is as wide as the line where it stands.
+  const int32_t roomy = 4320, refit = FrameWordValue(w, text, 10) | 0x10;
+  memcpy(w->frames[size_t(text)].bytes + 4 * 4, &roomy, 4);
+  ASSERT_EQ(WrxRewrap(w->hwnd), 1);
+  ASSERT_EQ(w->lines[textLine]->frame, text);
+  ASSERT_EQ(w->lines[textLine]->length, 9) << "abcdefgh on one line";
+  wrxfmt::WrxParaRecord hanging = w->paras[size_t(w->lines[textLine]->para)];
+  hanging.leftIndent = 720, hanging.firstIndent = -360;
+  w->lines[textLine]->para = FindOrAddPara(w, w->lines[textLine]->para, hanging);
+  memcpy(w->frames[size_t(text)].bytes + 4 * 10, &refit, 4);
+  w->textFrameCount = 0;
+  ASSERT_EQ(CreateFrames(w), 1);
+  EXPECT_EQ(FrameWordValue(w, text, 10) & 0x10, 0);
+  EXPECT_EQ(FrameWordValue(w, text, 4), MulDiv(80, 1440, 96) + 720 - 360 + 2 * 80 + 40);
 }
 
 namespace {

@@ -662,6 +662,51 @@ TEST_F(WrxPaintTest, FieldTextIsDrawnInABox) {
   EXPECT_GE(tallest, (row.bottom - row.top) * 2 / 3);
 }
 
+namespace {
+// An embedded control that, when the painter moves it, has its parent erase
+// the background it leaves, as the system does for a moved child window.
+std::vector<LRESULT> g_eraseAnswers;
+WNDPROC g_buttonProc = nullptr;
+LRESULT CALLBACK EraseOnMove(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_WINDOWPOSCHANGED && !(reinterpret_cast<WINDOWPOS*>(lp)->flags & SWP_NOMOVE)) {
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    g_eraseAnswers.push_back(SendMessageA(GetParent(hwnd), WM_ERASEBKGND, WPARAM(mem), 0));
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+  }
+  return CallWindowProcA(g_buttonProc, hwnd, msg, wp, lp);
+}
+}  // namespace
+
+// While the painter moves an embedded control into place the text it just
+// drew is not erased again; at other times a coloured window fills its
+// background itself.
+TEST_F(WrxPaintTest, MovingEmbeddedControlsDoesNotEraseTheText) {
+  HWND hwnd = Shown("one\r\ntwo\r\nthree: \r\nfour\r\nfive\r\nsix\r\nseven\r\neight\r\n", 0);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  SetWrxCursorPos(hwnd, 2, 7, 0);
+  const int id = WrxInsertControl(hwnd, "Button", 0x50000000, 720, 300, 0, 2001, 1);
+  ASSERT_GT(id, 0);
+  HWND button = GetDlgItem(hwnd, 2001);
+  ASSERT_NE(button, nullptr);
+  Repaint(hwnd);
+  g_buttonProc = WNDPROC(SetWindowLongPtrA(button, GWLP_WNDPROC, LONG_PTR(EraseOnMove)));
+  g_eraseAnswers.clear();
+  SendMessageA(hwnd, WM_VSCROLL, SB_LINEDOWN, 0);
+  Repaint(hwnd);
+  ASSERT_FALSE(g_eraseAnswers.empty()) << "the painter moved the control";
+  for (LRESULT answer : g_eraseAnswers) EXPECT_EQ(answer, 0);
+  SetWindowLongPtrA(button, GWLP_WNDPROC, LONG_PTR(g_buttonProc));
+  // Outside the painter a window of its own colour fills the background.
+  w->backColor = RGB(200, 220, 240);
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  EXPECT_EQ(SendMessageA(hwnd, WM_ERASEBKGND, WPARAM(mem), 0), 1);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+}
+
 // In the page view the break under a page that a later one follows is
 // labelled "Soft Page Break" on the screen.
 TEST_F(WrxPaintTest, APageEndShowsTheSoftPageBreakLabel) {
@@ -793,4 +838,176 @@ TEST_F(WrxPaintTest, ARefreshRepaintsBesideEveryPageOnView) {
   EXPECT_EQ(CaptureClient(hwnd).Count(beside, 0xFF0000), 0);
   SetWrxModify(hwnd, 0);
   CloseWrx(hwnd, 0);
+}
+
+// A tab stop's leader fills the tab's gap: dots every 3 pixels on the base
+// line, a dotted line 2 pixels above it, or a line 2 pixels above the row's
+// bottom.
+TEST_F(WrxPaintTest, TabLeadersAreDotsOrLinesAcrossTheGap) {
+  struct Case {
+    const char* word;
+    bool baseRowDots;  // every third pixel on the base line
+    int rowFromBase;   // the one row drawn, counted from the base line (or from the row's bottom)
+    bool fromBottom;
+  };
+  const Case cases[] = {{"tldot", true, 0, false}, {"tlhyph", false, -2, false}, {"tlul", false, -2, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    const std::string rtf = std::string("{\\rtf1\\fs24\\") + c.word + "\\tx4320 ab\\tab cd\\par}";
+    HWND hwnd = Shown(rtf, WRX_WORDWRAP);
+    WrxWindow* w = GetWrxWindow(hwnd);
+    ASSERT_EQ(LineText(hwnd, 0), "ab\tcd\x15");
+    const Pixels shot = CaptureClient(hwnd);
+    const RECT row = RowBand(hwnd, 0);
+    const int32_t gapLeft = ColumnX(hwnd, 0, 2) + 1, gapRight = ColumnX(hwnd, 0, 3) - 1;
+    ASSERT_GT(gapRight - gapLeft, 60);
+    const int32_t baseY = row.top + w->fonts[GetCharFont(w, 0, 0)].baseLine;
+    const int32_t drawn = c.fromBottom ? row.bottom + c.rowFromBase : baseY + c.rowFromBase;
+    for (int32_t y = row.top; y < row.bottom; ++y) {
+      const int dark = shot.CountOther(RECT{gapLeft, y, gapRight, y + 1}, kWhite);
+      if (y != drawn) {
+        EXPECT_EQ(dark, 0) << "row " << y - row.top;
+        continue;
+      }
+      EXPECT_GE(dark, (gapRight - gapLeft) / 4) << "the leader's row";
+      if (c.baseRowDots) {
+        EXPECT_LE(dark, (gapRight - gapLeft) / 3 + 1);
+        for (int32_t x = gapLeft; x + 3 < gapRight; ++x) {
+          if (shot.At(x, y) != kWhite) {
+            EXPECT_NE(shot.At(x + 3, y), kWhite) << "dots every 3 pixels, x " << x;
+          }
+        }
+      }
+      if (c.fromBottom) {
+        EXPECT_EQ(dark, gapRight - gapLeft) << "a solid line";
+      }
+    }
+  }
+}
+
+// In the page-break view outside page mode a rule under the last row of a
+// page shows where the page ends.
+TEST_F(WrxPaintTest, ThePageBreakViewRulesOffEachPagesLastRow) {
+  std::string text;
+  for (int k = 0; k < 160; ++k) text += "row " + std::to_string(k) + "\r\n";
+  HWND hwnd = Shown(text, WRX_WORDWRAP | WRX_PRINTVIEW, 420, 300);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  w->arg.printView = 1;
+  ASSERT_EQ(w->arg.pageMode, 0);
+  WrxSetPaper(hwnd, DMPAPER_LETTER, 0, 0, DMORIENT_PORTRAIT, 0);
+  Repaginate(w, 0, 0, 0, 0);
+  ASSERT_GT(w->pageCount, 1);
+  const int32_t pageEnd = PageFirstLine(w, 1) - 1;
+  SetWrxCursorPos(hwnd, pageEnd, 0, 0);
+  w->firstLine = pageEnd - 2, w->curRow = 2;
+  Repaint(hwnd);
+  const Pixels shot = CaptureClient(hwnd);
+  const int32_t x1 = ColumnX(hwnd, pageEnd, 0) + 100, x2 = w->textRect.right - 10;
+  for (int row = 0; row < 5; ++row) {
+    const RECT band = RowBand(hwnd, row);
+    const int rule = shot.CountOther(RECT{x1, band.bottom - 1, x2, band.bottom}, kWhite);
+    if (w->firstLine + row == pageEnd) {
+      EXPECT_EQ(rule, x2 - x1) << "a rule under the page's last row";
+    } else {
+      EXPECT_EQ(rule, 0) << "row " << row;
+    }
+  }
+}
+
+namespace {
+
+int g_controlPaints = 0;
+WNDPROC g_editProc = nullptr;
+
+LRESULT CALLBACK CountingEditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_PAINT) ++g_controlPaints;
+  return CallWindowProcA(g_editProc, hwnd, msg, wp, lp);
+}
+
+}  // namespace
+
+// An embedded control stands over the text drawn under it: every paint of
+// its row has it paint itself again on top.
+TEST_F(WrxPaintTest, AnEmbeddedControlPaintsItselfAgainOverItsRow) {
+  uint8_t rec[68] = {};
+  strncpy(reinterpret_cast<char*>(rec), "Edit", 59);
+  const uint32_t style = WS_VISIBLE | ES_MULTILINE, id = 321;
+  memcpy(rec + 60, &style, 4);
+  memcpy(rec + 64, &id, 4);
+  std::string hex;
+  for (uint8_t b : rec) {
+    static const char kDigits[] = "0123456789abcdef";
+    hex += kDigits[b >> 4], hex += kDigits[b & 15];
+  }
+  const std::string rtf = "{\\rtf1\\fs24 a{\\*\\kqcontrol\\kqctl\\picwgoal1440\\pichgoal300 " + hex + "}b\\par}";
+  HWND hwnd = Shown(rtf, WRX_WORDWRAP);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  ASSERT_EQ(LineText(hwnd, 0), "a_b\x15");
+  HWND control = w->fonts[GetCharFont(w, 0, 1)].pict->control;
+  ASSERT_NE(control, nullptr);
+  ASSERT_TRUE(IsWindowVisible(control));
+  g_editProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(control, GWLP_WNDPROC, LONG_PTR(CountingEditProc)));
+  Pump();
+  g_controlPaints = 0;
+  Repaint(hwnd);
+  EXPECT_GE(g_controlPaints, 1) << "painted within the control window's own paint";
+  SetWindowLongPtrA(control, GWLP_WNDPROC, LONG_PTR(g_editProc));
+}
+
+// Cell borders by their widths: a thick side is a band of its thickness, a
+// side of no width (the grid) a dotted line; a block that runs through the
+// table from another place highlights the cell rows whole, their borders
+// white.
+TEST_F(WrxPaintTest, CellBordersAreBandsOrDottedGridLinesAndTurnWhiteInABlock) {
+  const std::string rtf =
+      "{\\rtf1\\fs24 Above\\par"
+      "\\trowd\\clbrdrt\\brdrs\\brdrw60\\cellx2880\\cellx5760 "
+      "\\intbl one\\cell two\\cell\\row\\pard Below\\par}";
+  HWND hwnd = Shown(rtf, WRX_WORDWRAP | WRX_PRINTVIEW | WRX_PAGEMODE, 620, 300);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  w->arg.printView = w->arg.pageMode = 1;
+  w->gridLines = 1;
+  w->textFrameCount = 0;
+  w->framesStale = 1;
+  Repaint(hwnd);
+  auto frameOf = [w](const char* text) -> const WrxTextFrame* {
+    for (int32_t f = 0; f < w->textFrameCount; ++f) {
+      const WrxTextFrame& fr = w->textFrames[f];
+      if (fr.cell > 0 && fr.firstLine >= 0 && LineText(w->hwnd, fr.firstLine).rfind(text, 0) == 0) return &fr;
+    }
+    return nullptr;
+  };
+  const WrxTextFrame* one = frameOf("one");
+  const WrxTextFrame* two = frameOf("two");
+  ASSERT_NE(one, nullptr);
+  ASSERT_NE(two, nullptr);
+  auto box = [w](const WrxTextFrame& fr) {
+    const int32_t left = w->textRect.left + FrameLeft(fr) - w->hOffset, top = FrameTop(fr) - w->vScrollPos;
+    return RECT{left, top, left + fr.screenWidth, top + fr.screenHeight};
+  };
+  const RECT a = box(*one), b = box(*two);
+  const int32_t thick = MulDiv(60, w->resY ? w->resY : 96, 1440);
+  ASSERT_GE(thick, 3);
+  const Pixels shot = CaptureClient(hwnd);
+  const int32_t width = a.right - a.left - 8;
+  // The first cell's top: rows of black its thickness deep, inside the cell.
+  for (int32_t k = 0; k < thick; ++k)
+    EXPECT_EQ(shot.Count(RECT{a.left + 4, a.top + k, a.left + 4 + width, a.top + k + 1}, kBlack), width) << k;
+  // The second cell's bottom, a grid line: dotted.
+  const int32_t y = b.bottom - 1;
+  const int dark = shot.CountOther(RECT{b.left + 4, y, b.right - 4, y + 1}, kWhite);
+  EXPECT_GT(dark, (b.right - b.left - 8) / 4);
+  EXPECT_LT(dark, (b.right - b.left - 8) * 3 / 4) << "dots with gaps between";
+  SavePng(ScreenshotPath("wrx_cell_borders.png"), shot);
+
+  // A block from above the table into the line below it.
+  SelectWrxText(hwnd, 0, 2, one->lastLine + 3, 2, 0);
+  Repaint(hwnd);
+  const Pixels lit = CaptureClient(hwnd);
+  SavePng(ScreenshotPath("wrx_cell_block.png"), lit);
+  // The whole row of the cell's text is inverted, past its text too.
+  const int32_t rowTop = a.top + thick + 2;
+  EXPECT_EQ(lit.Count(RECT{a.right - 30, rowTop, a.right - 6, rowTop + 4}, kBlack), 24 * 4);
+  // Its thick top border is white now.
+  EXPECT_EQ(lit.Count(RECT{a.left + 4, a.top, a.left + 4 + width, a.top + 1}, kWhite), width);
 }

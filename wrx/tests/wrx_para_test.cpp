@@ -3,6 +3,7 @@
 #include "wrx/tests/wrx_test_host.h"
 #include "wrx/wrx_block.h"
 #include "wrx/wrx_paramodel.h"
+#include "wrx/wrx_styles.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,46 @@ TEST_F(WrxParaTest, CommandsChangeTheSelectedParagraphsAndShareRecords) {
   EXPECT_EQ(Para(hwnd, 0).leftIndent, 1080);
 }
 
+TEST_F(WrxParaTest, AnIndentChangeLinesTheSelectionUpOnTheCursorParagraph) {
+  HWND hwnd = Make();
+  WrxWindow* w = GetWrxWindow(hwnd);
+  w->rulerSnap = 0;
+  SetWrxCursorPos(hwnd, 0, 0, 0);
+  ASSERT_TRUE(SetWrxParaIndent(hwnd, 1440, 0, 0, 0));
+  SetWrxCursorPos(hwnd, 2, 0, 0);
+  ASSERT_TRUE(SetWrxParaIndent(hwnd, 360, 0, 0, 0));
+  ASSERT_EQ(Para(hwnd, 0).leftIndent, 1440);
+  ASSERT_EQ(Para(hwnd, 2).leftIndent, 360);
+  // The cursor in the first paragraph, the block over all three: each
+  // starts from the first one's indents.
+  SelectWrxText(hwnd, 0, 1, 2, 3, 0);
+  SetWrxCursorPos(hwnd, 0, 2, 0);
+  w->hilight = 2, w->hlFirstLine = 0, w->hlFirstCol = 1, w->hlLastLine = 2, w->hlLastCol = 3;
+  ASSERT_TRUE(SetWrxParaIndent(hwnd, 180, 0, 0, 0));
+  for (long line : {0L, 1L, 2L}) EXPECT_EQ(Para(hwnd, line).leftIndent, 1620) << line;
+  EXPECT_EQ(ParaId(hwnd, 0), ParaId(hwnd, 2)) << "one record again";
+}
+
+TEST_F(WrxParaTest, NormalOnAnEditedStyleClearsItsWholeFlagWord) {
+  HWND hwnd = Make();
+  SetWrxCursorPos(hwnd, 0, 0, 0);
+  ASSERT_TRUE(ParaBoxParam(hwnd, wrxpara::kBorderTop | wrxpara::kBorderBottom, 0, ""));
+  ASSERT_TRUE(SetWrxParaFlags(hwnd, wrxpara::kCentred, 1, 0));
+  const int id = EditStyleParam(hwnd, 1, "Boxed", 1, 2, 0);
+  ASSERT_GE(id, 2);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  ASSERT_NE(EditedStylePara(w).flags & wrxpara::kBorderTop, 0) << "the item took the paragraph's box";
+  ASSERT_TRUE(WrxNormalPara(hwnd, 0));
+  const wrxfmt::WrxParaRecord item = EditedStylePara(w);
+  EXPECT_EQ(item.flags, 0) << "no borders and no explicit left bit";
+  EXPECT_EQ(item.spaceBefore, 0);
+  ASSERT_EQ(EditStyleParam(hwnd, 0, nullptr, 0, 0, 0), id);
+  // Outside an edit the borders stay and the paragraph is left aligned.
+  ASSERT_TRUE(WrxNormalPara(hwnd, 0));
+  EXPECT_EQ(Para(hwnd, 0).flags & (wrxpara::kBorderBits | wrxpara::kLeft | wrxpara::kCentred),
+            wrxpara::kBorderTop | wrxpara::kBorderBottom | wrxpara::kLeft);
+}
+
 TEST_F(WrxParaTest, TabStopsAreSharedClearedAndLeaveTheRestAlone) {
   HWND hwnd = Make();
   SetWrxCursorPos(hwnd, 0, 0, 0);
@@ -84,6 +125,29 @@ TEST_F(WrxParaTest, TabStopsAreSharedClearedAndLeaveTheRestAlone) {
   ASSERT_TRUE(ClearParaFlags(hwnd, 0));
   EXPECT_EQ(Para(hwnd, 0).tabId, 0);
   EXPECT_EQ(Para(hwnd, 0).leftIndent, 720);
+}
+
+TEST_F(WrxParaTest, AFullTabTableNeverTakesTheStopsOfAStyle) {
+  HWND hwnd = Make();
+  WrxWindow* w = GetWrxWindow(hwnd);
+  SetWrxCursorPos(hwnd, 0, 0, 0);
+  const int style = EditStyleParam(hwnd, 1, "Tabbed", 1, 2, 0);
+  ASSERT_GE(style, 2);
+  ASSERT_TRUE(WrxSetTab(hwnd, 0, 1440, 0));  // a stop of the style alone
+  ASSERT_EQ(EditStyleParam(hwnd, 0, nullptr, 0, 0, 0), style);
+  const int32_t styleTabs = GetStyle(w, style).tabId;
+  ASSERT_GT(styleTabs, 0);
+  for (const auto& p : w->paras) ASSERT_NE(p.tabId, styleTabs) << "no paragraph record holds them";
+  for (int32_t k = 0; w->tabs.size() < size_t(wrxfmt::kMaxTabRecords); ++k) {
+    wrxpara::WrxTab t{};
+    ASSERT_TRUE(wrxpara::SetStop(t, 10000 + k, 0, 0));
+    w->tabs.push_back(wrxpara::TabToRecord(t));
+  }
+  ASSERT_TRUE(WrxSetTab(hwnd, 1, 2880, 0));
+  EXPECT_NE(Para(hwnd, 0).tabId, styleTabs) << "a record a style uses is not free";
+  const wrxpara::WrxTab kept = wrxpara::TabFromRecord(w->tabs[size_t(styleTabs)]);
+  ASSERT_EQ(kept.count, 1);
+  EXPECT_EQ(kept.positions[0], 1440) << "the style keeps its stop";
 }
 
 TEST_F(WrxParaTest, TwentyFirstStopIsRefusedAndPlainWindowsChangeNothing) {

@@ -16,6 +16,10 @@ TEST(WrxParaModel, AlignmentBitsExcludeEachOther) {
       {kRight, kLeft, true, kLeft},
       {kHeader, kFooter, true, kFooter},
       {kCentred, kJustified, true, kJustified},
+      // Cleared, a named bit still knocks out its partners.
+      {kRight, kCentred, false, 0},
+      {kJustified | kBullet, kLeft, false, kBullet},
+      {kFooter, kHeader, false, 0},
   };
   for (const Case& c : cases) {
     wrxfmt::WrxParaRecord p{};

@@ -207,6 +207,32 @@ TEST_F(WrxPrintTest, CancelInTheBoxAbortsTheJobWithoutABox) {
   EXPECT_TRUE(IsWindowEnabled(hwnd));
 }
 
+TEST_F(WrxPrintTest, TheCancelBoxStandsCentredOverItsOwner) {
+  HWND hwnd = Document();
+  HWND host = GetAncestor(hwnd, GA_ROOT);
+  RECT was{};
+  GetWindowRect(host, &was);
+  SetWindowPos(host, nullptr, 40, 30, 700, 500, SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT box{}, owner{};
+  HWND focus = nullptr, cancel = nullptr;
+  g_atEndPage = [&]() {
+    WrxWindow* w = GetWrxWindow(hwnd);
+    if (!w->abortBox || box.right) return;
+    GetWindowRect(w->abortBox, &box);
+    GetWindowRect(GetWindow(w->abortBox, GW_OWNER), &owner);
+    focus = GetFocus();
+    cancel = GetDlgItem(w->abortBox, IDCANCEL);
+  };
+  const int printed = WrxPrint(hwnd, 0);
+  SetWindowPos(host, nullptr, was.left, was.top, was.right - was.left, was.bottom - was.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  ASSERT_EQ(printed, 1);
+  ASSERT_GT(box.right, box.left) << "the box was up while the pages went out";
+  EXPECT_NEAR((box.left + box.right) / 2, (owner.left + owner.right) / 2, 1);
+  EXPECT_NEAR((box.top + box.bottom) / 2, (owner.top + owner.bottom) / 2, 1);
+  EXPECT_EQ(focus, cancel) << "Enter or Space cancels at once";
+}
+
 TEST_F(WrxPrintTest, WithoutAPrinterNothingPrints) {
   HWND hwnd = Document();
   g_failAt = 0;  // the printer's context cannot be made: the window keeps no printer
@@ -805,6 +831,27 @@ TEST_F(WrxPrintTest, ThePreviewBarTakesChosenAndTypedZooms) {
   SendMessageA(hwnd, WM_COMMAND, WRX_CMD_PREVIEW, 0);
 }
 
+// In the preview only the page keys move: the arrow keys' commands are
+// answered and do nothing, so the page shown stays where it was.
+TEST_F(WrxPrintTest, ThePreviewMovesOnlyByThePageKeys) {
+  HWND hwnd = Document();
+  WrxWindow* w = GetWrxWindow(hwnd);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_PREVIEW, 0);
+  ASSERT_EQ(w->preview, 1);
+  ASSERT_GE(w->pageCount, 2);
+  for (int command : {WRX_CMD_DOWN, WRX_CMD_RIGHT, WRX_CMD_UP, WRX_CMD_LEFT}) {
+    SendMessageA(hwnd, WM_COMMAND, command, 0);
+    EXPECT_EQ(w->previewPage, 0) << command;
+    EXPECT_EQ(w->previewScrollY, 0) << command;
+    EXPECT_EQ(w->previewScrollX, 0) << command;
+  }
+  const int32_t page = w->previewPage, y = w->previewScrollY;
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_PAGEDOWN, 0);
+  EXPECT_TRUE(w->previewPage != page || w->previewScrollY != y) << "the page key moves";
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_PREVIEW, 0);
+  EXPECT_EQ(w->preview, 0);
+}
+
 // A host that asks for one orientation throughout has a new printer's
 // orientation turn every section; without the flag each section keeps its own.
 TEST_F(WrxPrintTest, APrintersOrientationTurnsEverySectionWhenTheHostAsks) {
@@ -826,4 +873,17 @@ TEST_F(WrxPrintTest, APrintersOrientationTurnsEverySectionWhenTheHostAsks) {
     GlobalFree(mode);
     for (size_t s = 0; s < 2; ++s) EXPECT_EQ(w->sections[s].orientation == 2, whole) << "section " << s;
   }
+}
+
+// A block of nothing (both ends at one place) is no block: the whole
+// document prints.
+TEST_F(WrxPrintTest, AnEmptyBlockPrintsTheWholeDocument) {
+  HWND hwnd = Document();
+  ASSERT_EQ(WrxPrint(hwnd, 0), 1);
+  const std::vector<std::string> whole = g_calls;
+  g_calls.clear();
+  SelectWrxText(hwnd, 1, 2, 1, 2, 0);
+  EXPECT_EQ(WrxPrint(hwnd, 0), 1);
+  EXPECT_EQ(g_calls, whole);
+  EXPECT_EQ(GetWrxWindow(hwnd)->hilight, 0);
 }

@@ -131,9 +131,13 @@ TEST_F(WrxPrintDocTest, TheLetterReadsWritesAndReadsBackAsItWas) {
   EXPECT_TRUE(third == second) << "the control reads its own RTF back identically";
   // In the form the word processor wrote: the list's numbering and each
   // item's number in groups of their own, the picture's size and scale.
+  // RTF readers skip line ends: where the writer breaks its lines is no part of a word.
+  std::string joined;
+  for (char c : first)
+    if (c != '\r' && c != '\n') joined += c;
   for (const char* word : {"\\trbrdrt", "\\header", "PAGE", "{\\*\\pn\\pnlvlbody\\pndec\\pnstart1{\\pntxta .}}",
                            "{\\pntext 2.\\tab}", "\\picwgoal2880\\pichgoal2880\\picscalex50\\picscaley50"})
-    EXPECT_NE(first.find(word), std::string::npos) << word;
+    EXPECT_NE(joined.find(word), std::string::npos) << word;
 }
 
 TEST_F(WrxPrintDocTest, EveryPageComesOutWithItsOwnNumber) {

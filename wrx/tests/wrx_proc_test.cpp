@@ -364,6 +364,28 @@ TEST_F(WrxProcTest, ScrollBarsMoveTheFirstLine) {
   EXPECT_EQ(wide->hOffset, 1000 - 300) << "the thumb's end shows the line's end";
 }
 
+// A bold (or other) font chosen for the next typed characters belongs to
+// the place it was chosen at: a click elsewhere drops it.
+TEST_F(WrxProcTest, AClickDropsTheFontChosenForTyping) {
+  WrxWindow* w = Window("one two\r\nthree\r\n");
+  HWND hwnd = w->hwnd;
+  const int bold = SetWrxFont(hwnd, -1, 1, "Arial", 12, 0x02, 0, 0xFFFFFF, 0, 0);
+  ASSERT_GT(bold, 0);
+  w->inputFont = bold;
+  SendMessageA(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, Point(25, 25));
+  SendMessageA(hwnd, WM_LBUTTONUP, 0, Point(25, 25));
+  EXPECT_EQ(w->inputFont, -1);
+  SendMessageA(hwnd, WM_CHAR, 'x', 0);
+  EXPECT_EQ(GetWrxCharFont(hwnd, w->curLine, w->curCol - 1), 0) << "typed in the font found there";
+}
+
+// Changed system settings are taken: the default printer is chosen again.
+TEST_F(WrxProcTest, ChangedSystemSettingsAreTaken) {
+  HWND hwnd = Window("text\r\n")->hwnd;
+  EXPECT_EQ(SendMessageA(hwnd, WM_WININICHANGE, 0, 0), 1);
+  EXPECT_EQ(SendMessageA(hwnd, WM_DEVMODECHANGE, 0, 0), 1);
+}
+
 TEST_F(WrxProcTest, PrintPreviewLeavesOnlyPagingAndItsOwnCommand) {
   WrxWindow* w = Window("one two\r\nthree\r\n");
   HWND hwnd = w->hwnd;

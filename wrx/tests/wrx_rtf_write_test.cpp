@@ -719,7 +719,8 @@ TEST_F(WrxRtfWriteTest, DeleteKeyTakesTheSelectedDrawingObject) {
       {"the rectangle", 3, 0, "Delete current drawing object?", "Body before\x15" "Boxed one\x15" "Boxed two\x15" "Body after\x15"},
       {"the box's last character", 2, 9, "Delete current drawing object?", "Body before\x15" "\x15" "Body after\x15"},
       {"inside the box", 1, 0, nullptr, "Body before\x15" "oxed one\x15" "Boxed two\x15" "\x15" "Body after\x15"},
-      {"the box's first paragraph end", 1, 9, nullptr, "Body before\x15" "Boxed oneBoxed two\x15" "\x15" "Body after\x15"},
+      // Delete leaves a wrapped line's last character.
+      {"the box's first paragraph end", 1, 9, nullptr, "Body before\x15" "Boxed one\x15" "Boxed two\x15" "\x15" "Body after\x15"},
       {"the body", 0, 0, nullptr, "ody before\x15" "Boxed one\x15" "Boxed two\x15" "\x15" "Body after\x15"},
   };
   for (const Case& c : cases) {

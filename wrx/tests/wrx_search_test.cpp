@@ -171,3 +171,15 @@ TEST_F(WrxSearchTest, ReplaceAllLeavesMatchesRunningIntoProtectedText) {
     EXPECT_EQ(after, c.after);
   }
 }
+
+TEST_F(WrxSearchTest, AReplacementRunningIntoTheNextLineTakesTheFontOfItsOwnLinesPart) {
+  HWND hwnd = Make("a ca\r\ntfree\r\nend\r\n");
+  const int bold = SetWrxFont(hwnd, -1, 1, "Arial", 12, 2, 0, 0xFFFFFF, 0, 0);
+  ASSERT_GT(bold, 0);
+  const unsigned char ids[5] = {0, 0, static_cast<unsigned char>(bold), static_cast<unsigned char>(bold), 0};
+  SetWrxLine(hwnd, 0, "a ca", ids);
+  EXPECT_EQ(ReplaceParam(hwnd, "cat", "dog", 0, 0), 1);
+  ASSERT_EQ(LineText(hwnd, 0), "a dogfree");
+  for (int col = 2; col < 5; ++col) EXPECT_EQ(GetWrxCharFont(hwnd, 0, col), bold) << col;
+  EXPECT_NE(GetWrxCharFont(hwnd, 0, 5), bold) << "the rest keeps its own";
+}

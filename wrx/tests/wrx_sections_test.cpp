@@ -206,3 +206,15 @@ TEST_F(WrxSectionsTest, BlockHasCellEndLooksWithinTheRange) {
     EXPECT_EQ(BlockHasCellEnd(w, c.l1, c.c1, c.l2, c.c2), c.expected) << c.l1 << "," << c.c1 << "-" << c.l2 << "," << c.c2;
   w->hilight = 0;
 }
+
+TEST_F(WrxSectionsTest, AHeaderGroupInsertedInsideTheBodyMovesToTheSectionStart) {
+  WrxWindow* w = PageWindow("body one\r\nbody two\r\n");
+  const char* rtf = "{\\rtf1 {\\header Head\\par}inserted\\par}";
+  // Inserted at the second line, below body text, and painted.
+  ASSERT_EQ(InsertWrxRtf(w->hwnd, rtf, -1, 1, 0, 1), 1);
+  std::string all;
+  for (int32_t i = 0; i < w->lineCount; ++i) all += LineText(w->hwnd, i) + "|";
+  EXPECT_EQ(all, "\x11|Head\x15|\x11|body one\x15|inserted\x15|body two\x15|");
+  EXPECT_EQ(w->sectionPages[0].hdrFirst, 0);
+  EXPECT_EQ(w->sectionPages[0].hdrLast, 2);
+}

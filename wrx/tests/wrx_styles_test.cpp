@@ -1,5 +1,6 @@
 // The style sheet on real windows: the fixed items, making and editing
 // items, and applying them so that what was set by hand stays.
+#include "tests/support/dialog_driver.h"
 #include "wrx/tests/wrx_test_host.h"
 #include "wrx/wrx_block.h"
 #include "wrx/wrx_styles.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 using namespace wrxtest;
 
@@ -65,9 +67,34 @@ TEST_F(WrxStylesTest, FixedItemsAndSlots) {
   EXPECT_EQ(w->styles.size(), size);
 }
 
+TEST_F(WrxStylesTest, AWindowThatNeverTouchesStylesHasAndWritesTheFixedItems) {
+  HWND hwnd = Make();
+  WrxWindow* w = W(hwnd);
+  ASSERT_GE(w->styles.size(), 2u) << "made with the window";
+  EXPECT_STREQ(GetStyle(w, 0).name, "Normal");
+  EXPECT_EQ(GetStyle(w, 0).inUse, 1);
+  EXPECT_STREQ(GetStyle(w, 1).name, "Default Paragraph Font");
+  std::string rtf;
+  ASSERT_TRUE(RtfDocumentBytes(w, 0, rtf));
+  EXPECT_NE(rtf.find("Normal;"), std::string::npos) << rtf.substr(0, 400);
+  EXPECT_NE(rtf.find("Default Paragraph Font;"), std::string::npos);
+}
+
 TEST_F(WrxStylesTest, EditStartsAndEndsAndFindsNamesInAnyCase) {
   HWND hwnd = Make();
-  EXPECT_EQ(EditStyleParam(hwnd, 0, nullptr, 0, 0, 0), -1) << "ending with nothing edited";
+  // Nothing edited and no name: the dialog asks, whatever `start` says.
+  for (int start : {0, 1}) {
+    bool asked = false;
+    testwin::DriveNextDialog([&](HWND d) {
+      asked = true;
+      SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+    });
+    testwin::StartDialogDriver();
+    EXPECT_EQ(EditStyleParam(hwnd, start, nullptr, 0, 0, 0), -1) << "cancelled";
+    testwin::ClearDialogDrivers();
+    EXPECT_TRUE(asked) << start;
+  }
+  EXPECT_EQ(GetWrxWindow(hwnd)->editStyle, -1);
   EXPECT_EQ(EditStyleParam(hwnd, 0, "Quote", 1, 2, 0), -1) << "a name without start ends nothing";
   EXPECT_EQ(EditStyleParam(hwnd, 1, "nORMAL", 1, 2, 0), 0) << "the existing item is edited";
   EXPECT_EQ(EditStyleParam(hwnd, 1, "Quote", 1, 2, 0), -1) << "another item while one is edited";

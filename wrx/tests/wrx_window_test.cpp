@@ -389,6 +389,85 @@ TEST_F(WrxWindowTest, ANotificationProcedureIsSetPerWindow) {
   DestroyWindow(foreign);
 }
 
+// A host that listens itself still leaves the declined save to the parent.
+TEST_F(WrxWindowTest, ADeclinedSaveGoesToTheParentWhoeverListens) {
+  HWND hwnd = CreateFromText("text\r\n");
+  g_foreignNotices.clear();
+  ASSERT_EQ(SetWrxNotifyProc(hwnd, RecordForeignNotice), 1);
+  SetWrxLine(hwnd, 0, "changed", nullptr);
+  ResetRecords();
+  g_answer = IDNO;
+  EXPECT_EQ(CloseWrx(hwnd, 0), 1);
+  ASSERT_EQ(g_notices.size(), 1u);
+  EXPECT_EQ(g_notices[0].code, UINT(WRXN_SAVEDECLINED));
+  EXPECT_EQ(HWND(g_notices[0].wp), hwnd);
+  EXPECT_EQ(g_foreignNotices, std::vector<UINT>{WRXN_CLOSING}) << "the closing notice stays the host's";
+}
+
+// What a host reads back after the user pointed into the window: the line,
+// column and client point of the last press, the form control that spoke
+// last (none yet), and the flags of the line's paragraph frame.
+TEST_F(WrxWindowTest, TheFieldRecordTellsWhereThePointerWasAndWhichControlSpoke) {
+  HWND hwnd = CreateFromText("first line\r\nsecond line\r\n", WRX_WORDWRAP);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  EXPECT_EQ(Field(hwnd)->controlId, -1) << "no form control has spoken";
+  const int x = w->textRect.left + w->fonts[0].widths['s'] * 3 + 1;
+  const int y = w->textRect.top + w->charHeight + w->extLeading + 2;  // on the second line
+  SendMessageA(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+  SendMessageA(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  auto f = Field(hwnd);
+  EXPECT_EQ(f->pointerX, x);
+  EXPECT_EQ(f->pointerY, y);
+  EXPECT_EQ(f->pointerLine, 1);
+  EXPECT_EQ(f->pointerColumn, 3);
+  EXPECT_EQ(f->frameFlags, 0) << "not in a paragraph frame";
+  // An embedded control's command is recorded as the control that spoke.
+  SetWrxCursorPos(hwnd, 0, 5, 0);
+  const int id = WrxInsertControl(hwnd, "Button", 0x50000000, 1440, 400, 0, 2000, 0);
+  ASSERT_GT(id, 0);
+  SendMessageA(hwnd, WM_COMMAND, MAKEWPARAM(2000, BN_CLICKED), LPARAM(GetDlgItem(hwnd, 2000)));
+  EXPECT_EQ(Field(hwnd)->controlId, 2000);
+  SetWrxModify(hwnd, 0);
+  CloseWrx(hwnd, 0);
+}
+
+// Host calls that take a position read a negative column as "the line is an
+// absolute position", and a word lookup between words gives the empty word.
+TEST_F(WrxWindowTest, RtfGoesInAtAnAbsolutePositionAndBlanksGiveAnEmptyWord) {
+  HWND hwnd = CreateFromText("abc\r\ndefg\r\n");
+  const char rtf[] = "{\\rtf1 XY}";
+  ASSERT_EQ(InsertWrxRtf(hwnd, rtf, long(strlen(rtf)), 7, -1, 0), 1);  // "abc" CR LF "de|fg"
+  EXPECT_EQ(LineText(hwnd, 0), "abc");
+  EXPECT_EQ(LineText(hwnd, 1), "deXYfg");
+  SetWrxModify(hwnd, 0);
+  CloseWrx(hwnd, 0);
+
+  hwnd = CreateFromText("hhhhh   hhhhh\r\n");
+  WrxWindow* w = GetWrxWindow(hwnd);
+  const int x = w->textRect.left + w->fonts[0].widths['h'] * 5 + w->fonts[0].widths[' '] + 1;  // in the blanks
+  char* word = GetWrxWordAt(hwnd, MAKELONG(x, 1));
+  ASSERT_NE(word, nullptr) << "between words is the empty word, not none";
+  EXPECT_STREQ(word, "");
+  CloseWrx(hwnd, 0);
+}
+
+// A copy never takes half of a footnote or field run: the selection widens
+// over the whole run first, as a delete or clipboard copy does.
+TEST_F(WrxWindowTest, SelectedTextTakesAFootnoteRunWhole) {
+  HWND hwnd = CreateFromText("a123b tail\r\n");
+  const int mark = SetWrxFont(hwnd, -1, 1, "Arial", 12, 0x800, 0, 0xFFFFFF, 0, 0);
+  ASSERT_GT(mark, 0);
+  uint8_t ids[10] = {0, uint8_t(mark), uint8_t(mark), uint8_t(mark), 0, 0, 0, 0, 0, 0};
+  SetWrxLine(hwnd, 0, "a123b tail", ids);
+  SelectWrxText(hwnd, 0, 2, 0, 3, 0);  // the middle of the run
+  char* text = GetWrxSelText(hwnd);
+  ASSERT_NE(text, nullptr);
+  EXPECT_STREQ(text, "123");
+  WrxMemFree(text);
+  SetWrxModify(hwnd, 0);
+  CloseWrx(hwnd, 0);
+}
+
 TEST_F(WrxWindowTest, SelectedTextAndTheWordUnderAPoint) {
   struct Case {
     DWORD style;

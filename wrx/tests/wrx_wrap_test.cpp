@@ -247,32 +247,38 @@ TEST_F(WrxWrapTest, TypingRewrapsOnlyWhatTheCursorLineNeeds) {
     int level;
     int32_t cursorLine;
     std::vector<std::string> before, after;
+    int scope;  // the repaint asked for afterwards: 2 the line, 3 all, 1 as before
   } cases[] = {
       {"level 1, the line still fits: nothing moves",
        1,
        1,
        {"aaaa ", "bb\x15", "dddd eeee ffff\x15"},
-       {"aaaa ", "bb\x15", "dddd eeee ffff\x15"}},
+       {"aaaa ", "bb\x15", "dddd eeee ffff\x15"},
+       2},
       {"level 1, the line grew too wide: its paragraph is rewrapped",
        1,
        1,
        {"aaaa bbbb ", "cccc dddd eeee\x15", "ff\x15"},
-       {"aaaa bbbb ", "cccc dddd ", "eeee\x15", "ff\x15"}},
+       {"aaaa bbbb ", "cccc dddd ", "eeee\x15", "ff\x15"},
+       3},
       {"level 2 stops after the cursor's paragraph",
        2,
        0,
        {"aaaa bbbb cccc\x15", "dddd eeee ffff\x15"},
-       {"aaaa bbbb ", "cccc\x15", "dddd eeee ffff\x15"}},
+       {"aaaa bbbb ", "cccc\x15", "dddd eeee ffff\x15"},
+       3},
       {"level 2 starts on the line before when it continues there",
        2,
        1,
        {"aaaa ", "bbbb cccc\x15", "dddd eeee ffff\x15"},
-       {"aaaa bbbb ", "cccc\x15", "dddd eeee ffff\x15"}},
+       {"aaaa bbbb ", "cccc\x15", "dddd eeee ffff\x15"},
+       1},
       {"level 3 takes the whole range",
        3,
        0,
        {"aaaa bbbb cccc\x15", "dddd eeee ffff\x15"},
-       {"aaaa bbbb ", "cccc\x15", "dddd eeee ", "ffff\x15"}},
+       {"aaaa bbbb ", "cccc\x15", "dddd eeee ", "ffff\x15"},
+       3},
   };
   for (const Case& c : cases) {
     WrxWindow* w = Wrapped("x\r\n");
@@ -283,9 +289,13 @@ TEST_F(WrxWrapTest, TypingRewrapsOnlyWhatTheCursorLineNeeds) {
     w->curLine = c.cursorLine;
     w->curCol = 1;
     w->wrapLevel = c.level;
+    w->paintScope = 1;
+    w->staleLine = w->lineCount;
     ASSERT_EQ(WordWrap(w, 0, w->lineCount), 1) << c.name;
     EXPECT_EQ(Lines(w), c.after) << c.name;
     EXPECT_EQ(w->wrapLevel, 0) << "the request is consumed";
+    EXPECT_EQ(w->paintScope, c.scope) << c.name;
+    EXPECT_LE(w->staleLine, c.cursorLine) << c.name << ": the typed line's layout is stale";
   }
 }
 

@@ -356,6 +356,25 @@ int LongestRow(const Pixels& p, const RECT& r, uint32_t colour) {
   return best;
 }
 
+// The pixels a line of `colour` covers in the rectangle's fullest row or
+// column, a dotted line's gaps (up to 3 pixels) counted with it: the grid of
+// a table without borders is dotted.
+int LineAlong(const Pixels& p, const RECT& r, uint32_t colour, bool rows) {
+  int best = 0;
+  const LONG outerEnd = rows ? r.bottom : r.right, innerEnd = rows ? r.right : r.bottom;
+  for (LONG a = rows ? r.top : r.left; a < outerEnd; ++a) {
+    int covered = 0;
+    for (LONG b = rows ? r.left : r.top; b < innerEnd; ++b) {
+      bool hit = false;
+      for (LONG k = b; k < std::min(innerEnd, b + 4) && !hit; ++k)
+        hit = (rows ? p.At(int(k), int(a)) : p.At(int(a), int(k))) == colour;
+      covered += hit;
+    }
+    best = std::max(best, covered);
+  }
+  return best;
+}
+
 TEST(WrxViewTest, PairCopiesAFormattedParagraphWithItsPictureToTheOtherControl) {
   const std::string picture = std::string(WRXDEMO_DIR) + "/picture.bmp";
   if (GetFileAttributesA(picture.c_str()) == INVALID_FILE_ATTRIBUTES) SKIP_WITHOUT_TOOL("ImageMagick");
@@ -416,7 +435,7 @@ TEST(WrxViewTest, PairCopiesAFormattedParagraphWithItsPictureToTheOtherControl) 
   // Both halves, as the checks below read them: the left one repaints without
   // its highlight only after the click, and a busy machine may be slow to.
   const Pixels shot = CaptureWhen(r, [&](const Pixels& p) {
-    down = LongestColumn(p, below, 0x000000), across = LongestRow(p, below, 0x000000);
+    down = LineAlong(p, below, 0x000000, false), across = LineAlong(p, below, 0x000000, true);
     if (down < 30 || across < 300 || LongestRow(p, leftBelow, 0x000000) >= 50) return false;
     for (const RECT& half : {leftHalf, rightHalf})
       if (p.Count(half, 0x00A000) <= 1500 || p.Count(half, 0xC00000) <= 800 || p.Count(half, 0x0000A0) <= 20)
@@ -1943,13 +1962,13 @@ TEST(WrxViewTest, PageModeBalancesColumnsAndMovesARowWhole) {
   const Pixels joint = CaptureWhen(r, [&](const Pixels& p) {
     const LONG g = firstGreenOf(p);
     return !SameButTheCaret(p, top) && p.Count(all, 0x008000) > 50 && g > 8 &&
-           LongestRow(p, RECT{all.left, g - 8, all.right, g}, 0x000000) >= 400;
+           LineAlong(p, RECT{all.left, g - 8, all.right, g}, 0x000000, true) >= 400;
   });
   EXPECT_TRUE(SavePng(ScreenshotPath("wrxview_movedrow.png"), joint));
   EXPECT_GT(joint.Count(all, 0x008000), 50) << "rows on view";
   const LONG firstGreen = firstGreenOf(joint);
   ASSERT_GT(firstGreen, 8);
-  EXPECT_GE(LongestRow(joint, RECT{all.left, firstGreen - 8, all.right, firstGreen}, 0x000000), 400)
+  EXPECT_GE(LineAlong(joint, RECT{all.left, firstGreen - 8, all.right, firstGreen}, 0x000000, true), 400)
       << "the moved row's top edge";
   PostMessageA(frame, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitForSingleObject(child.pi.hProcess, 10000), WAIT_OBJECT_0);
