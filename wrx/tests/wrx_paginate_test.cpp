@@ -615,6 +615,43 @@ TEST_F(WrxPaginateTest, AStretchAroundTheCursorKeepsAnEarlierEditStale) {
   EXPECT_EQ(Repaginate(w, 1, 0, 0, 0), 0) << "and then none";
 }
 
+// An RTF document read in page mode comes with its pages laid out, before
+// any input; a long one read into a window made unshown has only its first
+// 1000 lines wrapped, the rest left to the passes that follow.
+TEST_F(WrxPaginateTest, AnRtfDocumentReadInPageModeComesWithItsPages) {
+  struct Case {
+    const char* name;
+    int paragraphs;
+    bool unshown;
+    bool whole;
+  };
+  const Case cases[] = {{"short, unshown", 3, true, true},
+                        {"long, shown", 5000, false, true},
+                        {"long, unshown", 5000, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WrxWindow* w = PrintWindow("x\r\n");
+    if (!c.unshown) w->arg.style &= ~DWORD(WRX_HIDDEN);
+    std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}first\\page second\\page third";
+    for (int i = 3; i < c.paragraphs; ++i) rtf += "\\par p" + std::to_string(i);
+    rtf += "}";
+    const std::string file = TempDir() + "\\pages.rtf";
+    WriteFileBytes(file, rtf);
+    w->pageCount = 0;
+    ASSERT_EQ(ReadWrxFile(w->hwnd, file.c_str()), 1);
+    ASSERT_GE(w->lineCount, c.paragraphs);
+    EXPECT_GE(w->pageCount, 3);
+    EXPECT_LT(PageFirstLine(w, 1), PageFirstLine(w, 2));
+    if (c.whole) {
+      EXPECT_EQ(w->paginatedAt, w->modified);
+      EXPECT_GE(w->staleLine, w->lineCount - 1);
+    } else {
+      EXPECT_GE(w->staleLine, 1000);
+      EXPECT_LT(w->staleLine, 1100);
+    }
+  }
+}
+
 // The horizontal thumb in page mode scrolls over the page's width: 100 %
 // brings the page's right edge to the window's right edge; a page narrower
 // than the window does not scroll.
