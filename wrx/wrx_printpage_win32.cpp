@@ -492,7 +492,9 @@ int PrintLine(WrxWindow* w, HDC dc, const PaperScale& s, int32_t line, int32_t f
           SelectObject(dc, GetStockObject(BLACK_PEN));
           DeleteObject(dotted);
         } else if (leader == 4) {
-          Line(dc, x, lineBottom - 2, next, lineBottom - 2);
+          // Just under the base line, clear of the letters but not down
+          // at the bottom of a tall line.
+          Line(dc, x, baseY + 2, next, baseY + 2);
         }
         SelectObject(dc, oldPen);
       }

@@ -848,3 +848,35 @@ TEST_F(WrxPrintTest, APrintersOrientationTurnsEverySectionWhenTheHostAsks) {
     for (size_t s = 0; s < 2; ++s) EXPECT_EQ(w->sections[s].orientation == 2, whole) << "section " << s;
   }
 }
+
+// A tab's underline leader runs just below the text's base line, as on the
+// screen, not down at the bottom of a tall line's descent.
+TEST_F(WrxPrintTest, AnUnderlineLeaderRunsJustBelowTheBaseLine) {
+  HWND hwnd = CreateFromText("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs72\\pard\\tlul\\tx7000 xx\\tab xx\\par}", WRX_WORDWRAP);
+  windows_.push_back(hwnd);
+  HGLOBAL mode = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DEVMODEA));
+  static_cast<DEVMODEA*>(GlobalLock(mode))->dmSize = sizeof(DEVMODEA);
+  GlobalUnlock(mode);
+  ASSERT_EQ(WrxSetPrinter(hwnd, "Desk printer", "deskjet", "LPT1:", mode), 1);
+  GlobalFree(mode);
+  MakeSheet();
+  int leaderRow = -1, longest = 0, glyphBottom = -1;
+  g_atEndPage = [&] {
+    for (int y = 0; y < kSheetHeight; ++y)
+      for (int x = 0, run = 0; x < kSheetWidth; ++x) {
+        run = Dark(g_sheetBits[y * kSheetWidth + x]) ? run + 1 : 0;
+        if (run > longest) longest = run, leaderRow = y;
+      }
+    for (int y = leaderRow - 1; y >= 0 && glyphBottom < 0; --y)
+      for (int x = 0; x < kSheetWidth; ++x)
+        if (Dark(g_sheetBits[y * kSheetWidth + x])) {
+          glyphBottom = y;
+          break;
+        }
+  };
+  ASSERT_EQ(WrxPrint(hwnd, 0), 1);
+  ASSERT_GT(longest, 150) << "the leader crosses the tab's gap";
+  ASSERT_GE(glyphBottom, 0);
+  EXPECT_GE(leaderRow - glyphBottom, 1);
+  EXPECT_LE(leaderRow - glyphBottom, 4) << "leader at row " << leaderRow << ", letters end at row " << glyphBottom;
+}
