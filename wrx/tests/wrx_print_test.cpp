@@ -28,8 +28,11 @@ HBITMAP g_sheet = nullptr;
 uint32_t* g_sheetBits = nullptr;
 constexpr int kSheetWidth = 850, kSheetHeight = 1100;
 
-HDC FakeCreateDC(const char*, const char*, const char*, const DEVMODEA*) {
+// The paper and orientation the printer context was last made for.
+short g_madePaper = 0, g_madeOrientation = 0;
+HDC FakeCreateDC(const char*, const char*, const char*, const DEVMODEA* mode) {
   g_calls.push_back("createdc");
+  if (mode) g_madePaper = mode->dmPaperSize, g_madeOrientation = mode->dmOrientation;
   if (Fails()) return nullptr;
   HDC dc = CreateCompatibleDC(nullptr);
   if (g_sheet) SelectObject(dc, g_sheet);
@@ -879,4 +882,23 @@ TEST_F(WrxPrintTest, AnUnderlineLeaderRunsJustBelowTheBaseLine) {
   ASSERT_GE(glyphBottom, 0);
   EXPECT_GE(leaderRow - glyphBottom, 1);
   EXPECT_LE(leaderRow - glyphBottom, 4) << "leader at row " << leaderRow << ", letters end at row " << glyphBottom;
+}
+
+// A device mode changed behind the window (by its driver or another
+// program) gets the window's paper and orientation back before the print.
+TEST_F(WrxPrintTest, ThePrintGoesOnTheWindowsPaperWhateverTheModeWasChangedTo) {
+  HWND hwnd = Document();
+  WrxWindow* w = GetWrxWindow(hwnd);
+  ASSERT_EQ(w->paperSize, DMPAPER_LETTER);
+  ASSERT_EQ(w->paperOrientation, DMORIENT_PORTRAIT);
+  auto* dm = static_cast<DEVMODEA*>(GlobalLock(w->prnDevMode));
+  ASSERT_NE(dm, nullptr);
+  dm->dmPaperSize = DMPAPER_A4;
+  dm->dmOrientation = DMORIENT_LANDSCAPE;
+  GlobalUnlock(w->prnDevMode);
+  g_madePaper = g_madeOrientation = 0;
+  ASSERT_EQ(WrxPrint(hwnd, 0), 1);
+  EXPECT_EQ(g_madePaper, DMPAPER_LETTER);
+  EXPECT_EQ(g_madeOrientation, DMORIENT_PORTRAIT);
+  EXPECT_EQ(w->paperSize, DMPAPER_LETTER);
 }
