@@ -118,10 +118,10 @@ void ReleaseFontHandle(WrxWindow* w, int id) {
 void InitFontEntry(WrxWindow* w, int id) {
   WrxFont& f = w->fonts[id];
   int32_t* widths = f.widths;
-  char pitch = f.face[31];
+  // The last face byte (pitch and family) belongs to the font the entry
+  // held: the next face fills it in when its font is made.
   memset(&f, 0, sizeof f);
   f.widths = widths;
-  f.face[31] = pitch;
   f.cacheIndex = -1;
   f.attribute = 1;
   f.backColor = w->backColor;
@@ -598,6 +598,8 @@ int ApplyAttr(WrxWindow* w, int id, const AttrChange& c) {
 }
 
 int SetCharAttrib(WrxWindow* w, const AttrChange& c, int repaint) {
+  // A format chosen for what is typed next counts as a change too.
+  ++w->modified;
   if (w->hilight == 0) {
     w->inputFont = ApplyAttr(w, GetCurrentFont(w), c);
   } else {
@@ -622,7 +624,6 @@ int SetCharAttrib(WrxWindow* w, const AttrChange& c, int repaint) {
       }
       CloseFontCodes(w, line);
     }
-    ++w->modified;
   }
   MarkChanged(w);
   if (repaint) PaintWrx(w);

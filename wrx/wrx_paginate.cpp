@@ -320,6 +320,9 @@ int Repaginate(WrxWindow* w, int interruptible, int fromPageStart, int32_t limit
     if (PaintBreakOff(w)) return 0;  // input first, however long the text
   }
   HCURSOR oldCursor = !interruptible && !(w->flags & 0x200) && w->busyCursor ? SetCursor(w->busyCursor) : nullptr;
+  // The stretch is looked up in the pages: they must be those of the lines
+  // as they are now, which an edit since the last pass may have moved.
+  if (!interruptible && (fromPageStart || limit < 0)) LayoutPages(w);
   const int32_t savedModified = w->modified;
   const int32_t savedLine = w->curLine, savedCol = w->curCol;
   const long cursorAbs = RowColToAbs(w, w->curLine, w->curCol);

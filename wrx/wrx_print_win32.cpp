@@ -66,6 +66,18 @@ void TakePaperFromMode(WrxWindow* w) {
   }
 }
 
+// True when the device mode no longer holds the window's paper or
+// orientation (a driver or another program changed it): the print goes on
+// the window's. A paper of the user's own size is kept by the mode alone.
+bool PaperLeftTheMode(WrxWindow* w) {
+  DEVMODEA* dm = LockMode(w);
+  if (!dm) return false;
+  const bool paper = w->paperSize >= 1 && w->paperSize != DMPAPER_USER && dm->dmPaperSize != w->paperSize;
+  const bool turned = w->paperOrientation >= 1 && dm->dmOrientation != w->paperOrientation;
+  UnlockMode(w);
+  return paper || turned;
+}
+
 // A page of a section turned otherwise than the device mode turns the
 // printer's paper before the page starts.
 void TurnPaperForSection(WrxWindow* w, HDC dc, int32_t section) {
@@ -849,6 +861,7 @@ int WrxPrint(HWND hwnd, int askRange) {
   const long lastPos = RowColToAbs(w, lastLine, std::max(0, (block && w->hilight == 2 ? w->hlLastCol
                                                                                        : w->lines[lastLine]->length) - 1));
   if (block && w->hdrFtrEdit && w->arg.wordWrap) return WrxErrorBox(w, 95, "WrxPrint");
+  if (PaperLeftTheMode(w)) WrxSetPaperSize(hwnd, w->paperSize, w->paperOrientation, 0);
   if (!OpenCurPrinter(w) || !w->prnDC) return 0;
   HDC dc = w->prnDC;
   SetAbortProc(dc, PrintAbortProc);

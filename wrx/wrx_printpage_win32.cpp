@@ -301,13 +301,17 @@ int PrintOneSegment(WrxWindow* w, HDC dc, int id, int32_t x, int32_t baseY, cons
     colour ^= RGB(g, g, g);
   }
   SetTextColor(dc, colour);
-  std::string shown(text, size_t(count));
-  for (char& c : shown)
-    if (uint8_t(c) == WRX_LINEMARK) c = ' ';
-  std::vector<INT> dx(static_cast<size_t>(count));
+  // A run is at most a line: its copy and widths need no allocation that
+  // could fail in the middle of a page.
+  count = std::min<int32_t>(count, WRX_MAXLINELEN + 1);
+  char shown[WRX_MAXLINELEN + 2];
+  INT dx[WRX_MAXLINELEN + 2];
   int32_t total = 0;
-  for (int32_t k = 0; k < count; ++k) total += dx[size_t(k)] = widths[k];
-  ExtTextOutA(dc, x, baseY - f.baseLine, 0, nullptr, shown.data(), UINT(count), dx.data());
+  for (int32_t k = 0; k < count; ++k) {
+    shown[k] = uint8_t(text[k]) == WRX_LINEMARK ? ' ' : text[k];
+    total += dx[k] = widths[k];
+  }
+  ExtTextOutA(dc, x, baseY - f.baseLine, 0, nullptr, shown, UINT(count), dx);
   if (f.style & 0x100) {
     // Two lines under the text, one line width apart, as thick as on paper:
     // the preview's context is the screen's, showing the printer's pixels.
@@ -492,7 +496,9 @@ int PrintLine(WrxWindow* w, HDC dc, const PaperScale& s, int32_t line, int32_t f
           SelectObject(dc, GetStockObject(BLACK_PEN));
           DeleteObject(dotted);
         } else if (leader == 4) {
-          Line(dc, x, lineBottom - 2, next, lineBottom - 2);
+          // Just under the base line, clear of the letters but not down
+          // at the bottom of a tall line.
+          Line(dc, x, baseY + 2, next, baseY + 2);
         }
         SelectObject(dc, oldPen);
       }

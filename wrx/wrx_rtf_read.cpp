@@ -435,6 +435,12 @@ int RtfRead(WrxWindow* w, int mode, const uint8_t* data, size_t size) {
     int32_t width = 12240, height = 15840;
     if (reader.Paper(&width, &height) || !w->printerAvailable) KeepPaper(w, width, height);
     w->modified = 0;
+    // The document opens on its pages. A long one in a window made unshown
+    // wraps its first 1000 lines now; the rest follows as input allows.
+    if (w->arg.wordWrap && w->arg.printView) {
+      const bool unshown = (w->arg.style & WRX_HIDDEN) && w->lineCount >= 5000;
+      Repaginate(w, 0, 0, unshown ? 1000 : 0, 1);
+    }
     return 1;
   }
   // Insert: the cursor's line is split and the paragraphs go between.

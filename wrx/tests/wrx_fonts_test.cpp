@@ -475,3 +475,47 @@ TEST_F(WrxFontsTest, ThePreviewsFontsAreOutlineFonts) {
   CreateOneFont(w, w->dc, id, 1);
   CloseWrx(hwnd, 0);
 }
+
+// A colour chosen with nothing highlighted is a change of the document (the
+// close question asks about it) though the text keeps its colour; the next
+// character typed takes it.
+TEST_F(WrxColourTest, AColourForWhatIsTypedNextCountsAsAChange) {
+  struct Case {
+    const char* name;
+    int command;
+  };
+  const Case cases[] = {{"text colour", WRX_CMD_TEXTCOLOUR}, {"background", WRX_CMD_BACKCOLOUR}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND hwnd = CreateFromText("abc\r\n");
+    WrxWindow* w = GetWrxWindow(hwnd);
+    SetWrxCursorPos(hwnd, 0, 3, 0);
+    const long before = w->modified;
+    g_colour.choose = true;
+    g_colour.colour = RGB(200, 30, 40);
+    SendMessageA(hwnd, WM_COMMAND, WPARAM(c.command), 0);
+    ASSERT_EQ(g_colour.calls, 1);
+    EXPECT_GT(w->modified, before);
+    for (int col = 0; col < 3; ++col) EXPECT_EQ(GetWrxCharFont(hwnd, 0, col), 0) << col;
+    SendMessageA(hwnd, WM_CHAR, WPARAM('d'), 0);
+    COLORREF fore = 0, back = 0;
+    GetWrxFontColors(hwnd, GetWrxCharFont(hwnd, 0, 3), &fore, &back);
+    EXPECT_EQ(c.command == WRX_CMD_TEXTCOLOUR ? fore : back, RGB(200, 30, 40));
+    CloseWrx(hwnd, 0);
+    g_colour = ColourAnswer{};
+  }
+}
+
+// An entry taken over by another face forgets the pitch and family of the
+// face it held, which the saved document names in its font table.
+TEST_F(WrxFontsTest, AnEntryTakenOverByAnotherFaceHasThatFacesFamily) {
+  HWND hwnd = CreateFromText("text\r\n");
+  WrxWindow* w = GetWrxWindow(hwnd);
+  ASSERT_GE(SetWrxFont(hwnd, 5, 1, "Courier New", 12, 0, 0, 0xFFFFFF, 0, 0), 0);
+  ASSERT_GE(SetWrxFont(hwnd, 6, 1, "Arial", 12, 0, 0, 0xFFFFFF, 0, 0), 0);
+  const char courier = w->fonts[5].face[31], arial = w->fonts[6].face[31];
+  ASSERT_NE(courier, arial) << "the two faces differ in pitch or family here";
+  ASSERT_GE(SetWrxFont(hwnd, 5, 1, "Arial", 12, 0, 0, 0xFFFFFF, 0, 0), 0);
+  EXPECT_EQ(w->fonts[5].face[31], arial);
+  CloseWrx(hwnd, 0);
+}

@@ -615,6 +615,71 @@ TEST_F(WrxPaginateTest, AStretchAroundTheCursorKeepsAnEarlierEditStale) {
   EXPECT_EQ(Repaginate(w, 1, 0, 0, 0), 0) << "and then none";
 }
 
+// An RTF document read in page mode comes with its pages laid out, before
+// any input; a long one read into a window made unshown has only its first
+// 1000 lines wrapped, the rest left to the passes that follow.
+TEST_F(WrxPaginateTest, AnRtfDocumentReadInPageModeComesWithItsPages) {
+  struct Case {
+    const char* name;
+    int paragraphs;
+    bool unshown;
+    bool whole;
+  };
+  const Case cases[] = {{"short, unshown", 3, true, true},
+                        {"long, shown", 5000, false, true},
+                        {"long, unshown", 5000, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WrxWindow* w = PrintWindow("x\r\n");
+    if (!c.unshown) w->arg.style &= ~DWORD(WRX_HIDDEN);
+    std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}first\\page second\\page third";
+    for (int i = 3; i < c.paragraphs; ++i) rtf += "\\par p" + std::to_string(i);
+    rtf += "}";
+    const std::string file = TempDir() + "\\pages.rtf";
+    WriteFileBytes(file, rtf);
+    w->pageCount = 0;
+    ASSERT_EQ(ReadWrxFile(w->hwnd, file.c_str()), 1);
+    ASSERT_GE(w->lineCount, c.paragraphs);
+    EXPECT_GE(w->pageCount, 3);
+    EXPECT_LT(PageFirstLine(w, 1), PageFirstLine(w, 2));
+    if (c.whole) {
+      EXPECT_EQ(w->paginatedAt, w->modified);
+      EXPECT_GE(w->staleLine, w->lineCount - 1);
+    } else {
+      EXPECT_GE(w->staleLine, 1000);
+      EXPECT_LT(w->staleLine, 1100);
+    }
+  }
+}
+
+// The pages between the hard breaks around the cursor are found on pages
+// laid out for the lines as they are now, not as an earlier pass left them:
+// lines deleted above a break since then do not cut the stretch short.
+TEST_F(WrxPaginateTest, AStretchAroundTheCursorIsFoundOnTheLinesAsTheyAreNow) {
+  std::string text;
+  for (int i = 0; i < 120; ++i) text += "line " + std::to_string(100 + i) + " " + std::string(31, 'x') + "\r\n";
+  WrxWindow* w = PrintWindow(text);
+  w->curLine = 60, w->curCol = 0;
+  ASSERT_EQ(InsertPageBreak(w->hwnd, 0), 1);
+  SendMessageA(w->hwnd, WM_COMMAND, WRX_CMD_REPAGINATE, 0);
+  ASSERT_GE(w->pageCount, 3);
+  // Forty lines go from the top with no pass since: the break now stands
+  // near line 20, the stored pages still put it near line 60.
+  ASSERT_EQ(ShiftLines(w, 0, 40, 'D'), 1);
+  // A wider left margin: every line of the section wraps in two.
+  w->sections[0].leftMargin = 4.0f;
+  SetSectionPageSizes(w);
+  w->curLine = 30, w->curCol = 0;
+  ASSERT_EQ(Repaginate(w, 0, 1, 0, 0), 1);
+  int32_t breakLine = -1;
+  for (int32_t line = 0; line < w->lineCount && breakLine < 0; ++line)
+    if (w->lines[line]->info && (w->lines[line]->info->flags & LI_PAGEBREAK)) breakLine = line;
+  ASSERT_GE(breakLine, 0);
+  for (int32_t line = breakLine + 1; line < w->lineCount; ++line)
+    EXPECT_LE(w->lines[line]->length, 33) << "line " << line << " of " << w->lineCount << ": "
+                                          << std::string(w->lines[line]->text, size_t(w->lines[line]->length));
+}
+
 // The horizontal thumb in page mode scrolls over the page's width: 100 %
 // brings the page's right edge to the window's right edge; a page narrower
 // than the window does not scroll.

@@ -28,8 +28,11 @@ HBITMAP g_sheet = nullptr;
 uint32_t* g_sheetBits = nullptr;
 constexpr int kSheetWidth = 850, kSheetHeight = 1100;
 
-HDC FakeCreateDC(const char*, const char*, const char*, const DEVMODEA*) {
+// The paper and orientation the printer context was last made for.
+short g_madePaper = 0, g_madeOrientation = 0;
+HDC FakeCreateDC(const char*, const char*, const char*, const DEVMODEA* mode) {
   g_calls.push_back("createdc");
+  if (mode) g_madePaper = mode->dmPaperSize, g_madeOrientation = mode->dmOrientation;
   if (Fails()) return nullptr;
   HDC dc = CreateCompatibleDC(nullptr);
   if (g_sheet) SelectObject(dc, g_sheet);
@@ -886,4 +889,55 @@ TEST_F(WrxPrintTest, AnEmptyBlockPrintsTheWholeDocument) {
   EXPECT_EQ(WrxPrint(hwnd, 0), 1);
   EXPECT_EQ(g_calls, whole);
   EXPECT_EQ(GetWrxWindow(hwnd)->hilight, 0);
+}
+
+// A tab's underline leader runs just below the text's base line, as on the
+// screen, not down at the bottom of a tall line's descent.
+TEST_F(WrxPrintTest, AnUnderlineLeaderRunsJustBelowTheBaseLine) {
+  HWND hwnd = CreateFromText("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs72\\pard\\tlul\\tx7000 xx\\tab xx\\par}", WRX_WORDWRAP);
+  windows_.push_back(hwnd);
+  HGLOBAL mode = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DEVMODEA));
+  static_cast<DEVMODEA*>(GlobalLock(mode))->dmSize = sizeof(DEVMODEA);
+  GlobalUnlock(mode);
+  ASSERT_EQ(WrxSetPrinter(hwnd, "Desk printer", "deskjet", "LPT1:", mode), 1);
+  GlobalFree(mode);
+  MakeSheet();
+  int leaderRow = -1, longest = 0, glyphBottom = -1;
+  g_atEndPage = [&] {
+    for (int y = 0; y < kSheetHeight; ++y)
+      for (int x = 0, run = 0; x < kSheetWidth; ++x) {
+        run = Dark(g_sheetBits[y * kSheetWidth + x]) ? run + 1 : 0;
+        if (run > longest) longest = run, leaderRow = y;
+      }
+    for (int y = leaderRow - 1; y >= 0 && glyphBottom < 0; --y)
+      for (int x = 0; x < kSheetWidth; ++x)
+        if (Dark(g_sheetBits[y * kSheetWidth + x])) {
+          glyphBottom = y;
+          break;
+        }
+  };
+  ASSERT_EQ(WrxPrint(hwnd, 0), 1);
+  ASSERT_GT(longest, 150) << "the leader crosses the tab's gap";
+  ASSERT_GE(glyphBottom, 0);
+  EXPECT_GE(leaderRow - glyphBottom, 1);
+  EXPECT_LE(leaderRow - glyphBottom, 4) << "leader at row " << leaderRow << ", letters end at row " << glyphBottom;
+}
+
+// A device mode changed behind the window (by its driver or another
+// program) gets the window's paper and orientation back before the print.
+TEST_F(WrxPrintTest, ThePrintGoesOnTheWindowsPaperWhateverTheModeWasChangedTo) {
+  HWND hwnd = Document();
+  WrxWindow* w = GetWrxWindow(hwnd);
+  ASSERT_EQ(w->paperSize, DMPAPER_LETTER);
+  ASSERT_EQ(w->paperOrientation, DMORIENT_PORTRAIT);
+  auto* dm = static_cast<DEVMODEA*>(GlobalLock(w->prnDevMode));
+  ASSERT_NE(dm, nullptr);
+  dm->dmPaperSize = DMPAPER_A4;
+  dm->dmOrientation = DMORIENT_LANDSCAPE;
+  GlobalUnlock(w->prnDevMode);
+  g_madePaper = g_madeOrientation = 0;
+  ASSERT_EQ(WrxPrint(hwnd, 0), 1);
+  EXPECT_EQ(g_madePaper, DMPAPER_LETTER);
+  EXPECT_EQ(g_madeOrientation, DMORIENT_PORTRAIT);
+  EXPECT_EQ(w->paperSize, DMPAPER_LETTER);
 }

@@ -540,3 +540,23 @@ TEST_F(WrxPrintDocTest, ThePreviewDoubleUnderlinesInThePrintersLineWidth) {
   SendMessageA(hwnd, WM_COMMAND, 717, 0);
   SetWrxModify(hwnd, 0);
 }
+
+// The printer's device mode changed behind the window (its driver, another
+// program): the sheets that come out are the window's paper all the same.
+TEST_F(WrxPrintDocTest, TheSheetsAreTheWindowsPaperWhenTheModeWasChangedBehindIt) {
+  if (testpdf::PrintedDir().empty()) SKIP_WITHOUT_TOOL("the print queue");
+  HWND hwnd = OpenOnPrinter();
+  WrxWindow* w = GetWrxWindow(hwnd);
+  ASSERT_EQ(WrxSetPaperSize(hwnd, DMPAPER_LETTER, DMORIENT_PORTRAIT, 0), 1);
+  ASSERT_EQ(w->paperSize, DMPAPER_LETTER);
+  auto* dm = static_cast<DEVMODEA*>(GlobalLock(w->prnDevMode));
+  ASSERT_NE(dm, nullptr);
+  dm->dmPaperSize = DMPAPER_A4;
+  dm->dmFields |= DM_PAPERSIZE;
+  GlobalUnlock(w->prnDevMode);
+  std::string pdf;
+  PrintToPdf(hwnd, &pdf);
+  ASSERT_FALSE(pdf.empty()) << "no PDF from the queue";
+  const std::string info = testpdf::PdfInfo(pdf);
+  EXPECT_NE(info.find("612 x 792"), std::string::npos) << "Letter sheets: " << info;
+}

@@ -332,6 +332,92 @@ TEST(WrxViewTest, ColoursAWordThroughTheColourDialogAndSavesIt) {
   DeleteFileA((file.substr(0, file.size() - 4) + ".BU").c_str());
 }
 
+// A colour chosen with nothing highlighted is for what is typed next; it
+// is a change of the document all the same, so opening another document
+// asks whether to save it first. Declined, the file stays as it was and the
+// other document opens.
+TEST(WrxViewTest, AColourForWhatIsTypedNextIsAskedAboutBeforeAnotherDocumentOpens) {
+  const std::string original = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs36 Plain words.\\par}";
+  const std::string file = TempDocument("wrxnext_", original);
+  const std::string other = TempDocument("wrxother_", "{\\rtf1\\ansi Other words.\\par}");
+  ASSERT_FALSE(file.empty());
+  ASSERT_FALSE(other.empty());
+  auto fileBytes = [&file]() {
+    std::string bytes;
+    if (FILE* in = fopen(file.c_str(), "rb")) {
+      char buffer[4096];
+      size_t n;
+      while ((n = fread(buffer, 1, sizeof buffer, in)) > 0) bytes.append(buffer, n);
+      fclose(in);
+    }
+    return bytes;
+  };
+  const std::string before = fileBytes();
+  ChildGuard child;
+  PROCESS_INFORMATION& pi = child.pi;
+  HWND frame = StartView(child, "wrxview.exe --edit --size 560x300 \"" + file + "\"", 560, 300);
+  ASSERT_NE(frame, nullptr);
+  HWND control = GetWindow(frame, GW_CHILD);
+  ASSERT_NE(control, nullptr);
+  ASSERT_TRUE(Painted(control));
+  PostMessageA(control, WM_COMMAND, WRX_CMD_TEXTCOLOUR, 0);
+  HWND dialog = testwin::WaitForWindowOf(pi.dwProcessId, "#32770");
+  ASSERT_NE(dialog, nullptr);
+  HWND basic = GetDlgItem(dialog, 0x2d0);
+  ASSERT_NE(basic, nullptr);
+  RECT grid;
+  GetWindowRect(basic, &grid);
+  POINT swatch{grid.left + 3, grid.top + (grid.bottom - grid.top) / 6 + 3};
+  ScreenToClient(dialog, &swatch);
+  SendMessageA(dialog, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(swatch.x, swatch.y));
+  SendMessageA(dialog, WM_LBUTTONUP, 0, MAKELPARAM(swatch.x, swatch.y));
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  for (int tries = 0; tries < 1200 && IsWindow(dialog); ++tries) Sleep(50);
+  ASSERT_FALSE(IsWindow(dialog));
+  // File Open: the other document's name typed into the dialog.
+  PostMessageA(control, WM_COMMAND, WRX_CMD_OPEN, 0);
+  HWND open = testwin::WaitForWindowOf(pi.dwProcessId, "#32770");
+  ASSERT_NE(open, nullptr);
+  SetDlgItemTextA(open, 0x47c, other.c_str());
+  SetDlgItemTextA(open, 0x480, other.c_str());
+  PostMessageA(open, WM_COMMAND, IDOK, 0);
+  for (int tries = 0; tries < 1200 && IsWindow(open); ++tries) Sleep(50);
+  ASSERT_FALSE(IsWindow(open)) << "the dialog took the name";
+  // The question comes up, or the other document opens without one (its
+  // name becomes the control's title).
+  auto boxText = [](HWND box) {
+    std::string text;
+    for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+      char buffer[256] = "";
+      GetWindowTextA(c, buffer, sizeof buffer);
+      text += std::string(buffer) + "\n";
+    }
+    return text;
+  };
+  auto opened = [&]() {
+    char title[MAX_PATH] = "";
+    GetWindowTextA(control, title, sizeof title);
+    return std::string(title).find("wrxother_") != std::string::npos;
+  };
+  HWND question = nullptr;
+  for (int tries = 0; tries < 1200 && !question && !opened(); ++tries) {
+    question = testwin::VisibleWindowOf(pi.dwProcessId, "#32770");
+    if (!question) Sleep(50);
+  }
+  ASSERT_NE(question, nullptr) << "the other document opened without a question";
+  EXPECT_NE(boxText(question).find("File Modified. Do You Wish to Save the Modifications?"), std::string::npos)
+      << boxText(question);
+  PostMessageA(question, WM_COMMAND, IDNO, 0);
+  for (int tries = 0; tries < 1200 && !opened(); ++tries) Sleep(50);
+  EXPECT_TRUE(opened()) << "declined, the other document opens";
+  PostMessageA(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
+  EXPECT_EQ(fileBytes(), before) << "nothing was saved";
+  DeleteFileA(file.c_str());
+  DeleteFileA(other.c_str());
+  DeleteFileA((file.substr(0, file.size() - 4) + ".BU").c_str());
+}
+
 // Find and replace in one of wrxview's controls, its questions answered from
 // `answers`: the questions asked times 65536 plus the call's result.
 LRESULT Drive(HWND frame, int control, char op, const std::string& find, const std::string& with = "",
