@@ -124,7 +124,7 @@ struct HtmlBlock {
   int charWidth = 8, charHeight = 16, dpiX = 96, dpiY = 96;
   COLORREF pageColour = 0xFFFFFF, linkColour = 0xFF0000;
   DWORD linkBits = 1;
-  std::string linkAddress, base, inputName, title;
+  std::string linkAddress, base, inputName, title, background;
   html::FormTable forms;
   std::vector<FieldWindow> fieldWindows;
   int nextControlId = 2000;
@@ -159,7 +159,7 @@ HtmlBlock* BlockOf(HWND control) {
 
 int ErrorBox(HtmlBlock* b, const char* text, int code) {
   if (b) b->lastError = uint32_t(code);
-  g_htmlHooks.errorBox(text, "Error");
+  g_htmlHooks.errorBox(nullptr, text, "Error");
   return 0;
 }
 
@@ -297,7 +297,7 @@ HGLOBAL DecodePicture(HWND control, bool tiff, int fromMemory, const char* fileN
   if (p.endOfInputAt >= 0) {
     // A cut file: a box without a caption, and where the input ran out.
     if (b) b->lastError = uint32_t(p.errorCode);
-    g_htmlHooks.errorBox(p.errorText, "");
+    g_htmlHooks.errorBox(control, p.errorText, "");
     char line[48];
     std::snprintf(line, sizeof line, "pos: %lld", static_cast<long long>(p.endOfInputAt));
     g_htmlHooks.debugLine(line);
@@ -534,7 +534,9 @@ void OutBackground(void* c, const std::string& name) {
   MakeFontRoom(*static_cast<ReadContext*>(c));
   HtmlBlock& b = *static_cast<ReadContext*>(c)->block;
   const int id = GetPicture(b, name, 0);
-  if (id > 0) SetWrxBackground(b.control, id, 2, 0);
+  if (id <= 0) return;
+  SetWrxBackground(b.control, id, 2, 0);
+  b.background = name;
 }
 
 bool OutField(void* c, const html::FormTable&, int index) {
@@ -548,9 +550,9 @@ void OutResetField(void* c, const html::FormTable&, int index) {
   ResetField(*static_cast<ReadContext*>(c)->block, index);
 }
 
-void DefaultErrorBox(const char* text, const char* caption) {
+void DefaultErrorBox(HWND owner, const char* text, const char* caption) {
   // The control's own box procedure (tests and the program install theirs).
-  g_wrxHooks.messageBox(nullptr, text, caption, MB_OK | MB_ICONEXCLAMATION);
+  g_wrxHooks.messageBox(owner, text, caption, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void NoReadStep(HtmlReadStep) {}
@@ -776,7 +778,7 @@ int __stdcall HtmlAttach(HWND control, HWND host) {
 int __stdcall HtmlGetStyle(HWND control, int n, char* typeface, int* size, DWORD* style, COLORREF* text,
                            COLORREF* back) {
   HtmlBlock* b = BlockOf(control);
-  if (!b) return g_htmlHooks.errorBox("Html Not initialized!", "Error"), 0;
+  if (!b) return g_htmlHooks.errorBox(nullptr, "Html Not initialized!", "Error"), 0;
   if (n < 0 || n > 19) return 0;
   const HtmlStyle& s = b->styles[n];
   if (typeface) std::memcpy(typeface, s.typeface, sizeof s.typeface);
@@ -790,7 +792,7 @@ int __stdcall HtmlGetStyle(HWND control, int n, char* typeface, int* size, DWORD
 int __stdcall HtmlSetStyle(HWND control, int n, const char* typeface, int size, DWORD style, COLORREF text,
                            COLORREF back, int repaint) {
   HtmlBlock* b = BlockOf(control);
-  if (!b) return g_htmlHooks.errorBox("Html Not initialized!", "Error"), 0;
+  if (!b) return g_htmlHooks.errorBox(nullptr, "Html Not initialized!", "Error"), 0;
   if (n < 0 || n > 19) return 0;
   HtmlStyle& s = b->styles[n];
   b->fontCache.clear();
@@ -821,7 +823,7 @@ int __stdcall HtmlSetStyle(HWND control, int n, const char* typeface, int size, 
 
 int __stdcall HtmlSetLinkColors(HWND control, DWORD linkStyle, COLORREF linkColour) {
   HtmlBlock* b = BlockOf(control);
-  if (!b) return g_htmlHooks.errorBox("Html Not initialized!", "Error"), 0;
+  if (!b) return g_htmlHooks.errorBox(nullptr, "Html Not initialized!", "Error"), 0;
   WrxFieldRec* field = new (std::nothrow) WrxFieldRec();
   if (!field) return 0;
   field->size = sizeof(WrxFieldRec);
@@ -897,6 +899,12 @@ int __stdcall HtmlRead(HWND control, int source, const char* fileName, HGLOBAL m
     {
       const WrxIdsHeld held(w);
       result = html::HtmlParse(bytes.data(), bytes.size(), out, settings, b->forms);
+      // The read stopped: the user hears why before the page is laid out.
+      if (result.errorCode) ErrorBox(b, result.errorText.c_str(), result.errorCode);
+      if (result.aborted) {
+        g_htmlHooks.errorBox(control, "Read aborted", "");
+        g_htmlHooks.debugLine(result.diagnostic.c_str());
+      }
       FlushRuns(context);
     }
     b->readComplete = true;
@@ -907,11 +915,6 @@ int __stdcall HtmlRead(HWND control, int source, const char* fileName, HGLOBAL m
     SetWrxModify(control, 0);
     InvalidateRect(control, nullptr, TRUE);
     SetCursor(previous ? previous : LoadCursor(nullptr, IDC_ARROW));
-    if (result.errorCode) ErrorBox(b, result.errorText.c_str(), result.errorCode);
-    if (result.aborted) {
-      g_htmlHooks.errorBox("Read aborted", "");
-      g_htmlHooks.debugLine(result.diagnostic.c_str());
-    }
     return 1;
   } catch (...) {
     return 0;  // nothing thrown leaves the control
@@ -956,6 +959,11 @@ const char* HtmlLinkAddress(HWND control) {
 const char* HtmlBaseAddress(HWND control) {
   HtmlBlock* b = BlockOf(control);
   return b ? b->base.c_str() : "";
+}
+
+const char* HtmlBackgroundName(HWND control) {
+  HtmlBlock* b = BlockOf(control);
+  return b ? b->background.c_str() : "";
 }
 
 // The control goes: its block with it, and the host hears of it.

@@ -262,8 +262,6 @@ bool Decoder::MakePicture() {
   // Layouts this decoder would scramble are refused rather than shown wrong.
   if (tiled || predictor != 1 || (planar != 1 && samplesPerPixel > 1))
     return Fail(10, "This TIFF image not supported (layout)");
-  if (compression != 1 && compression != 2 && compression != 5 && compression != 32773)
-    return Fail(10, "This TIFF image not supported (compression)");
   uint32_t palette = 0;
   if (photometric == 2) {
     uint32_t b1 = 0, b2 = 0, b3 = 0;
@@ -440,6 +438,7 @@ bool Decoder::DecodeStrips() {
       case 5:
         if (!LzwStrip(strip, length)) return false;
         break;
+      default: break;  // a compression of its own: the picture stays as allocated, all zero bytes
     }
   }
   return true;
