@@ -54,6 +54,8 @@ bool HtmlIsAttached(HWND control);
 const char* HtmlLinkAddress(HWND control);
 // The address the base element set (empty when none).
 const char* HtmlBaseAddress(HWND control);
+// The name of the picture that the page's body shows behind its text ("" when none).
+const char* HtmlBackgroundName(HWND control);
 
 // The picture decoders: a packed DIB in moveable global memory, 0 on failure
 // (after the reader's box, except for pictures they leave alone quietly).
@@ -74,7 +76,7 @@ enum HtmlReadStep : int {
 // Where the reader's boxes and diagnostic lines go; the defaults are the
 // control's box seam and its debug procedure.
 struct HtmlHooks {
-  void (*errorBox)(const char* text, const char* caption);
+  void (*errorBox)(HWND owner, const char* text, const char* caption);
   void (*debugLine)(const char* line);
   void (*readStep)(HtmlReadStep step);  // nothing by default: timings watch it
 };

@@ -62,13 +62,13 @@ class Parser {
         pending_.append(reinterpret_cast<const char*>(d_ + pos_), end - pos_);
         pos_ = end;
         lastBlank_ = false;
-        if (pending_.size() >= kMaxPendingText) Flush();
+        if (pending_.size() >= kMaxPendingText) HtmlFlushText();
       } else {
         ++pos_;
         TextChar(c);
       }
     }
-    if (!Flush()) result_.completed = false;
+    if (!HtmlFlushText()) result_.completed = false;
     if (stop_) result_.completed = false;
     return result_;
   }
@@ -82,7 +82,7 @@ class Parser {
     if (G().pre) {
       if (c == '\r') return;
       if (c == '\n') {
-        EndParagraph(true);
+        HtmlEndPara(true);
         return;
       }
       Append(c);
@@ -146,7 +146,7 @@ class Parser {
     if (openField_ == -2) return;  // a field that is not made takes its text along
     pending_ += char(c);
     // A word longer than a run is written in pieces, not dropped.
-    if (pending_.size() >= kMaxPendingText) Flush();
+    if (pending_.size() >= kMaxPendingText) HtmlFlushText();
   }
 
   RunFormat Format() {
@@ -175,7 +175,7 @@ class Parser {
 
   // The pending text keeps its room from run to run: a fresh string per run
   // was a heap allocation or two for each, which Wine's heap makes dear.
-  bool Flush() {
+  bool HtmlFlushText() {
     if (pending_.empty() || stop_) return !stop_;
     const bool ok = Write(pending_, Format());
     pending_.clear();
@@ -184,11 +184,11 @@ class Parser {
 
   // Ends the paragraph with the paragraph character; unless forced, not
   // when the last text already ended one.
-  void EndParagraph(bool force) {
+  void HtmlEndPara(bool force) {
     if (!textOutput_ || openField_ != -1) return;
     if (!force && StartOfParagraph()) return;
     pending_ += char(kParaChar);
-    Flush();
+    HtmlFlushText();
   }
 
   // --- tags --------------------------------------------------------------
@@ -310,7 +310,7 @@ class Parser {
     if (!textOutput_ && kind != TagKind::kHead && kind != TagKind::kTitle && kind != TagKind::kBase &&
         kind != TagKind::kBody)
       return;
-    if (kind != TagKind::kP && kind != TagKind::kBr && !Flush()) return;
+    if (kind != TagKind::kP && kind != TagKind::kBr && !HtmlFlushText()) return;
     std::string v;
     switch (kind) {
       case TagKind::kHead: textOutput_ = closing; break;
@@ -323,13 +323,13 @@ class Parser {
         break;
       case TagKind::kP: ParagraphTag(attrs, closing); break;
       case TagKind::kBr:
-        if (!closing) EndParagraph(true);
+        if (!closing) HtmlEndPara(true);
         break;
       case TagKind::kDiv:
-        if (!closing) EndParagraph(false);
+        if (!closing) HtmlEndPara(false);
         break;
       case TagKind::kCenter:
-        EndParagraph(false);
+        HtmlEndPara(false);
         if (!closing) {
           if (Push()) G().para.flags |= 0x0001;
         } else {
@@ -387,14 +387,14 @@ class Parser {
   }
 
   void BodyTag(const std::string& attrs) {
-    if (textOutput_ && !paraStart_) EndParagraph(false);
+    if (textOutput_ && !paraStart_) HtmlEndPara(false);
     textOutput_ = true;
     std::string v;
     if (Attr(attrs, "BACKGROUND", v) && !v.empty()) out_.background(out_.context, v);
   }
 
   void ParagraphTag(const std::string& attrs, bool closing) {
-    EndParagraph(true);
+    HtmlEndPara(true);
     G().para.kind &= ~kKindListItem;
     std::string v;
     if (closing) {
@@ -406,7 +406,7 @@ class Parser {
 
   // h1 to h7: a group of the heading's style.
   void HeadingTag(const std::string& name, const std::string& attrs, bool closing) {
-    EndParagraph(false);
+    HtmlEndPara(false);
     if (closing) {
       Pop();
       return;
@@ -424,7 +424,7 @@ class Parser {
 
   // pre, blockquote and address: a group of paragraphs of their own kind.
   void BlockTag(const std::string& name, bool closing) {
-    EndParagraph(false);
+    HtmlEndPara(false);
     if (closing) {
       Pop();
       return;
@@ -448,7 +448,7 @@ class Parser {
 
   // A list one level deeper than the one around it.
   void ListTag(const std::string& name, bool closing) {
-    EndParagraph(false);
+    HtmlEndPara(false);
     if (closing) {
       Pop();
       return;
@@ -507,7 +507,7 @@ class Parser {
   // A form: its fields until it closes belong to it (past the table's
   // capacity they show, with nothing to submit).
   void FormTag(const std::string& attrs, bool closing) {
-    EndParagraph(false);
+    HtmlEndPara(false);
     if (closing) {
       Pop();
       form_ = -1;
@@ -547,7 +547,7 @@ class Parser {
   }
 
   void Rule(const std::string& attrs) {
-    EndParagraph(false);
+    HtmlEndPara(false);
     std::string v;
     int size = 0;
     if (HtmlGetAttr(attrs, "SIZE", v)) size = HtmlToTwips(v, s_.dotsPerInchX);
@@ -577,7 +577,7 @@ class Parser {
   }
 
   void Item(const std::string& name) {
-    EndParagraph(false);
+    HtmlEndPara(false);
     Group& g = G();
     const int list = g.listGroup >= 0 && g.listGroup <= current_ ? g.listGroup : current_;
     g.para.kind |= kKindListItem;

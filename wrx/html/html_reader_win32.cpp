@@ -124,7 +124,7 @@ struct HtmlBlock {
   int charWidth = 8, charHeight = 16, dpiX = 96, dpiY = 96;
   COLORREF pageColour = 0xFFFFFF, linkColour = 0xFF0000;
   DWORD linkBits = 1;
-  std::string linkAddress, base, inputName, title;
+  std::string linkAddress, base, inputName, title, background;
   html::FormTable forms;
   std::vector<FieldWindow> fieldWindows;
   int nextControlId = 2000;
@@ -157,9 +157,9 @@ HtmlBlock* BlockOf(HWND control) {
   return control && IsWindow(control) ? static_cast<HtmlBlock*>(GetPropA(control, kBlockProperty)) : nullptr;
 }
 
-int ErrorBox(HtmlBlock* b, const char* text, int code) {
+int HtmlErrorBox(HtmlBlock* b, const char* text, int code) {
   if (b) b->lastError = uint32_t(code);
-  g_htmlHooks.errorBox(text, "Error");
+  g_htmlHooks.errorBox(nullptr, text, "Error");
   return 0;
 }
 
@@ -286,35 +286,35 @@ HGLOBAL DecodePicture(HWND control, bool tiff, int fromMemory, const char* fileN
   std::vector<uint8_t> bytes;
   bool readError = false;
   if (!ReadInput(fromMemory, fileName, memory, size, bytes, nullptr, &readError)) {
-    if (fromMemory) return ErrorBox(b, "Error locking the input buffer", 1), nullptr;
+    if (fromMemory) return HtmlErrorBox(b, "Error locking the input buffer", 1), nullptr;
     if (fileName && *fileName)
-      ErrorBox(b, tiff ? "TIF file not found or file open error!" : "JPG file not found or file open error!", 6);
+      HtmlErrorBox(b, tiff ? "TIF file not found or file open error!" : "JPG file not found or file open error!", 6);
     return nullptr;
   }
-  if (readError) ErrorBox(b, "Error reading the HTML input file.", 5);
+  if (readError) HtmlErrorBox(b, "Error reading the HTML input file.", 5);
   const html::DecodedPicture p =
       tiff ? html::TifDecode(bytes.data(), bytes.size()) : html::JpgDecode(bytes.data(), bytes.size());
   if (p.endOfInputAt >= 0) {
     // A cut file: a box without a caption, and where the input ran out.
     if (b) b->lastError = uint32_t(p.errorCode);
-    g_htmlHooks.errorBox(p.errorText, "");
+    g_htmlHooks.errorBox(control, p.errorText, "");
     char line[48];
     std::snprintf(line, sizeof line, "pos: %lld", static_cast<long long>(p.endOfInputAt));
     g_htmlHooks.debugLine(line);
   } else if (p.errorCode) {
-    ErrorBox(b, p.errorText, p.errorCode);
+    HtmlErrorBox(b, p.errorText, p.errorCode);
   } else if (*p.errorText) {
     g_htmlHooks.debugLine(p.errorText);
   }
   if (p.dib.empty()) return nullptr;
   HGLOBAL h = ToGlobal(p.dib);
-  if (!h) ErrorBox(b, tiff ? "Ran out of memory for HTML data (TifRead)." : "Ran out of memory for HTML data (JpgRead).", 1);
+  if (!h) HtmlErrorBox(b, tiff ? "Ran out of memory for HTML data (TifRead)." : "Ran out of memory for HTML data (JpgRead).", 1);
   if (out) *out = h;
   return h;
 }
 
 // The picture the host gives for a name: its picture id, 0 when none.
-int GetPicture(HtmlBlock& b, const std::string& src, int alignment) {
+int HtmlGetPicture(HtmlBlock& b, const std::string& src, int alignment) {
   char name[MAX_PATH];
   std::snprintf(name, sizeof name, "%s", src.c_str());
   const LRESULT kind = HostMessage(b, HTML_PICTURE, LPARAM(name));
@@ -339,7 +339,7 @@ int GetPicture(HtmlBlock& b, const std::string& src, int alignment) {
 
 int Twips(int pixels, int dpi) { return MulDiv(pixels, 1440, dpi > 0 ? dpi : 96); }
 
-void ResetField(HtmlBlock& b, int index) {
+void HtmlResetField(HtmlBlock& b, int index) {
   if (index < 0 || size_t(index) >= b.forms.fields.size() || size_t(index) >= b.fieldWindows.size()) return;
   const html::FormField& f = b.forms.fields[index];
   HWND w = b.fieldWindows[index].window;
@@ -372,7 +372,7 @@ void ResetField(HtmlBlock& b, int index) {
   }
 }
 
-bool CreateField(HtmlBlock& b, int index) {
+bool HtmlCreateField(HtmlBlock& b, int index) {
   const html::FormField& f = b.forms.fields[index];
   if (b.fieldWindows.size() < b.forms.fields.size()) b.fieldWindows.resize(b.forms.fields.size());
   FieldWindow& fw = b.fieldWindows[index];
@@ -434,7 +434,7 @@ bool CreateField(HtmlBlock& b, int index) {
   }
   // The object character goes at the end of the text read so far.
   if (!InsertWrxText(b.control, "_", id, -1, -1, -1, 0)) return false;
-  ResetField(b, index);
+  HtmlResetField(b, index);
   return true;
 }
 
@@ -514,8 +514,8 @@ bool OutPicture(void* c, const html::PictureRequest& r, bool& placed) {
   placed = false;
   if (!FlushRuns(*static_cast<ReadContext*>(c))) return false;
   MakeFontRoom(*static_cast<ReadContext*>(c));
-  if (r.fieldIndex >= 0 && !CreateField(b, r.fieldIndex)) return false;
-  const int id = GetPicture(b, r.src, r.alignment);
+  if (r.fieldIndex >= 0 && !HtmlCreateField(b, r.fieldIndex)) return false;
+  const int id = HtmlGetPicture(b, r.src, r.alignment);
   if (id == 0) return true;
   char name[MAX_PATH];
   std::snprintf(name, sizeof name, "%s", r.src.c_str());
@@ -533,24 +533,26 @@ void OutBackground(void* c, const std::string& name) {
   FlushRuns(*static_cast<ReadContext*>(c));
   MakeFontRoom(*static_cast<ReadContext*>(c));
   HtmlBlock& b = *static_cast<ReadContext*>(c)->block;
-  const int id = GetPicture(b, name, 0);
-  if (id > 0) SetWrxBackground(b.control, id, 2, 0);
+  const int id = HtmlGetPicture(b, name, 0);
+  if (id <= 0) return;
+  SetWrxBackground(b.control, id, 2, 0);
+  b.background = name;
 }
 
 bool OutField(void* c, const html::FormTable&, int index) {
   if (!FlushRuns(*static_cast<ReadContext*>(c))) return false;
   MakeFontRoom(*static_cast<ReadContext*>(c));
-  return CreateField(*static_cast<ReadContext*>(c)->block, index);
+  return HtmlCreateField(*static_cast<ReadContext*>(c)->block, index);
 }
 
 void OutResetField(void* c, const html::FormTable&, int index) {
   FlushRuns(*static_cast<ReadContext*>(c));
-  ResetField(*static_cast<ReadContext*>(c)->block, index);
+  HtmlResetField(*static_cast<ReadContext*>(c)->block, index);
 }
 
-void DefaultErrorBox(const char* text, const char* caption) {
+void DefaultErrorBox(HWND owner, const char* text, const char* caption) {
   // The control's own box procedure (tests and the program install theirs).
-  g_wrxHooks.messageBox(nullptr, text, caption, MB_OK | MB_ICONEXCLAMATION);
+  g_wrxHooks.messageBox(owner, text, caption, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void NoReadStep(HtmlReadStep) {}
@@ -619,7 +621,7 @@ LRESULT FieldCommand(HtmlBlock& b, WPARAM wParam) {
       return 0;
     case html::kReset:
       for (size_t i = 0; i < b.forms.fields.size(); ++i)
-        if (b.forms.fields[i].form == f.form && b.forms.fields[i].kind != html::kReset) ResetField(b, int(i));
+        if (b.forms.fields[i].form == f.form && b.forms.fields[i].kind != html::kReset) HtmlResetField(b, int(i));
       return 0;
     case html::kSubmit: return f.form >= 0 ? SubmitForm(b, f.form) : 0;  // outside a form: nothing to send
     default: return 0;
@@ -703,11 +705,11 @@ int __stdcall HtmlSetKeyColor(COLORREF colour) {
 
 int __stdcall HtmlAttach(HWND control, HWND host) {
   WrxFieldRec* field = new (std::nothrow) WrxFieldRec();
-  if (!field) return ErrorBox(nullptr, "Error allocating HTML memory!", 1);
+  if (!field) return HtmlErrorBox(nullptr, "Error allocating HTML memory!", 1);
   field->size = sizeof(WrxFieldRec);
   if (!GetWrxField(control, field) || field->size != 4416) {
     delete field;
-    return ErrorBox(nullptr, "Invalid WRX version", 11);
+    return HtmlErrorBox(nullptr, "Invalid WRX version", 11);
   }
   FreeBlock(control);  // a second attach makes a new block
   ReclaimLostBlocks(control);
@@ -715,7 +717,7 @@ int __stdcall HtmlAttach(HWND control, HWND host) {
   if (!b || !SetPropA(control, kBlockProperty, b)) {
     delete b;
     delete field;
-    return ErrorBox(nullptr, "Error allocating HTML memory!", 1);
+    return HtmlErrorBox(nullptr, "Error allocating HTML memory!", 1);
   }
   b->control = control;
   b->host = host;
@@ -776,7 +778,7 @@ int __stdcall HtmlAttach(HWND control, HWND host) {
 int __stdcall HtmlGetStyle(HWND control, int n, char* typeface, int* size, DWORD* style, COLORREF* text,
                            COLORREF* back) {
   HtmlBlock* b = BlockOf(control);
-  if (!b) return g_htmlHooks.errorBox("Html Not initialized!", "Error"), 0;
+  if (!b) return g_htmlHooks.errorBox(nullptr, "Html Not initialized!", "Error"), 0;
   if (n < 0 || n > 19) return 0;
   const HtmlStyle& s = b->styles[n];
   if (typeface) std::memcpy(typeface, s.typeface, sizeof s.typeface);
@@ -790,7 +792,7 @@ int __stdcall HtmlGetStyle(HWND control, int n, char* typeface, int* size, DWORD
 int __stdcall HtmlSetStyle(HWND control, int n, const char* typeface, int size, DWORD style, COLORREF text,
                            COLORREF back, int repaint) {
   HtmlBlock* b = BlockOf(control);
-  if (!b) return g_htmlHooks.errorBox("Html Not initialized!", "Error"), 0;
+  if (!b) return g_htmlHooks.errorBox(nullptr, "Html Not initialized!", "Error"), 0;
   if (n < 0 || n > 19) return 0;
   HtmlStyle& s = b->styles[n];
   b->fontCache.clear();
@@ -821,7 +823,7 @@ int __stdcall HtmlSetStyle(HWND control, int n, const char* typeface, int size, 
 
 int __stdcall HtmlSetLinkColors(HWND control, DWORD linkStyle, COLORREF linkColour) {
   HtmlBlock* b = BlockOf(control);
-  if (!b) return g_htmlHooks.errorBox("Html Not initialized!", "Error"), 0;
+  if (!b) return g_htmlHooks.errorBox(nullptr, "Html Not initialized!", "Error"), 0;
   WrxFieldRec* field = new (std::nothrow) WrxFieldRec();
   if (!field) return 0;
   field->size = sizeof(WrxFieldRec);
@@ -857,15 +859,15 @@ int __stdcall HtmlRead(HWND control, int source, const char* fileName, HGLOBAL m
   try {
     HtmlBlock* b = BlockOf(control);
     WrxWindow* w = GetWrxWindow(control);
-    if (!b || !w) return ErrorBox(nullptr, "Html Not initialized!", 2);
+    if (!b || !w) return HtmlErrorBox(nullptr, "Html Not initialized!", 2);
     std::vector<uint8_t> bytes;
     std::string name;
     bool readError = false;
     if (!ReadInput(source, fileName, memory, size, bytes, &name, &readError)) {
-      if (source) ErrorBox(b, "Error locking the input buffer", 1);
+      if (source) HtmlErrorBox(b, "Error locking the input buffer", 1);
       return 0;
     }
-    if (readError) ErrorBox(b, "Error reading the HTML input file.", 5);
+    if (readError) HtmlErrorBox(b, "Error reading the HTML input file.", 5);
     b->inputName = name;
     b->readComplete = false;
     b->styleIdsTaken = false;
@@ -880,7 +882,7 @@ int __stdcall HtmlRead(HWND control, int source, const char* fileName, HGLOBAL m
     settings.dotsPerInchX = b->dpiX;
     settings.dotsPerInchY = b->dpiY;
     WrxFieldRec* field = new (std::nothrow) WrxFieldRec();
-    if (!field) return ErrorBox(b, "Ran out of memory for HTML data (HtmlRead).", 1);
+    if (!field) return HtmlErrorBox(b, "Ran out of memory for HTML data (HtmlRead).", 1);
     field->size = sizeof(WrxFieldRec);
     if (GetWrxField(control, field)) {
       settings.textWidthPixels = field->innerTextRect.right - field->innerTextRect.left;
@@ -897,6 +899,12 @@ int __stdcall HtmlRead(HWND control, int source, const char* fileName, HGLOBAL m
     {
       const WrxIdsHeld held(w);
       result = html::HtmlParse(bytes.data(), bytes.size(), out, settings, b->forms);
+      // The read stopped: the user hears why before the page is laid out.
+      if (result.errorCode) HtmlErrorBox(b, result.errorText.c_str(), result.errorCode);
+      if (result.aborted) {
+        g_htmlHooks.errorBox(control, "Read aborted", "");
+        g_htmlHooks.debugLine(result.diagnostic.c_str());
+      }
       FlushRuns(context);
     }
     b->readComplete = true;
@@ -907,11 +915,6 @@ int __stdcall HtmlRead(HWND control, int source, const char* fileName, HGLOBAL m
     SetWrxModify(control, 0);
     InvalidateRect(control, nullptr, TRUE);
     SetCursor(previous ? previous : LoadCursor(nullptr, IDC_ARROW));
-    if (result.errorCode) ErrorBox(b, result.errorText.c_str(), result.errorCode);
-    if (result.aborted) {
-      g_htmlHooks.errorBox("Read aborted", "");
-      g_htmlHooks.debugLine(result.diagnostic.c_str());
-    }
     return 1;
   } catch (...) {
     return 0;  // nothing thrown leaves the control
@@ -958,6 +961,11 @@ const char* HtmlBaseAddress(HWND control) {
   return b ? b->base.c_str() : "";
 }
 
+const char* HtmlBackgroundName(HWND control) {
+  HtmlBlock* b = BlockOf(control);
+  return b ? b->background.c_str() : "";
+}
+
 // The control goes: its block with it, and the host hears of it.
 LRESULT ControlClosing(HWND control, const HtmlBlock& b, WPARAM wParam, LPARAM lParam) {
   HWND host = b.host;
@@ -975,7 +983,7 @@ LRESULT CALLBACK HtmlNotifyProc(HWND control, UINT message, WPARAM wParam, LPARA
   HtmlBlock* b = BlockOf(control);
   if (!b) {
     if (message == WRXN_CLOSING) return 0;
-    return ErrorBox(nullptr, "Html Not initialized!", 2);
+    return HtmlErrorBox(nullptr, "Html Not initialized!", 2);
   }
   switch (message) {
     case WRXN_LINK: return LinkClicked(*b, wParam, lParam);

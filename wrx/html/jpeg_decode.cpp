@@ -99,7 +99,7 @@ struct Decoder {
     return true;
   }
 
-  void Fill() {
+  void JpgFillBits() {
     while (count <= 56) {
       uint32_t byte = 0;
       if (marker == 0 && pos < size) {
@@ -132,7 +132,7 @@ struct Decoder {
   int RealBits() const { return count - fake; }
 
   uint32_t GetBits(int n) {
-    if (count < n) Fill();
+    if (count < n) JpgFillBits();
     const uint32_t v = uint32_t(bits >> (64 - n));
     Consume(n);
     return v;
@@ -147,8 +147,8 @@ struct Decoder {
   static int Extend(uint32_t v, int s) { return v < (1u << (s - 1)) ? int(v) - (1 << s) + 1 : int(v); }
 
   // Next Huffman symbol, or -1 when no code of the table matches.
-  int DecodeSymbol(const HuffTable& t) {
-    if (count < 16) Fill();
+  int JpgDecodeSymbol(const HuffTable& t) {
+    if (count < 16) JpgFillBits();
     const uint16_t quick = t.look[bits >> (64 - kLookBits)];
     if (quick != 0) {
       Consume(quick >> 8);
@@ -183,7 +183,7 @@ struct Decoder {
     return true;
   }
 
-  bool ReadHuffTables() {
+  bool JpgReadHuffTable() {
     size_t length;
     if (!SegmentLength(length)) return false;
     const size_t end = pos + length;
@@ -230,7 +230,7 @@ struct Decoder {
     return true;
   }
 
-  bool ReadFrame() {
+  bool JpgReadImageGroup() {
     size_t length;
     if (!SegmentLength(length)) return false;
     if (haveFrame) return Fail(10, "Invalid JPEG file");
@@ -287,9 +287,9 @@ struct Decoder {
   }
 
   void InverseDct(const int32_t* in, uint8_t* outRow, size_t stride);
-  bool DecodeBlock(Component& k, int32_t* coef);
+  bool JpgDecodeBlock(Component& k, int32_t* coef);
   void ColourRows(uint32_t mcuRow, uint32_t mcuColumns);
-  bool ReadScan();
+  bool JpgReadImage();
 };
 
 // Accurate integer inverse DCT (the Loeffler-Ligtenberg-Moschytz flow graph
@@ -382,9 +382,9 @@ void Decoder::InverseDct(const int32_t* in, uint8_t* outRow, size_t stride) {
   }
 }
 
-bool Decoder::DecodeBlock(Component& k, int32_t* coef) {
+bool Decoder::JpgDecodeBlock(Component& k, int32_t* coef) {
   const uint16_t* q = quant[k.quant];
-  int s = DecodeSymbol(dc[k.dcTable]);
+  int s = JpgDecodeSymbol(dc[k.dcTable]);
   if (s < 0) return Fail(14, "Huffman symbol not found in JPEG read");
   if (s > 0) {
     if (s > 16) s = 16;  // no DC difference is wider; a corrupt symbol still reads its bits
@@ -393,7 +393,7 @@ bool Decoder::DecodeBlock(Component& k, int32_t* coef) {
   coef[0] = ClampCoef(int64_t(k.predictor) * q[0]);
   const HuffTable& t = ac[k.acTable];
   for (int i = 1; i < 64;) {
-    if (count < 16) Fill();
+    if (count < 16) JpgFillBits();
     const int fast = t.fastAc[bits >> (64 - kLookBits)];
     if (fast != 0) {
       Consume(fast & 15);
@@ -402,7 +402,7 @@ bool Decoder::DecodeBlock(Component& k, int32_t* coef) {
       ++i;
       continue;
     }
-    const int rs = DecodeSymbol(t);
+    const int rs = JpgDecodeSymbol(t);
     if (rs < 0) return Fail(14, "Huffman symbol not found in JPEG read");
     const int r = rs >> 4, size = rs & 15;
     if (size == 0) {
@@ -498,7 +498,7 @@ void Decoder::ColourRows(uint32_t mcuRow, uint32_t mcuColumns) {
   }
 }
 
-bool Decoder::ReadScan() {
+bool Decoder::JpgReadImage() {
   size_t length;
   if (!SegmentLength(length)) return false;
   if (!haveFrame) return Fail(10, "JPEG scan before the frame");
@@ -536,7 +536,7 @@ bool Decoder::ReadScan() {
   while (mcu < total) {
     const uint32_t row = mcu / mcusPerRow, column = mcu % mcusPerRow;
     if (restartInterval && sinceRestart == restartInterval) {
-      Fill();
+      JpgFillBits();
       if (marker < 0xD0 || marker > 0xD7 || RealBits() >= 8) {
         ok = Fail(14, "Restart marker missing(JpgReadImage a)");
         break;
@@ -557,7 +557,7 @@ bool Decoder::ReadScan() {
       for (int by = 0; by < k.v && ok; ++by)
         for (int bx = 0; bx < k.h; ++bx) {
           std::memset(coef, 0, sizeof coef);
-          if (!DecodeBlock(k, coef)) {
+          if (!JpgDecodeBlock(k, coef)) {
             ok = false;
             break;
           }
@@ -615,11 +615,11 @@ DecodedPicture JpgDecode(const uint8_t* data, size_t size, uint64_t maxDibBytes)
     if (code == 0xD9) break;
     switch (code) {
       case 0xDB: ok = d.ReadQuantTables(); break;
-      case 0xC4: ok = d.ReadHuffTables(); break;
-      case 0xC0: ok = d.ReadFrame(); break;
+      case 0xC4: ok = d.JpgReadHuffTable(); break;
+      case 0xC0: ok = d.JpgReadImageGroup(); break;
       case 0xDD: ok = d.ReadRestartInterval(); break;
       case 0xDA:
-        ok = d.ReadScan();
+        ok = d.JpgReadImage();
         afterScan = true;
         break;
       case 0xC1:

@@ -211,7 +211,7 @@ struct Decoder {
 
   // Stores one decoded byte at the current row and column; false once the
   // picture is full.
-  bool Put(uint8_t b) {
+  bool TifPutByte(uint8_t b) {
     if (row >= height) return false;
     uint8_t* r = bits + (height - 1 - row) * stride;
     if (bitsPerPixel == 24) {
@@ -242,13 +242,13 @@ struct Decoder {
       default: return n * 128;  // PackBits: 2 bytes give 128; a cut file keeps what it holds
     }
   }
-  bool MakePicture();
+  bool TifReadImageGroup();
   bool DecodeStrips();
-  bool HuffmanStrip(const uint8_t* strip, size_t length, uint32_t rows);
-  bool LzwStrip(const uint8_t* strip, size_t length);
+  bool TifHufDecompress(const uint8_t* strip, size_t length, uint32_t rows);
+  bool LzwDecompress(const uint8_t* strip, size_t length);
 };
 
-bool Decoder::MakePicture() {
+bool Decoder::TifReadImageGroup() {
   width = ValueOr(kImageWidth, 0);
   height = ValueOr(kImageLength, 0);
   bitsPerSample = ValueOr(kBitsPerSample, 1);
@@ -262,8 +262,6 @@ bool Decoder::MakePicture() {
   // Layouts this decoder would scramble are refused rather than shown wrong.
   if (tiled || predictor != 1 || (planar != 1 && samplesPerPixel > 1))
     return Fail(10, "This TIFF image not supported (layout)");
-  if (compression != 1 && compression != 2 && compression != 5 && compression != 32773)
-    return Fail(10, "This TIFF image not supported (compression)");
   uint32_t palette = 0;
   if (photometric == 2) {
     uint32_t b1 = 0, b2 = 0, b3 = 0;
@@ -310,7 +308,7 @@ bool Decoder::MakePicture() {
   return true;
 }
 
-bool Decoder::HuffmanStrip(const uint8_t* strip, size_t length, uint32_t rows) {
+bool Decoder::TifHufDecompress(const uint8_t* strip, size_t length, uint32_t rows) {
   // Runs of the white code are 0 bits and black ones 1 bits whatever the
   // photometric value; the palette then says how a bit looks, as other
   // readers of these files show them.
@@ -350,7 +348,7 @@ bool Decoder::HuffmanStrip(const uint8_t* strip, size_t length, uint32_t rows) {
   return true;
 }
 
-bool Decoder::LzwStrip(const uint8_t* strip, size_t length) {
+bool Decoder::LzwDecompress(const uint8_t* strip, size_t length) {
   struct Entry {
     uint16_t prefix;
     uint8_t first, last;
@@ -366,7 +364,7 @@ bool Decoder::LzwStrip(const uint8_t* strip, size_t length) {
     const int n = table[code].length;
     for (int i = n - 1, c = code; i >= 0; --i, c = table[c].prefix) string[i] = table[c].last;
     for (int i = 0; i < n; ++i)
-      if (!Put(string[i])) return false;
+      if (!TifPutByte(string[i])) return false;
     return true;
   };
   while (bit + width9 <= totalBits) {
@@ -429,17 +427,18 @@ bool Decoder::DecodeStrips() {
     switch (compression) {
       case 1:
         for (size_t i = 0; i < length; ++i)
-          if (!Put(strip[i])) break;
+          if (!TifPutByte(strip[i])) break;
         break;
-      case 32773: UnpackBits(strip, length, [this](uint8_t b) { return Put(b); }); break;
+      case 32773: UnpackBits(strip, length, [this](uint8_t b) { return TifPutByte(b); }); break;
       case 2: {
         const uint32_t rows = height - row < perStrip ? height - row : perStrip;
-        if (!HuffmanStrip(strip, length, rows)) return false;
+        if (!TifHufDecompress(strip, length, rows)) return false;
         break;
       }
       case 5:
-        if (!LzwStrip(strip, length)) return false;
+        if (!LzwDecompress(strip, length)) return false;
         break;
+      default: break;  // a compression of its own: the picture stays as allocated, all zero bytes
     }
   }
   return true;
@@ -456,7 +455,7 @@ DecodedPicture TifDecode(const uint8_t* data, size_t size, uint64_t maxDibBytes)
   size_t first = 0;
   if (!d.ReadHeader(first) || !d.ReadDirectories(first)) return std::move(d.out);
   if (!d.Get(kStripOffsets).present) return std::move(d.out);
-  if (d.MakePicture()) d.DecodeStrips();
+  if (d.TifReadImageGroup()) d.DecodeStrips();
   return std::move(d.out);
 }
 

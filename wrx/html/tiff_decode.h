@@ -11,8 +11,9 @@ namespace html {
 // Decodes a TIFF (either byte order; bilevel, grey, RGB or palette; no
 // compression, CCITT modified Huffman, LZW or PackBits) into a bottom-up DIB.
 // What it cannot show rightly (predictors, planar configuration 2, tiles,
-// other sample layouts) is refused with the unsupported message. A fault in
-// a strip keeps the rows decoded so far.
+// other sample layouts) is refused with the unsupported message. Another
+// compression gives the picture as allocated (all zero bytes), without a
+// message. A fault in a strip keeps the rows decoded so far.
 DecodedPicture TifDecode(const uint8_t* data, size_t size, uint64_t maxDibBytes = kMaxDibBytes);
 
 // PackBits: a control byte c of 0..127 copies the next c + 1 bytes, -127..-1

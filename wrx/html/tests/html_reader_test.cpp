@@ -68,7 +68,7 @@ HWND Host() {
     RegisterClassA(&c);
     RegisterWrxClass(GetModuleHandleA(nullptr));
     HtmlInit(GetModuleHandleA(nullptr));
-    g_htmlHooks.errorBox = [](const char* text, const char*) { g_boxes.push_back(text); };
+    g_htmlHooks.errorBox = [](HWND, const char* text, const char*) { g_boxes.push_back(text); };
     g_htmlHooks.debugLine = [](const char*) {};
     return CreateWindowA("HtmlReaderTestHost", "HTML reader", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 660, 520, nullptr,
                          nullptr, GetModuleHandleA(nullptr), nullptr);
@@ -76,8 +76,8 @@ HWND Host() {
   return host;
 }
 
-// A small uncompressed RGB TIFF of red, green and blue bands.
-std::string BandsTiff() {
+// A small RGB TIFF of red, green and blue bands, uncompressed unless told.
+std::string BandsTiff(uint32_t compression = 1) {
   const uint32_t w = 24, h = 12;
   std::string pixels;
   for (uint32_t y = 0; y < h; ++y)
@@ -95,7 +95,7 @@ std::string BandsTiff() {
   struct Entry {
     uint16_t tag, type;
     uint32_t count, value;
-  } entries[] = {{256, 4, 1, w}, {257, 4, 1, h}, {258, 3, 3, bitsAt}, {259, 3, 1, 1},
+  } entries[] = {{256, 4, 1, w}, {257, 4, 1, h}, {258, 3, 3, bitsAt}, {259, 3, 1, compression},
                  {262, 3, 1, 2}, {273, 4, 1, 8}, {277, 3, 1, 3},      {279, 4, 1, uint32_t(pixels.size())}};
   out += le16(8);
   for (const Entry& e : entries) out += le16(e.tag) + le16(e.type) + le32(e.count) + le32(e.value);
@@ -415,13 +415,19 @@ TEST_F(HtmlReaderTest, FailingReadsReturnZeroAndHostilePagesEndCleanly) {
 // A TIFF cut short in its header or directory shows "Unexpected End of TIF
 // File" in a box without a caption and tells the debug output where the
 // input ran out; a whole one decodes.
-std::vector<std::pair<std::string, std::string>> g_captioned;
+struct OwnedBox {
+  std::string text, caption;
+  HWND owner;
+};
+std::vector<OwnedBox> g_captioned;
 std::vector<std::string> g_debugLines;
 
 TEST_F(HtmlReaderTest, ACutTiffSaysWhereItsInputEnded) {
   Control();
   const HtmlHooks saved = g_htmlHooks;
-  g_htmlHooks.errorBox = [](const char* text, const char* caption) { g_captioned.push_back({text, caption}); };
+  g_htmlHooks.errorBox = [](HWND owner, const char* text, const char* caption) {
+    g_captioned.push_back({text, caption, owner});
+  };
   g_htmlHooks.debugLine = [](const char* line) { g_debugLines.push_back(line); };
   struct Case {
     const char* name;
@@ -452,13 +458,62 @@ TEST_F(HtmlReaderTest, ACutTiffSaysWhereItsInputEnded) {
     } else {
       EXPECT_EQ(got, nullptr);
       ASSERT_EQ(g_captioned.size(), 1u);
-      EXPECT_EQ(g_captioned[0].first, "Unexpected End of TIF File");
-      EXPECT_EQ(g_captioned[0].second, "") << "no caption";
+      EXPECT_EQ(g_captioned[0].text, "Unexpected End of TIF File");
+      EXPECT_EQ(g_captioned[0].caption, "") << "no caption";
+      EXPECT_EQ(g_captioned[0].owner, control_) << "the control owns the box";
       EXPECT_EQ(g_debugLines, std::vector<std::string>{c.debug});
     }
     if (got) GlobalFree(got);
   }
   g_htmlHooks = saved;
+}
+
+// A field the control has no room for stops the read: "Read aborted" in a
+// box of the control's own and the diagnostic line, both before the page is
+// laid out; the text before the stop stays.
+std::vector<OwnedBox> g_abortEvents;
+
+TEST_F(HtmlReaderTest, AFieldTheControlCannotTakeAbortsTheReadBeforeItIsLaidOut) {
+  Control();
+  const HtmlHooks saved = g_htmlHooks;
+  g_wrxHooks.messageBox = [](HWND, const char*, const char*, UINT) { return IDOK; };
+  g_htmlHooks.errorBox = [](HWND owner, const char* text, const char* caption) {
+    g_abortEvents.push_back({text, caption, owner});
+  };
+  g_htmlHooks.debugLine = [](const char* line) { g_abortEvents.push_back({"debug", line, nullptr}); };
+  g_htmlHooks.readStep = [](HtmlReadStep step) {
+    if (step == HTML_STEP_WRAP_BEGINS) g_abortEvents.push_back({"layout", "", nullptr});
+  };
+  std::string page = "<p>before the fields<form>";
+  for (int i = 0; i < 300; ++i) page += "<input type=checkbox name=c" + std::to_string(i) + ">";
+  page += "</form><p>after the fields";
+  const int read = Read(page);
+  g_htmlHooks = saved;
+  g_wrxHooks = kDefaultWrxHooks;
+  EXPECT_EQ(read, 1);
+  ASSERT_EQ(g_abortEvents.size(), 3u);
+  EXPECT_EQ(g_abortEvents[0].text, "Read aborted");
+  EXPECT_EQ(g_abortEvents[0].caption, "");
+  EXPECT_EQ(g_abortEvents[0].owner, control_);
+  EXPECT_EQ(g_abortEvents[1].text, "debug");
+  EXPECT_EQ(g_abortEvents[1].caption.rfind("pos: ", 0), 0u) << g_abortEvents[1].caption;
+  EXPECT_NE(g_abortEvents[1].caption.find("word: input"), std::string::npos) << g_abortEvents[1].caption;
+  EXPECT_EQ(g_abortEvents[2].text, "layout");
+  EXPECT_NE(AllText().find("before the fields"), std::string::npos);
+  EXPECT_EQ(AllText().find("after the fields"), std::string::npos);
+}
+
+// A TIFF in a compression the decoder lacks shows as a blank picture of its
+// size, without a box; the body's background picture keeps its name.
+TEST_F(HtmlReaderTest, AnUnknownTiffCompressionShowsABlankPictureAndTheBackgroundKeepsItsName) {
+  Control();
+  ASSERT_TRUE(dir_.Write("c.tif", BandsTiff(7)));
+  EXPECT_STREQ(HtmlBackgroundName(control_), "");
+  ASSERT_EQ(Read("<body background=\"b.tif\"><p><img src=\"c.tif\" alt=\"[other]\"> shown"), 1);
+  EXPECT_TRUE(g_boxes.empty()) << g_boxes.front();
+  EXPECT_EQ(g_record.pictures.size(), 1u) << "the blank picture is placed";
+  EXPECT_EQ(AllText().find("[other]"), std::string::npos);
+  EXPECT_STREQ(HtmlBackgroundName(control_), "b.tif");
 }
 
 // What a page's runs become when they go in many at a time, against one

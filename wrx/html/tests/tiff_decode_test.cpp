@@ -216,7 +216,8 @@ TEST(TiffDecodeTest, HostileAndUnsupportedFilesAreRefusedCleanly) {
        "This TIFF image not supported (layout)", false},
       {"RGB of 16 bits", Grey("abcdefgh").Set(277, 3, 3).Set(262, 2, 3).Bytes(), 10,
        "This TIFF image not supported (unsupported Bits per Pixel)", false},
-      {"JPEG compression", Grey("abcdefgh", 7).Bytes(), 10, "This TIFF image not supported (compression)", false},
+      // A compression the decoder lacks: a blank picture of the file's size.
+      {"JPEG compression", Grey("abcdefgh", 7).Bytes(), 0, "", true},
       {"a huge picture", Grey("abcdefgh").Set(256, 0x7FFFFFFF).Set(257, 0x7FFFFFFF).Bytes(), 10,
        "Error allocating DIB memory(TifReadImageGroup)", false},
       {"strip outside the file", Grey("abcdefgh").Set(273, 0x10000000).Bytes(), 10,
@@ -247,6 +248,11 @@ TEST(TiffDecodeTest, HostileAndUnsupportedFilesAreRefusedCleanly) {
     EXPECT_STREQ(got.errorText, c.text);
     EXPECT_EQ(!got.dib.empty(), c.picture);
   }
+  const html::DecodedPicture blank = Decode(Grey("abcdefgh", 7).Bytes());
+  Rgb pixels;
+  ASSERT_TRUE(pictest::DibPixels(blank.dib, pixels));
+  EXPECT_EQ(pixels.width * pixels.height, 8u);
+  for (uint8_t v : pixels.pixels) EXPECT_EQ(v, 0) << "every byte as allocated";
 }
 
 }  // namespace
