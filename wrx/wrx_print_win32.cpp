@@ -464,14 +464,15 @@ void PaintPreview(WrxWindow* w, HDC dc) {
   }
   const int top = std::max<int>(0, int(bar.bottom));
   RECT area{client.left, top, client.right, client.bottom};
-  FillRect(dc, &area, GetSysColorBrush(COLOR_APPWORKSPACE));
+  // Around and between the pages the area is white, as paper is.
+  FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   if (w->pageCount <= 0 || area.bottom - area.top < 8) return;
   const int32_t page = std::clamp(w->previewPage, 0, w->pageCount - 1);
   const bool two = w->previewPages == 2;
   double width1, height1, width2 = 0, height2 = 0, combinedWidth, combinedHeight;
   PreviewSize(w, page, &width1, &height1, &width2, &height2, &combinedWidth, &combinedHeight);
-  // A margin of a few pixels keeps the outlines and shadow in the window.
-  const int pad = 6;
+  // A fitted page takes the whole height (or width) of the area.
+  const int pad = 0;
   wrxpreview::Rect r = wrxpreview::Place(combinedWidth, combinedHeight, area.right - area.left - 2 * pad,
                                          area.bottom - area.top - 2 * pad, w->previewZoom, GetDeviceCaps(dc, LOGPIXELSX),
                                          GetDeviceCaps(dc, LOGPIXELSY));

@@ -848,3 +848,48 @@ TEST_F(WrxPrintTest, APrintersOrientationTurnsEverySectionWhenTheHostAsks) {
     for (size_t s = 0; s < 2; ++s) EXPECT_EQ(w->sections[s].orientation == 2, whole) << "section " << s;
   }
 }
+
+// The fitted preview fills the window's height with the page and leaves the
+// rest of the text area white, as the page's own paper is.
+TEST_F(WrxPrintTest, TheFittedPreviewFillsTheHeightOnWhite) {
+  HWND hwnd = Document();
+  WrxWindow* w = GetWrxWindow(hwnd);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_PREVIEW, 0);
+  ASSERT_EQ(w->preview, 1);
+  ASSERT_EQ(w->previewZoom, 0);
+  RECT client;
+  GetClientRect(hwnd, &client);
+  ASSERT_GT(client.right, 100);
+  ASSERT_GT(client.bottom, 100);
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), client.right, -client.bottom, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HDC screen = GetDC(nullptr);
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HDC dc = CreateCompatibleDC(screen);
+  ReleaseDC(nullptr, screen);
+  ASSERT_TRUE(bitmap);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  PatBlt(dc, 0, 0, client.right, client.bottom, BLACKNESS);
+  PaintPreview(w, dc);
+  const auto* px = static_cast<const uint32_t*>(bits);
+  auto at = [&](int x, int y) { return px[size_t(y) * size_t(client.right) + size_t(x)] & 0xFFFFFF; };
+  int top = 0;
+  if (w->previewBar) {
+    RECT bar;
+    GetWindowRect(w->previewBar, &bar);
+    MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&bar), 2);
+    top = std::max<int>(0, bar.bottom);
+  }
+  ASSERT_LT(top + 50, client.bottom);
+  // A letter page is narrower than it is tall: it stands in the middle with
+  // white on both sides, its outline at the area's top edge.
+  ASSERT_GT(client.right, (client.bottom - top) * 85 / 110 + 20) << "a window wider than a page";
+  EXPECT_EQ(at(1, client.bottom - 2), 0xFFFFFFu) << "the surround is white";
+  EXPECT_EQ(at(client.right - 2, top + 1), 0xFFFFFFu) << "the surround is white";
+  EXPECT_EQ(at(client.right / 2, top), 0x000000u) << "the page's outline starts at the area's top";
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(bitmap);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_PREVIEW, 0);
+}
