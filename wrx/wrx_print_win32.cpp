@@ -593,6 +593,19 @@ int InitPrinter(WrxWindow* w) {
   return result;
 }
 
+namespace {
+
+// The pages laid out again on a new paper or printer. The change counts as
+// one to the document, and the next interruptible pass rewraps from the top.
+void RepaginateForPaper(WrxWindow* w) {
+  WrxRepaginate(w->hwnd, 0);
+  w->staleLine = 0;
+  w->paginatedAt = w->modified;
+  ++w->modified;
+}
+
+}  // namespace
+
 int OpenCurPrinter(WrxWindow* w) {
   DeletePrinterDC(w);
   if (!w->printerAvailable) {
@@ -605,8 +618,10 @@ int OpenCurPrinter(WrxWindow* w) {
   const std::string module = DriverModule(w->prnDriver);
   HDC dc = g_wrxPrintHooks.createDC(module.c_str(), w->prnDevice.c_str(), w->prnPort.empty() ? nullptr : w->prnPort.c_str(), dm);
   const bool landscape = dm && (dm->dmFields & DM_ORIENTATION) && dm->dmOrientation == DMORIENT_LANDSCAPE;
-  UnlockMode(w);
-  if (!dc) return WrxErrorBox(w, 46, "OpenCurPrinter");
+  if (!dc) {
+    UnlockMode(w);
+    return WrxErrorBox(w, 46, "OpenCurPrinter");
+  }
   w->prnDC = dc;
   const int rx = std::max(1, GetDeviceCaps(dc, LOGPIXELSX)), ry = std::max(1, GetDeviceCaps(dc, LOGPIXELSY));
   float width = float(GetDeviceCaps(dc, PHYSICALWIDTH)) / float(rx);
@@ -614,9 +629,23 @@ int OpenCurPrinter(WrxWindow* w) {
   const int offX = GetDeviceCaps(dc, PHYSICALOFFSETX), offY = GetDeviceCaps(dc, PHYSICALOFFSETY);
   if (landscape) std::swap(width, height);
   if (width > 0.5f && height > 0.5f) w->paperWidth = width, w->paperHeight = height;
-  // The unprintable edge of the turned sheet: the other pair of sides.
   w->prnOffsetX[landscape] = offX, w->prnOffsetY[landscape] = offY;
+  // The turned sheet's offsets as the driver gives them; a driver that
+  // cannot turn leaves the other pair of sides.
   w->prnOffsetX[!landscape] = offY, w->prnOffsetY[!landscape] = offX;
+  if (dm) {
+    const short orientation = dm->dmOrientation;
+    const DWORD fields = dm->dmFields;
+    dm->dmOrientation = landscape ? DMORIENT_PORTRAIT : DMORIENT_LANDSCAPE;
+    dm->dmFields |= DM_ORIENTATION;
+    if (ResetDCA(dc, dm)) {
+      w->prnOffsetX[!landscape] = GetDeviceCaps(dc, PHYSICALOFFSETX);
+      w->prnOffsetY[!landscape] = GetDeviceCaps(dc, PHYSICALOFFSETY);
+    }
+    dm->dmOrientation = orientation, dm->dmFields = fields;
+    ResetDCA(dc, dm);
+  }
+  UnlockMode(w);
   return 1;
 }
 
@@ -713,7 +742,13 @@ int WrxSetPrinter(HWND hwnd, const char* device, const char* driver, const char*
   if (hadContext || w->arg.printView) {
     if (!OpenCurPrinter(w)) ClosePrinterState(w), OpenCurPrinter(w);
     SetSectionPageSizes(w);
-    if (w->arg.printView && w->open) WrxRepaginate(hwnd, 0);
+    if (w->arg.printView && w->open) {
+      // Another printer may measure the text otherwise: nothing laid out
+      // for the old one stays.
+      RecreateFonts(w, w->dc);
+      for (int32_t k = 0; k < w->lineCount; ++k) w->lines[k]->height = 0, w->lines[k]->pageY = 0;
+      RepaginateForPaper(w);
+    }
   }
   if (w->open) InvalidateRect(hwnd, nullptr, TRUE);
   return w->printerAvailable;
@@ -757,7 +792,7 @@ int WrxSetPaper(HWND hwnd, int paper, int widthTwips, int heightTwips, int orien
   if (!OpenCurPrinter(w)) return 0;
   SetSectionPageSizes(w);
   if (repaint) {
-    if (w->arg.printView) WrxRepaginate(hwnd, 0);
+    if (w->arg.printView) RepaginateForPaper(w);
     InvalidateRect(hwnd, nullptr, TRUE);
   }
   return 1;

@@ -893,3 +893,37 @@ TEST_F(WrxPrintTest, TheFittedPreviewFillsTheHeightOnWhite) {
   DeleteObject(bitmap);
   SendMessageA(hwnd, WM_COMMAND, WRX_CMD_PREVIEW, 0);
 }
+
+// A new printer for a window that shows pages lays them out again and counts
+// as a change to the document; the next interruptible pass starts from the
+// top.
+TEST_F(WrxPrintTest, ANewPrinterForPagesCountsAsAChange) {
+  WrxArgList a = HiddenArgs(WRX_WORDWRAP);
+  a.printView = 1;
+  std::string text;
+  for (int i = 1; i <= 80; ++i) text += "Line " + std::to_string(i) + " of the document.\r";
+  SetArgsText(a, text);
+  HWND hwnd = CreateWrxWindow(&a);
+  ASSERT_NE(hwnd, nullptr);
+  windows_.push_back(hwnd);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  for (const short orientation : {DMORIENT_PORTRAIT, DMORIENT_LANDSCAPE}) {
+    SCOPED_TRACE(orientation);
+    HGLOBAL mode = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DEVMODEA));
+    auto* dm = static_cast<DEVMODEA*>(GlobalLock(mode));
+    dm->dmSize = sizeof(DEVMODEA);
+    dm->dmFields = DM_ORIENTATION | DM_PAPERSIZE;
+    dm->dmOrientation = orientation;
+    dm->dmPaperSize = DMPAPER_LETTER;
+    GlobalUnlock(mode);
+    w->staleLine = w->lineCount;
+    const int32_t before = w->modified;
+    EXPECT_EQ(WrxSetPrinter(hwnd, "Desk printer", "deskjet", "LPT1:", mode), 1);
+    GlobalFree(mode);
+    EXPECT_EQ(w->modified, before + 1);
+    EXPECT_EQ(w->paginatedAt, before);
+    EXPECT_EQ(w->staleLine, 0);
+    EXPECT_GT(w->pageCount, 0);
+    EXPECT_GT(w->lines[0]->height, 0) << "measured again";
+  }
+}
