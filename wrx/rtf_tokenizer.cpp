@@ -1,4 +1,5 @@
 #include "wrx/rtf_tokenizer.h"
+#include "core/text1252.h"
 
 #include <cctype>
 #include <climits>
@@ -10,7 +11,6 @@ namespace {
 // Words are ASCII letters and digits whatever the C library's locale.
 bool IsLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
-int ToLower(int c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
 
 int HexValue(int c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -105,8 +105,8 @@ void Tokenizer::Next(Token& t) {
 void Tokenizer::ReadWord(Token& t, int first) {
   // Words are compared without case: \RTF1 and \B are \rtf1 and \b.
   t.kind = TokenKind::kControl;
-  t.word.assign(1, char(ToLower(first)));
-  while (IsLetter(Peek()) && t.word.size() < 32) t.word.push_back(char(ToLower(data_[pos_++])));
+  t.word.assign(1, char(ToLowerAscii(uint8_t(first))));
+  while (IsLetter(Peek()) && t.word.size() < 32) t.word.push_back(char(ToLowerAscii(data_[pos_++])));
   while (IsLetter(Peek())) ++pos_;  // an overlong word is cut, not split
   // The parameter: digits with an optional sign and decimal point, read as
   // an integer (clamped to 32 bits) and as a double.
