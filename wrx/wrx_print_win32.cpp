@@ -595,13 +595,15 @@ int InitPrinter(WrxWindow* w) {
 
 namespace {
 
-// The pages laid out again on a new paper or printer. The change counts as
-// one to the document, and the next interruptible pass rewraps from the top.
-void RepaginateForPaper(WrxWindow* w) {
+// The pages laid out again on a new paper or printer; the next
+// interruptible pass rewraps from the top. A change the document keeps (a
+// section turned) counts as one; a printer that Windows reports changed
+// leaves an unchanged document unchanged.
+void RepaginateForPaper(WrxWindow* w, bool documentChanged) {
   WrxRepaginate(w->hwnd, 0);
   w->staleLine = 0;
-  w->paginatedAt = w->modified;
-  ++w->modified;
+  w->paginatedAt = w->modified - 1;
+  if (documentChanged) w->paginatedAt = w->modified++;
 }
 
 }  // namespace
@@ -706,6 +708,7 @@ int WrxSetPrinter(HWND hwnd, const char* device, const char* driver, const char*
     return 0;
   }
   const bool hadContext = w->prnDC != nullptr;
+  bool turned = false;  // a section's orientation changed
   ClosePrinterState(w);
   if (device && *device && driver && *driver && port && *port) {
     w->prnDevice = device, w->prnDriver = driver, w->prnPort = port;
@@ -737,7 +740,10 @@ int WrxSetPrinter(HWND hwnd, const char* device, const char* driver, const char*
   if (w->printerAvailable) {
     TakePaperFromMode(w);
     if ((w->flags & WRXF_ONEORIENTATION) && w->paperOrientation)
-      for (auto& section : w->sections) section.orientation = w->paperOrientation;
+      for (auto& section : w->sections) {
+        turned |= section.orientation != w->paperOrientation;
+        section.orientation = w->paperOrientation;
+      }
   }
   if (hadContext || w->arg.printView) {
     if (!OpenCurPrinter(w)) ClosePrinterState(w), OpenCurPrinter(w);
@@ -747,7 +753,7 @@ int WrxSetPrinter(HWND hwnd, const char* device, const char* driver, const char*
       // for the old one stays.
       RecreateFonts(w, w->dc);
       for (int32_t k = 0; k < w->lineCount; ++k) w->lines[k]->height = 0, w->lines[k]->pageY = 0;
-      RepaginateForPaper(w);
+      RepaginateForPaper(w, turned);
     }
   }
   if (w->open) InvalidateRect(hwnd, nullptr, TRUE);
@@ -792,7 +798,7 @@ int WrxSetPaper(HWND hwnd, int paper, int widthTwips, int heightTwips, int orien
   if (!OpenCurPrinter(w)) return 0;
   SetSectionPageSizes(w);
   if (repaint) {
-    if (w->arg.printView) RepaginateForPaper(w);
+    if (w->arg.printView) RepaginateForPaper(w, true);
     InvalidateRect(hwnd, nullptr, TRUE);
   }
   return 1;

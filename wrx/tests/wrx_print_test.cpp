@@ -894,10 +894,12 @@ TEST_F(WrxPrintTest, TheFittedPreviewFillsTheHeightOnWhite) {
   SendMessageA(hwnd, WM_COMMAND, WRX_CMD_PREVIEW, 0);
 }
 
-// A new printer for a window that shows pages lays them out again and counts
-// as a change to the document; the next interruptible pass starts from the
-// top.
-TEST_F(WrxPrintTest, ANewPrinterForPagesCountsAsAChange) {
+// A new printer for a window that shows pages lays them out again, and the
+// next interruptible pass rewraps from the top. It counts as a change to the
+// document only when it turns the document's sections (the host asked for
+// one orientation throughout); a printer Windows reports changed leaves an
+// unchanged document unchanged.
+TEST_F(WrxPrintTest, ANewPrinterLaysThePagesOutAgain) {
   WrxArgList a = HiddenArgs(WRX_WORDWRAP);
   a.printView = 1;
   std::string text;
@@ -907,21 +909,28 @@ TEST_F(WrxPrintTest, ANewPrinterForPagesCountsAsAChange) {
   ASSERT_NE(hwnd, nullptr);
   windows_.push_back(hwnd);
   WrxWindow* w = GetWrxWindow(hwnd);
-  for (const short orientation : {DMORIENT_PORTRAIT, DMORIENT_LANDSCAPE}) {
-    SCOPED_TRACE(orientation);
+  SetWrxFlags(hwnd, WRXF_ONEORIENTATION);
+  struct Case {
+    short orientation;
+    int32_t counted;  // added to the modification count
+  };
+  const Case cases[] = {{DMORIENT_PORTRAIT, 0}, {DMORIENT_LANDSCAPE, 1}, {DMORIENT_LANDSCAPE, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.orientation);
     HGLOBAL mode = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DEVMODEA));
     auto* dm = static_cast<DEVMODEA*>(GlobalLock(mode));
     dm->dmSize = sizeof(DEVMODEA);
     dm->dmFields = DM_ORIENTATION | DM_PAPERSIZE;
-    dm->dmOrientation = orientation;
+    dm->dmOrientation = c.orientation;
     dm->dmPaperSize = DMPAPER_LETTER;
     GlobalUnlock(mode);
     w->staleLine = w->lineCount;
+    w->paginatedAt = w->modified;
     const int32_t before = w->modified;
     EXPECT_EQ(WrxSetPrinter(hwnd, "Desk printer", "deskjet", "LPT1:", mode), 1);
     GlobalFree(mode);
-    EXPECT_EQ(w->modified, before + 1);
-    EXPECT_EQ(w->paginatedAt, before);
+    EXPECT_EQ(w->modified, before + c.counted);
+    EXPECT_NE(w->paginatedAt, w->modified) << "the next pass rewraps";
     EXPECT_EQ(w->staleLine, 0);
     EXPECT_GT(w->pageCount, 0);
     EXPECT_GT(w->lines[0]->height, 0) << "measured again";
