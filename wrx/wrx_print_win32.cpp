@@ -308,6 +308,12 @@ int BeginPreview(WrxWindow* w) {
   if (!w->printerAvailable || !OpenCurPrinter(w) || !w->prnDC) return 0;
   w->previewSavedPrintView = w->arg.printView;
   w->previewSavedPageMode = w->arg.pageMode;
+  // The pages as paper gets them: footnote text the view shows is no text
+  // of the page, and a view fitted to the window would wrap to the window.
+  w->previewSavedFitted = w->arg.pageViewOption;
+  w->previewSavedFootnotes = w->footnoteShown;
+  w->arg.pageViewOption = 0;
+  if (w->previewSavedFootnotes) ShowFootnotesForPrint(w, 0);
   if (!w->arg.wordWrap) {
     // Lines without word wrap show as plain printing cuts them.
     SetSectionPageSizes(w);
@@ -350,6 +356,8 @@ void EndPreview(WrxWindow* w) {
   w->previewHidToolbar = 0;
   w->arg.printView = w->previewSavedPrintView;
   w->arg.pageMode = w->previewSavedPageMode;
+  w->arg.pageViewOption = w->previewSavedFitted;
+  if (w->previewSavedFootnotes) ShowFootnotesForPrint(w, 1);
   if (!w->arg.wordWrap) {
     // Lines without word wrap have no pages outside the preview.
     w->plainPageStarts.clear();
@@ -357,8 +365,10 @@ void EndPreview(WrxWindow* w) {
     w->pageCount = 0;
   } else if (!w->arg.printView) {
     WrxRepaginate(w->hwnd, 0);
-  } else if (!HdrFtrOnPages(w)) {
-    Repaginate(w, 0, 0, 0, 0);  // the view's body starts at the top margin again
+  } else if (!HdrFtrOnPages(w) || w->previewSavedFitted || w->previewSavedFootnotes) {
+    // The view's body starts at the top margin again, wrapped as the view
+    // wraps it.
+    Repaginate(w, 0, 0, 0, 0);
   }
   w->textFrameCount = 0;
   w->framesStale = 1;

@@ -936,3 +936,52 @@ TEST_F(WrxPrintTest, ANewPrinterLaysThePagesOutAgain) {
     EXPECT_GT(w->lines[0]->height, 0) << "measured again";
   }
 }
+
+// The preview shows the pages paper gets, whatever the view shows: a view
+// fitted to a narrow window does not wrap the preview's lines, and footnote
+// text shown in the view is not on its pages. Leaving it, the view is as it
+// was.
+TEST_F(WrxPrintTest, ThePreviewShowsThePagesPaperGets) {
+  const std::string sentence = "Opening paragraph of the quarterly letter to everyone.";
+  WrxArgList a = HiddenArgs(WRX_WORDWRAP);
+  a.printView = a.pageMode = a.pageViewOption = 1;
+  SetArgsText(a, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 " + sentence +
+                     "\\par Body before the note{\\footnote \\pard\\plain\\fs20 Footnote words here.}"
+                     " and after it.\\par}");
+  HWND hwnd = CreateWrxWindow(&a);
+  ASSERT_NE(hwnd, nullptr);
+  windows_.push_back(hwnd);
+  HGLOBAL mode = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DEVMODEA));
+  auto* dm = static_cast<DEVMODEA*>(GlobalLock(mode));
+  dm->dmSize = sizeof(DEVMODEA);
+  dm->dmFields = DM_ORIENTATION | DM_PAPERSIZE;
+  dm->dmOrientation = DMORIENT_PORTRAIT;
+  dm->dmPaperSize = DMPAPER_LETTER;
+  GlobalUnlock(mode);
+  ASSERT_EQ(WrxSetPrinter(hwnd, "Desk printer", "deskjet", "LPT1:", mode), 1);
+  GlobalFree(mode);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  ShowWindow(hwnd, SW_SHOW);
+  MoveWindow(hwnd, 0, 0, 160, 400, TRUE);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_FOOTNOTEVIEW, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_REPAGINATE, 0);
+  ASSERT_EQ(w->footnoteShown, 1);
+  ASSERT_EQ(w->arg.pageViewOption, 1);
+  auto whole = [&] {
+    for (int32_t k = 0; k < w->lineCount; ++k)
+      if (LineText(hwnd, k).find(sentence) != std::string::npos) return true;
+    return false;
+  };
+  ASSERT_FALSE(whole()) << "the view wraps to the narrow window";
+  const int32_t lines = w->lineCount;
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_PREVIEW, 0);
+  ASSERT_EQ(w->preview, 1);
+  EXPECT_TRUE(whole()) << "the preview's lines are the paper's";
+  EXPECT_EQ(w->footnoteShown, 0) << "footnote text is no text of the page";
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_PREVIEW, 0);
+  ASSERT_EQ(w->preview, 0);
+  EXPECT_EQ(w->footnoteShown, 1);
+  EXPECT_EQ(w->arg.pageViewOption, 1);
+  EXPECT_FALSE(whole()) << "the view wraps to its window again";
+  EXPECT_EQ(w->lineCount, lines);
+}
