@@ -35,12 +35,13 @@ void Tokenizer::Next(Token& t) {
   t.fromHex = false;
   t.binaryOffset = t.binaryLength = 0;
   t.real = 0;
-  if (wordFollows_) {
+  if (wordFollows_ && IsLetter(Peek())) {
     // Letters right after a parameter are the next control word.
     wordFollows_ = false;
     ReadWord(t, data_[pos_++]);
     return;
   }
+  wordFollows_ = false;
   for (;;) {
     const int c = Peek();
     if (c < 0) return;  // kEnd
@@ -147,6 +148,7 @@ void Tokenizer::ReadWord(Token& t, int first) {
   if (t.word == "bin" && t.hasParam) {
     // Exactly N bytes of data follow: they are not RTF.
     const size_t n = t.param > 0 ? size_t(t.param) : 0;
+    wordFollows_ = false;  // the letters are data
     t.kind = TokenKind::kBinary;
     t.binaryOffset = pos_;
     t.binaryLength = n < size_ - pos_ ? n : size_ - pos_;

@@ -50,6 +50,8 @@ TEST(RtfTokenizerTest, WordsParametersHexAndBinaryData) {
       {"\\bin3 {}\\x", "<bin 3>'x'"},
       {"\\bin100 ab", "<bin 2>"},
       {"\\bin0 x", "<bin 0>'x'"},
+      {"{\\bin2ab}", "{<bin 2>}"},
+      {"\\bin3ab", "<bin 2>"},
       {"}", "!"},
       // 49 groups open at most; the next brace is refused.
       {std::string(49, '{'), std::string(49, '{')},
