@@ -1,4 +1,5 @@
 #include "wrx/rtf_tokenizer.h"
+#include "core/text1252.h"
 
 #include <cctype>
 #include <climits>
@@ -33,13 +34,21 @@ void Tokenizer::Next(Token& t) {
   t.byte = 0;
   t.fromHex = false;
   t.binaryOffset = t.binaryLength = 0;
+  t.real = 0;
+  if (wordFollows_ && IsLetter(Peek())) {
+    // Letters right after a parameter are the next control word.
+    wordFollows_ = false;
+    ReadWord(t, data_[pos_++]);
+    return;
+  }
+  wordFollows_ = false;
   for (;;) {
     const int c = Peek();
     if (c < 0) return;  // kEnd
     ++pos_;
     if (c == '\r' || c == '\n' || c == 0) continue;  // line ends carry nothing in RTF
     if (c == '{') {
-      if (depth_ >= kMaxGroups) {
+      if (depth_ >= kMaxGroups - 1) {
         t.kind = TokenKind::kError;
         return;
       }
@@ -89,35 +98,61 @@ void Tokenizer::Next(Token& t) {
         t.word.assign(1, char(d));
       return;
     }
-    t.kind = TokenKind::kControl;
-    t.word.assign(1, char(d));
-    while (IsLetter(Peek()) && t.word.size() < 32) t.word.push_back(char(data_[pos_++]));
-    while (IsLetter(Peek())) ++pos_;  // an overlong word is cut, not split
-    bool negative = false;
-    if (Peek() == '-') {
-      negative = true;
-      ++pos_;
-    }
-    if (IsDigit(Peek())) {
-      long long value = 0;
-      while (IsDigit(Peek())) {
-        if (value < 10'000'000'000LL) value = value * 10 + (data_[pos_] - '0');
-        ++pos_;
-      }
-      if (negative) value = -value;
-      t.hasParam = true;
-      t.param = value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : int32_t(value);
-    }
-    if (Peek() == ' ') ++pos_;  // the delimiting blank belongs to the word
-    if (t.word == "bin" && t.hasParam) {
-      // Exactly N bytes of data follow: they are not RTF.
-      const size_t n = t.param > 0 ? size_t(t.param) : 0;
-      t.kind = TokenKind::kBinary;
-      t.binaryOffset = pos_;
-      t.binaryLength = n < size_ - pos_ ? n : size_ - pos_;
-      pos_ += t.binaryLength;
-    }
+    ReadWord(t, d);
     return;
+  }
+}
+
+void Tokenizer::ReadWord(Token& t, int first) {
+  // Words are compared without case: \RTF1 and \B are \rtf1 and \b.
+  t.kind = TokenKind::kControl;
+  t.word.assign(1, char(ToLowerAscii(uint8_t(first))));
+  while (IsLetter(Peek()) && t.word.size() < 32) t.word.push_back(char(ToLowerAscii(data_[pos_++])));
+  while (IsLetter(Peek())) ++pos_;  // an overlong word is cut, not split
+  // The parameter: digits with an optional sign and decimal point, read as
+  // an integer (clamped to 32 bits) and as a double.
+  bool negative = false;
+  if (Peek() == '-') {
+    negative = true;
+    ++pos_;
+  }
+  long long whole = 0;
+  double real = 0, scale = 1;
+  bool digits = false, point = false;
+  for (;;) {
+    const int c = Peek();
+    if (IsDigit(c)) {
+      digits = true;
+      if (point) {
+        scale /= 10;
+        real += (c - '0') * scale;
+      } else {
+        if (whole < 10'000'000'000LL) whole = whole * 10 + (c - '0');
+        real = real * 10 + (c - '0');
+      }
+    } else if (c == '.' && !point && (digits || (pos_ + 1 < size_ && IsDigit(data_[pos_ + 1])))) {
+      point = true;
+    } else {
+      break;
+    }
+    ++pos_;
+  }
+  if (digits) {
+    if (negative) whole = -whole, real = -real;
+    t.hasParam = true;
+    t.param = whole > INT32_MAX ? INT32_MAX : whole < INT32_MIN ? INT32_MIN : int32_t(whole);
+    t.real = real;
+    if (IsLetter(Peek())) wordFollows_ = true;
+  }
+  if (Peek() == ' ') ++pos_;  // the delimiting blank belongs to the word
+  if (t.word == "bin" && t.hasParam) {
+    // Exactly N bytes of data follow: they are not RTF.
+    const size_t n = t.param > 0 ? size_t(t.param) : 0;
+    wordFollows_ = false;  // the letters are data
+    t.kind = TokenKind::kBinary;
+    t.binaryOffset = pos_;
+    t.binaryLength = n < size_ - pos_ ? n : size_ - pos_;
+    pos_ += t.binaryLength;
   }
 }
 

@@ -1,7 +1,8 @@
 // The RTF reader's input layer, portable: bytes in, words out. It keeps the
-// push-back stack of the reader, the group nesting (at most 50 open groups)
-// and turns hex pairs and \bin data into what they stand for. Numeric
-// parameters are clamped to 32 bits.
+// push-back stack of the reader, the group nesting (a table of 50 entries,
+// the first for the state outside every group: at most 49 open groups) and
+// turns hex pairs and \bin data into what they stand for. Control words come
+// in lower case; numeric parameters are clamped to 32 bits.
 #pragma once
 
 #include <cstddef>
@@ -26,6 +27,7 @@ struct Token {
   std::string word;  // control word or symbol, without the backslash
   bool hasParam = false;
   int32_t param = 0;
+  double real = 0;  // the parameter with its decimal places (\sl1.5: 1.5)
   uint8_t byte = 0;                           // kText
   bool fromHex = false;                       // kText from \'hh
   size_t binaryOffset = 0, binaryLength = 0;  // kBinary: where the bytes lie in the input
@@ -56,10 +58,13 @@ class Tokenizer {
 
  private:
   int Peek() const { return pos_ < size_ ? data_[pos_] : -1; }
+  // A control word from its first letter on, with its parameter.
+  void ReadWord(Token& t, int first);
   const uint8_t* data_;
   size_t size_;
   size_t pos_ = 0;
   int depth_ = 0;
+  bool wordFollows_ = false;  // letters followed the last parameter
   std::vector<Token> pushed_;
 };
 

@@ -381,7 +381,7 @@ struct WrxWindow {
   // The preview: pages shown (1 or 2), zoom (0 fitted), the page shown first,
   // its bar and the view it replaced; reopen after a print started from it.
   int32_t previewPages, previewZoom, previewPage, previewReopen;
-  int32_t previewSavedPrintView, previewSavedPageMode;
+  int32_t previewSavedPrintView, previewSavedPageMode, previewSavedFitted, previewSavedFootnotes;
   int32_t previewAddedHScroll;  // the horizontal bar is shown for the preview only
   int32_t previewHidToolbar;    // the format toolbar is hidden for the preview
   // A preview of lines without word wrap: where each page starts (line,

@@ -381,8 +381,8 @@ int WrxRead(WrxWindow* w, const char* fileName) {
 
   wrxfmt::WrxFileInfo info;
   const bool native = wrxfmt::ReadFileInfo(doc.data, doc.size, info);
-  // RTF first, then the native format, else plain text.
-  if (!native && doc.size >= 5 && memcmp(doc.data, "{\\rtf", 5) == 0 &&
+  // RTF first (its word in any case), then the native format, else plain text.
+  if (!native && doc.size >= 5 && SameTextN1252(reinterpret_cast<const char*>(doc.data), "{\\rtf", 5) &&
       RtfRead(w, fromFile ? 0 : 1, doc.data, doc.size)) {
     w->plainText = 0;
     TakeDevModePaper(w);

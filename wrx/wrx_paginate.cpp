@@ -147,6 +147,13 @@ void SetRowHeights(WrxWindow* w, std::vector<wrxpage::PageLine>& lines) {
   store();
 }
 
+void LimitMargins(float& first, float& second, float page) {
+  const float room = page - 1.0f;
+  if (first + second <= room) return;
+  second = room - first;
+  if (second < 0) first = std::max(0.0f, first + second), second = 0;
+}
+
 }  // namespace
 
 const WrxPaginateHooks kDefaultPaginateHooks = {NoChunkObserver};
@@ -161,6 +168,11 @@ int SetSectionPageSizes(WrxWindow* w) {
     const bool landscape = w->sections[i].orientation == 2;  // 1 (or 0 from old records) upright
     p.pageHeight = landscape ? w->paperWidth : w->paperHeight;
     p.pageWidth = landscape ? w->paperHeight : w->paperWidth;
+    // Margins that leave less than an inch of text are cut: the right (or
+    // bottom) one first, then the left (or top).
+    WrxSection& s = w->sections[i];
+    LimitMargins(s.leftMargin, s.rightMargin, p.pageWidth);
+    LimitMargins(s.topMargin, s.bottomMargin, p.pageHeight);
   }
   return 1;
 }

@@ -332,6 +332,12 @@ int BeginPreview(WrxWindow* w) {
   if (!w->printerAvailable || !OpenCurPrinter(w) || !w->prnDC) return 0;
   w->previewSavedPrintView = w->arg.printView;
   w->previewSavedPageMode = w->arg.pageMode;
+  // The pages as paper gets them: footnote text the view shows is no text
+  // of the page, and a view fitted to the window would wrap to the window.
+  w->previewSavedFitted = w->arg.pageViewOption;
+  w->previewSavedFootnotes = w->footnoteShown;
+  w->arg.pageViewOption = 0;
+  if (w->previewSavedFootnotes) ShowFootnotesForPrint(w, 0);
   if (!w->arg.wordWrap) {
     // Lines without word wrap show as plain printing cuts them.
     SetSectionPageSizes(w);
@@ -374,6 +380,8 @@ void EndPreview(WrxWindow* w) {
   w->previewHidToolbar = 0;
   w->arg.printView = w->previewSavedPrintView;
   w->arg.pageMode = w->previewSavedPageMode;
+  w->arg.pageViewOption = w->previewSavedFitted;
+  if (w->previewSavedFootnotes) ShowFootnotesForPrint(w, 1);
   if (!w->arg.wordWrap) {
     // Lines without word wrap have no pages outside the preview.
     w->plainPageStarts.clear();
@@ -381,8 +389,10 @@ void EndPreview(WrxWindow* w) {
     w->pageCount = 0;
   } else if (!w->arg.printView) {
     WrxRepaginate(w->hwnd, 0);
-  } else if (!HdrFtrOnPages(w)) {
-    Repaginate(w, 0, 0, 0, 0);  // the view's body starts at the top margin again
+  } else if (!HdrFtrOnPages(w) || w->previewSavedFitted || w->previewSavedFootnotes) {
+    // The view's body starts at the top margin again, wrapped as the view
+    // wraps it.
+    Repaginate(w, 0, 0, 0, 0);
   }
   w->textFrameCount = 0;
   w->framesStale = 1;
@@ -488,14 +498,15 @@ void PaintPreview(WrxWindow* w, HDC dc) {
   }
   const int top = std::max<int>(0, int(bar.bottom));
   RECT area{client.left, top, client.right, client.bottom};
-  FillRect(dc, &area, GetSysColorBrush(COLOR_APPWORKSPACE));
+  // Around and between the pages the area is white, as paper is.
+  FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   if (w->pageCount <= 0 || area.bottom - area.top < 8) return;
   const int32_t page = std::clamp(w->previewPage, 0, w->pageCount - 1);
   const bool two = w->previewPages == 2;
   double width1, height1, width2 = 0, height2 = 0, combinedWidth, combinedHeight;
   PreviewSize(w, page, &width1, &height1, &width2, &height2, &combinedWidth, &combinedHeight);
-  // A margin of a few pixels keeps the outlines and shadow in the window.
-  const int pad = 6;
+  // A fitted page takes the whole height (or width) of the area.
+  const int pad = 0;
   wrxpreview::Rect r = wrxpreview::Place(combinedWidth, combinedHeight, area.right - area.left - 2 * pad,
                                          area.bottom - area.top - 2 * pad, w->previewZoom, GetDeviceCaps(dc, LOGPIXELSX),
                                          GetDeviceCaps(dc, LOGPIXELSY));
@@ -650,6 +661,21 @@ int InitPrinter(WrxWindow* w) {
   return result;
 }
 
+namespace {
+
+// The pages laid out again on a new paper or printer; the next
+// interruptible pass rewraps from the top. A change the document keeps (a
+// section turned) counts as one; a printer that Windows reports changed
+// leaves an unchanged document unchanged.
+void RepaginateForPaper(WrxWindow* w, bool documentChanged) {
+  WrxRepaginate(w->hwnd, 0);
+  w->staleLine = 0;
+  w->paginatedAt = w->modified - 1;
+  if (documentChanged) w->paginatedAt = w->modified++;
+}
+
+}  // namespace
+
 int OpenCurPrinter(WrxWindow* w) {
   DeletePrinterDC(w);
   if (!w->printerAvailable) {
@@ -662,8 +688,10 @@ int OpenCurPrinter(WrxWindow* w) {
   const std::string module = DriverModule(w->prnDriver);
   HDC dc = g_wrxPrintHooks.createDC(module.c_str(), w->prnDevice.c_str(), w->prnPort.empty() ? nullptr : w->prnPort.c_str(), dm);
   const bool landscape = dm && (dm->dmFields & DM_ORIENTATION) && dm->dmOrientation == DMORIENT_LANDSCAPE;
-  UnlockMode(w);
-  if (!dc) return WrxErrorBox(w, 46, "OpenCurPrinter");
+  if (!dc) {
+    UnlockMode(w);
+    return WrxErrorBox(w, 46, "OpenCurPrinter");
+  }
   w->prnDC = dc;
   const int rx = std::max(1, GetDeviceCaps(dc, LOGPIXELSX)), ry = std::max(1, GetDeviceCaps(dc, LOGPIXELSY));
   float width = float(GetDeviceCaps(dc, PHYSICALWIDTH)) / float(rx);
@@ -671,9 +699,23 @@ int OpenCurPrinter(WrxWindow* w) {
   const int offX = GetDeviceCaps(dc, PHYSICALOFFSETX), offY = GetDeviceCaps(dc, PHYSICALOFFSETY);
   if (landscape) std::swap(width, height);
   if (width > 0.5f && height > 0.5f) w->paperWidth = width, w->paperHeight = height;
-  // The unprintable edge of the turned sheet: the other pair of sides.
   w->prnOffsetX[landscape] = offX, w->prnOffsetY[landscape] = offY;
+  // The turned sheet's offsets as the driver gives them; a driver that
+  // cannot turn leaves the other pair of sides.
   w->prnOffsetX[!landscape] = offY, w->prnOffsetY[!landscape] = offX;
+  if (dm) {
+    const short orientation = dm->dmOrientation;
+    const DWORD fields = dm->dmFields;
+    dm->dmOrientation = landscape ? DMORIENT_PORTRAIT : DMORIENT_LANDSCAPE;
+    dm->dmFields |= DM_ORIENTATION;
+    if (ResetDCA(dc, dm)) {
+      w->prnOffsetX[!landscape] = GetDeviceCaps(dc, PHYSICALOFFSETX);
+      w->prnOffsetY[!landscape] = GetDeviceCaps(dc, PHYSICALOFFSETY);
+    }
+    dm->dmOrientation = orientation, dm->dmFields = fields;
+    ResetDCA(dc, dm);
+  }
+  UnlockMode(w);
   return 1;
 }
 
@@ -745,6 +787,7 @@ int WrxSetPrinter(HWND hwnd, const char* device, const char* driver, const char*
     return 0;
   }
   const bool hadContext = w->prnDC != nullptr;
+  bool turned = false;  // a section's orientation changed
   ClosePrinterState(w);
   if (device && *device && driver && *driver && port && *port) {
     w->prnDevice = device, w->prnDriver = driver, w->prnPort = port;
@@ -775,12 +818,22 @@ int WrxSetPrinter(HWND hwnd, const char* device, const char* driver, const char*
   }
   if (w->printerAvailable) {
     TakePaperFromMode(w);
-    if ((w->flags & WRXF_ONEORIENTATION) && w->paperOrientation) SetSectionsOrientation(w, w->paperOrientation);
+    if ((w->flags & WRXF_ONEORIENTATION) && w->paperOrientation)
+      for (auto& section : w->sections) {
+        turned |= section.orientation != w->paperOrientation;
+        section.orientation = w->paperOrientation;
+      }
   }
   if (hadContext || w->arg.printView) {
     if (!OpenCurPrinter(w)) ClosePrinterState(w), OpenCurPrinter(w);
     SetSectionPageSizes(w);
-    if (w->arg.printView && w->open) WrxRepaginate(hwnd, 0);
+    if (w->arg.printView && w->open) {
+      // Another printer may measure the text otherwise: nothing laid out
+      // for the old one stays.
+      RecreateFonts(w, w->dc);
+      for (int32_t k = 0; k < w->lineCount; ++k) w->lines[k]->height = 0, w->lines[k]->pageY = 0;
+      RepaginateForPaper(w, turned);
+    }
   }
   if (w->open) InvalidateRect(hwnd, nullptr, TRUE);
   return w->printerAvailable;
@@ -824,7 +877,7 @@ int WrxSetPaper(HWND hwnd, int paper, int widthTwips, int heightTwips, int orien
   if (!OpenCurPrinter(w)) return 0;
   SetSectionPageSizes(w);
   if (repaint) {
-    if (w->arg.printView) WrxRepaginate(hwnd, 0);
+    if (w->arg.printView) RepaginateForPaper(w, true);
     InvalidateRect(hwnd, nullptr, TRUE);
   }
   return 1;

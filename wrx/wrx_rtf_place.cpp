@@ -170,8 +170,8 @@ int32_t MakeObjectFrame(WrxWindow* w, const DrawObject& o) {
 int PlaceLines(WrxWindow* w, int32_t line, std::vector<Paragraph>& paragraphs, const std::vector<DrawObject>& objects) {
   const int32_t count = int32_t(paragraphs.size());
   if (count == 0) return 1;
-  if (!ExpandLineArray(w, w->lineCount + count)) return WrxErrorBox(w, 86, "RtfRead");
-  if (!ShiftLines(w, line, count, 'B')) return WrxErrorBox(w, 86, "RtfRead");
+  if (!ExpandLineArray(w, w->lineCount + count)) return WrxErrorBox(w, 86, nullptr);
+  if (!ShiftLines(w, line, count, 'B')) return WrxErrorBox(w, 86, nullptr);
   int32_t frame = 0;
   for (int32_t k = 0; k < count; ++k) {
     Paragraph& p = paragraphs[size_t(k)];

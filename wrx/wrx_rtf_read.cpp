@@ -43,7 +43,7 @@ bool Reader::Read() {
         // Missing braces: what was read stays; the end of a table,
         // style sheet, field or picture is told.
         if (Top().dest != GroupState::kText && Top().dest != GroupState::kSkip) {
-          WrxErrorBox(w_, 39, "RtfRead");
+          WrxErrorBox(w_, 39, nullptr);
           Trace(t);
         }
         Finish();
@@ -88,7 +88,7 @@ bool Reader::Read() {
       case rtf::TokenKind::kControl:
         Control(t);
         if (aborted_) {
-          WrxErrorBox(w_, 124, "RtfRead");
+          WrxErrorBox(w_, 124, nullptr);
           Trace(t);
           Finish();
           return true;

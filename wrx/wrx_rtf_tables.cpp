@@ -41,7 +41,7 @@ int32_t RtfTables::StartRow(const wrxfmt::WrxRowRecord* model) {
 int32_t RtfTables::AddCell(int32_t rightEdge) {
   const int32_t cell = NewCellSlot(w_, 0);
   if (cell < 0) {
-    WrxErrorBox(w_, 101, "RtfRead");
+    WrxErrorBox(w_, 101, nullptr);
     failed_ = true;
     return 0;
   }
@@ -87,7 +87,7 @@ bool RtfTables::Word(const std::string& word, bool hasParam, int32_t param) {
   if (word == "cellx") {
     if (!row_) {
       if (!havePending_) {
-        if (!failed_) WrxErrorBox(w_, 6, "RtfRead");
+        if (!failed_) WrxErrorBox(w_, 6, nullptr);
         failed_ = true;
         return true;
       }

@@ -52,6 +52,21 @@ const WordRow kWords[] = {
     {"latentstyles", W_SKIPDEST},
     {"datastore", W_SKIPDEST},
     {"generator", W_SKIPDEST},
+    // Destinations written without \*: their text is a name or an entry,
+    // never the document's.
+    {"bkmkstart", W_SKIPDEST},
+    {"bkmkend", W_SKIPDEST},
+    {"xe", W_SKIPDEST},
+    {"tc", W_SKIPDEST},
+    {"txe", W_SKIPDEST},
+    {"rxe", W_SKIPDEST},
+    {"atnid", W_SKIPDEST},
+    {"atnauthor", W_SKIPDEST},
+    {"annotation", W_SKIPDEST},
+    {"atrfstart", W_SKIPDEST},
+    {"atrfend", W_SKIPDEST},
+    {"template", W_SKIPDEST},
+    {"nextfile", W_SKIPDEST},
     {"footnote", W_FOOTNOTE},
     {"chftn", W_CHFTN},
     {"*", W_IGNORABLE},
@@ -449,7 +464,7 @@ void Reader::TextWord(GroupState& g, Word word, const rtf::Token& t) {
       if (insert_) {
         EndParagraph(w_->paraEnd);
       } else if (sections.size() >= kMaxReadSections) {
-        if (!sectionsFull_) WrxErrorBox(w_, 128, "RtfRead");
+        if (!sectionsFull_) WrxErrorBox(w_, 128, nullptr);
         sectionsFull_ = true;
         EndParagraph(w_->paraEnd);
       } else {

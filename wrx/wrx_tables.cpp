@@ -33,6 +33,20 @@ int32_t TextWidthTwips(WrxWindow* w, int32_t line) {
   return std::max(1, MulDiv(px, 1440, std::max(1, DeviceResX(w))));
 }
 
+// The window's text width: that of the first line outside tables and
+// frames, or, when every line is in one, that of a new line after the last.
+int32_t WindowTextWidthTwips(WrxWindow* w) {
+  for (int32_t k = 0; k < w->lineCount; ++k)
+    if (w->lines[k]->cell <= 0 && w->lines[k]->frame <= 0) return TextWidthTwips(w, k);
+  WrxLine* last = w->lineCount > 0 ? w->lines[w->lineCount - 1] : nullptr;
+  if (!last) return TextWidthTwips(w, 0);
+  const int32_t cell = last->cell, frame = last->frame;
+  last->cell = last->frame = 0;
+  const int32_t width = TextWidthTwips(w, w->lineCount - 1);
+  last->cell = cell, last->frame = frame;
+  return width;
+}
+
 }  // namespace
 
 bool TableRowValid(const WrxWindow* w, int32_t row) {
@@ -336,10 +350,9 @@ int WrxSplitCell(WrxWindow* w) {
   if (added < 0) return 0;
   WrxCell& a = w->cells[size_t(cell)];
   WrxCell copy = a;
-  // The new cell takes what halving leaves, so the row keeps its width.
-  const int32_t half = a.width / 2;
-  copy.width = a.width - half;
-  a.width = half;
+  // Two equal halves; an odd twip is dropped.
+  a.width /= 2;
+  copy.width = a.width;
   copy.x = a.x + a.width;
   copy.previous = cell;
   copy.next = a.next;
@@ -478,7 +491,8 @@ int MeasureCellText(WrxWindow* w, int32_t cell, int32_t* minimum, int32_t* maxim
     for (int32_t c = 0; c < l->length; ++c) {
       const uint8_t ch = uint8_t(l->text[c]);
       const WrxFont& f = w->fonts[GetCharFont(w, i, c)];
-      if (ch == w->paraEnd || ch == w->cellEnd || ch == WRX_ROWEND) {
+      // A line break ends a run as a paragraph's end does.
+      if (ch == w->paraEnd || ch == w->cellEnd || ch == WRX_ROWEND || ch == WRX_LINEBREAK) {
         widestWord = std::max(widestWord, word), widestRun = std::max(widestRun, run);
         word = run = 0;
         continue;
@@ -577,7 +591,7 @@ int FitTableColumns(WrxWindow* w, int32_t availableDefault) {
 int WrxFitTableColumns(HWND hwnd) {
   WrxWindow* w = GetWrxWindow(hwnd);
   if (!w) return 0;
-  return FitTableColumns(w, TextWidthTwips(w, 0));
+  return FitTableColumns(w, WindowTextWidthTwips(w));
 }
 
 int CheckTableStructure(WrxWindow* w) { return RepairTables(w, false); }

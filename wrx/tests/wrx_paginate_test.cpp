@@ -118,7 +118,6 @@ HWND g_typeInto = nullptr;
 void TypeDuringPass(WrxWindow*, int32_t) {
   if (++g_chunks == 2) PostMessageA(g_typeInto, WM_CHAR, 'x', 0);
 }
-
 }  // namespace
 
 TEST_F(WrxPaginateTest, PageCountsAndFirstLinesFollowTheLineHeights) {
@@ -1174,7 +1173,6 @@ LRESULT CALLBACK CountPaints(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_PAINT) ++g_paints;
   return CallWindowProcA(g_controlProc, hwnd, msg, wp, lp);
 }
-
 }  // namespace
 
 // A text box whose text is shorter than its least height, shown in a
@@ -1490,7 +1488,6 @@ int HeaderFrames(WrxWindow* w, int32_t page) {
              (w->paras[size_t(w->lines[fr.firstLine]->para)].flags & PF_HEADER);
   return count;
 }
-
 }  // namespace
 
 // A text box placed by its paragraph goes down with it when lines are
@@ -1717,3 +1714,39 @@ TEST_F(WrxPaginateTest, AFooterTypedOnTwoLinesIsTwoLinesHigh) {
     EXPECT_EQ(CalcLineY(w, footer + 1), top + kLine) << c.name;
   }
 }
+
+namespace {
+
+class WrxPaperTest : public WrxPaginateTest {};
+
+// Margins that leave less than an inch of the page are cut to leave one:
+// the second of the pair first, then the first.
+TEST_F(WrxPaperTest, MarginsThatDoNotFitAreCutToLeaveAnInch) {
+  WrxWindow* w = PrintWindow(Numbered(3));
+  struct Case {
+    const char* name;
+    float left, right, top, bottom;  // inches to leave from the page's size
+    float wantLeft, wantRight, wantTop, wantBottom;
+  };
+  const float width = w->sectionPages[0].pageWidth, height = w->sectionPages[0].pageHeight;
+  ASSERT_GT(width, 4.0f);
+  ASSERT_GT(height, 6.0f);
+  const Case cases[] = {
+      {"they fit", 1, 1, 1, 1, 1, 1, 1, 1},
+      {"the second is cut", width / 2, width / 2, height / 2, height / 2, width / 2, width / 2 - 1, height / 2,
+       height / 2 - 1},
+      {"the first takes what is left", width, 1, height, 2, width - 1, 0, height - 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WrxSection& s = w->sections[0];
+    s.leftMargin = c.left, s.rightMargin = c.right, s.topMargin = c.top, s.bottomMargin = c.bottom;
+    SetSectionPageSizes(w);
+    EXPECT_NEAR(s.leftMargin, c.wantLeft, 0.001);
+    EXPECT_NEAR(s.rightMargin, c.wantRight, 0.001);
+    EXPECT_NEAR(s.topMargin, c.wantTop, 0.001);
+    EXPECT_NEAR(s.bottomMargin, c.wantBottom, 0.001);
+  }
+}
+
+}  // namespace

@@ -941,3 +941,140 @@ TEST_F(WrxPrintTest, ThePrintGoesOnTheWindowsPaperWhateverTheModeWasChangedTo) {
   EXPECT_EQ(g_madeOrientation, DMORIENT_PORTRAIT);
   EXPECT_EQ(w->paperSize, DMPAPER_LETTER);
 }
+
+// The fitted preview fills the window's height with the page and leaves the
+// rest of the text area white, as the page's own paper is.
+TEST_F(WrxPrintTest, TheFittedPreviewFillsTheHeightOnWhite) {
+  HWND hwnd = Document();
+  WrxWindow* w = GetWrxWindow(hwnd);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_PREVIEW, 0);
+  ASSERT_EQ(w->preview, 1);
+  ASSERT_EQ(w->previewZoom, 0);
+  RECT client;
+  GetClientRect(hwnd, &client);
+  ASSERT_GT(client.right, 100);
+  ASSERT_GT(client.bottom, 100);
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), client.right, -client.bottom, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HDC screen = GetDC(nullptr);
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HDC dc = CreateCompatibleDC(screen);
+  ReleaseDC(nullptr, screen);
+  ASSERT_TRUE(bitmap);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  PatBlt(dc, 0, 0, client.right, client.bottom, BLACKNESS);
+  PaintPreview(w, dc);
+  const auto* px = static_cast<const uint32_t*>(bits);
+  auto at = [&](int x, int y) { return px[size_t(y) * size_t(client.right) + size_t(x)] & 0xFFFFFF; };
+  int top = 0;
+  if (w->previewBar) {
+    RECT bar;
+    GetWindowRect(w->previewBar, &bar);
+    MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&bar), 2);
+    top = std::max<int>(0, bar.bottom);
+  }
+  ASSERT_LT(top + 50, client.bottom);
+  // A letter page is narrower than it is tall: it stands in the middle with
+  // white on both sides, its outline at the area's top edge.
+  ASSERT_GT(client.right, (client.bottom - top) * 85 / 110 + 20) << "a window wider than a page";
+  EXPECT_EQ(at(1, client.bottom - 2), 0xFFFFFFu) << "the surround is white";
+  EXPECT_EQ(at(client.right - 2, top + 1), 0xFFFFFFu) << "the surround is white";
+  EXPECT_EQ(at(client.right / 2, top), 0x000000u) << "the page's outline starts at the area's top";
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(bitmap);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_PREVIEW, 0);
+}
+
+// A new printer for a window that shows pages lays them out again, and the
+// next interruptible pass rewraps from the top. It counts as a change to the
+// document only when it turns the document's sections (the host asked for
+// one orientation throughout); a printer Windows reports changed leaves an
+// unchanged document unchanged.
+TEST_F(WrxPrintTest, ANewPrinterLaysThePagesOutAgain) {
+  WrxArgList a = HiddenArgs(WRX_WORDWRAP);
+  a.printView = 1;
+  std::string text;
+  for (int i = 1; i <= 80; ++i) text += "Line " + std::to_string(i) + " of the document.\r";
+  SetArgsText(a, text);
+  HWND hwnd = CreateWrxWindow(&a);
+  ASSERT_NE(hwnd, nullptr);
+  windows_.push_back(hwnd);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  SetWrxFlags(hwnd, WRXF_ONEORIENTATION);
+  struct Case {
+    short orientation;
+    int32_t counted;  // added to the modification count
+  };
+  const Case cases[] = {{DMORIENT_PORTRAIT, 0}, {DMORIENT_LANDSCAPE, 1}, {DMORIENT_LANDSCAPE, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.orientation);
+    HGLOBAL mode = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DEVMODEA));
+    auto* dm = static_cast<DEVMODEA*>(GlobalLock(mode));
+    dm->dmSize = sizeof(DEVMODEA);
+    dm->dmFields = DM_ORIENTATION | DM_PAPERSIZE;
+    dm->dmOrientation = c.orientation;
+    dm->dmPaperSize = DMPAPER_LETTER;
+    GlobalUnlock(mode);
+    w->staleLine = w->lineCount;
+    w->paginatedAt = w->modified;
+    const int32_t before = w->modified;
+    EXPECT_EQ(WrxSetPrinter(hwnd, "Desk printer", "deskjet", "LPT1:", mode), 1);
+    GlobalFree(mode);
+    EXPECT_EQ(w->modified, before + c.counted);
+    EXPECT_NE(w->paginatedAt, w->modified) << "the next pass rewraps";
+    EXPECT_EQ(w->staleLine, 0);
+    EXPECT_GT(w->pageCount, 0);
+    EXPECT_GT(w->lines[0]->height, 0) << "measured again";
+  }
+}
+
+// The preview shows the pages paper gets, whatever the view shows: a view
+// fitted to a narrow window does not wrap the preview's lines, and footnote
+// text shown in the view is not on its pages. Leaving it, the view is as it
+// was.
+TEST_F(WrxPrintTest, ThePreviewShowsThePagesPaperGets) {
+  const std::string sentence = "Opening paragraph of the quarterly letter to everyone.";
+  WrxArgList a = HiddenArgs(WRX_WORDWRAP);
+  a.printView = a.pageMode = a.pageViewOption = 1;
+  SetArgsText(a, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 " + sentence +
+                     "\\par Body before the note{\\footnote \\pard\\plain\\fs20 Footnote words here.}"
+                     " and after it.\\par}");
+  HWND hwnd = CreateWrxWindow(&a);
+  ASSERT_NE(hwnd, nullptr);
+  windows_.push_back(hwnd);
+  HGLOBAL mode = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DEVMODEA));
+  auto* dm = static_cast<DEVMODEA*>(GlobalLock(mode));
+  dm->dmSize = sizeof(DEVMODEA);
+  dm->dmFields = DM_ORIENTATION | DM_PAPERSIZE;
+  dm->dmOrientation = DMORIENT_PORTRAIT;
+  dm->dmPaperSize = DMPAPER_LETTER;
+  GlobalUnlock(mode);
+  ASSERT_EQ(WrxSetPrinter(hwnd, "Desk printer", "deskjet", "LPT1:", mode), 1);
+  GlobalFree(mode);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  ShowWindow(hwnd, SW_SHOW);
+  MoveWindow(hwnd, 0, 0, 160, 400, TRUE);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_FOOTNOTEVIEW, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_REPAGINATE, 0);
+  ASSERT_EQ(w->footnoteShown, 1);
+  ASSERT_EQ(w->arg.pageViewOption, 1);
+  auto whole = [&] {
+    for (int32_t k = 0; k < w->lineCount; ++k)
+      if (LineText(hwnd, k).find(sentence) != std::string::npos) return true;
+    return false;
+  };
+  ASSERT_FALSE(whole()) << "the view wraps to the narrow window";
+  const int32_t lines = w->lineCount;
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_PREVIEW, 0);
+  ASSERT_EQ(w->preview, 1);
+  EXPECT_TRUE(whole()) << "the preview's lines are the paper's";
+  EXPECT_EQ(w->footnoteShown, 0) << "footnote text is no text of the page";
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_PREVIEW, 0);
+  ASSERT_EQ(w->preview, 0);
+  EXPECT_EQ(w->footnoteShown, 1);
+  EXPECT_EQ(w->arg.pageViewOption, 1);
+  EXPECT_FALSE(whole()) << "the view wraps to its window again";
+  EXPECT_EQ(w->lineCount, lines);
+}

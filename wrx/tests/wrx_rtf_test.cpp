@@ -106,8 +106,8 @@ TEST_F(WrxRtfTest, HostileDocumentsKeepWhatWasRead) {
     std::string rtf;
     std::string firstLine;
   } cases[] = {
-      {"50 open groups", "{\\rtf1 a" + std::string(49, '{') + "b" + std::string(49, '}') + "\\par}", "ab\x15"},
-      {"51 open groups: the read ends", "{\\rtf1 a" + std::string(60, '{') + "b}", "a"},
+      {"49 open groups", "{\\rtf1 a" + std::string(48, '{') + "b" + std::string(48, '}') + "\\par}", "ab\x15"},
+      {"50 open groups: the read ends", "{\\rtf1 a" + std::string(60, '{') + "b}", "a"},
       {"missing braces", "{\\rtf1 text\\par more", "text\x15"},
       {"unknown destination", "{\\rtf1 {\\*\\unknown skipped}kept\\par}", "kept\x15"},
       {"font past the table", "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f1000 x\\par}", "x\x15"},
@@ -129,6 +129,54 @@ TEST_F(WrxRtfTest, HostileDocumentsKeepWhatWasRead) {
   WrxWindow* w = FromRtf("{\\rtf1\\li-99999999999 x\\par}");
   EXPECT_EQ(w->paras[size_t(w->lines[0]->para)].leftIndent, 0)
       << "clamped to the indent's range, then moved to the margin";
+}
+
+// Words are read whatever their case, a parameter may have decimal places,
+// and letters right after a parameter are a word of their own: none of them
+// shows as text.
+TEST_F(WrxRtfTest, WordsInAnyCaseAndParametersWithoutABlank) {
+  struct Case {
+    const char* name;
+    const char* rtf;
+    const char* line;
+    DWORD style;  // of the first character
+  };
+  const Case cases[] = {
+      {"capitals", "{\\RTF1 {\\B Bold} plain\\PAR}", "Bold plain\x15", 2},
+      {"letters after digits", "{\\rtf1\\fs24b Bold\\par}", "Bold\x15", 2},
+      {"decimal places", "{\\rtf1\\fs24.5 Text\\par}", "Text\x15", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WrxWindow* w = FromRtf(c.rtf);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(LineText(w->hwnd, 0), c.line);
+    EXPECT_EQ(FontAt(w, 0, 0).style & 2, c.style);
+  }
+}
+
+// Groups of names and entries (bookmarks, index and contents entries,
+// notes' authors) drop their text even without \*; a group opened by a
+// formatting word the reader does not know keeps its text.
+TEST_F(WrxRtfTest, NamesAndEntriesStayOutOfTheText) {
+  WrxWindow* w = FromRtf(
+      "{\\rtf1 a{\\bkmkstart mark}b{\\bkmkend mark}{\\xe{\\v entry}}c{\\tc heading}"
+      "{\\atnid JD}{\\lang1033 d}{\\*\\unknowndest e}\\par}");
+  EXPECT_EQ(LineText(w->hwnd, 0), "abcd\x15");
+}
+
+// The group table has 50 entries, the first for outside every group: the
+// 50th open brace ends the read, and what came before it stays.
+TEST_F(WrxRtfTest, TheFiftiethOpenGroupEndsTheRead) {
+  g_errors.clear();
+  g_routines.clear();
+  WrxWindow* w = FromRtf("{\\rtf1 a" + std::string(48, '{') + "b{c}" + std::string(49, '}'));
+  EXPECT_EQ(LineText(w->hwnd, 0), "ab");
+  EXPECT_EQ(g_errors, std::vector<int>{107});
+  g_errors.clear();
+  w = FromRtf("{\\rtf1 a" + std::string(48, '{') + "b" + std::string(49, '}'));
+  EXPECT_EQ(LineText(w->hwnd, 0), "ab");
+  EXPECT_TRUE(g_errors.empty()) << "49 open groups are allowed";
 }
 
 TEST_F(WrxRtfTest, TooDeepGroupsSayWhatRanOutAndColoursWrapAtByteSize) {
@@ -713,11 +761,13 @@ TEST_F(WrxRtfTest, ReadsThatEndEarlySayWhyAndWhere) {
     SCOPED_TRACE(c.name);
     g_traces.clear();
     g_errors.clear();
+    g_routines.clear();
     WrxWindow* w = FromRtf(c.rtf);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(LineText(w->hwnd, 0), c.firstLine);
     if (c.error) {
       EXPECT_EQ(g_errors, std::vector<int>{c.error});
+      EXPECT_EQ(g_routines, std::vector<std::string>{""}) << "the box has the plain title";
       ASSERT_EQ(g_traces.size(), 1u);
       EXPECT_EQ(g_traces[0].rfind("pos: ", 0), 0u) << g_traces[0];
     } else {

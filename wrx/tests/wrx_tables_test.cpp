@@ -143,7 +143,7 @@ TEST_F(WrxTablesTest, OnlyTablesOfMoreThanThreeHundredCellsRepaginate) {
   }
 }
 
-TEST_F(WrxTablesTest, SplittingACellHalvesItAndTheNewCellTakesTheRemainder) {
+TEST_F(WrxTablesTest, SplittingACellGivesTwoEqualHalves) {
   HWND hwnd = Make("text\r\n");
   WrxWindow* w = GetWrxWindow(hwnd);
   ASSERT_EQ(TableParam(hwnd, 1, 2, 0), 1);
@@ -160,7 +160,7 @@ TEST_F(WrxTablesTest, SplittingACellHalvesItAndTheNewCellTakesTheRemainder) {
   const std::vector<int32_t> cells = RowCells(w, w->cells[size_t(second)].row);
   ASSERT_EQ(cells.size(), 3u);
   EXPECT_EQ(w->cells[size_t(cells[1])].width, 180);
-  EXPECT_EQ(w->cells[size_t(cells[2])].width, 181);
+  EXPECT_EQ(w->cells[size_t(cells[2])].width, 180) << "both halves of 361 twips are 180";
   EXPECT_EQ(w->cells[size_t(cells[2])].x, w->cells[size_t(cells[1])].x + 180);
   EXPECT_EQ(LineText(hwnd, 2), "\x13");
   EXPECT_EQ(w->lines[2]->cell, cells[2]);
@@ -290,6 +290,48 @@ TEST_F(WrxTablesTest, FittedColumnsTakeTheirMaximaWhenTheyFitAndShareTheRestWhen
   ASSERT_EQ(RowCells(v, row).size(), 120u);
   EXPECT_EQ(WrxFitTableColumns(wide), 1);
   for (int32_t c : RowCells(v, row)) EXPECT_GE(v->cells[size_t(c)].width, 1);
+}
+
+// A line break ends a run of a cell's text as a paragraph's end does: the
+// widest run is the longest line, not the lines together.
+TEST_F(WrxTablesTest, ALineBreakEndsARunOfACellsText) {
+  HWND hwnd = Make("text\r\n");
+  WrxWindow* w = GetWrxWindow(hwnd);
+  ASSERT_EQ(TableParam(hwnd, 1, 2, 0), 1);
+  const int32_t cell = w->lines[0]->cell;
+  SetWrxCursorPos(hwnd, 0, 0, 0);
+  for (char c : std::string("aaaa")) SendMessageA(hwnd, WM_CHAR, WPARAM(uint8_t(c)), 0);
+  int32_t lo = 0, oneLine = 0;
+  MeasureCellText(w, cell, &lo, &oneLine);
+  ASSERT_GT(oneLine, 0);
+  ASSERT_EQ(InsertReturn(w, 1), 1) << "a line break (Shift+Enter)";
+  for (char c : std::string("aaaa")) SendMessageA(hwnd, WM_CHAR, WPARAM(uint8_t(c)), 0);
+  ASSERT_EQ(w->lines[1]->cell, cell);
+  int32_t hi = 0;
+  MeasureCellText(w, cell, &lo, &hi);
+  EXPECT_EQ(hi, oneLine) << "two lines of four letters are no wider than one";
+}
+
+// Without a table width the columns share the window's text width, also
+// when the document starts with the table (its first line is a cell's).
+TEST_F(WrxTablesTest, FittedColumnsOfAFirstTableShareTheWindowsWidth) {
+  HWND hwnd = Make("text\r\n");
+  WrxWindow* w = GetWrxWindow(hwnd);
+  ASSERT_EQ(TableParam(hwnd, 1, 2, 0), 1);
+  const int32_t left = w->lines[0]->cell, right = w->lines[1]->cell;
+  ASSERT_GT(left, 0);
+  SetWrxCursorPos(hwnd, 0, 0, 0);
+  for (int k = 0; k < 12; ++k)
+    for (char c : std::string("word ")) SendMessageA(hwnd, WM_CHAR, WPARAM(uint8_t(c)), 0);
+  w->cells[size_t(left)].flags |= 8;
+  w->cells[size_t(right)].flags |= 8;
+  int32_t lo = 0, hi = 0;
+  MeasureCellText(w, left, &lo, &hi);
+  const int32_t page = MulDiv(GetLineTextWidth(w, int32_t(w->lineCount - 1)), 1440, w->resX ? w->resX : 96);
+  ASSERT_LT(hi + 180 + 180, page) << "the text fits the page";
+  ASSERT_GT(hi + 180, w->cells[size_t(left)].width) << "but not the cell";
+  ASSERT_EQ(WrxFitTableColumns(hwnd), 1);
+  EXPECT_EQ(w->cells[size_t(left)].width, hi + 180) << "the left column takes its widest run";
 }
 
 TEST_F(WrxTablesTest, TheStructureCheckPutsBackMissingRowEnds) {
