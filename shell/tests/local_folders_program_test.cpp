@@ -457,6 +457,56 @@ void MailingListReplyScript() {
   framescript::CloseAnsweringNo();
 }
 
+// A reply in the folder as it opens: the editor keeps the folder's Local
+// service and says which offered service sends to the list; chosen there,
+// the reply is sent without a refusal.
+void MailingListServiceNoticeScript() {
+  RecordBoxes();
+  ASSERT_TRUE(TurnUntil([] { return g_shell.frame && g_frame.idle; }));
+  framescript::AnswerStartupBox();
+  ASSERT_NO_FATAL_FAILURE(GiveMailingList("mail/demo", "walkers@lists.example.org"));
+  OpenFolder("mail/demo");
+  const ConfRec* mail = Folder("mail/demo");
+  ASSERT_TRUE(mail) << Names();
+  ASSERT_GE(SelectMessage(mail->last, g_browser.folder, 1), 0);
+  ASSERT_TRUE(TurnUntil([&] { return g_browser.currentMessage == mail->last; }, 10000));
+  Turns(3);
+  g_boxes.clear();
+  PostMessageA(g_shell.frame, WM_COMMAND, IDM_REPLY_TO_MESSAGE, 0);
+  ASSERT_TRUE(TurnUntil([] { return EditorWindow() != nullptr; }, 20000)) << "no editor opened; boxes: " << g_boxes;
+  HWND editor = EditorWindow();
+  Turns(3);
+  HWND services = GetDlgItem(editor, ID_EDITOR_SERVICE);
+  char shown[32] = "";
+  GetWindowTextA(services, shown, sizeof shown);
+  EXPECT_STRCASEEQ(shown, "local") << "the folder's service";
+  const size_t at = g_boxes.find("Choose '");
+  ASSERT_NE(at, std::string::npos) << "the editor names no service that sends to the list; boxes: " << g_boxes;
+  EXPECT_TRUE(Contains(g_boxes, "walkers@lists.example.org")) << g_boxes;
+  const size_t from = at + 8, to = g_boxes.find('\'', from);
+  ASSERT_NE(to, std::string::npos);
+  const std::string named = g_boxes.substr(from, to - from);
+  g_boxes.clear();
+
+  // The user takes the service the editor named and sends.
+  const LRESULT row =
+      SendMessageA(services, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(named.c_str()));
+  ASSERT_NE(row, CB_ERR) << named << " is offered under Service";
+  SendMessageA(services, CB_SETCURSEL, static_cast<WPARAM>(row), 0);
+  SendMessageA(editor, WM_COMMAND, MAKEWPARAM(ID_EDITOR_SERVICE, CBN_SELCHANGE), reinterpret_cast<LPARAM>(services));
+  SendMessageA(GetDlgItem(editor, ID_EDITOR_BODY), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("See you there.\r\n"));
+  Turns(2);
+  PostMessageA(editor, WM_COMMAND, MAKEWPARAM(ID_EDITOR_OK, BN_CLICKED), 0);
+  ASSERT_TRUE(TurnUntil([] { return EditorWindow() == nullptr; }, 20000)) << "the editor stayed open; " << g_boxes;
+  EXPECT_FALSE(Contains(g_boxes, "no local mail user")) << g_boxes;
+  std::string key = named;
+  CharLowerA(&key[0]);
+  const std::string outbasket = testfs::ReadWholeFile(g_data + key + "\\" + key + ".bsc");
+  EXPECT_TRUE(Contains(outbasket, "Reply-To: walkers@lists.example.org")) << key << ":\n" << outbasket;
+  EXPECT_TRUE(Contains(outbasket, "walkers@lists.example.org")) << outbasket;
+  framescript::CloseAnsweringNo();
+}
+
 class LocalFoldersProgram : public framescript::DemoTest {
  protected:
   void SetUp() override {
@@ -508,6 +558,11 @@ TEST_F(LocalFoldersProgram, AFolderJustMadeInANewGroupOpensEmpty) {
 
 TEST_F(LocalFoldersProgram, AReplyInAMailingListFolderSetsTheListAsReplyTo) {
   EXPECT_TRUE(framescript::RunScripted("demo secret /NOBMP", MailingListReplyScript))
+      << "the program ended before the script did";
+}
+
+TEST_F(LocalFoldersProgram, AReplyToAListOnTheLocalServiceNamesTheServiceThatSendsIt) {
+  EXPECT_TRUE(framescript::RunScripted("demo secret /NOBMP", MailingListServiceNoticeScript))
       << "the program ended before the script did";
 }
 
