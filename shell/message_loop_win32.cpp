@@ -124,6 +124,22 @@ int RunMessageLoop() {
   return static_cast<int>(msg.wParam);
 }
 
+namespace {
+HWND ActiveMdiChild() {
+  return g_shell.mdiClient ? reinterpret_cast<HWND>(SendMessageA(g_shell.mdiClient, WM_MDIGETACTIVE, 0, 0))
+                           : nullptr;
+}
+
+// The active MDI child active again, and the browser back under the window
+// that lay over it.
+void KeepMdiOrder(HWND active, HWND browser, HWND aboveBrowser) {
+  if (!active || !IsWindow(active) || active == browser) return;
+  if (ActiveMdiChild() != active) SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(active), 0);
+  if (browser && IsWindow(browser) && aboveBrowser && IsWindow(aboveBrowser) && aboveBrowser != browser)
+    SetWindowPos(browser, aboveBrowser, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+}  // namespace
+
 void RefreshFolders() {
   // Before a log-in (an unattended "/build") there is no user's list to merge.
   if (!g_app.userName[0]) return;
@@ -139,6 +155,11 @@ void RefreshFolders() {
   HWND focus = GetFocus();
   HWND threadList = g_browserOps.threadList();
   bool listHadFocus = focus && focus == threadList;
+  // Reading the open folder again opens it in the browser, which brings the
+  // browser to the front; the windows stay in their order instead (Connect
+  // after a run stays over the browser).
+  const HWND active = ActiveMdiChild(), browser = g_browserOps.browserWindow();
+  const HWND aboveBrowser = browser && browser != active ? GetWindow(browser, GW_HWNDPREV) : nullptr;
   BeginWait();
   s_refreshing = true;
   // No nested dispatch meanwhile; a caller that walks the folders keeps its own.
@@ -167,6 +188,7 @@ void RefreshFolders() {
   setstatusid(logChanged ? IDS_FOLDER_UPDATED : IDS_FOLDER_LIST_UPDATED);
   g_app.quitSeen = quitSeenBefore;
   s_refreshing = false;
+  KeepMdiOrder(active, browser, aboveBrowser);
   if (focus && IsWindow(focus) && (listHadFocus || IsChild(g_browserOps.browserWindow(), focus))) FocusIfActive(focus);
   UpdateCommandStates();
 }
