@@ -130,10 +130,11 @@ HWND ActiveMdiChild() {
                            : nullptr;
 }
 
-// The active MDI child active again, and the browser back under the window
-// that lay over it.
+// When the re-open brought the browser up: the active MDI child active again,
+// and the browser back under the window that lay over it. A window opened
+// meanwhile keeps its place.
 void KeepMdiOrder(HWND active, HWND browser, HWND aboveBrowser) {
-  if (!active || !IsWindow(active) || active == browser) return;
+  if (!active || !IsWindow(active) || active == browser || !browser || ActiveMdiChild() != browser) return;
   if (ActiveMdiChild() != active) SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(active), 0);
   if (browser && IsWindow(browser) && aboveBrowser && IsWindow(aboveBrowser) && aboveBrowser != browser)
     SetWindowPos(browser, aboveBrowser, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
