@@ -754,6 +754,34 @@ void AppendTagline(EditorState* s) {
   }
 }
 
+// Mail on the local service to an Internet address (a reply in a local
+// folder that keeps a mailing list addresses the list) would only be refused
+// at OK: the user is told at once which offered service sends it, Internet
+// mail first.
+void NameServiceForOutsideAddress(EditorState* s) {
+  if (!s->bMailing || !s->serviceBox || !sameservice(s->szService, "local")) return;
+  const char* outside = nullptr;
+  for (CAddrList* list : {&s->To, &s->Cc})
+    for (int i = 0; i < list->Count() && !outside; ++i)
+      if (std::strchr(list->At(i)->address, '@') && !CheckUserFile(list->At(i)->address))
+        outside = list->At(i)->address;
+  if (!outside) return;
+  char chosen[MAX_PATH] = "";
+  const int offered = static_cast<int>(SendMessageA(s->serviceBox, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < offered; ++i) {
+    char text[MAX_PATH] = "";
+    if (SendMessageA(s->serviceBox, CB_GETLBTEXTLEN, i, 0) >= static_cast<LRESULT>(sizeof text)) continue;
+    SendMessageA(s->serviceBox, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+    if (sameservice(text, "local")) continue;
+    if (!chosen[0] || (sameservice(text, "net") && !sameservice(chosen, "net"))) StrCopyN(chosen, text, sizeof chosen - 1);
+  }
+  if (!chosen[0]) return;
+  MsgBoxF(MB_OK | MB_ICONINFORMATION,
+          "The Local service sends only to local mail users, not to '%s'.\n\nChoose '%s' under Service to send this "
+          "message.",
+          outside, chosen);
+}
+
 bool CreateContents(EditorState* s, const char* subject, const char* parameters, int flag) {
   s->charWidth = LOWORD(GetDialogBaseUnits());
   if (s->nType == EDITOR_EDIT_ACTION || s->nType == EDITOR_REOPEN) return CreateFromBlock(s, subject, parameters);
@@ -847,6 +875,7 @@ bool CreateContents(EditorState* s, const char* subject, const char* parameters,
   }
   SetSender(s, true);
   CreateControls(s);
+  NameServiceForOutsideAddress(s);
   for (const std::string& file : p.fileNames) InsertTextFile(s->window, file.c_str());
   if (s->bodyText) {
     RemoveSoftBreaks(s->bodyText);

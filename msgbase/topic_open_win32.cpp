@@ -891,6 +891,29 @@ bool PutBackHandedLog(const char* logPath) {
   return true;
 }
 
+// A folder that has never held a message (New Folder made it; its log comes
+// with its first message) opens empty: its log is made, with the directories
+// of its base name, instead of being reported missing. A folder whose range
+// says it held messages keeps its missing log reported; pruning (which asks
+// for the log alone) has nothing to do in a folder without one.
+bool MakeEmptyLog(const ConfRec& rec, const char* logPath) {
+  if (rec.first != 0 || rec.last != 0) return false;
+  char base[sizeof rec.baseName + 1] = {};
+  std::memcpy(base, rec.baseName, strnlen(rec.baseName, sizeof rec.baseName));
+  if (!base[0] || std::strstr(base, "..") || base[0] == '\\' || std::strchr(base, ':')) return false;
+  for (char* at = std::strchr(base, '\\'); at; at = std::strchr(at + 1, '\\')) {
+    *at = 0;
+    char dir[MAX_PATH];
+    if (JoinPath(dir, sizeof dir, {g_app.dataDir, base})) makedir(dir);  // may exist already
+    *at = '\\';
+  }
+  FILE* made = fileopen(logPath, _O_WRONLY | _O_CREAT | _O_BINARY, "ab", LOCK_QUIET);
+  if (!made) return false;
+  fileclose(made);
+  DebugLogF("logopen(): %s made for a folder without messages\n", logPath);
+  return true;
+}
+
 void ReportOpenFailure(const ConfRec& rec, const char* path, int error) {
   DebugLogF("logopen(): fn=%s, errno=%d\n", path, error);
   if (g_topic.exclusiveOpen) return;
@@ -1082,6 +1105,11 @@ int OpenTopicSteps(bool repair) {
   FILE* log = fileopen(g_topic.logPath, _O_RDONLY | _O_BINARY, "rb", (exclusive ? LOCK_EXCLUSIVE : 0) | LOCK_QUIET);
   int error = errno;
   if (!log && error == ENOENT && PutBackHandedLog(g_topic.logPath)) {
+    errno = 0;
+    log = fileopen(g_topic.logPath, _O_RDONLY | _O_BINARY, "rb", (exclusive ? LOCK_EXCLUSIVE : 0) | LOCK_QUIET);
+    error = errno;
+  }
+  if (!log && error == ENOENT && !exclusive && MakeEmptyLog(rec, g_topic.logPath)) {
     errno = 0;
     log = fileopen(g_topic.logPath, _O_RDONLY | _O_BINARY, "rb", (exclusive ? LOCK_EXCLUSIVE : 0) | LOCK_QUIET);
     error = errno;

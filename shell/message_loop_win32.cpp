@@ -128,6 +128,20 @@ int RunMessageLoop() {
 }
 
 namespace {
+HWND ActiveMdiChild() {
+  return g_shell.mdiClient ? reinterpret_cast<HWND>(SendMessageA(g_shell.mdiClient, WM_MDIGETACTIVE, 0, 0))
+                           : nullptr;
+}
+
+// When the re-open brought the browser up: the active MDI child active again,
+// and the browser back under the window that lay over it. A window opened
+// meanwhile keeps its place.
+void KeepMdiOrder(HWND active, HWND browser, HWND aboveBrowser) {
+  if (!active || !IsWindow(active) || active == browser || !browser || ActiveMdiChild() != browser) return;
+  if (ActiveMdiChild() != active) SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(active), 0);
+  if (browser && IsWindow(browser) && aboveBrowser && IsWindow(aboveBrowser) && aboveBrowser != browser)
+    SetWindowPos(browser, aboveBrowser, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
 
 // Steps of the refresh that nothing may interrupt: the open topic closed and
 // opened again over the re-read lists. True when the topic's log had changed.
@@ -174,10 +188,16 @@ void RefreshFolders() {
   HWND focus = GetFocus();
   HWND threadList = g_browserOps.threadList();
   bool listHadFocus = focus && focus == threadList;
+  // Reading the open folder again opens it in the browser, which brings the
+  // browser to the front; the windows stay in their order instead (Connect
+  // after a run stays over the browser).
+  const HWND active = ActiveMdiChild(), browser = g_browserOps.browserWindow();
+  const HWND aboveBrowser = browser && browser != active ? GetWindow(browser, GW_HWNDPREV) : nullptr;
   BeginWait();
   s_refreshing = true;
   RereadFoldersAndTopic();
   s_refreshing = false;
+  KeepMdiOrder(active, browser, aboveBrowser);
   if (focus && IsWindow(focus) && (listHadFocus || IsChild(g_browserOps.browserWindow(), focus))) FocusIfActive(focus);
   UpdateCommandStates();
 }

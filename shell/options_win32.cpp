@@ -303,7 +303,12 @@ void KeepQuoting(HWND dialog) {
 void StoreQuoting(HWND dialog) {
   OptionsState* options = StateOf(dialog);
   KeepQuoting(dialog);
+  // Only a service whose values the user changed is written: a service
+  // merely looked at gets no section of its own.
   for (const auto& [service, kept] : options->quoting) {
+    uint32_t storedCopyOnly = 0;
+    const std::string stored = ReadServiceQuoting(service.c_str(), &storedCopyOnly);
+    if (stored == kept.attribution && (storedCopyOnly != 0) == (kept.copyOnly != 0)) continue;
     g_serviceQuoting = kept;
     WriteServiceTable(service.c_str(), g_serviceQuotingTable);
   }
@@ -376,9 +381,16 @@ void StoreUsersService(HWND dialog) {
   KeepUsersService(dialog);
   for (const auto& [service, kept] : options->addresses) {
     if (SameText1252(service.c_str(), "dvn")) {
+      if (std::string(ReadServiceRealName(service.c_str())) == kept.realName) continue;
       lstrcpynA(g_serviceRealName, kept.realName, sizeof g_serviceRealName);
       WriteServiceRealName(service.c_str());
     } else {
+      // As the page showed it: unchanged, nothing is written.
+      ReadServiceSettings(service.c_str());
+      const ServiceAddress& stored = g_serviceAddress;
+      if (!std::strcmp(stored.realName, kept.realName) && !std::strcmp(stored.emailAddress, kept.emailAddress) &&
+          !std::strcmp(stored.popAccount, kept.popAccount) && !std::strcmp(stored.popPassword, kept.popPassword))
+        continue;
       g_serviceAddress = kept;
       WriteServiceAddress(service.c_str());
     }

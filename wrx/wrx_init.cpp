@@ -187,8 +187,17 @@ int InitWinProp(WrxWindow* w) {
   w->dotPens[1] = CreatePen(PS_DOT, 0, 0);
   if (!w->dotPens[0] || !w->dotPens[1]) return WrxErrorBox(w, 66, nullptr);
   if (w->arg.wordWrap && !w->arg.printView) w->arg.hScroll = 0;
-  if (w->arg.hScroll) SetScrollRange(w->hwnd, SB_HORZ, 0, 100, FALSE);
-  if (w->arg.vScroll) SetScrollRange(w->hwnd, SB_VERT, 0, 100, FALSE);
+  // The bars the creation asks for are shown outright: a window made without
+  // them may already report the range 0-100 (Wine does), and setting a range
+  // it has shows nothing.
+  if (w->arg.hScroll) {
+    ShowScrollBar(w->hwnd, SB_HORZ, TRUE);
+    SetScrollRange(w->hwnd, SB_HORZ, 0, 100, FALSE);
+  }
+  if (w->arg.vScroll) {
+    ShowScrollBar(w->hwnd, SB_VERT, TRUE);
+    SetScrollRange(w->hwnd, SB_VERT, 0, 100, FALSE);
+  }
   SetWrxGeometry(w);
   RegisterClipboardFormatA("Rich Text Format");
   RegisterClipboardFormatA("Native");

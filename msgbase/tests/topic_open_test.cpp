@@ -682,12 +682,37 @@ TEST_F(TopicOpenTest, SwitchAndReopenMoveBetweenTopics) {
 }
 
 TEST_F(TopicOpenTest, MissingLogIsReportedAndNothingStaysOpen) {
+  // The folder held messages: its log is lost, not yet to come.
+  Record(kNews)->first = 10;
+  Record(kNews)->last = 12;
   EXPECT_EQ(Open(kNews), 0);
   EXPECT_EQ(g_topic.log, nullptr);
   ASSERT_EQ(Recorded().boxes.size(), 1u);
   EXPECT_EQ(Recorded().boxes[0], "Can't find message file for folder 'Net:Comp.Lang.C/All'");
   EXPECT_EQ(Open("net:no.such/folder"), 0);
   EXPECT_FALSE(g_topic.guard);
+}
+
+// A folder New Folder made has no log until its first message comes: it
+// opens empty, its log and the directories of its base name made, and the
+// next message the import program appends is read as usual.
+TEST_F(TopicOpenTest, AFolderThatNeverHeldAMessageOpensEmptyWithoutItsLog) {
+  const char kNew[] = "handgroup/emptyfolder";
+  AddFolder(kNew, "local\\handgroup\\emptyfol", 0);
+  EXPECT_EQ(Open(kNew), 1);
+  EXPECT_NE(g_topic.log, nullptr);
+  EXPECT_TRUE(Recorded().boxes.empty()) << Recorded().boxes[0];
+  EXPECT_EQ(g_browseCalls, 1);
+  EXPECT_EQ(LogCva.Count(), 0);
+  EXPECT_EQ(g_topic.first, 0);
+  EXPECT_EQ(g_topic.last, 0);
+  EXPECT_NE(GetFileAttributesA(Path("local\\handgroup\\emptyfol").c_str()), INVALID_FILE_ATTRIBUTES);
+  logclose();
+  EXPECT_FALSE(g_topic.guard);
+  // Opened again, it is still the same empty folder.
+  EXPECT_EQ(Open(kNew), 1);
+  EXPECT_EQ(LogCva.Count(), 0);
+  logclose();
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 // release before stored them) opens with the same folders, each once, takes
 // the messages that waited for import under those names, and a Reindex
 // stores the names bare. A local mail folder's mailing list reaches the
-// replies written in it.
+// replies written in it. A folder just made opens, empty, before any message
+// reached it.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -42,6 +43,7 @@
 #include "tests/support/connect_script.h"
 #include "tests/support/files.h"
 #include "tests/support/frame_script.h"
+#include "tests/support/frame_steps.h"
 #include "tests/support/process.h"
 #include "tests/support/window_fixture.h"
 
@@ -259,6 +261,63 @@ void AfterRestartScript() {
   framescript::CloseAnsweringNo();
 }
 
+// ---- A folder just made, in a group of its own, opened empty --------------
+
+// The MessageBase window's row of the folder double-clicked as the user opens
+// it (click, Enter), and the browser waited for on it.
+void OpenByItsRow(const char* folder) {
+  TreeRows();  // every service and group opened, so its row shows
+  ASSERT_NO_FATAL_FAILURE(framescript::ClickAndEnterFolderRow(folder));
+  ASSERT_TRUE(TurnUntil(
+      [&] { return g_browser.open && g_browser.list && lstrcmpiA(g_topic.openName, folder) == 0; }, 30000))
+      << folder << " opens; open: " << g_topic.openName << "; boxes: " << g_boxes;
+  Turns(5);
+}
+
+void NewGroupFolderScript() {
+  RecordBoxes();
+  ASSERT_TRUE(TurnUntil([] { return g_shell.frame && g_frame.idle; }));
+  framescript::AnswerStartupBox();
+  OpenFolder("notes/demo");
+
+  // Tools > New > Folder: service local, group "HandGroup", folder
+  // "EmptyFolder", Create.
+  PostMessageA(g_shell.frame, WM_COMMAND, IDM_NEW_FOLDER, 0);
+  HWND dialog = nullptr;
+  ASSERT_TRUE(TurnUntil([&] { return (dialog = VisibleDialog("Create New Folder")) != nullptr; }, 20000))
+      << "New Folder opens; boxes: " << g_boxes;
+  char service[32] = "";
+  GetDlgItemTextA(dialog, IDC_NEWFOLDER_SERVICE, service, sizeof service);
+  EXPECT_STREQ(service, "local");
+  SetDlgItemTextA(dialog, IDC_NEWFOLDER_GROUP, "HandGroup");
+  SetDlgItemTextA(dialog, IDC_NEWFOLDER_FOLDER, "EmptyFolder");
+  Turns(2);
+  ASSERT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDOK))) << "Create";
+  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  ASSERT_TRUE(TurnUntil([&] { return GetWindowTextLengthA(GetDlgItem(dialog, IDC_NEWFOLDER_FOLDER)) == 0; }, 20000))
+      << "boxes: " << g_boxes;
+  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  ASSERT_TRUE(TurnUntil([&] { return !IsWindow(dialog); }));
+  ASSERT_TRUE(TurnUntil([] { return ImportQueueEmpty() && Folder("HandGroup/EmptyFolder") != nullptr; }, 60000))
+      << "the list:" << Names() << "\n"
+      << testfs::ReadWholeFile(g_data + "import.log") << "boxes: " << g_boxes;
+
+  // Its row opened: the browser shows it, empty, and no box says its
+  // message file is missing.
+  ASSERT_NO_FATAL_FAILURE(OpenByItsRow("HandGroup/EmptyFolder"));
+  EXPECT_EQ(g_boxes, "");
+  EXPECT_EQ(LogCva.Count(), 0);
+
+  // After a Reindex of all folders it is still there and opens the same way.
+  OpenFolder("notes/demo");
+  ASSERT_NO_FATAL_FAILURE(ReindexAll());
+  ASSERT_TRUE(Folder("HandGroup/EmptyFolder")) << "the list after the reindex:" << Names();
+  ASSERT_NO_FATAL_FAILURE(OpenByItsRow("HandGroup/EmptyFolder"));
+  EXPECT_EQ(g_boxes, "");
+  EXPECT_EQ(LogCva.Count(), 0);
+  framescript::CloseAnsweringNo();
+}
+
 // ---- A data directory from the release that stored "local:" ----------------
 
 std::set<std::string> g_localNames;  // the demo's local folders, bare
@@ -398,6 +457,56 @@ void MailingListReplyScript() {
   framescript::CloseAnsweringNo();
 }
 
+// A reply in the folder as it opens: the editor keeps the folder's Local
+// service and says which offered service sends to the list; chosen there,
+// the reply is sent without a refusal.
+void MailingListServiceNoticeScript() {
+  RecordBoxes();
+  ASSERT_TRUE(TurnUntil([] { return g_shell.frame && g_frame.idle; }));
+  framescript::AnswerStartupBox();
+  ASSERT_NO_FATAL_FAILURE(GiveMailingList("mail/demo", "walkers@lists.example.org"));
+  OpenFolder("mail/demo");
+  const ConfRec* mail = Folder("mail/demo");
+  ASSERT_TRUE(mail) << Names();
+  ASSERT_GE(SelectMessage(mail->last, g_browser.folder, 1), 0);
+  ASSERT_TRUE(TurnUntil([&] { return g_browser.currentMessage == mail->last; }, 10000));
+  Turns(3);
+  g_boxes.clear();
+  PostMessageA(g_shell.frame, WM_COMMAND, IDM_REPLY_TO_MESSAGE, 0);
+  ASSERT_TRUE(TurnUntil([] { return EditorWindow() != nullptr; }, 20000)) << "no editor opened; boxes: " << g_boxes;
+  HWND editor = EditorWindow();
+  Turns(3);
+  HWND services = GetDlgItem(editor, ID_EDITOR_SERVICE);
+  char shown[32] = "";
+  GetWindowTextA(services, shown, sizeof shown);
+  EXPECT_STRCASEEQ(shown, "local") << "the folder's service";
+  const size_t at = g_boxes.find("Choose '");
+  ASSERT_NE(at, std::string::npos) << "the editor names no service that sends to the list; boxes: " << g_boxes;
+  EXPECT_TRUE(Contains(g_boxes, "walkers@lists.example.org")) << g_boxes;
+  const size_t from = at + 8, to = g_boxes.find('\'', from);
+  ASSERT_NE(to, std::string::npos);
+  const std::string named = g_boxes.substr(from, to - from);
+  g_boxes.clear();
+
+  // The user takes the service the editor named and sends.
+  const LRESULT row =
+      SendMessageA(services, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(named.c_str()));
+  ASSERT_NE(row, CB_ERR) << named << " is offered under Service";
+  SendMessageA(services, CB_SETCURSEL, static_cast<WPARAM>(row), 0);
+  SendMessageA(editor, WM_COMMAND, MAKEWPARAM(ID_EDITOR_SERVICE, CBN_SELCHANGE), reinterpret_cast<LPARAM>(services));
+  SendMessageA(GetDlgItem(editor, ID_EDITOR_BODY), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("See you there.\r\n"));
+  Turns(2);
+  PostMessageA(editor, WM_COMMAND, MAKEWPARAM(ID_EDITOR_OK, BN_CLICKED), 0);
+  ASSERT_TRUE(TurnUntil([] { return EditorWindow() == nullptr; }, 20000)) << "the editor stayed open; " << g_boxes;
+  EXPECT_FALSE(Contains(g_boxes, "no local mail user")) << g_boxes;
+  std::string key = named;
+  CharLowerA(&key[0]);
+  const std::string outbasket = testfs::ReadWholeFile(g_data + key + "\\" + key + ".bsc");
+  EXPECT_TRUE(Contains(outbasket, "Reply-To: walkers@lists.example.org")) << key << ":\n" << outbasket;
+  EXPECT_TRUE(Contains(outbasket, "walkers@lists.example.org")) << outbasket;
+  framescript::CloseAnsweringNo();
+}
+
 class LocalFoldersProgram : public framescript::DemoTest {
  protected:
   void SetUp() override {
@@ -442,8 +551,18 @@ TEST(LocalFoldersRestart, AfterRestart) {
   if (!HasFailure()) testfs::WriteWholeFile(g_data + "restart.ok", "");
 }
 
+TEST_F(LocalFoldersProgram, AFolderJustMadeInANewGroupOpensEmpty) {
+  EXPECT_TRUE(framescript::RunScripted("demo secret /NOBMP", NewGroupFolderScript))
+      << "the program ended before the script did";
+}
+
 TEST_F(LocalFoldersProgram, AReplyInAMailingListFolderSetsTheListAsReplyTo) {
   EXPECT_TRUE(framescript::RunScripted("demo secret /NOBMP", MailingListReplyScript))
+      << "the program ended before the script did";
+}
+
+TEST_F(LocalFoldersProgram, AReplyToAListOnTheLocalServiceNamesTheServiceThatSendsIt) {
+  EXPECT_TRUE(framescript::RunScripted("demo secret /NOBMP", MailingListServiceNoticeScript))
       << "the program ended before the script did";
 }
 

@@ -148,6 +148,33 @@ TEST_F(OptionsProgramTest, SettingsChangedOnThePagesAreStoredAndShownOnOk) {
   Close(frame);
 }
 
+// The "[Service ...]" section names of a settings file, in order.
+std::vector<std::string> ServiceSections(const std::string& text) {
+  std::vector<std::string> names;
+  for (size_t at = text.find("[Service "); at != std::string::npos; at = text.find("[Service ", at + 1))
+    names.push_back(text.substr(at, text.find(']', at) - at + 1));
+  return names;
+}
+
+// OK with nothing changed writes no section for a service whose fields the
+// pages only showed (the Editor page's quoting service, the Users page's
+// service), a mail system beside the others included.
+TEST_F(OptionsProgramTest, OkWithNothingChangedAddsNoServiceSection) {
+  CreateDirectoryA((data_ + "ccmail").c_str(), nullptr);
+  WriteText(data_ + "ccmail\\ccmail.cnf", "; ccmail\r\n");
+  HWND frame = StartProgram();
+  ASSERT_TRUE(frame);
+  HWND dialog = OpenOptions(frame);
+  ASSERT_TRUE(dialog);
+  const std::string before = ReadWholeFile(data_ + "demo.ini");
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  WaitUntilGone(dialog);
+  EXPECT_FALSE(IsWindow(dialog));
+  const std::string after = ReadWholeFile(data_ + "demo.ini");
+  EXPECT_EQ(ServiceSections(after), ServiceSections(before)) << after;
+  Close(frame);
+}
+
 // A wrong old password is refused before anything is stored, and the dialog
 // stays open for another try.
 TEST_F(OptionsProgramTest, AWrongOldPasswordStoresNothingAndKeepsTheDialog) {
