@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -69,13 +70,32 @@ TEST(RtfWriter, WordsTextAndEscapes) {
   const std::string rtf = Strip(doc.Write());
   EXPECT_EQ(rtf.rfind("{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}", 0), 0u) << rtf;
   EXPECT_NE(rtf.find("\\b bold\\b0 "), std::string::npos) << rtf;
-  EXPECT_NE(rtf.find("\\{b\\}\\\\ caf\\'e9 x"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\{b\\}\\\\ caf\xE9 x"), std::string::npos) << rtf;
   EXPECT_NE(rtf.find("{\\super 2}"), std::string::npos) << rtf;
   EXPECT_NE(rtf.find("\\par"), std::string::npos);
   EXPECT_EQ(rtf.back(), '}');
   int depth = 0;
   for (const std::string& t : Tokens(rtf)) depth += t == "{" ? 1 : t == "}" ? -1 : 0;
   EXPECT_EQ(depth, 0);
+}
+
+// Each escaped character starts an output line; bytes above 127 are written
+// as they are; no line is longer than 2048 characters.
+TEST(RtfWriter, EscapesStartTheirLineAndLinesHoldAt2048) {
+  Doc doc;
+  doc.Add("a{b \\x caf\xE9\x15");
+  const std::string rtf = doc.Write();
+  EXPECT_NE(rtf.find("a\r\n\\{b \r\n\\\\x caf\xE9\\par"), std::string::npos) << rtf;
+  EXPECT_EQ(rtf.find("\\'e9"), std::string::npos) << rtf;
+  Doc longer;
+  longer.Add(std::string(5000, 'x') + "\x15");
+  const std::string text = longer.Write();
+  size_t start = 0, widest = 0;
+  for (size_t end = text.find("\r\n"); end != std::string::npos; end = text.find("\r\n", start)) {
+    widest = std::max(widest, end - start);
+    start = end + 2;
+  }
+  EXPECT_EQ(widest, 2048u);
 }
 
 TEST(RtfWriter, LongParagraphsBreakOnlyWhereTheReaderDoesNotCare) {
@@ -111,8 +131,8 @@ TEST(RtfWriter, LongParagraphsBreakOnlyWhereTheReaderDoesNotCare) {
 // and footer lines become groups; a block takes only the text of a group.
 TEST(RtfWriter, SectionsInTheirOrderAndHeaderGroups) {
   const std::vector<std::pair<std::string, int32_t>> rows = {
-      {"\x11", 0}, {"head\x15", 0}, {"\x11", 0}, {"a\x15", 0}, {"\x14", 2}, {"\x10", 0},
-      {"foot\x15", 0}, {"\x10", 0}, {"b\x15", 0}, {"\x14", 1}, {"c\x15", 0}};
+      {"\x11", 0},     {"head\x15", 0}, {"\x11", 0},  {"a\x15", 0}, {"\x14", 2}, {"\x10", 0},
+      {"foot\x15", 0}, {"\x10", 0},     {"b\x15", 0}, {"\x14", 1},  {"c\x15", 0}};
   std::vector<std::vector<uint8_t>> ids;
   wrxrtf::Document d;
   d.fonts.resize(1);
@@ -428,25 +448,25 @@ uint64_t Fnv(const std::string& s) {
 }  // namespace
 
 // Saved documents must not change by a byte when the writer is made faster:
-// these are the fingerprints of what it wrote before (since header and footer
-// groups are written as groups and sections in their own order).
+// these are the fingerprints of what it wrote before (since escaped characters
+// start their output line and bytes above 127 are written as they are).
 TEST(RtfWriter, OutputStaysByteForByte) {
   static const uint64_t kExpected[] = {
-      8159850716929051520ull, 5946949420676506211ull, 7106165748775534039ull, 14191333018080988986ull,
-      15854000071190737600ull, 11599568560936971843ull, 16670256857082815745ull, 14014948809289085977ull,
-      17918669751223784530ull, 18405495723933519860ull, 17584811808949819946ull, 16097668335157097527ull,
-      11294792392019042324ull, 13849604512052749642ull, 5386303532162992997ull, 899883535695547295ull,
-      14489288834088424036ull, 2653593713900886168ull, 13178060592751810455ull, 3676533319903234910ull,
-      9458661620249016857ull, 15198861857712893825ull, 16399738470084150092ull, 12812051790630927789ull,
-      14607269439682971157ull, 291273669817362895ull, 8614285831499582321ull, 9944462739851314242ull,
-      1681834343619703705ull, 13400326039034718640ull, 309883401076716000ull, 14416962277304554625ull,
-      9855184793734412961ull, 4352872383635921288ull, 9230335540907826989ull, 12070141661915917152ull,
-      11311862784530776096ull, 10241754582022270598ull, 674792214926954674ull, 14000097928061120814ull,
-      15345951141600281677ull, 16919887704172855341ull, 8288007646756345342ull, 7067615879621844151ull,
-      14639726575779275962ull, 18159749165352250686ull, 7614679100641005383ull, 3667606682880938377ull,
-      15006434004402604934ull, 10913805003306825522ull, 2380897072613336674ull, 7036276197947584205ull,
-      4031842893563251870ull, 6631951359856030184ull, 13094313330818748293ull, 3949611519691582416ull,
-      15702820111834474655ull, 16412935034578038950ull, 16218578957606571460ull, 2313810016626585697ull,
+      3207678262774929234ull,  13035207678207063172ull, 7089226318421015484ull,  15591091118145294269ull,
+      12533446141026143670ull, 940198250934291393ull,   6430578972381706641ull,  17360516213172933735ull,
+      4180499619701039380ull,  16253803431567053572ull, 431467664937104565ull,   12751693556321492991ull,
+      6559683050167375651ull,  18223553407866664890ull, 6020982829229292351ull,  9638531232041871324ull,
+      3193819423607184855ull,  14545545790678210755ull, 4384941959233926928ull,  10060720168857831956ull,
+      9467539257829252596ull,  6599437549471078548ull,  12765939221608920866ull, 10781422142438450885ull,
+      17822221138802648796ull, 15905019900745158248ull, 13459470740594131437ull, 16763886035474583047ull,
+      16781719682474355610ull, 16425352636731957652ull, 7250728679506891791ull,  733127852063408366ull,
+      18190919815204429270ull, 5215948675598428211ull,  10431859669743893140ull, 6687964450927132918ull,
+      3322653983756935063ull,  16915832544602688573ull, 11132225551978437753ull, 14011915163295359051ull,
+      15107238632064890384ull, 230967213929760733ull,   16027504622749650399ull, 16707466022835149264ull,
+      11878210438756534369ull, 11826875262212633720ull, 16618099690125479035ull, 8250826347265933385ull,
+      11321710008098104680ull, 8802632107991319602ull,  1117925969727993154ull,  17104241834084563116ull,
+      12416654184275301490ull, 7752519823157257802ull,  11028101473386452385ull, 4132340613121249949ull,
+      9540850595360338760ull,  13717300768385940032ull, 3560546501634752240ull,  17716473272416890718ull,
   };
   for (uint32_t seed = 0; seed < std::size(kExpected); ++seed) {
     SeededDoc doc(seed);
@@ -517,8 +537,10 @@ TEST(RtfWriter, ParagraphWordsStayByteForByteWhereLinesBreak) {
   blankAfter.after = ' ';
   wrxpara::ListForm roman;
   roman.form = 4, roman.level = 2, roman.after = '}';
-  const int32_t kinds[][3] = {{wrxpara::kBullet, 0, 0}, {0, wrxpara::ListWord(blankAfter), 0},
-                              {0, wrxpara::ListWord(roman), 1}, {0x00F0 | wrxpara::kCentred, 0, 1}};
+  const int32_t kinds[][3] = {{wrxpara::kBullet, 0, 0},
+                              {0, wrxpara::ListWord(blankAfter), 0},
+                              {0, wrxpara::ListWord(roman), 1},
+                              {0x00F0 | wrxpara::kCentred, 0, 1}};
   for (const auto& k : kinds) {
     wrxfmt::WrxParaRecord p{};
     p.flags = k[0], p.numbering = k[1], p.tabId = k[2];
@@ -543,7 +565,7 @@ TEST(RtfWriter, ParagraphWordsStayByteForByteWhereLinesBreak) {
     l.cell = k % 9 == 8 ? 1 : 0;
     d.lines.push_back(l);
   }
-  EXPECT_EQ(Fnv(wrxrtf::Write(d)), 13392877462276386233ull);
+  EXPECT_EQ(Fnv(wrxrtf::Write(d)), 3317202981948100473ull);
 }
 
 // A text box's text group stays open over its lines and is closed, with the

@@ -200,6 +200,7 @@ TEST_F(WrxBarsTest, CrossedBorderStripsGetTheirBackgroundBack) {
   EXPECT_EQ(p.At(left.x, left.y), 0xFFFFFFu) << "left strip";
   EXPECT_EQ(p.At(top.x, top.y), 0xFFFFFFu) << "top strip";
   EXPECT_EQ(p.At(right.x, right.y), 0u) << "the right edge was not crossed";
+}
 
 TEST_F(WrxBarsTest, TheStatusLineShowsTheModeAnInsertPressChose) {
   HWND hwnd = Shown("some text\r\n", WRX_STATUSLINE);
