@@ -140,8 +140,8 @@ void Output::Text(uint8_t c) {
     case 22: Word("column"); return;
     default: break;
   }
-  if (c < 32) {
-    // Bytes above 127 go as they are: the document is in the ANSI code page.
+  if (c > 127 || c < 32) {
+    // Other readers take raw high bytes in other code pages: always escape.
     static const char kDigits[] = "0123456789abcdef";
     const char escape[4] = {'\\', '\'', kDigits[c >> 4], kDigits[c & 15]};
     Append(escape, 4);

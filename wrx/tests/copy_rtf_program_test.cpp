@@ -1,7 +1,7 @@
 // A mail copied from the message view as the user copies it, in the whole
 // program (see frame_script.h): Edit, Select All and Edit, Copy put the mail
 // on the clipboard as RTF too, where each brace starts an output line of its
-// own and accented letters are written as they are.
+// own.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -113,13 +113,12 @@ class CopyAsRtfProgram : public framescript::DemoTest {
 };
 
 // Each brace starts an output line of the RTF, escaped; the accented letter
-// is written as it is.
-TEST_F(CopyAsRtfProgram, BracesStartTheirLinesAndAccentsStayAsTheyAre) {
+// is escaped as a hex pair, which readers of any code page take alike.
+TEST_F(CopyAsRtfProgram, BracesStartTheirLinesAndAccentsAreEscaped) {
   ASSERT_TRUE(framescript::RunScripted("demo secret /NOBMP", CopyAsRtfScript))
       << "the program ended before the script did";
   ASSERT_NE(g_copiedText.find(kBracedLine), std::string::npos) << g_copiedText;
-  EXPECT_NE(g_copiedRtf.find("Price \r\n\\{net\r\n\\} caf\xE9 au lait"), std::string::npos) << g_copiedRtf;
-  EXPECT_EQ(g_copiedRtf.find("\\'e9"), std::string::npos) << g_copiedRtf;
+  EXPECT_NE(g_copiedRtf.find("Price \r\n\\{net\r\n\\} caf\\'e9 au lait"), std::string::npos) << g_copiedRtf;
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ TEST(RtfWriter, WordsTextAndEscapes) {
   const std::string rtf = Strip(doc.Write());
   EXPECT_EQ(rtf.rfind("{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}", 0), 0u) << rtf;
   EXPECT_NE(rtf.find("\\b bold\\b0 "), std::string::npos) << rtf;
-  EXPECT_NE(rtf.find("\\{b\\}\\\\ caf\xE9 x"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\{b\\}\\\\ caf\\'e9 x"), std::string::npos) << rtf;
   EXPECT_NE(rtf.find("{\\super 2}"), std::string::npos) << rtf;
   EXPECT_NE(rtf.find("\\par"), std::string::npos);
   EXPECT_EQ(rtf.back(), '}');
@@ -79,14 +79,14 @@ TEST(RtfWriter, WordsTextAndEscapes) {
   EXPECT_EQ(depth, 0);
 }
 
-// Each escaped character starts an output line; bytes above 127 are written
-// as they are; no line is longer than 2048 characters.
+// Each escaped character starts an output line (bytes above 127 are escaped
+// too, for readers of other code pages); no line is longer than 2048
+// characters.
 TEST(RtfWriter, EscapesStartTheirLineAndLinesHoldAt2048) {
   Doc doc;
   doc.Add("a{b \\x caf\xE9\x15");
   const std::string rtf = doc.Write();
-  EXPECT_NE(rtf.find("a\r\n\\{b \r\n\\\\x caf\xE9\\par"), std::string::npos) << rtf;
-  EXPECT_EQ(rtf.find("\\'e9"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("a\r\n\\{b \r\n\\\\x caf\\'e9\\par"), std::string::npos) << rtf;
   Doc longer;
   longer.Add(std::string(5000, 'x') + "\x15");
   const std::string text = longer.Write();
@@ -449,24 +449,24 @@ uint64_t Fnv(const std::string& s) {
 
 // Saved documents must not change by a byte when the writer is made faster:
 // these are the fingerprints of what it wrote before (since escaped characters
-// start their output line and bytes above 127 are written as they are).
+// start their output line).
 TEST(RtfWriter, OutputStaysByteForByte) {
   static const uint64_t kExpected[] = {
-      3207678262774929234ull,  13035207678207063172ull, 7089226318421015484ull,  15591091118145294269ull,
-      12533446141026143670ull, 940198250934291393ull,   6430578972381706641ull,  17360516213172933735ull,
-      4180499619701039380ull,  16253803431567053572ull, 431467664937104565ull,   12751693556321492991ull,
-      6559683050167375651ull,  18223553407866664890ull, 6020982829229292351ull,  9638531232041871324ull,
-      3193819423607184855ull,  14545545790678210755ull, 4384941959233926928ull,  10060720168857831956ull,
-      9467539257829252596ull,  6599437549471078548ull,  12765939221608920866ull, 10781422142438450885ull,
-      17822221138802648796ull, 15905019900745158248ull, 13459470740594131437ull, 16763886035474583047ull,
-      16781719682474355610ull, 16425352636731957652ull, 7250728679506891791ull,  733127852063408366ull,
-      18190919815204429270ull, 5215948675598428211ull,  10431859669743893140ull, 6687964450927132918ull,
-      3322653983756935063ull,  16915832544602688573ull, 11132225551978437753ull, 14011915163295359051ull,
-      15107238632064890384ull, 230967213929760733ull,   16027504622749650399ull, 16707466022835149264ull,
-      11878210438756534369ull, 11826875262212633720ull, 16618099690125479035ull, 8250826347265933385ull,
-      11321710008098104680ull, 8802632107991319602ull,  1117925969727993154ull,  17104241834084563116ull,
-      12416654184275301490ull, 7752519823157257802ull,  11028101473386452385ull, 4132340613121249949ull,
-      9540850595360338760ull,  13717300768385940032ull, 3560546501634752240ull,  17716473272416890718ull,
+      12162650998292882071ull, 3392249267103374665ull,  8506140409618790250ull,  7709635285154848327ull,
+      13401631457477293743ull, 6963824181452254296ull,  7217693933878695414ull,  15567541864532809793ull,
+      5519007016826380829ull,  9523024744856440627ull,  11867401227737699601ull, 8708466184711788456ull,
+      17296448455841705879ull, 14190872955323845710ull, 5386303532162992997ull,  9638531232041871324ull,
+      17353046412458164276ull, 5891328565057517745ull,  4343045189282488182ull,  8510698618458896716ull,
+      7079877686946398026ull,  4676577793858875232ull,  2354799623769254574ull,  17381611610617509351ull,
+      11180688645916105301ull, 2774719312170986770ull,  15224105777531025481ull, 8215275531579988344ull,
+      113519355704686189ull,   13400326039034718640ull, 7250728679506891791ull,  2256300645516944698ull,
+      13946538450328223441ull, 6443854752846139305ull,  5502254006710675887ull,  9158106542420115145ull,
+      5559964944011636127ull,  17179150632595901284ull, 5926861165557216797ull,  10371673860333495198ull,
+      1017786963485870824ull,  4322525903614310260ull,  2601364827865992660ull,  3333699689309412130ull,
+      15999320760673534435ull, 11799056232767574103ull, 7614679100641005383ull,  3667606682880938377ull,
+      720795310213243595ull,   16526389886290425431ull, 11264714036291711064ull, 5260762610571056867ull,
+      12831429077816565612ull, 4894658303128454552ull,  13644374108649785745ull, 13801862732431502801ull,
+      1125717774285129608ull,  10244536638726384331ull, 2885386099979070980ull,  6132869519004885690ull,
   };
   for (uint32_t seed = 0; seed < std::size(kExpected); ++seed) {
     SeededDoc doc(seed);
@@ -565,7 +565,7 @@ TEST(RtfWriter, ParagraphWordsStayByteForByteWhereLinesBreak) {
     l.cell = k % 9 == 8 ? 1 : 0;
     d.lines.push_back(l);
   }
-  EXPECT_EQ(Fnv(wrxrtf::Write(d)), 3317202981948100473ull);
+  EXPECT_EQ(Fnv(wrxrtf::Write(d)), 13253039492591712739ull);
 }
 
 // A text box's text group stays open over its lines and is closed, with the
