@@ -893,6 +893,7 @@ class Writer {
       return;
     }
     if (f.width <= 0) return;
+    out_.Word("brsp", std::max(0, f.distance));
     out_.Word(f.yBase == 1 ? "pvpg" : f.yBase == 2 ? "pvmrg" : "pvpara");
     out_.Word(f.fromPage ? "phpg" : "phmrg");
     out_.Word("posx", f.x);

@@ -118,7 +118,7 @@ TEST_F(WrxRtfTest, SpacingPlainAndFramePositionWords) {
   EXPECT_EQ(FrameWordValue(w, byPara, 10) & 0x60, 0) << "y from its paragraph";
   std::string rtf;
   ASSERT_TRUE(RtfDocumentBytes(w, 1, rtf));
-  EXPECT_NE(rtf.find("\\pvpg\\phpg\\posx1000\\posy2000"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\brsp0\\pvpg\\phpg\\posx1000\\posy2000"), std::string::npos) << rtf;
   EXPECT_NE(rtf.find("\\pvpara\\phmrg\\posx0\\posy300"), std::string::npos) << rtf;
 }
 
