@@ -17,7 +17,7 @@ namespace wrxrtf {
 namespace {
 
 constexpr size_t kSoftBreak = 682;
-constexpr size_t kHardBreak = 2046;
+constexpr size_t kHardBreak = 2048;
 constexpr int kMaxColours = 200;
 
 }  // namespace
@@ -119,6 +119,9 @@ void Output::Append(const char* s, size_t count) {
 
 void Output::Text(uint8_t c) {
   const bool blank = c == ' ';
+  // An escaped character starts an output line of its own.
+  const bool escaped = c == '\\' || c == '{' || c == '}' || c == 14;
+  if (escaped) FlushLine();
   if (pendingSpace_) {
     pendingSpace_ = false;
     Put(' ', false);
@@ -260,7 +263,7 @@ void Output::Hex(uint8_t b) {
 
 void Output::Raw(const char* s) {
   pendingSpace_ = false;
-  for (const char* p = s; *p; ++p) Put(*p, *p == '\\' || *p == '{' || *p == '}');
+  Append(s, strlen(s));
 }
 
 bool Output::Fits(size_t count) const { return Column() + count < kSoftBreak; }
@@ -759,8 +762,11 @@ class Writer {
     out_.PlainText("INCLUDEPICTURE \"", 16);
     for (char c : file) {
       if (uint8_t(c) < ' ' || c == '"') continue;
-      out_.Text(uint8_t(c));
-      if (c == '\\') out_.Text(uint8_t(c));
+      // Four backslashes for one, together on their line.
+      if (c == '\\')
+        out_.Raw("\\\\\\\\");
+      else
+        out_.Text(uint8_t(c));
     }
     out_.PlainText("\" ", 2);
     out_.Close();
@@ -887,7 +893,8 @@ class Writer {
       return;
     }
     if (f.width <= 0) return;
-    out_.Word("pvmrg");
+    out_.Word("brsp", std::max(0, f.distance));
+    out_.Word(f.yBase == 1 ? "pvpg" : f.yBase == 2 ? "pvmrg" : "pvpara");
     out_.Word(f.fromPage ? "phpg" : "phmrg");
     out_.Word("posx", f.x);
     out_.Word("posy", f.y);
@@ -905,8 +912,8 @@ class Writer {
     const Line prev = LineAt(i - 1);
     if (prev.length <= 0) return false;
     const uint8_t last = uint8_t(prev.text[prev.length - 1]);
-    return last == d_.paraEnd || last == d_.cellEnd || (prev.length == 1 && (last == 12 || last == 16 || last == 17 ||
-                                                                            last == 18 || last == 20 || last == 22));
+    return last == d_.paraEnd || last == d_.cellEnd ||
+           (prev.length == 1 && (last == 12 || last == 16 || last == 17 || last == 18 || last == 20 || last == 22));
   }
 
   // A numbered list paragraph's number (its text up to the first tab, as

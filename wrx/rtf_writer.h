@@ -132,7 +132,7 @@ class Output {
   void Open();
   void Close();
   void Hex(uint8_t b);
-  void Raw(const char* s);  // written as it is (no escaping)
+  void Raw(const char* s);  // written as it is (no escaping), on one output line
   // Control words (and group openings, `opens` of them) as Word and Open
   // would write them one after another.
   void Words(const std::string& bytes, int opens);

@@ -124,8 +124,8 @@ int32_t MakeFrame(WrxWindow* w, const FrameProps& f) {
   SetFrameWord(r, 6, f.height);
   SetFrameWord(r, 7, f.height);
   SetFrameWord(r, 8, f.distance);
-  // y counts from the top margin, as the writer puts it.
-  SetFrameWord(r, 10, (f.fromPage ? 1 : 0) | 0x40);
+  // y counts from the page or from the top margin, as the writer puts it.
+  SetFrameWord(r, 10, (f.fromPage ? 1 : 0) | (f.yBase == 1 ? 0x20 : f.yBase == 2 ? 0x40 : 0));
   return slot;
 }
 

@@ -46,10 +46,11 @@ struct TabSet {
 struct FrameProps {
   bool set = false;
   bool fromPage = false, right = false, centre = false;
+  int32_t yBase = 2;  // y counts from 0 the paragraph, 1 the page, 2 the top margin
   int32_t x = 0, y = 0, width = 0, height = 0, distance = 0;
   bool operator==(const FrameProps& o) const {
-    return set == o.set && fromPage == o.fromPage && right == o.right && centre == o.centre && x == o.x && y == o.y &&
-           width == o.width && height == o.height && distance == o.distance;
+    return set == o.set && fromPage == o.fromPage && yBase == o.yBase && right == o.right && centre == o.centre &&
+           x == o.x && y == o.y && width == o.width && height == o.height && distance == o.distance;
   }
 };
 
@@ -247,6 +248,9 @@ enum Word : uint8_t {
   W_PHPG,
   W_PHMRG,
   W_PVPG,
+  W_PVMRG,
+  W_PVPARA,
+  W_BRDRS,
   W_POSX,
   W_POSY,
   W_POSYT,
@@ -473,7 +477,7 @@ class Reader {
   std::vector<COLORREF> colours_;
   std::map<std::string, int> fontIds_;
   std::string fontName_;
-  std::string fontAlt_;  // the entry's \falt name
+  std::string fontAlt_;                           // the entry's \falt name
   bool headerRead_ = false, footerRead_ = false;  // the current section's
   int32_t fontNumber_ = -1, defaultFont_ = 0;
   uint32_t pendingColour_ = 0;

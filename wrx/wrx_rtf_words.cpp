@@ -133,6 +133,7 @@ const WordRow kWords[] = {
     {"brdrr", W_BRDRR},
     {"brdrdb", W_BRDRDB},
     {"brdrw", W_BRDRW},
+    {"brdrs", W_BRDRS},
     {"shading", W_SHADING},
     {"keep", W_KEEP},
     {"keepn", W_KEEPN},
@@ -195,8 +196,8 @@ const WordRow kWords[] = {
     {"phmrg", W_PHMRG},
     {"phcol", W_PHMRG},
     {"pvpg", W_PVPG},
-    {"pvmrg", W_PVPG},
-    {"pvpara", W_PVPG},
+    {"pvmrg", W_PVMRG},
+    {"pvpara", W_PVPARA},
     {"posx", W_POSX},
     {"posnegx", W_POSX},
     {"posy", W_POSY},
@@ -269,6 +270,34 @@ uint8_t From1252(int32_t u) {
   return 0;
 }
 
+namespace {
+
+// a * b / c rounded to the nearest, as MulDiv gives it (all positive here).
+int32_t RoundedShare(int32_t a, int32_t b, int32_t c) { return int32_t((int64_t(a) * b + c / 2) / c); }
+
+// Adds a stop in order of position, as the wrap reads them; one of the same
+// position and kind is there already.
+void AddTabStop(TabSet& tabs, int32_t position) {
+  const int32_t kind = tabs.nextKind;
+  const uint8_t leader = tabs.nextLeader;
+  tabs.nextKind = 0, tabs.nextLeader = 0;
+  if (tabs.count >= 20 || position <= 0 || position > 31680) return;
+  int32_t at = tabs.count;
+  for (int32_t k = 0; k < tabs.count; ++k) {
+    if (tabs.positions[k] == position && tabs.kinds[k] == kind) return;
+    if (tabs.positions[k] > position && at == tabs.count) at = k;
+  }
+  for (int32_t k = tabs.count; k > at; --k) {
+    tabs.positions[k] = tabs.positions[k - 1];
+    tabs.kinds[k] = tabs.kinds[k - 1];
+    tabs.leaders[k] = tabs.leaders[k - 1];
+  }
+  tabs.positions[at] = position, tabs.kinds[at] = kind, tabs.leaders[at] = leader;
+  ++tabs.count;
+}
+
+}  // namespace
+
 void Reader::SetStyle(GroupState& g, DWORD bits, bool set) {
   g.chars.style = set ? (g.chars.style | bits) : (g.chars.style & ~bits);
 }
@@ -287,7 +316,12 @@ bool Reader::CharacterWord(GroupState& g, Word word, const rtf::Token& t) {
     case W_SUPER: SetStyle(g, 16, true), SetStyle(g, 32, false); return true;
     case W_SUB: SetStyle(g, 32, true), SetStyle(g, 16, false); return true;
     case W_NOSUPERSUB: SetStyle(g, 16 | 32, false); return true;
-    case W_PLAIN: g.chars = CharProps{-1, 0, 0, 0, g.chars.unicodeSkip, 1, g.chars.kind}; return true;
+    case W_PLAIN: {
+      // A footnote's mark, text and number stay what they are.
+      const DWORD notes = g.chars.style & 0x1C00;
+      g.chars = CharProps{-1, 0, notes, 0, g.chars.unicodeSkip, 1, g.chars.kind};
+      return true;
+    }
     // A number beyond the colour table's 200 is ignored.
     case W_CF:
       if (!t.hasParam || (p >= 0 && p < 200)) g.chars.colour = t.hasParam ? p : 0;
@@ -356,17 +390,7 @@ bool Reader::ParagraphWord(GroupState& g, Word word, const rtf::Token& t) {
     case W_TQR: g.tabs.nextKind = 1; return true;
     case W_TQC: g.tabs.nextKind = 2; return true;
     case W_TQDEC: g.tabs.nextKind = 3; return true;
-    case W_TX:
-      // Stops in increasing order, as the wrap reads them.
-      if (g.tabs.count < 20 && t.param > 0 && t.param <= 31680 &&
-          (g.tabs.count == 0 || t.param > g.tabs.positions[g.tabs.count - 1])) {
-        g.tabs.positions[g.tabs.count] = t.param;
-        g.tabs.leaders[g.tabs.count] = g.tabs.nextLeader;
-        g.tabs.kinds[g.tabs.count++] = g.tabs.nextKind;
-      }
-      g.tabs.nextKind = 0;
-      g.tabs.nextLeader = 0;
-      return true;
+    case W_TX: AddTabStop(g.tabs, t.param); return true;
     case W_QL: g.para.flags = (g.para.flags & ~(PF_CENTRED | PF_RIGHT | PF_JUSTIFIED)) | PF_LEFT; return true;
     case W_QC: g.para.flags = (g.para.flags & ~(PF_RIGHT | PF_JUSTIFIED | PF_LEFT)) | PF_CENTRED; return true;
     case W_QR: g.para.flags = (g.para.flags & ~(PF_CENTRED | PF_JUSTIFIED | PF_LEFT)) | PF_RIGHT; return true;
@@ -376,7 +400,11 @@ bool Reader::ParagraphWord(GroupState& g, Word word, const rtf::Token& t) {
     case W_FI: g.para.firstIndent = std::clamp(p, -31680, 31680); return true;
     case W_SB: g.para.spaceBefore = std::clamp(p, 0, 31680); return true;
     case W_SA: g.para.spaceAfter = std::clamp(p, 0, 31680); return true;
-    case W_SL: g.para.lineSpacing = std::clamp(p, -31680, 31680); return true;
+    case W_SL:
+      // 1 (or no number) is single spacing.
+      g.para.lineSpacing = !t.hasParam || p == 1 ? 0 : std::clamp(p, -31680, 31680);
+      g.para.flags &= ~PF_DOUBLESPACE;
+      return true;
     case W_BOX: g.para.flags |= PF_BORDERSIDES, paraBorder_ = true; return true;
     case W_BRDRT: g.para.flags |= PF_BORDERTOP, paraBorder_ = true; return true;
     case W_BRDRB: g.para.flags |= PF_BORDERBOTTOM, paraBorder_ = true; return true;
@@ -388,8 +416,10 @@ bool Reader::ParagraphWord(GroupState& g, Word word, const rtf::Token& t) {
       return true;
     case W_BRDRW:
       tables_.Word("brdrw", t.hasParam, p);
-      if (paraBorder_ && p >= 30) g.para.flags |= PF_BORDERTHICK;
+      if (paraBorder_ && p > 20) g.para.flags |= PF_BORDERTHICK;
       return true;
+    // The sides chosen are single unless brdrdb or a width says otherwise.
+    case W_BRDRS: return true;
     case W_SHADING: g.para.shading = std::clamp(p, 0, 10000); return true;
     case W_BRDRTH:
       tables_.Word("brdrw", true, 50);
@@ -399,7 +429,9 @@ bool Reader::ParagraphWord(GroupState& g, Word word, const rtf::Token& t) {
     // Frame words; a paragraph in a table row takes none.
     case W_PHPG: g.frame.fromPage = true; return true;
     case W_PHMRG: g.frame.fromPage = false; return true;
-    case W_PVPG: return true;
+    case W_PVPG: g.frame.yBase = 1; return true;
+    case W_PVMRG: g.frame.yBase = 2; return true;
+    case W_PVPARA: g.frame.yBase = 0; return true;
     case W_POSX: g.frame.x = std::clamp(p, -31680, 31680), g.frame.right = g.frame.centre = false; return true;
     case W_POSY: g.frame.y = std::clamp(p, -31680, 31680); return true;
     case W_POSYT: g.frame.y = 0; return true;
@@ -415,7 +447,7 @@ bool Reader::ParagraphWord(GroupState& g, Word word, const rtf::Token& t) {
     case W_CBPAT:
       // The paler the colour, the lighter the shading.
       if (p >= 0 && size_t(p) < colours_.size())
-        g.para.shading = (255 - int32_t(colours_[size_t(p)] & 0xFF)) * 10000 / 255;
+        g.para.shading = RoundedShare(255 - int32_t(colours_[size_t(p)] & 0xFF), 10000, 255);
       return true;
     case W_KEEP: g.para.flags |= PF_KEEP; return true;
     case W_KEEPN: g.para.flags |= PF_KEEPNEXT; return true;

@@ -176,9 +176,9 @@ int DocumentOf(WrxWindow* w, int mode, wrxrtf::Document& d, std::vector<std::vec
       b.width = std::max(0, FrameWordValue(w, id, 4)), b.height = std::max(0, FrameWordValue(w, id, 7));
       b.distance = std::max(0, FrameWordValue(w, id, 8));
       b.fromPage = (flags & 1) != 0;
+      b.yBase = (flags & 0x20) ? 1 : (flags & 0x40) ? 2 : 0;
       if (!(flags & 0x380)) continue;
       b.object = (flags & 0x80) ? 1 : (flags & 0x200) ? 2 : 3;
-      b.yBase = (flags & 0x20) ? 1 : (flags & 0x40) ? 2 : 0;
       b.y = FrameWordValue(w, id, 3);
       b.pageY = FrameWordValue(w, id, 2);
       b.margin = std::max(0, FrameWordValue(w, id, 5));

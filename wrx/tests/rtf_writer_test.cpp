@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -78,6 +79,25 @@ TEST(RtfWriter, WordsTextAndEscapes) {
   EXPECT_EQ(depth, 0);
 }
 
+// Each escaped character starts an output line (bytes above 127 are escaped
+// too, for readers of other code pages); no line is longer than 2048
+// characters.
+TEST(RtfWriter, EscapesStartTheirLineAndLinesHoldAt2048) {
+  Doc doc;
+  doc.Add("a{b \\x caf\xE9\x15");
+  const std::string rtf = doc.Write();
+  EXPECT_NE(rtf.find("a\r\n\\{b \r\n\\\\x caf\\'e9\\par"), std::string::npos) << rtf;
+  Doc longer;
+  longer.Add(std::string(5000, 'x') + "\x15");
+  const std::string text = longer.Write();
+  size_t start = 0, widest = 0;
+  for (size_t end = text.find("\r\n"); end != std::string::npos; end = text.find("\r\n", start)) {
+    widest = std::max(widest, end - start);
+    start = end + 2;
+  }
+  EXPECT_EQ(widest, 2048u);
+}
+
 TEST(RtfWriter, LongParagraphsBreakOnlyWhereTheReaderDoesNotCare) {
   Doc doc;
   std::string text;
@@ -111,8 +131,8 @@ TEST(RtfWriter, LongParagraphsBreakOnlyWhereTheReaderDoesNotCare) {
 // and footer lines become groups; a block takes only the text of a group.
 TEST(RtfWriter, SectionsInTheirOrderAndHeaderGroups) {
   const std::vector<std::pair<std::string, int32_t>> rows = {
-      {"\x11", 0}, {"head\x15", 0}, {"\x11", 0}, {"a\x15", 0}, {"\x14", 2}, {"\x10", 0},
-      {"foot\x15", 0}, {"\x10", 0}, {"b\x15", 0}, {"\x14", 1}, {"c\x15", 0}};
+      {"\x11", 0},     {"head\x15", 0}, {"\x11", 0},  {"a\x15", 0}, {"\x14", 2}, {"\x10", 0},
+      {"foot\x15", 0}, {"\x10", 0},     {"b\x15", 0}, {"\x14", 1},  {"c\x15", 0}};
   std::vector<std::vector<uint8_t>> ids;
   wrxrtf::Document d;
   d.fonts.resize(1);
@@ -428,25 +448,25 @@ uint64_t Fnv(const std::string& s) {
 }  // namespace
 
 // Saved documents must not change by a byte when the writer is made faster:
-// these are the fingerprints of what it wrote before (since header and footer
-// groups are written as groups and sections in their own order).
+// these are the fingerprints of what it wrote before (since escaped characters
+// start their output line).
 TEST(RtfWriter, OutputStaysByteForByte) {
   static const uint64_t kExpected[] = {
-      8159850716929051520ull, 5946949420676506211ull, 7106165748775534039ull, 14191333018080988986ull,
-      15854000071190737600ull, 11599568560936971843ull, 16670256857082815745ull, 14014948809289085977ull,
-      17918669751223784530ull, 18405495723933519860ull, 17584811808949819946ull, 16097668335157097527ull,
-      11294792392019042324ull, 13849604512052749642ull, 5386303532162992997ull, 899883535695547295ull,
-      14489288834088424036ull, 2653593713900886168ull, 13178060592751810455ull, 3676533319903234910ull,
-      9458661620249016857ull, 15198861857712893825ull, 16399738470084150092ull, 12812051790630927789ull,
-      14607269439682971157ull, 291273669817362895ull, 8614285831499582321ull, 9944462739851314242ull,
-      1681834343619703705ull, 13400326039034718640ull, 309883401076716000ull, 14416962277304554625ull,
-      9855184793734412961ull, 4352872383635921288ull, 9230335540907826989ull, 12070141661915917152ull,
-      11311862784530776096ull, 10241754582022270598ull, 674792214926954674ull, 14000097928061120814ull,
-      15345951141600281677ull, 16919887704172855341ull, 8288007646756345342ull, 7067615879621844151ull,
-      14639726575779275962ull, 18159749165352250686ull, 7614679100641005383ull, 3667606682880938377ull,
-      15006434004402604934ull, 10913805003306825522ull, 2380897072613336674ull, 7036276197947584205ull,
-      4031842893563251870ull, 6631951359856030184ull, 13094313330818748293ull, 3949611519691582416ull,
-      15702820111834474655ull, 16412935034578038950ull, 16218578957606571460ull, 2313810016626585697ull,
+      12162650998292882071ull, 3392249267103374665ull,  8506140409618790250ull,  7709635285154848327ull,
+      13401631457477293743ull, 6963824181452254296ull,  7217693933878695414ull,  15567541864532809793ull,
+      5519007016826380829ull,  9523024744856440627ull,  11867401227737699601ull, 8708466184711788456ull,
+      17296448455841705879ull, 14190872955323845710ull, 5386303532162992997ull,  9638531232041871324ull,
+      17353046412458164276ull, 5891328565057517745ull,  4343045189282488182ull,  8510698618458896716ull,
+      7079877686946398026ull,  4676577793858875232ull,  2354799623769254574ull,  17381611610617509351ull,
+      11180688645916105301ull, 2774719312170986770ull,  15224105777531025481ull, 8215275531579988344ull,
+      113519355704686189ull,   13400326039034718640ull, 7250728679506891791ull,  2256300645516944698ull,
+      13946538450328223441ull, 6443854752846139305ull,  5502254006710675887ull,  9158106542420115145ull,
+      5559964944011636127ull,  17179150632595901284ull, 5926861165557216797ull,  10371673860333495198ull,
+      1017786963485870824ull,  4322525903614310260ull,  2601364827865992660ull,  3333699689309412130ull,
+      15999320760673534435ull, 11799056232767574103ull, 7614679100641005383ull,  3667606682880938377ull,
+      720795310213243595ull,   16526389886290425431ull, 11264714036291711064ull, 5260762610571056867ull,
+      12831429077816565612ull, 4894658303128454552ull,  13644374108649785745ull, 13801862732431502801ull,
+      1125717774285129608ull,  10244536638726384331ull, 2885386099979070980ull,  6132869519004885690ull,
   };
   for (uint32_t seed = 0; seed < std::size(kExpected); ++seed) {
     SeededDoc doc(seed);
@@ -517,8 +537,10 @@ TEST(RtfWriter, ParagraphWordsStayByteForByteWhereLinesBreak) {
   blankAfter.after = ' ';
   wrxpara::ListForm roman;
   roman.form = 4, roman.level = 2, roman.after = '}';
-  const int32_t kinds[][3] = {{wrxpara::kBullet, 0, 0}, {0, wrxpara::ListWord(blankAfter), 0},
-                              {0, wrxpara::ListWord(roman), 1}, {0x00F0 | wrxpara::kCentred, 0, 1}};
+  const int32_t kinds[][3] = {{wrxpara::kBullet, 0, 0},
+                              {0, wrxpara::ListWord(blankAfter), 0},
+                              {0, wrxpara::ListWord(roman), 1},
+                              {0x00F0 | wrxpara::kCentred, 0, 1}};
   for (const auto& k : kinds) {
     wrxfmt::WrxParaRecord p{};
     p.flags = k[0], p.numbering = k[1], p.tabId = k[2];
@@ -543,7 +565,7 @@ TEST(RtfWriter, ParagraphWordsStayByteForByteWhereLinesBreak) {
     l.cell = k % 9 == 8 ? 1 : 0;
     d.lines.push_back(l);
   }
-  EXPECT_EQ(Fnv(wrxrtf::Write(d)), 13392877462276386233ull);
+  EXPECT_EQ(Fnv(wrxrtf::Write(d)), 13253039492591712739ull);
 }
 
 // A text box's text group stays open over its lines and is closed, with the

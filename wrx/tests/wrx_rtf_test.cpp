@@ -67,7 +67,7 @@ TEST_F(WrxRtfTest, ReadsFontsEmphasisColoursAndParagraphs) {
 TEST_F(WrxRtfTest, TabStopsBecomeSharedTabRecords) {
   WrxWindow* w = FromRtf(
       "{\\rtf1\\pard\\tx1440\\tqr\\tx4320 a\\tab b\\par\\pard\\tx1440\\tqr\\tx4320 c\\par"
-      "\\pard\\tx720\\tx500 d\\par}");
+      "\\pard\\tx720\\tx500\\tqr\\tx720\\tx720 d\\par}");
   ASSERT_GE(w->lineCount, 3);
   const int32_t tab0 = w->paras[size_t(w->lines[0]->para)].tabId;
   EXPECT_GT(tab0, 0);
@@ -81,9 +81,45 @@ TEST_F(WrxRtfTest, TabStopsBecomeSharedTabRecords) {
   memcpy(&kind, w->tabs[size_t(tab0)].bytes + 84 + 4, 4);
   EXPECT_EQ(kind, 1) << "right stop";
   const int32_t tab2 = w->paras[size_t(w->lines[2]->para)].tabId;
-  int32_t count;
-  memcpy(&count, w->tabs[size_t(tab2)].bytes, 4);
-  EXPECT_EQ(count, 1) << "a stop left of the one before is dropped";
+  int32_t later[4];
+  memcpy(later, w->tabs[size_t(tab2)].bytes, sizeof later);
+  EXPECT_EQ(later[0], 3) << "a stop of a position and kind already there is not added";
+  EXPECT_EQ(later[1], 500) << "a stop left of the one before takes its place in order";
+  EXPECT_EQ(later[2], 720);
+  EXPECT_EQ(later[3], 720);
+  int32_t kinds[3];
+  memcpy(kinds, w->tabs[size_t(tab2)].bytes + 84, sizeof kinds);
+  EXPECT_EQ(kinds[0], 0);
+  EXPECT_EQ(kinds[1] + kinds[2], 1) << "left and right stops at 720";
+}
+
+// Line spacing after double spacing is single again; \plain keeps a footnote
+// number's mark; a frame placed from the page's top keeps that place.
+TEST_F(WrxRtfTest, SpacingPlainAndFramePositionWords) {
+  WrxWindow* w = FromRtf(
+      "{\\rtf1\\pard\\sl480\\slmult1 double\\par\\pard\\sl480\\slmult1\\sl240 exact\\par"
+      "\\pard\\sl480\\slmult1\\sl single\\par"
+      "\\pard a{\\chftn\\plain b}\\par"
+      "\\pard\\pvpg\\phpg\\posx1000\\posy2000\\absw3000 on the page\\par"
+      "\\pard\\pvpara\\posy300\\absw3000 by its paragraph\\par\\pard after\\par}");
+  ASSERT_GE(w->lineCount, 7) << Text(w);
+  auto para = [w](int32_t line) { return w->paras[size_t(w->lines[line]->para)]; };
+  EXPECT_EQ(para(0).flags & PF_DOUBLESPACE, PF_DOUBLESPACE);
+  EXPECT_EQ(para(1).flags & PF_DOUBLESPACE, 0) << "sl clears double spacing";
+  EXPECT_EQ(para(1).lineSpacing, 240);
+  EXPECT_EQ(para(2).flags & PF_DOUBLESPACE, 0);
+  EXPECT_EQ(para(2).lineSpacing, 0) << "sl without a number is single spacing";
+  ASSERT_EQ(LineText(w->hwnd, 3).substr(0, 3), "a1b");
+  EXPECT_EQ(FontAt(w, 3, 2).style & 0x1000, 0x1000u) << "plain keeps the footnote number's bit";
+  const int32_t page = w->lines[4]->frame, byPara = w->lines[5]->frame;
+  ASSERT_GT(page, 0);
+  ASSERT_GT(byPara, 0);
+  EXPECT_EQ(FrameWordValue(w, page, 10) & 0x61, 0x21) << "x and y from the page";
+  EXPECT_EQ(FrameWordValue(w, byPara, 10) & 0x60, 0) << "y from its paragraph";
+  std::string rtf;
+  ASSERT_TRUE(RtfDocumentBytes(w, 1, rtf));
+  EXPECT_NE(rtf.find("\\brsp0\\pvpg\\phpg\\posx1000\\posy2000"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\pvpara\\phmrg\\posx0\\posy300"), std::string::npos) << rtf;
 }
 
 TEST_F(WrxRtfTest, InsertsAtTheCursor) {
@@ -287,8 +323,8 @@ TEST_F(WrxRtfTest, PageFieldsBecomePageNumbers) {
   };
   const Case cases[] = {{"PAGE", 1}, {" page \\\\* MERGEFORMAT ", 1}, {"PAGEREF here", 0}, {"DATE", 0}, {"", 0}};
   for (const Case& c : cases) {
-    WrxWindow* w = FromRtf(std::string("{\\rtf1 p{\\field{\\*\\fldinst ") + c.instruction +
-                           "}{\\fldrslt\\plain 7}} q\\par}");
+    WrxWindow* w =
+        FromRtf(std::string("{\\rtf1 p{\\field{\\*\\fldinst ") + c.instruction + "}{\\fldrslt\\plain 7}} q\\par}");
     ASSERT_EQ(LineText(w->hwnd, 0), "p7 q\x15") << c.instruction;
     EXPECT_EQ(FontAt(w, 0, 1).kind, c.kind) << c.instruction;
     EXPECT_EQ(FontAt(w, 0, 3).kind, 0) << c.instruction << ": the text after the field";
@@ -300,7 +336,8 @@ TEST_F(WrxRtfTest, PageFieldsBecomePageNumbers) {
 // window's sections.
 TEST_F(WrxRtfTest, SectionBreaksMakeSectionsUpToTheTablesSize) {
   std::string rtf = "{\\rtf1";
-  for (int k = 0; k < 105; ++k) rtf += "\\pard s" + std::to_string(k) + "\\par\\sect\\sectd\\cols" + std::to_string(1 + k % 2);
+  for (int k = 0; k < 105; ++k)
+    rtf += "\\pard s" + std::to_string(k) + "\\par\\sect\\sectd\\cols" + std::to_string(1 + k % 2);
   rtf += " end\\par}";
   g_errors.clear();
   g_boxes.clear();
@@ -459,7 +496,9 @@ TEST_F(WrxRtfTest, ColourScriptAndBorderWordsTakeEffect) {
       {"\\up and \\up0", "\\up6 \\dn6\\up", 0, white, 16, 0, 0},
       {"\\dn0 ends lowering", "\\dn6\\dn0", 0, white, 0, 0, 0},
       {"thick box", "\\box\\brdrth", 0, white, 0, PF_BORDERSIDES | PF_BORDERTHICK, 0},
-      {"shading from a grey", "\\cbpat3", 0, white, 0, 0, (255 - 0xC0) * 10000 / 255},
+      {"a width above 20 is thick", "\\box\\brdrw25\\brdrs", 0, white, 0, PF_BORDERSIDES | PF_BORDERTHICK, 0},
+      {"a width of 20 is thin", "\\box\\brdrs\\brdrw20", 0, white, 0, PF_BORDERSIDES, 0},
+      {"shading from a grey, rounded", "\\cbpat3", 0, white, 0, 0, 2471},
       {"shading from a colour past the table", "\\shading500\\cbpat77", 0, white, 0, 0, 500},
   };
   for (const Case& c : cases) {
@@ -988,7 +1027,9 @@ TEST_F(WrxRtfTest, RowBordersAreReadAndWritten) {
     int32_t widths[4];
   } cases[] = {
       {"top and left", "\\trbrdrt\\brdrs\\brdrw30\\trbrdrl\\brdrs", 1 | 4, {30, 0, 15, 0}},
-      {"all four", "\\trbrdrt\\brdrs\\trbrdrb\\brdrs\\brdrw5\\trbrdrl\\brdrs\\trbrdrr\\brdrdb\\brdrw60", 15,
+      {"all four",
+       "\\trbrdrt\\brdrs\\trbrdrb\\brdrs\\brdrw5\\trbrdrl\\brdrs\\trbrdrr\\brdrdb\\brdrw60",
+       15,
        {15, 5, 15, 60}},
       {"none", "", 0, {0, 0, 0, 0}},
   };

@@ -190,10 +190,10 @@ TEST_F(WrxRtfWriteTest, SectionsStylesAndHeadersComeBackAndWriteStably) {
   EXPECT_EQ(w->paperSize, 9) << "A4";
 
   const std::string first = Rtf(hwnd);
-  for (const char* part : {"{\\stylesheet", "{\\header", "{\\footer", "\\s2", "\\cs3", "\\paperw11906\\paperh16838",
-                           "{\\do\\dobxmargin\\dobypara\\dodhgt", "{\\dptxbxtext",
-                           "\\sect\\sectd\\lndscpsxn\\pgwsxn16838\\pghsxn11906", "\\cols2", "\\column",
-                           "{\\field{\\*\\fldinst PAGE }{\\fldrslt"})
+  for (const char* part :
+       {"{\\stylesheet", "{\\header", "{\\footer", "\\s2", "\\cs3", "\\paperw11906\\paperh16838",
+        "{\\do\\dobxmargin\\dobypara\\dodhgt", "{\\dptxbxtext", "\\sect\\sectd\\lndscpsxn\\pgwsxn16838\\pghsxn11906",
+        "\\cols2", "\\column", "{\\field{\\*\\fldinst PAGE }{\\fldrslt"})
     EXPECT_NE(first.find(part), std::string::npos) << part << " in\n" << first;
   HWND second = Load(first);
   WrxRewrap(second);
@@ -224,8 +224,12 @@ TEST_F(WrxRtfWriteTest, EquationsBackgroundsAndLinkedPicturesComeBack) {
   EXPECT_EQ(w->fonts[GetCharFont(w, 0, 2)].backColor, RGB(255, 255, 0));
   EXPECT_NE(w->fonts[GetCharFont(w, 0, 11)].style & 0x2000, 0);
   const std::string first = Rtf(hwnd);
+  std::string flat;  // the escaped braces start output lines of their own
+  for (char c : first)
+    if (c != '\r' && c != '\n') flat += c;
   for (const char* part : {"\\cb1", "{\\field{\\*\\fldinst EQ \\\\X(x\\{2\\})}{\\fldrslt}}", "INCLUDEPICTURE"})
-    EXPECT_NE(first.find(part), std::string::npos) << part << " in\n" << first;
+    EXPECT_NE(flat.find(part), std::string::npos) << part << " in\n" << first;
+  EXPECT_NE(first.find("\\\\\\\\linked.bmp"), std::string::npos) << "a file name's backslashes stay together" << first;
   HWND second = Load(first);
   WrxRewrap(second);
   EXPECT_EQ(Describe(second), Describe(hwnd)) << first;
@@ -454,8 +458,8 @@ TEST_F(WrxRtfWriteTest, ObjectsShowTheirResultPicture) {
        std::string("\x01\x05\0\0\x02", 5)},
       {"linked, a group inside the data and an odd digit",
        "{\\object\\objautlink\\rsltpict{\\*\\objdata 41{\\foo 4243}44 4}{\\result " + pict + "}}", "a_b\x15", 2, "AD"},
-      {"a picture outside the result ends nothing but is no result",
-       "{\\object\\objemb{\\*\\objdata 41}" + pict + "}", "ab\x15", 0, ""},
+      {"a picture outside the result ends nothing but is no result", "{\\object\\objemb{\\*\\objdata 41}" + pict + "}",
+       "ab\x15", 0, ""},
       {"data not marked ignorable", "{\\object\\objemb{\\objname Sheet}{\\objdata 41424344}}", "ab\x15", 0, ""},
       {"a result without object words stays a picture", "{\\object{\\result " + pict + "}}", "a_b\x15", 0, ""},
   };
@@ -551,11 +555,10 @@ TEST_F(WrxRtfWriteTest, DrawingObjectsComeBackAsWritten) {
   EXPECT_NE(w->paras[size_t(w->lines[1]->para)].placement & 1, 0) << "a box's paragraphs are framed";
 
   const std::string first = Rtf(hwnd);
-  for (const char* part :
-       {"{\\do\\dobxmargin\\dobypage\\dodhgt14000\\dptxbx\\dptxbxmar100{\\dptxbxtext",
-        "Boxed two\\par}\\dpx720\\dpy1440\\dpxsize2880\\dpysize1000\\dplinedot",
-        "\\dprect\\dpx720\\dpy-200\\dpxsize1440\\dpysize720\\dplinesolid",
-        "\\dpline\\dpptx0\\dppty600\\dpptx1800\\dppty0\\dpx100\\dpy300"})
+  for (const char* part : {"{\\do\\dobxmargin\\dobypage\\dodhgt14000\\dptxbx\\dptxbxmar100{\\dptxbxtext",
+                           "Boxed two\\par}\\dpx720\\dpy1440\\dpxsize2880\\dpysize1000\\dplinedot",
+                           "\\dprect\\dpx720\\dpy-200\\dpxsize1440\\dpysize720\\dplinesolid",
+                           "\\dpline\\dpptx0\\dppty600\\dpptx1800\\dppty0\\dpx100\\dpy300"})
     EXPECT_NE(first.find(part), std::string::npos) << part << " in\n" << first;
   HWND second = LoadWithoutPrinter(first);
   EXPECT_EQ(DescribeLayout(second), DescribeLayout(hwnd)) << first;
@@ -663,15 +666,35 @@ TEST_F(WrxRtfWriteTest, DeletingTheCurrentFrameAsksAndTakesItsLines) {
     std::vector<std::string> left;
   };
   const Case cases[] = {
-      {"a text box, No", 1, IDNO, "Delete current drawing object?", 0,
+      {"a text box, No",
+       1,
+       IDNO,
+       "Delete current drawing object?",
+       0,
        {"Body before\x15", "Boxed one\x15", "Boxed two\x15", "Framed\x15", "\x15", "Body after\x15"}},
-      {"a text box, Yes", 2, IDYES, "Delete current drawing object?", 1,
+      {"a text box, Yes",
+       2,
+       IDYES,
+       "Delete current drawing object?",
+       1,
        {"Body before\x15", "Framed\x15", "\x15", "Body after\x15"}},
-      {"a frame", 3, IDYES, "Delete current frame and its contents?", 1,
+      {"a frame",
+       3,
+       IDYES,
+       "Delete current frame and its contents?",
+       1,
        {"Body before\x15", "Boxed one\x15", "Boxed two\x15", "\x15", "Body after\x15"}},
-      {"a rectangle", 4, IDYES, "Delete current drawing object?", 1,
+      {"a rectangle",
+       4,
+       IDYES,
+       "Delete current drawing object?",
+       1,
        {"Body before\x15", "Boxed one\x15", "Boxed two\x15", "Framed\x15", "Body after\x15"}},
-      {"a body line", 0, IDYES, nullptr, 0,
+      {"a body line",
+       0,
+       IDYES,
+       nullptr,
+       0,
        {"Body before\x15", "Boxed one\x15", "Boxed two\x15", "Framed\x15", "\x15", "Body after\x15"}},
   };
   for (const Case& c : cases) {
@@ -713,15 +736,37 @@ TEST_F(WrxRtfWriteTest, DeleteKeyTakesTheSelectedDrawingObject) {
     const char* name;
     int32_t line, col;
     const char* question;  // null: none asked
-    const char* left;  // the lines' text as one: a frame's text wraps anew
+    const char* left;      // the lines' text as one: a frame's text wraps anew
   };
   const Case cases[] = {
-      {"the rectangle", 3, 0, "Delete current drawing object?", "Body before\x15" "Boxed one\x15" "Boxed two\x15" "Body after\x15"},
-      {"the box's last character", 2, 9, "Delete current drawing object?", "Body before\x15" "\x15" "Body after\x15"},
-      {"inside the box", 1, 0, nullptr, "Body before\x15" "oxed one\x15" "Boxed two\x15" "\x15" "Body after\x15"},
+      {"the rectangle", 3, 0, "Delete current drawing object?",
+       "Body before\x15"
+       "Boxed one\x15"
+       "Boxed two\x15"
+       "Body after\x15"},
+      {"the box's last character", 2, 9, "Delete current drawing object?",
+       "Body before\x15"
+       "\x15"
+       "Body after\x15"},
+      {"inside the box", 1, 0, nullptr,
+       "Body before\x15"
+       "oxed one\x15"
+       "Boxed two\x15"
+       "\x15"
+       "Body after\x15"},
       // Delete leaves a wrapped line's last character.
-      {"the box's first paragraph end", 1, 9, nullptr, "Body before\x15" "Boxed one\x15" "Boxed two\x15" "\x15" "Body after\x15"},
-      {"the body", 0, 0, nullptr, "ody before\x15" "Boxed one\x15" "Boxed two\x15" "\x15" "Body after\x15"},
+      {"the box's first paragraph end", 1, 9, nullptr,
+       "Body before\x15"
+       "Boxed one\x15"
+       "Boxed two\x15"
+       "\x15"
+       "Body after\x15"},
+      {"the body", 0, 0, nullptr,
+       "ody before\x15"
+       "Boxed one\x15"
+       "Boxed two\x15"
+       "\x15"
+       "Body after\x15"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -778,7 +823,8 @@ int32_t PictureId(HWND hwnd) {
 TEST_F(WrxRtfWriteTest, ListsAndScaledPicturesWriteBackInTheirOwnForm) {
   const std::string pict =
       "{\\pict\\dibitmap0\\picw2\\pich2\\picwgoal2880\\pichgoal1440\\picscalex50\\picscaley25 "
-      "280000000200000002000000010018000000000010000000000000000000000000000000000000000000ff0000ff00000000ff0000ff0000}";
+      "280000000200000002000000010018000000000010000000000000000000000000000000000000000000ff0000ff00000000ff0000ff0000"
+      "}";
   struct Case {
     const char* name;
     std::string body;
@@ -791,21 +837,38 @@ TEST_F(WrxRtfWriteTest, ListsAndScaledPicturesWriteBackInTheirOwnForm) {
        "{\\pntext 1.\\tab}{\\*\\pn\\pnlvlbody\\pndec\\pnstart1{\\pntxta .}}One\\par"
        "{\\pntext 2.\\tab}{\\*\\pn\\pnlvlbody\\pndec\\pnstart1{\\pntxta .}}Two\\par",
        {"{\\pntext 1.\\tab}", "{\\pntext 2.\\tab}", "{\\*\\pn\\pnlvlbody\\pndec\\pnstart1{\\pntxta .}}"},
-       "2.\tTwo\x15", 0, 0},
+       "2.\tTwo\x15",
+       0,
+       0},
       {"upper letters at level two from C",
        "{\\pntext B)\\tab}{\\*\\pn\\pnlvl2\\pnucltr\\pnstart2{\\pntxta )}}Bee\\par{\\pntext C)\\tab}Sea\\par",
        {"{\\pntext B)\\tab}", "{\\pntext C)\\tab}", "{\\*\\pn\\pnlvl2\\pnucltr\\pnstart2{\\pntxta )}}"},
-       "C)\tSea\x15", 0, 0},
-      {"lower roman", "{\\pntext iv.\\tab}{\\*\\pn\\pnlvlbody\\pnlcrm\\pnstart4{\\pntxta .}}Four\\par\\pard Plain\\par",
-       {"{\\pntext iv.\\tab}", "\\pnlcrm\\pnstart4"}, "Plain\x15", 0, 0},
-      {"bullets", "{\\pntext\\f1\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf1{\\pntxtb\\'b7}}Dot\\par{\\*\\pn\\pnlvl11}Spot\\par",
-       {"\\pnlvlblt"}, "Spot\x15", 0, 0},
-      {"a scaled picture", "Picture: " + pict + " done\\par",
-       {"\\picwgoal2880\\pichgoal1440\\picscalex50\\picscaley25"}, "", 72, 18},
+       "C)\tSea\x15",
+       0,
+       0},
+      {"lower roman",
+       "{\\pntext iv.\\tab}{\\*\\pn\\pnlvlbody\\pnlcrm\\pnstart4{\\pntxta .}}Four\\par\\pard Plain\\par",
+       {"{\\pntext iv.\\tab}", "\\pnlcrm\\pnstart4"},
+       "Plain\x15",
+       0,
+       0},
+      {"bullets",
+       "{\\pntext\\f1\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf1{\\pntxtb\\'b7}}Dot\\par{\\*\\pn\\pnlvl11}Spot\\par",
+       {"\\pnlvlblt"},
+       "Spot\x15",
+       0,
+       0},
+      {"a scaled picture",
+       "Picture: " + pict + " done\\par",
+       {"\\picwgoal2880\\pichgoal1440\\picscalex50\\picscaley25"},
+       "",
+       72,
+       18},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    HWND first = Load("{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\ftech Symbol;}}\\pard\\plain\\fs24 " + c.body + "}");
+    HWND first =
+        Load("{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\ftech Symbol;}}\\pard\\plain\\fs24 " + c.body + "}");
     const std::string rtf = Rtf(first);
     for (const std::string& word : c.written) {
       const size_t at = rtf.find(word);
@@ -835,7 +898,8 @@ TEST_F(WrxRtfWriteTest, ListsAndScaledPicturesWriteBackInTheirOwnForm) {
 TEST_F(WrxRtfWriteTest, AResizedPictureIsWrittenWithItsNewScale) {
   HWND hwnd = Load(
       "{\\rtf1 Picture: {\\pict\\dibitmap0\\picw2\\pich2\\picwgoal2880\\pichgoal2880\\picscalex50\\picscaley50 "
-      "280000000200000002000000010018000000000010000000000000000000000000000000000000000000ff0000ff00000000ff0000ff0000}"
+      "280000000200000002000000010018000000000010000000000000000000000000000000000000000000ff0000ff00000000ff0000ff0000"
+      "}"
       "\\par}");
   WrxWindow* w = GetWrxWindow(hwnd);
   const int id = PictureId(hwnd);
