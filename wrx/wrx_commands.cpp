@@ -570,8 +570,14 @@ void ToggleFootnoteView(WrxWindow* w) {
 }
 
 void PreviewCommand(WrxWindow* w, int command) {
-  if (command == WRX_CMD_PAGEUP) PreviewScrollUp(w, 1);
-  if (command == WRX_CMD_PAGEDOWN) PreviewScrollDown(w, 1);
+  switch (command) {
+    case WRX_CMD_PAGEUP: PreviewScrollUp(w, 1); break;
+    case WRX_CMD_PAGEDOWN: PreviewScrollDown(w, 1); break;
+    case WRX_CMD_UP: PreviewScrollUp(w, 0); break;
+    case WRX_CMD_DOWN: PreviewScrollDown(w, 0); break;
+    case WRX_CMD_LEFT: PreviewScrollLeft(w, 0); break;
+    case WRX_CMD_RIGHT: PreviewScrollRight(w, 0); break;
+  }
 }
 
 // The actions of runs the file, print and dialog commands; false when the row's action is none of them.
@@ -722,8 +728,8 @@ LRESULT WrxCommand(WrxWindow* w, WPARAM wp) {
     WrxPostCommand(w, WM_COMMAND, wp);
     return 0;
   }
-  // In the preview the paging keys move over its pages.
-  if (w->preview && (command == WRX_CMD_PAGEUP || command == WRX_CMD_PAGEDOWN)) {
+  // In the preview the paging and arrow keys move over its pages.
+  if (w->preview && command >= WRX_CMD_PAGEUP && command <= WRX_CMD_RIGHT) {
     PreviewCommand(w, command);
     return 0;
   }

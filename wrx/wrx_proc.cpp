@@ -374,8 +374,9 @@ bool PreviewTakes(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
     *result = DefWindowProcA(hwnd, msg, wp, lp);
     return true;
   }
-  // Only the page keys and the preview's own command reach a preview.
-  if (msg == WM_COMMAND && LOWORD(wp) != WRX_CMD_PAGEUP && LOWORD(wp) != WRX_CMD_PAGEDOWN &&
+  // The scroll and paging keys move the preview; no other command but the
+  // preview's own reaches it.
+  if (msg == WM_COMMAND && (LOWORD(wp) < WRX_CMD_PAGEUP || LOWORD(wp) > WRX_CMD_RIGHT) &&
       LOWORD(wp) != WRX_CMD_PREVIEW) {
     *result = 0;
     return true;

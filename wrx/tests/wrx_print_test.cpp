@@ -834,22 +834,20 @@ TEST_F(WrxPrintTest, ThePreviewBarTakesChosenAndTypedZooms) {
   SendMessageA(hwnd, WM_COMMAND, WRX_CMD_PREVIEW, 0);
 }
 
-// In the preview only the page keys move: the arrow keys' commands are
-// answered and do nothing, so the page shown stays where it was.
-TEST_F(WrxPrintTest, ThePreviewMovesOnlyByThePageKeys) {
+// While the preview shows, its scroll and paging keys move it and every
+// other command is refused.
+TEST_F(WrxPrintTest, ThePreviewTakesOnlyItsKeys) {
   HWND hwnd = Document();
   WrxWindow* w = GetWrxWindow(hwnd);
   SendMessageA(hwnd, WM_COMMAND, WRX_CMD_PREVIEW, 0);
   ASSERT_EQ(w->preview, 1);
   ASSERT_GE(w->pageCount, 2);
-  for (int command : {WRX_CMD_DOWN, WRX_CMD_RIGHT, WRX_CMD_UP, WRX_CMD_LEFT}) {
-    SendMessageA(hwnd, WM_COMMAND, command, 0);
-    EXPECT_EQ(w->previewPage, 0) << command;
-    EXPECT_EQ(w->previewScrollY, 0) << command;
-    EXPECT_EQ(w->previewScrollX, 0) << command;
-  }
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_SELECTALL, 0);
+  EXPECT_EQ(w->hilight, 0) << "select all is refused";
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_DOWN, 0);
+  EXPECT_TRUE(w->previewPage != 0 || w->previewScrollY != 0) << "the arrow key moves the preview";
   const int32_t page = w->previewPage, y = w->previewScrollY;
-  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_PAGEDOWN, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_PAGEUP, 0);
   EXPECT_TRUE(w->previewPage != page || w->previewScrollY != y) << "the page key moves";
   SendMessageA(hwnd, WM_COMMAND, WRX_CMD_PREVIEW, 0);
   EXPECT_EQ(w->preview, 0);

@@ -1193,8 +1193,31 @@ Thumbs ThumbsWhen(HWND frame, Condition holds, DWORD timeoutMs = 30000) {
   }
 }
 
+// The sheet of a preview picture, found by its black outline (the preview
+// stands on white paper all round), and the box of the black ink inside it.
+struct SheetInk {
+  RECT sheet{0, 0, 0, 0}, ink{0, 0, 0, 0};
+};
+SheetInk FindSheetInk(const Pixels& p) {
+  SheetInk s;
+  s.sheet = RECT{p.width, p.height, 0, 0};
+  for (int x = 0; x < p.width; ++x)
+    if (p.Count(RECT{x, 0, x + 1, p.height}, 0x000000) > p.height / 2)
+      s.sheet.left = std::min<LONG>(s.sheet.left, x), s.sheet.right = std::max<LONG>(s.sheet.right, x + 1);
+  const LONG across = s.sheet.right - s.sheet.left;
+  for (int y = 0; across > 0 && y < p.height; ++y)
+    if (p.Count(RECT{int(s.sheet.left), y, int(s.sheet.right), y + 1}, 0x000000) > across / 2)
+      s.sheet.top = std::min<LONG>(s.sheet.top, y), s.sheet.bottom = std::max<LONG>(s.sheet.bottom, y + 1);
+  s.ink = RECT{p.width, p.height, 0, 0};
+  for (LONG y = s.sheet.top + 2; y < s.sheet.bottom - 2; ++y)
+    for (LONG x = s.sheet.left + 2; x < s.sheet.right - 2; ++x)
+      if (p.At(int(x), int(y)) == 0x000000)
+        s.ink = RECT{std::min(s.ink.left, x), std::min(s.ink.top, y), std::max(s.ink.right, x + 1), std::max(s.ink.bottom, y + 1)};
+  return s;
+}
+
 // Print preview (717) as a user reaches it in the editor: the bar, the page
-// drawn as it prints (white sheets on the grey), paging, two pages, a typed
+// drawn as it prints (outlined sheets on white paper), paging, two pages, a typed
 // zoom, Print from the preview coming back to it, and Edit leaving it with
 // the document as it was.
 TEST(WrxViewTest, PrintPreviewShowsThePagesAndLeavesTheDocumentAsItWas) {
@@ -1231,20 +1254,20 @@ TEST(WrxViewTest, PrintPreviewShowsThePagesAndLeavesTheDocumentAsItWas) {
   RECT barRect;
   GetWindowRect(bar, &barRect);
   r.top = barRect.bottom;
-  // One sheet fitted: white in the middle column, grey at the sides. The
-  // editing view under the bar is white all over until the preview paints,
-  // so the grey is waited for too.
+  // One sheet fitted: its outlined page as high as the window, centred on
+  // white paper. The editing view under the bar has no outline, so the
+  // preview's paint is waited for.
   const Pixels one = CaptureWhen(r, [](const Pixels& p) {
-    const int white = p.Count(RECT{0, 0, p.width, p.height}, 0xFFFFFF);
-    return p.Count(RECT{p.width / 2 - 5, 10, p.width / 2 + 5, p.height - 10}, 0xFFFFFF) > 50 &&
-           white > p.width * p.height / 5 && white < p.width * p.height * 3 / 4 &&
-           p.Count(RECT{0, 0, 20, p.height}, 0xFFFFFF) == 0;
+    const SheetInk s = FindSheetInk(p);
+    return s.sheet.right - s.sheet.left > 50 && s.sheet.left > 20;
   });
   SavePng(ScreenshotPath("wrxview_preview_fitted.png"), one);
-  const int white = one.Count(RECT{0, 0, one.width, one.height}, 0xFFFFFF);
-  EXPECT_GT(white, one.width * one.height / 5) << "a sheet";
-  EXPECT_LT(white, one.width * one.height * 3 / 4) << "fitted: the sides show the grey";
-  EXPECT_EQ(one.Count(RECT{0, 0, 20, one.height}, 0xFFFFFF), 0) << "nothing left of the centred sheet";
+  const SheetInk oneSheet = FindSheetInk(one);
+  const LONG sheetWidth = oneSheet.sheet.right - oneSheet.sheet.left;
+  EXPECT_GT(sheetWidth, one.width / 5) << "a sheet";
+  EXPECT_LT(sheetWidth, one.width * 3 / 4) << "fitted: a portrait sheet narrower than the window";
+  EXPECT_GT(oneSheet.sheet.bottom - oneSheet.sheet.top, one.height * 9 / 10) << "fitted: the sheet as high as the window";
+  EXPECT_GT(one.Count(RECT{0, 0, 20, one.height}, 0xFFFFFF), 20 * one.height * 9 / 10) << "white paper beside the sheet";
   EXPECT_EQ(ThumbsWhen(frame, [](Thumbs t) { return t.down == 0; }).down, 0) << "the first page: the thumb at the top";
 
   PostMessageA(control, WM_COMMAND, WRX_CMD_PAGEDOWN, 0);  // Page Down
@@ -1261,10 +1284,12 @@ TEST(WrxViewTest, PrintPreviewShowsThePagesAndLeavesTheDocumentAsItWas) {
   EXPECT_EQ(waitText("Pg: 2/3"), "Pg: 2/3");
   EXPECT_EQ(ItemText(bar, WRX_IDC_PREVIEW_PAGES), "One Page");
   const Pixels two = CaptureWhen(r, [&](const Pixels& p) {
-    return p.Count(RECT{0, 0, p.width, p.height}, 0xFFFFFF) > white * 3 / 2;
+    const SheetInk s = FindSheetInk(p);
+    return s.sheet.right - s.sheet.left > sheetWidth * 3 / 2;
   });
   SavePng(ScreenshotPath("wrxview_preview_two_pages.png"), two);
-  EXPECT_GT(two.Count(RECT{0, 0, two.width, two.height}, 0xFFFFFF), white * 3 / 2) << "two sheets";
+  const SheetInk twoSheets = FindSheetInk(two);
+  EXPECT_GT(twoSheets.sheet.right - twoSheets.sheet.left, sheetWidth * 3 / 2) << "two sheets";
   // A typed zoom of 75 % and Enter.
   SendDlgItemMessageA(bar, WRX_IDC_PREVIEW_ZOOM, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("75%"));
   PostMessageA(bar, WM_COMMAND, IDOK, 0);
@@ -1302,27 +1327,6 @@ TEST(WrxViewTest, PrintPreviewShowsThePagesAndLeavesTheDocumentAsItWas) {
   PostMessageA(frame, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitForSingleObject(child.pi.hProcess, 10000), WAIT_OBJECT_0);
   DeleteFileA(file.c_str());
-}
-
-// The white sheet of a preview picture (its largest white box) and the box
-// of the black ink inside it.
-struct SheetInk {
-  RECT sheet{0, 0, 0, 0}, ink{0, 0, 0, 0};
-};
-SheetInk FindSheetInk(const Pixels& p) {
-  SheetInk s;
-  s.sheet = RECT{p.width, p.height, 0, 0};
-  for (int y = 0; y < p.height; ++y)
-    for (int x = 0; x < p.width; ++x)
-      if (p.At(x, y) == 0xFFFFFF)
-        s.sheet = RECT{std::min<LONG>(s.sheet.left, x), std::min<LONG>(s.sheet.top, y), std::max<LONG>(s.sheet.right, x + 1),
-                       std::max<LONG>(s.sheet.bottom, y + 1)};
-  s.ink = RECT{p.width, p.height, 0, 0};
-  for (LONG y = s.sheet.top + 2; y < s.sheet.bottom - 2; ++y)
-    for (LONG x = s.sheet.left + 2; x < s.sheet.right - 2; ++x)
-      if (p.At(int(x), int(y)) == 0x000000)
-        s.ink = RECT{std::min(s.ink.left, x), std::min(s.ink.top, y), std::max(s.ink.right, x + 1), std::max(s.ink.bottom, y + 1)};
-  return s;
 }
 
 // The preview of a text without word wrap (717): its pages as plain
@@ -1381,8 +1385,8 @@ TEST(WrxViewTest, PreviewOfAPlainTextShowsItsPrintedPages) {
     const SheetInk s = FindSheetInk(p);
     return s.ink.right > s.ink.left && s.ink.bottom > s.ink.top;
   };
-  // The editing view under the bar is inked white too until the preview
-  // paints: its sheet stands on the grey, clear of the picture's sides.
+  // The editing view under the bar has no outlined sheet: the preview's
+  // sheet stands clear of the picture's sides.
   const Pixels first = CaptureWhen(r, [&](const Pixels& p) {
     const SheetInk s = FindSheetInk(p);
     return inked(p) && s.sheet.left > 0 && s.sheet.right < p.width;
@@ -2531,12 +2535,13 @@ TEST(WrxViewTest, ALineObjectIsDraggedByItsEndAndBodyAndDeleted) {
   PostMouse(control, WM_LBUTTONDOWN, MK_LBUTTON, middle);
   PostMouse(control, WM_MOUSEMOVE, MK_LBUTTON, POINT{middle.x + half / 2, middle.y + 2});
   PostMouse(control, WM_MOUSEMOVE, MK_LBUTTON, POINT{middle.x + half, middle.y});
-  // Points along the moved line, and the corners of the box around it.
+  // Points along the moved line (the band is dotted: each point looks a
+  // little way round), and the corners of the box around it.
   auto along = [&](const Pixels& p) {
     int inked = 0;
     for (int k = 1; k < 10; ++k) {
       const int x = int(left.x + half + (tip.x - left.x) * k / 10), y = int(left.y + (tip.y - left.y) * k / 10);
-      inked += p.Count(RECT{x - 1, y - 1, x + 2, y + 2}, 0x000000) > 0;
+      inked += p.Count(RECT{x - 2, y - 2, x + 3, y + 3}, 0x000000) > 0;
     }
     return inked;
   };
