@@ -208,9 +208,9 @@ void RecoverStoppedPrune(bool finish = false) {
   if (!r.committed || !finish) return;
   if (r.commit.dormant) {
     DeleteFolder(r.commit.folder.c_str(), true);
-  } else if (PathExists(PathWithExtension(r.commit.log, ".ond")) && OpenFolderTopic(r.commit.folder.c_str())) {
+  } else if (PathExists(WithExtension(r.commit.log, ".ond")) && OpenFolderTopic(r.commit.folder.c_str())) {
     logclose();
-    ConvertIndexFile(PathWithExtension(r.commit.log, ".ind").c_str(), PathWithExtension(r.commit.log, ".ond").c_str());
+    ConvertIndexFile(WithExtension(r.commit.log, ".ind").c_str(), WithExtension(r.commit.log, ".ond").c_str());
   }
 }
 
@@ -541,8 +541,8 @@ bool WriteKeptIndex(const std::string& logPath, const FolderPass& pass) {
   if (count == 0 || pass.keptBytes != static_cast<unsigned long long>(FileLength(logPath)) ||
       pass.keptBytes > 0x7FFFFFFFull)
     return false;
-  const std::string thrPath = PathWithExtension(logPath, ".thr");
-  const std::string indexPath = PathWithExtension(logPath, ".ind");
+  const std::string thrPath = WithExtension(logPath, ".thr");
+  const std::string indexPath = WithExtension(logPath, ".ind");
   // Kept for the next folder, as the window is.
   static std::string oldThr, newThr;
   if (!ReadWholeFile(thrPath, &oldThr, 1u << 30)) return false;
@@ -582,7 +582,7 @@ bool WriteKeptIndex(const std::string& logPath, const FolderPass& pass) {
   // The old index's marks go in now, as the carry-over after the pass would
   // put them, so the index is written once; an old index that does not read
   // is left to that carry-over, which reports it.
-  const std::string olderPath = PathWithExtension(logPath, ".ond");
+  const std::string olderPath = WithExtension(logPath, ".ond");
   bool carriedOver = false;
   if (FILE* older = fopen_rlock(olderPath.c_str(), FO_BINARY | FO_QUIET)) {
     VirtualArray carriedIndex("Carried index", sizeof(IndexRec));
@@ -649,6 +649,132 @@ bool PruneIfDormant(int& i, const ConfRec& rec, const std::string& logPath, int3
   return true;
 }
 
+// Whether the folder can be pruned now: its log there, room for its copy on
+// the disk, and the folder opened for this process alone. Otherwise says why
+// and counts it in *skipped when something was there to prune.
+bool OpenFolderToPrune(const ConfRec& rec, const std::string& logPath, int* skipped) {
+  char line[400];
+  long long logLength = logPath.empty() ? -1 : FileLength(logPath);
+  if (logLength < 0) {
+    std::snprintf(line, sizeof line, "Can't open file for %s: skipped\r\n", rec.name);
+    PrintStatusLine(line);
+    // A folder that never had a message has no log, and nothing to prune.
+    if (rec.last > 0) ++*skipped;
+    return false;
+  }
+  if (!DiskHasRoomFor(logLength)) {
+    std::snprintf(line, sizeof line, "%s - insufficient disk space: skipped\r\n", rec.name);
+    PrintStatusLine(line);
+    ++*skipped;
+    return false;
+  }
+  g_topic.exclusiveOpen = true;
+  if (!OpenFolderTopic(rec.name) || !g_topic.log) {
+    g_topic.exclusiveOpen = false;
+    std::snprintf(line, sizeof line,
+                  "Unable to prune messages from %s because another user is accessing the folder\r\n", rec.name);
+    PrintStatusLine(line);
+    ++*skipped;
+    return false;
+  }
+  return true;
+}
+
+// Work in the open folder: anything marked for deletion, or, for a folder
+// pruned by age, an old first message.
+bool OpenFolderHasPruneWork(int32_t days) {
+  const int count = LogCva.Count();
+  if (g_topic.first > g_topic.last || count <= 0) return false;
+  for (int s = 0; s < count; ++s) {
+    auto* m = static_cast<MsgIndexRec*>(LogCva.At(s));
+    if ((m->flags & kMsgMarkedForDeletion) && !(m->flags & kMsgMissing)) return true;
+  }
+  return days >= 0 && msgage(static_cast<MsgIndexRec*>(LogCva.At(0))->number) >= days;
+}
+
+// The pass over the open folder's log, its new log begun in prune.tmp; false
+// (the folder closed) when that cannot be made.
+bool BeginFolderPass(FolderPass& pass, const ConfRec& rec) {
+  pass.log = g_topic.log;
+  pass.scrambled = (rec.flags & CONF_SCRAMBLED) != 0;
+  pass.extents.logLength = _filelengthi64(_fileno(g_topic.log));
+  for (int s = 0; s < IndexArray.Count(); ++s)
+    pass.extents.offsets.push_back(static_cast<IndexRec*>(IndexArray.At(s))->logOffset);
+  std::sort(pass.extents.offsets.begin(), pass.extents.offsets.end());
+  pass.kept = CreateExclusive(DataDirPath(kPruneTemp));
+  if (pass.kept) return true;
+  WarnBoxF("Can't open '%s'", DataDirPath(kPruneTemp).c_str());
+  logclose();
+  return false;
+}
+
+// What the folder drops goes straight to the end of its archive, under a
+// journal of the archive's length written first: a stop before the log is
+// replaced cuts the archive back, as it would a stretch appended later.
+// False (the pass undone) when the archive cannot be opened.
+bool BeginFolderArchive(FolderPass& pass, PruneCommit& commit, const ConfRec& rec) {
+  commit.archive = ArchivePath(rec);
+  bool begun = !commit.archive.empty() && BeginPrunedFolder(Ops(), WorkFiles(), commit);
+  if (begun) {
+    pass.dropped = OpenArchiveForAppend(commit.archive);
+    pass.folder = rec.name;
+  }
+  if (pass.dropped) return true;
+  if (!commit.archive.empty())
+    WarnBoxF(begun ? "Can't write '%s'" : "Can't open '%s'",
+             begun ? commit.archive.c_str() : DataDirPath(kPruneJournal).c_str());
+  std::fclose(pass.kept);
+  logclose();
+  RecoverStoppedPrune();
+  return false;
+}
+
+// Copies what the plan keeps into the new log and what it archives into the
+// archive; the number of messages kept.
+int CopyFolderByPlan(FolderPass& pass, const std::vector<PruneAction>& plan) {
+  int kept = 0;
+  for (size_t s = 0; s < plan.size() && pass.ok; ++s) {
+    ScanPace();
+    if (plan[s] == PruneAction::kKeep)
+      kept += KeepMessageAt(pass, static_cast<int>(s));
+    else if (plan[s] == PruneAction::kArchive)
+      ArchiveAt(pass, static_cast<int>(s));
+  }
+  return kept;
+}
+
+// Closes the new log and the archive, written through, and the folder; false
+// (the pass undone) when either was not written whole.
+bool EndFolderPass(FolderPass& pass, const PruneCommit& commit) {
+  bool written = true, archived = true;
+  if (pass.dropped)
+    CloseBothSynced(pass.kept, pass.dropped, &written, &archived);
+  else
+    written = CloseSynced(pass.kept);
+  written = written && pass.ok;
+  logclose();
+  if (written && archived) return true;
+  WarnBoxF("Can't write '%s'", written ? commit.archive.c_str() : DataDirPath(kPruneTemp).c_str());
+  RecoverStoppedPrune();
+  return false;
+}
+
+// The new log in place of the old one; false ends the pass.
+bool ReplaceFolderLog(const ConfRec& rec, const std::string& logPath, bool archive, const PruneCommit& commit) {
+  if (archive) {
+    DieAt("archive append");
+    if (ReplacePrunedLog(Ops(), WorkFiles(), commit) != PruneCommitResult::kDone) {
+      WarnBoxF("Can't rename '%s' to '%s'", DataDirPath(kPruneTemp).c_str(), logPath.c_str());
+      RecoverStoppedPrune();
+      return false;
+    }
+  } else if (CommitFolder(rec, logPath, false, false) == Commit::Failed) {
+    return false;
+  }
+  FinishCommit();
+  return true;
+}
+
 // The pass over one folder; false ends the pass. *skipped counts the folders
 // it could not prune (an unattended run fails on any).
 bool PruneOneFolder(int& i, int32_t days, bool archiving, long* removed, int marked, int* done, DWORD started,
@@ -664,130 +790,38 @@ bool PruneOneFolder(int& i, int32_t days, bool archiving, long* removed, int mar
   ScanPaceNow();
   if (days == kPruneNever) return true;
 
-  char line[400];
   std::string logPath = FolderLog(rec.baseName);
-  long long logLength = logPath.empty() ? -1 : FileLength(logPath);
-  if (logLength < 0) {
-    std::snprintf(line, sizeof line, "Can't open file for %s: skipped\r\n", rec.name);
-    PrintStatusLine(line);
-    // A folder that never had a message has no log, and nothing to prune.
-    if (rec.last > 0) ++*skipped;
-    return true;
-  }
-  if (!DiskHasRoomFor(logLength)) {
-    std::snprintf(line, sizeof line, "%s - insufficient disk space: skipped\r\n", rec.name);
-    PrintStatusLine(line);
-    ++*skipped;
-    return true;
-  }
-  g_topic.exclusiveOpen = true;
-  if (!OpenFolderTopic(rec.name) || !g_topic.log) {
-    g_topic.exclusiveOpen = false;
-    std::snprintf(line, sizeof line,
-                  "Unable to prune messages from %s because another user is accessing the folder\r\n", rec.name);
-    PrintStatusLine(line);
-    ++*skipped;
-    return true;
-  }
-  // Work: anything marked for deletion, or, for a folder pruned by age, an old first message.
-  const int count = LogCva.Count();
-  bool work = false;
-  if (g_topic.first <= g_topic.last && count > 0) {
-    for (int s = 0; s < count && !work; ++s) {
-      auto* m = static_cast<MsgIndexRec*>(LogCva.At(s));
-      work = (m->flags & kMsgMarkedForDeletion) && !(m->flags & kMsgMissing);
-    }
-    if (!work && days >= 0) work = msgage(static_cast<MsgIndexRec*>(LogCva.At(0))->number) >= days;
-  }
-  if (!work) {
+  if (!OpenFolderToPrune(rec, logPath, skipped)) return true;
+  if (!OpenFolderHasPruneWork(days)) {
     logclose();
     return true;
   }
-
   FolderPass pass;
-  pass.log = g_topic.log;
-  pass.scrambled = (rec.flags & CONF_SCRAMBLED) != 0;
-  pass.extents.logLength = _filelengthi64(_fileno(g_topic.log));
-  for (int s = 0; s < IndexArray.Count(); ++s)
-    pass.extents.offsets.push_back(static_cast<IndexRec*>(IndexArray.At(s))->logOffset);
-  std::sort(pass.extents.offsets.begin(), pass.extents.offsets.end());
-  pass.kept = CreateExclusive(DataDirPath(kPruneTemp));
-  if (!pass.kept) {
-    WarnBoxF("Can't open '%s'", DataDirPath(kPruneTemp).c_str());
-    logclose();
-    return false;
-  }
+  if (!BeginFolderPass(pass, rec)) return false;
+  const int count = LogCva.Count();
   std::vector<MsgIndexRec> records(static_cast<size_t>(count));
   for (int s = 0; s < count; ++s) records[s] = *static_cast<MsgIndexRec*>(LogCva.At(s));
   std::vector<int32_t> ages = ComputeThreadAges(records.data(), records.size(), g_topic.first, AgeOfSlot, nullptr);
   std::vector<PruneAction> plan =
       PlanPrune(records.data(), ages.data(), records.size(), g_topic.last, HasServicePrefix(rec.name), days);
 
-  // What the folder drops goes straight to the end of its archive, under a
-  // journal of the archive's length written first: a stop before the log is
-  // replaced cuts the archive back, as it would a stretch appended later.
   PruneCommit commit;
   commit.log = logPath;
   commit.folder = rec.name;
   bool archive = archiving && !pass.scrambled &&
                  std::find(plan.begin(), plan.end(), PruneAction::kArchive) != plan.end();
-  if (archive) {
-    commit.archive = ArchivePath(rec);
-    bool begun = !commit.archive.empty() && BeginPrunedFolder(Ops(), WorkFiles(), commit);
-    if (begun) {
-      pass.dropped = OpenArchiveForAppend(commit.archive);
-      pass.folder = rec.name;
-    }
-    if (!pass.dropped) {
-      if (!commit.archive.empty())
-        WarnBoxF(begun ? "Can't write '%s'" : "Can't open '%s'",
-                 begun ? commit.archive.c_str() : DataDirPath(kPruneJournal).c_str());
-      std::fclose(pass.kept);
-      logclose();
-      RecoverStoppedPrune();
-      return false;
-    }
-  }
+  if (archive && !BeginFolderArchive(pass, commit, rec)) return false;
   // Numbers up to the read mark that the prune removes were read; what stays
   // after them was not, unless its own mark says so. The rebuild of the new
   // log keeps a mark that still lies in the new range.
   long keptFirst = 0;
   for (int s = 0; s < count && !keptFirst; ++s)
     if (plan[s] == PruneAction::kKeep) keptFirst = records[s].number;
-  int kept = 0;
-  for (int s = 0; s < count && pass.ok; ++s) {
-    ScanPace();
-    if (plan[s] == PruneAction::kKeep)
-      kept += KeepMessageAt(pass, s);
-    else if (plan[s] == PruneAction::kArchive)
-      ArchiveAt(pass, s);
-  }
+  const int kept = CopyFolderByPlan(pass, plan);
   DieAt("scan");
   *removed += std::max(count - kept, 0);
-  bool written = true, archived = true;
-  if (pass.dropped)
-    CloseBothSynced(pass.kept, pass.dropped, &written, &archived);
-  else
-    written = CloseSynced(pass.kept);
-  written = written && pass.ok;
-  logclose();
-  if (!written || !archived) {
-    WarnBoxF("Can't write '%s'", written ? commit.archive.c_str() : DataDirPath(kPruneTemp).c_str());
-    RecoverStoppedPrune();
-    return false;
-  }
-
-  if (archive) {
-    DieAt("archive append");
-    if (ReplacePrunedLog(Ops(), WorkFiles(), commit) != PruneCommitResult::kDone) {
-      WarnBoxF("Can't rename '%s' to '%s'", DataDirPath(kPruneTemp).c_str(), logPath.c_str());
-      RecoverStoppedPrune();
-      return false;
-    }
-  } else if (CommitFolder(rec, logPath, false, false) == Commit::Failed) {
-    return false;
-  }
-  FinishCommit();
+  if (!EndFolderPass(pass, commit)) return false;
+  if (!ReplaceFolderLog(rec, logPath, archive, commit)) return false;
 
   FolderKind kind = FolderKindFromName(rec.name);
   // Mail and news folders keep a list of their messages' ids, which only a
@@ -797,6 +831,7 @@ bool PruneOneFolder(int& i, int32_t days, bool archiving, long* removed, int mar
   CarryOverMarks(i, rec, logPath, keptFirst, indexWritten);
   if (!PruneIfDormant(i, rec, logPath, days, archiving && !pass.scrambled)) return false;
 
+  char line[400];
   std::snprintf(line, sizeof line, "%ld messages removed", *removed);
   ScanHoldText(IDC_SCAN_MESSAGE, line);
   ScanHoldElapsed(started);
