@@ -68,20 +68,23 @@ struct AddressBookWindow {
   int dragging = 0;         // the divider being dragged: 1 Email, 2 Notes
   uint32_t dragBefore = 0;  // its position before the drag, for Escape
 };
-// The program's one address book window: the menus, the editors and the
-// browser reach the book through it. Its state is the record it holds.
-HWND s_bookWindow = nullptr;
+constexpr char kBookClass[] = "Brackle Stout";
 // The book's clipboard format, registered once for the process.
 UINT s_clipFormat = 0;
 
-// The open window's record; a blank one, which nothing keeps, while none is.
-AddressBookWindow& Book() {
-  if (s_bookWindow)
-    if (auto* book = reinterpret_cast<AddressBookWindow*>(GetWindowLongPtrA(s_bookWindow, 0))) return *book;
-  static AddressBookWindow closed;
-  closed = AddressBookWindow();
-  return closed;
+// The window's record, in its extra bytes: none before its WM_CREATE and
+// after its WM_DESTROY.
+AddressBookWindow* State(HWND window) {
+  return window ? reinterpret_cast<AddressBookWindow*>(GetWindowLongPtrA(window, 0)) : nullptr;
 }
+
+// The program's one address book window, among the frame's MDI children:
+// the menus, the editors and the browser reach the book through it.
+HWND BookWindow() {
+  return g_shell.mdiClient ? FindWindowExA(g_shell.mdiClient, nullptr, kBookClass, nullptr) : nullptr;
+}
+// Its record; null while the book is not open in it.
+AddressBookWindow* OpenBook() { return State(BookWindow()); }
 
 const char* Text(int id) { return loadstr(id); }
 
@@ -94,59 +97,60 @@ bool FileTimeOf(const std::string& path, FILETIME* time) {
 
 void ApplySortRule() { SetAddressBookSorted(g_user.addressBookSort && AddressBookCanEdit()); }
 
-void Refill() {
-  if (!Book().list) return;
+void Refill(AddressBookWindow& b) {
+  if (!b.list) return;
   const int count = AddressBookStore().Count();
-  SendMessageA(Book().list, WM_SETREDRAW, FALSE, 0);
-  SendMessageA(Book().list, LB_RESETCONTENT, 0, 0);
-  SendMessageA(Book().list, LB_INITSTORAGE, count, 0);
-  for (int i = 0; i < count; ++i) SendMessageA(Book().list, LB_ADDSTRING, 0, i);
-  SendMessageA(Book().list, WM_SETREDRAW, TRUE, 0);
-  InvalidateRect(Book().list, nullptr, TRUE);
+  SendMessageA(b.list, WM_SETREDRAW, FALSE, 0);
+  SendMessageA(b.list, LB_RESETCONTENT, 0, 0);
+  SendMessageA(b.list, LB_INITSTORAGE, count, 0);
+  for (int i = 0; i < count; ++i) SendMessageA(b.list, LB_ADDSTRING, 0, i);
+  SendMessageA(b.list, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(b.list, nullptr, TRUE);
 }
 
-void LoadCurrentBook() {
+void LoadCurrentBook(AddressBookWindow& b) {
   const std::string path = CurrentBookPath();
   LoadAddressBook(path.c_str());
-  Book().fileExisted = FileTimeOf(path, &Book().readTime);
-  Book().changed = false;
+  b.fileExisted = FileTimeOf(path, &b.readTime);
+  b.changed = false;
   ApplySortRule();
-  Refill();
-  SelectOnlyItem(Book().list, 0);
+  Refill(b);
+  SelectOnlyItem(b.list, 0);
 }
 
-std::vector<int> SelectedRows() {
+std::vector<int> SelectedRows(const AddressBookWindow& b) {
   std::vector<int> rows;
-  if (!Book().list) return rows;
-  const int n = static_cast<int>(SendMessageA(Book().list, LB_GETSELCOUNT, 0, 0));
+  if (!b.list) return rows;
+  const int n = static_cast<int>(SendMessageA(b.list, LB_GETSELCOUNT, 0, 0));
   if (n <= 0) return rows;
   rows.resize(n);
-  n == static_cast<int>(SendMessageA(Book().list, LB_GETSELITEMS, n, reinterpret_cast<LPARAM>(rows.data())))
+  n == static_cast<int>(SendMessageA(b.list, LB_GETSELITEMS, n, reinterpret_cast<LPARAM>(rows.data())))
       ? void()
       : rows.clear();
   std::sort(rows.begin(), rows.end());
   return rows;
 }
 
-void AfterCommand() { UpdateAddressBookMenu(nullptr); }
+void UpdateMenu(AddressBookWindow& b, HMENU menu);
+void AfterCommand(AddressBookWindow& b) { UpdateMenu(b, nullptr); }
 
-void RemoveRows(const std::vector<int>& rows) {
+void RemoveRows(AddressBookWindow& b, const std::vector<int>& rows) {
   for (auto it = rows.rbegin(); it != rows.rend(); ++it) AddressBookStore().RemoveAt(*it);
-  Book().changed = true;
-  Refill();
+  b.changed = true;
+  Refill(b);
 }
 
-void RemoveSelectedEntries() {
+void RemoveSelectedEntries(AddressBookWindow& b) {
   if (!AddressBookCanEdit()) return;
-  std::vector<int> rows = SelectedRows();
+  std::vector<int> rows = SelectedRows(b);
   if (rows.empty()) return;
   if (!askyesnoid(rows.size() == 1 ? IDS_AB_DELETE_ONE : IDS_AB_DELETE_MANY)) return;
-  RemoveRows(rows);
+  RemoveRows(b, rows);
 }
 
-void MoveEntries(bool up) {
+void MoveEntries(AddressBookWindow& b, bool up) {
   if (!AddressBookCanEdit()) return;
-  std::vector<int> rows = SelectedRows();
+  std::vector<int> rows = SelectedRows(b);
   if (rows.empty()) return;
   if (rows.back() - rows.front() + 1 != static_cast<int>(rows.size())) {
     msgwarnid(IDS_AB_NOT_CONTIGUOUS);
@@ -160,26 +164,26 @@ void MoveEntries(bool up) {
   const AddrBookEntry* e = AddressEntryAt(from);
   if (!e) return;
   moved = *e;
-  SendMessageA(Book().list, WM_SETREDRAW, FALSE, 0);
+  SendMessageA(b.list, WM_SETREDRAW, FALSE, 0);
   store.RemoveAt(from);
   store.InsertAt(to, &moved);
   // The entries moved by hand: the book is no longer in sort order.
   SetAddressBookSorted(false);
-  Book().changed = true;
+  b.changed = true;
   if (up) {
-    SendMessageA(Book().list, LB_SETSEL, TRUE, first - 1);
-    SendMessageA(Book().list, LB_SETSEL, FALSE, last);
+    SendMessageA(b.list, LB_SETSEL, TRUE, first - 1);
+    SendMessageA(b.list, LB_SETSEL, FALSE, last);
   } else {
-    SendMessageA(Book().list, LB_SETSEL, TRUE, last + 1);
-    SendMessageA(Book().list, LB_SETSEL, FALSE, first);
+    SendMessageA(b.list, LB_SETSEL, TRUE, last + 1);
+    SendMessageA(b.list, LB_SETSEL, FALSE, first);
     RECT client;
-    GetClientRect(Book().list, &client);
-    const int visible = std::max(1, static_cast<int>(client.bottom / Book().rowHeight));
-    const int top = static_cast<int>(SendMessageA(Book().list, LB_GETTOPINDEX, 0, 0));
-    if (last + 1 >= top + visible) SendMessageA(Book().list, LB_SETTOPINDEX, last + 2 - visible, 0);
+    GetClientRect(b.list, &client);
+    const int visible = std::max(1, static_cast<int>(client.bottom / b.rowHeight));
+    const int top = static_cast<int>(SendMessageA(b.list, LB_GETTOPINDEX, 0, 0));
+    if (last + 1 >= top + visible) SendMessageA(b.list, LB_SETTOPINDEX, last + 2 - visible, 0);
   }
-  SendMessageA(Book().list, WM_SETREDRAW, TRUE, 0);
-  InvalidateRect(Book().list, nullptr, TRUE);
+  SendMessageA(b.list, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(b.list, nullptr, TRUE);
 }
 
 std::string ExpandRows(const std::vector<int>& rows) {
@@ -188,7 +192,7 @@ std::string ExpandRows(const std::vector<int>& rows) {
   return FinishAddressExpansion();
 }
 
-bool PutOnClipboard(const std::string& text, const std::vector<AddrBookEntry>& records) {
+bool PutOnClipboard(const AddressBookWindow& b, const std::string& text, const std::vector<AddrBookEntry>& records) {
   const size_t blockSize = (records.size() + 1) * sizeof(AddrBookEntry);
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE | GMEM_ZEROINIT, blockSize);
   HGLOBAL plain = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, text.size() + 1);
@@ -202,7 +206,7 @@ bool PutOnClipboard(const std::string& text, const std::vector<AddrBookEntry>& r
   GlobalUnlock(block);
   memcpy(GlobalLock(plain), text.c_str(), text.size() + 1);
   GlobalUnlock(plain);
-  if (!OpenClipboardWaiting(Book().window)) {
+  if (!OpenClipboardWaiting(b.window)) {
     GlobalFree(block);
     GlobalFree(plain);
     return false;
@@ -214,9 +218,9 @@ bool PutOnClipboard(const std::string& text, const std::vector<AddrBookEntry>& r
   return true;
 }
 
-void CopyEntries(bool cut) {
+void CopyEntries(AddressBookWindow& b, bool cut) {
   if (cut && !AddressBookCanEdit()) return;
-  std::vector<int> rows = SelectedRows();
+  std::vector<int> rows = SelectedRows(b);
   if (rows.empty()) return;
   std::string text = ExpandRows(rows);
   std::vector<AddrBookEntry> records;
@@ -226,15 +230,15 @@ void CopyEntries(bool cut) {
     records.push_back(*e);
     records.back().expanded = 0;
   }
-  if (!PutOnClipboard(text, records)) return;
-  if (cut) RemoveRows(rows);
+  if (!PutOnClipboard(b, text, records)) return;
+  if (cut) RemoveRows(b, rows);
 }
 
-void PasteEntries() {
+void PasteEntries(AddressBookWindow& b) {
   if (!AddressBookCanEdit() || !s_clipFormat) return;
-  int at = static_cast<int>(SendMessageA(Book().list, LB_GETCARETINDEX, 0, 0));
-  if (at < 0 || at >= AddressBookStore().Count() || SendMessageA(Book().list, LB_GETSELCOUNT, 0, 0) <= 0) at = -1;
-  if (!OpenClipboardWaiting(Book().window)) return;
+  int at = static_cast<int>(SendMessageA(b.list, LB_GETCARETINDEX, 0, 0));
+  if (at < 0 || at >= AddressBookStore().Count() || SendMessageA(b.list, LB_GETSELCOUNT, 0, 0) <= 0) at = -1;
+  if (!OpenClipboardWaiting(b.window)) return;
   HANDLE data = GetClipboardData(s_clipFormat);
   if (data) {
     // The block's own size bounds the walk: a block from elsewhere may lack
@@ -255,112 +259,112 @@ void PasteEntries() {
         } else {
           AddAddressEntry(e);
         }
-        Book().changed = true;
+        b.changed = true;
       }
       GlobalUnlock(data);
     }
   }
   CloseClipboard();
-  Refill();
+  Refill(b);
 }
 
-void FindEntry(bool again) {
+void FindEntry(AddressBookWindow& b, bool again) {
   VirtualArray& store = AddressBookStore();
   if (store.Count() == 0) return;
-  if (!again || !Book().findText[0]) {
+  if (!again || !b.findText[0]) {
     char text[80];
-    StrCopyN(text, Book().findText, sizeof text - 1);
+    StrCopyN(text, b.findText, sizeof text - 1);
     if (!askstrwnd("Find", "Find What", text) || !text[0]) return;
-    StrCopyN(Book().findText, text, sizeof Book().findText - 1);
+    StrCopyN(b.findText, text, sizeof b.findText - 1);
   }
-  int caret = static_cast<int>(SendMessageA(Book().list, LB_GETCARETINDEX, 0, 0));
-  int start = SendMessageA(Book().list, LB_GETSELCOUNT, 0, 0) > 0 && caret >= 0 ? caret + 1 : 0;
-  const int found = FindAddressEntry(start, Book().findText);
+  int caret = static_cast<int>(SendMessageA(b.list, LB_GETCARETINDEX, 0, 0));
+  int start = SendMessageA(b.list, LB_GETSELCOUNT, 0, 0) > 0 && caret >= 0 ? caret + 1 : 0;
+  const int found = FindAddressEntry(start, b.findText);
   if (found >= 0) {
-    SelectOnlyItem(Book().list, found);
+    SelectOnlyItem(b.list, found);
     return;
   }
   setstatusid(IDS_AB_NOT_FOUND);
 }
 
-void TypeAhead() {
+void TypeAhead(const AddressBookWindow& b) {
   char text[60] = "";
-  GetWindowTextA(Book().find, text, sizeof text);
+  GetWindowTextA(b.find, text, sizeof text);
   if (!text[0]) return;
   for (int i = 0; i < AddressBookStore().Count(); ++i) {
     const AddrBookEntry* e = AddressEntryAt(i);
     if (e && StartsWithNoCase(e->name, text)) {
-      SelectOnlyItem(Book().list, i);
+      SelectOnlyItem(b.list, i);
       return;
     }
   }
 }
 
 // The book as an HTML page of mailto links, to a file the user names.
-void ExportAddressBookHtml() {
+void ExportAddressBookHtml(const AddressBookWindow& b) {
   char path[MAX_PATH];
   lstrcpynA(path, DataDirPath("*.htm").c_str(), sizeof path);
-  if (!PromptSaveFileName(Book().window, "Save As", path, "HTML File\0*.htm\0", "htm")) return;
+  if (!PromptSaveFileName(b.window, "Save As", path, "HTML File\0*.htm\0", "htm")) return;
   const std::string page = FormatAddressBookHtml();
   WriteFileSafely(path, [&](FILE* f) { return fwrite(page.data(), 1, page.size(), f) == page.size(); });
 }
 
-void ToggleSort() {
+void ToggleSort(AddressBookWindow& b) {
   g_user.addressBookSort = !g_user.addressBookSort;
   ApplySortRule();
   if (AddressBookSorted()) {
-    Book().changed = true;
-    Refill();
+    b.changed = true;
+    Refill(b);
   }
-  CheckDlgButton(Book().window, IDC_AB_SORT, g_user.addressBookSort ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(b.window, IDC_AB_SORT, g_user.addressBookSort ? BST_CHECKED : BST_UNCHECKED);
 }
 
 // Writes the book when it changed. False when it could not be written: the
 // caller keeps the store and the window.
-bool SaveIfChanged() {
-  if (!Book().changed) return true;
+bool SaveIfChanged(AddressBookWindow& b) {
+  if (!b.changed) return true;
   const std::string path = CurrentBookPath();
   FILETIME now;
   const bool exists = FileTimeOf(path, &now);
-  if (exists && (!Book().fileExisted || CompareFileTime(&now, &Book().readTime) != 0)) {
+  if (exists && (!b.fileExisted || CompareFileTime(&now, &b.readTime) != 0)) {
     char text[600];
     snprintf(text, sizeof text, Text(IDS_AB_CHANGED_ELSEWHERE), path.c_str());
     if (!askyesno(text)) return true;
   }
   if (!SaveAddressBook(path.c_str())) return false;
-  Book().changed = false;
-  Book().fileExisted = FileTimeOf(path, &Book().readTime);
+  b.changed = false;
+  b.fileExisted = FileTimeOf(path, &b.readTime);
   return true;
 }
 
 // SaveIfChanged, or the user's leave to drop the changes.
-bool SaveOrDrop() {
-  if (SaveIfChanged()) return true;
+bool SaveOrDrop(AddressBookWindow& b) {
+  if (SaveIfChanged(b)) return true;
   char text[600];
   snprintf(text, sizeof text, Text(IDS_AB_NOT_WRITTEN), CurrentBookPath().c_str());
   if (!askyesno(text)) return false;
-  Book().changed = false;
+  b.changed = false;
   return true;
 }
 
-void SwitchBooks() {
-  const int personal = SendMessageA(Book().book, CB_GETCURSEL, 0, 0) == 0;
+void SwitchBooks(AddressBookWindow& b) {
+  const int personal = SendMessageA(b.book, CB_GETCURSEL, 0, 0) == 0;
   if (personal == static_cast<int>(g_user.addressBookPrivate != 0)) return;
-  if (!SaveOrDrop()) {
-    SendMessageA(Book().book, CB_SETCURSEL, g_user.addressBookPrivate ? 0 : 1, 0);
+  if (!SaveOrDrop(b)) {
+    SendMessageA(b.book, CB_SETCURSEL, g_user.addressBookPrivate ? 0 : 1, 0);
     return;
   }
   AddressBookStore().SetSize(0, true);
   g_user.addressBookPrivate = personal;
-  LoadCurrentBook();
-  UpdateAddressBookMenu(nullptr);
+  LoadCurrentBook(b);
+  UpdateMenu(b, nullptr);
   SaveSettings();
 }
 
 HWND ActiveEditor() { return g_composeOps.ActiveEditorWindow(); }
 
-void SendSelectionTo(int command) {
-  std::vector<int> rows = SelectedRows();
+void SendSelectionTo(const AddressBookWindow& b, int command) {
+  std::vector<int> rows = SelectedRows(b);
   if (rows.empty()) return;
   const std::string text = ExpandRows(rows);
   HWND editor = ActiveEditor();
@@ -381,17 +385,17 @@ void SendSelectionTo(int command) {
   setstatusid(kAddedStatus);
 }
 
-void PopupMenuAt(POINT screen) {
-  if (g_shell.mdiClient) SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(Book().window), 0);
+void PopupMenuAt(AddressBookWindow& b, POINT screen) {
+  if (g_shell.mdiClient) SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(b.window), 0);
   HMENU menu = LoadMenuA(GetModuleHandleA(nullptr), "PopAddress");
   if (!menu) return;
   HMENU popup = GetSubMenu(menu, 0);
-  UpdateAddressBookMenu(popup);
-  TrackPopupMenu(popup, TPM_RIGHTBUTTON, screen.x, screen.y, 0, Book().window, nullptr);
+  UpdateMenu(b, popup);
+  TrackPopupMenu(popup, TPM_RIGHTBUTTON, screen.x, screen.y, 0, b.window, nullptr);
   DestroyMenu(menu);
 }
 
-void EndDividerDrag(HWND window, bool restore);
+void EndDividerDrag(AddressBookWindow& b, HWND window, bool restore);
 
 // Typing in the list goes on in the find box.
 void TypeIntoFind(HWND list, WPARAM wParam, LPARAM lParam) {
@@ -404,9 +408,9 @@ void TypeIntoFind(HWND list, WPARAM wParam, LPARAM lParam) {
 
 // A right click on an unselected row selects only that row; false leaves the
 // click to the list.
-bool OnListRightButtonDown(HWND list, LPARAM lParam) {
-  if (g_shell.mdiClient && GetParent(list) == Book().window)
-    SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(Book().window), 0);
+bool OnListRightButtonDown(const AddressBookWindow& b, HWND list, LPARAM lParam) {
+  if (g_shell.mdiClient)
+    SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(b.window), 0);
   SetFocus(list);
   const int height = std::max(1, static_cast<int>(SendMessageA(list, LB_GETITEMHEIGHT, 0, 0)));
   const int row =
@@ -419,33 +423,34 @@ bool OnListRightButtonDown(HWND list, LPARAM lParam) {
   return true;
 }
 
-void PopupMenuAtClick(HWND list, LPARAM lParam) {
+void PopupMenuAtClick(AddressBookWindow& b, HWND list, LPARAM lParam) {
   POINT at = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
   ClientToScreen(list, &at);
-  PopupMenuAt(at);
+  PopupMenuAt(b, at);
 }
 
+// The list's procedure, with the record of the book window it is in (the
+// list gets its own procedure back before that record goes).
 LRESULT CALLBACK AddressListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
+  AddressBookWindow* b = State(GetParent(list));
+  if (!b) return DefWindowProcA(list, message, wParam, lParam);
   switch (message) {
     case WM_KEYDOWN:
       // Escape while a divider is dragged puts it back.
-      if (wParam != VK_ESCAPE || !Book().dragging) break;
-      EndDividerDrag(GetParent(list), true);
+      if (wParam != VK_ESCAPE || !b->dragging) break;
+      EndDividerDrag(*b, GetParent(list), true);
       return 0;
     case WM_CHAR:
       if (wParam < 32 && wParam != VK_BACK) break;
       TypeIntoFind(list, wParam, lParam);
       return 0;
     case WM_RBUTTONDOWN:
-      if (OnListRightButtonDown(list, lParam)) return 0;
+      if (OnListRightButtonDown(*b, list, lParam)) return 0;
       break;
-    case WM_RBUTTONUP:
-      if (GetParent(list) != Book().window) break;
-      PopupMenuAtClick(list, lParam);
-      return 0;
+    case WM_RBUTTONUP: PopupMenuAtClick(*b, list, lParam); return 0;
     default: break;
   }
-  return CallWindowProcA(Book().listProc, list, message, wParam, lParam);
+  return CallWindowProcA(b->listProc, list, message, wParam, lParam);
 }
 
 struct Metrics {
@@ -456,7 +461,7 @@ Metrics DialogMetrics() {
   return {LOWORD(units), HIWORD(units) / 2};
 }
 
-void Layout(HWND window) {
+void Layout(const AddressBookWindow& b, HWND window) {
   RECT client;
   GetClientRect(window, &client);
   const Metrics m = DialogMetrics();
@@ -466,7 +471,8 @@ void Layout(HWND window) {
   int bw = 10 * bx;
   const int bh = 3 * h - 2;
   if (HDC dc = GetDC(window)) {
-    HGDIOBJ old = SelectObject(dc, Book().dialogFont ? static_cast<HGDIOBJ>(Book().dialogFont) : GetStockObject(DEFAULT_GUI_FONT));
+    HGDIOBJ font = b.dialogFont ? static_cast<HGDIOBJ>(b.dialogFont) : GetStockObject(DEFAULT_GUI_FONT);
+    HGDIOBJ old = SelectObject(dc, font);
     for (HWND c = GetWindow(window, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
       char cls[16] = "", text[128] = "";
       GetClassNameA(c, cls, sizeof cls);
@@ -502,20 +508,20 @@ void Layout(HWND window) {
   place(IDOK, column, bottom, bw, bh);
 }
 
-void Paint(HWND window) {
+void Paint(const AddressBookWindow& b, HWND window) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(window, &ps);
   RECT client;
   GetClientRect(window, &client);
   FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
   const Metrics m = DialogMetrics();
-  HGDIOBJ oldFont = SelectObject(dc, Book().dialogFont);
+  HGDIOBJ oldFont = SelectObject(dc, b.dialogFont);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
   RECT label = {m.bx, m.h + 1, 23 * m.h, 3 * m.h};
   DrawTextA(dc, Text(IDS_AB_TYPE_TO_FIND), -1, &label, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
   RECT listRect;
-  GetWindowRect(Book().list, &listRect);
+  GetWindowRect(b.list, &listRect);
   MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&listRect), 2);
   // The column positions are the window's x: the list starts at one
   // dialog unit, and its rows draw the columns at those places.
@@ -542,49 +548,49 @@ void Paint(HWND window) {
 // --- The column dividers of the header, dragged with the mouse. ---
 
 // The divider within 2 pixels of x (window coordinates): 1 Email, 2 Notes, 0.
-int DividerAt(int x) {
-  if (!Book().list) return 0;
+int DividerAt(const AddressBookWindow& b, int x) {
+  if (!b.list) return 0;
   if (std::abs(x - static_cast<int>(g_user.addressBookEmail)) <= 2) return 1;
   if (std::abs(x - static_cast<int>(g_user.addressBookNotes)) <= 2) return 2;
   return 0;
 }
 
-void RepaintColumns(HWND window) {
+void RepaintColumns(const AddressBookWindow& b, HWND window) {
   InvalidateRect(window, nullptr, FALSE);
-  InvalidateRect(Book().list, nullptr, TRUE);
+  InvalidateRect(b.list, nullptr, TRUE);
 }
 
-void DragDividerTo(HWND window, int x) {
+void DragDividerTo(const AddressBookWindow& b, HWND window, int x) {
   RECT list;
-  GetClientRect(Book().list, &list);
+  GetClientRect(b.list, &list);
   const int bx = DialogMetrics().bx;
   const int at = x;
   const int email = static_cast<int>(g_user.addressBookEmail), notes = static_cast<int>(g_user.addressBookNotes);
-  const int low = Book().dragging == 1 ? bx : email + 2;
-  const int high = Book().dragging == 1 ? notes - 2 : list.right + bx;
+  const int low = b.dragging == 1 ? bx : email + 2;
+  const int high = b.dragging == 1 ? notes - 2 : list.right + bx;
   const int clamped = std::max(low, std::min(at, high));
-  (Book().dragging == 1 ? g_user.addressBookEmail : g_user.addressBookNotes) =
+  (b.dragging == 1 ? g_user.addressBookEmail : g_user.addressBookNotes) =
       static_cast<uint32_t>(std::max(0, clamped));
-  RepaintColumns(window);
+  RepaintColumns(b, window);
 }
 
-void EndDividerDrag(HWND window, bool restore) {
-  if (!Book().dragging) return;
-  if (restore) (Book().dragging == 1 ? g_user.addressBookEmail : g_user.addressBookNotes) = Book().dragBefore;
+void EndDividerDrag(AddressBookWindow& b, HWND window, bool restore) {
+  if (!b.dragging) return;
+  if (restore) (b.dragging == 1 ? g_user.addressBookEmail : g_user.addressBookNotes) = b.dragBefore;
   // Cleared first: giving up the capture reports back here.
-  Book().dragging = 0;
+  b.dragging = 0;
   ClipCursor(nullptr);
   ReleaseCapture();
   SetCursor(LoadCursor(nullptr, IDC_ARROW));
-  RepaintColumns(window);
+  RepaintColumns(b, window);
   SaveSettings();
 }
 
-bool StartDividerDrag(HWND window, int x) {
-  const int which = DividerAt(x);
+bool StartDividerDrag(AddressBookWindow& b, HWND window, int x) {
+  const int which = DividerAt(b, x);
   if (!which) return false;
-  Book().dragging = which;
-  Book().dragBefore = which == 1 ? g_user.addressBookEmail : g_user.addressBookNotes;
+  b.dragging = which;
+  b.dragBefore = which == 1 ? g_user.addressBookEmail : g_user.addressBookNotes;
   SetCapture(window);
   RECT bounds;
   GetWindowRect(window, &bounds);
@@ -604,10 +610,11 @@ std::string ShownAddresses(const char* addresses) {
   return s.substr(first, s.find_last_not_of(' ') - first + 1);
 }
 
-HWND CreateChild(HWND parent, const char* cls, const char* text, DWORD style, int id, DWORD exStyle = 0) {
+HWND CreateChild(const AddressBookWindow& b, HWND parent, const char* cls, const char* text, DWORD style, int id,
+                 DWORD exStyle = 0) {
   HWND c = CreateWindowExA(exStyle, cls, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 10, 10, parent,
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
-  if (c && Book().dialogFont) SendMessageA(c, WM_SETFONT, reinterpret_cast<WPARAM>(Book().dialogFont), 0);
+  if (c && b.dialogFont) SendMessageA(c, WM_SETFONT, reinterpret_cast<WPARAM>(b.dialogFont), 0);
   return c;
 }
 
@@ -615,19 +622,19 @@ void OnCreate(HWND window) {
   auto* book = new AddressBookWindow;
   book->window = window;
   SetWindowLongPtrA(window, 0, reinterpret_cast<LONG_PTR>(book));
-  s_bookWindow = window;
-  Book().brush = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
-  Book().dialogFont = CreateDialogFont();
-  Book().find = CreateChild(window, "EDIT", "", WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP, IDC_AB_FIND, WS_EX_CLIENTEDGE);
-  Book().book = CreateChild(window, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, IDC_AB_BOOK);
-  SendMessageA(Book().book, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Text(IDS_AB_PERSONAL)));
-  SendMessageA(Book().book, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Text(IDS_AB_PUBLIC)));
-  SendMessageA(Book().book, CB_SETCURSEL, g_user.addressBookPrivate ? 0 : 1, 0);
-  Book().list = CreateWindowExA(WS_EX_CLIENTEDGE, "LISTBOX", "",
-                              WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | LBS_OWNERDRAWFIXED | LBS_EXTENDEDSEL |
-                                  LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_DISABLENOSCROLL,
-                              0, 0, 10, 10, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_AB_LIST)),
-                              GetModuleHandleA(nullptr), nullptr);
+  AddressBookWindow& b = *book;
+  b.brush = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
+  b.dialogFont = CreateDialogFont();
+  b.find = CreateChild(b, window, "EDIT", "", WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP, IDC_AB_FIND, WS_EX_CLIENTEDGE);
+  b.book = CreateChild(b, window, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, IDC_AB_BOOK);
+  SendMessageA(b.book, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Text(IDS_AB_PERSONAL)));
+  SendMessageA(b.book, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Text(IDS_AB_PUBLIC)));
+  SendMessageA(b.book, CB_SETCURSEL, g_user.addressBookPrivate ? 0 : 1, 0);
+  b.list = CreateWindowExA(WS_EX_CLIENTEDGE, "LISTBOX", "",
+                           WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | LBS_OWNERDRAWFIXED | LBS_EXTENDEDSEL |
+                               LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_DISABLENOSCROLL,
+                           0, 0, 10, 10, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_AB_LIST)),
+                           GetModuleHandleA(nullptr), nullptr);
   struct Button {
     int id, text;
     DWORD style;
@@ -646,19 +653,19 @@ void OnCreate(HWND window) {
       {IDOK, IDS_AB_CLOSE, BS_PUSHBUTTON},
   };
   const bool bcc = HaveDvn() || HaveNet() || HaveLocal();
-  for (const Button& b : buttons) {
-    if (b.id == IDM_AB_SEND_BCC && !bcc) continue;
-    CreateChild(window, "BUTTON", Text(b.text), b.style | WS_TABSTOP, b.id);
+  for (const Button& button : buttons) {
+    if (button.id == IDM_AB_SEND_BCC && !bcc) continue;
+    CreateChild(b, window, "BUTTON", Text(button.text), button.style | WS_TABSTOP, button.id);
   }
   CheckDlgButton(window, IDC_AB_SORT, g_user.addressBookSort ? BST_CHECKED : BST_UNCHECKED);
-  Book().listProc = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrA(Book().list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(AddressListProc)));
+  b.listProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(b.list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(AddressListProc)));
   if (!g_user.addressBookOpen) {
     g_user.addressBookOpen = 1;
     SaveSettings();
   }
-  LoadCurrentBook();
-  Layout(window);
+  LoadCurrentBook(b);
+  Layout(b, window);
 }
 
 void OnDrawItem(const DRAWITEMSTRUCT* d) {
@@ -670,31 +677,31 @@ void OnDrawItem(const DRAWITEMSTRUCT* d) {
   DrawAddressItem(d, false);
 }
 
-void PopupMenuAtOrigin(HWND window) {
+void PopupMenuAtOrigin(AddressBookWindow& b, HWND window) {
   POINT origin = {0, 0};
   ClientToScreen(window, &origin);
-  PopupMenuAt(origin);
+  PopupMenuAt(b, origin);
 }
 
 // One entry at a time: several selected are refused, none is nothing to do.
-void EditSelectedEntry() {
+void EditSelectedEntry(const AddressBookWindow& b) {
   if (!AddressBookCanEdit()) return;
-  const size_t selected = SelectedRows().size();
+  const size_t selected = SelectedRows(b).size();
   if (selected > 1) {
     msgwarnid(IDS_AB_EDIT_ONE);
   } else if (selected == 1) {
-    const int row = static_cast<int>(SendMessageA(Book().list, LB_GETCARETINDEX, 0, 0));
+    const int row = static_cast<int>(SendMessageA(b.list, LB_GETCARETINDEX, 0, 0));
     const AddrBookEntry* e = AddressEntryAt(row);
-    if (e) EditAddressEntry(Book().list, row, IsAddressGroup(*e));
+    if (e) EditAddressEntry(b.list, row, IsAddressGroup(*e));
   }
 }
 
-void NewEntry(bool group) {
-  if (AddressBookCanEdit()) EditAddressEntry(Book().list, -1, group);
+void NewEntry(const AddressBookWindow& b, bool group) {
+  if (AddressBookCanEdit()) EditAddressEntry(b.list, -1, group);
 }
 
 // Enter presses the focused button; elsewhere it sends to the selection and closes.
-void OnEnterKey(HWND window) {
+void OnEnterKey(const AddressBookWindow& b, HWND window) {
   char cls[16] = "";
   HWND focus = GetFocus();
   if (focus) GetClassNameA(focus, cls, sizeof cls);
@@ -703,52 +710,52 @@ void OnEnterKey(HWND window) {
     SendMessageA(window, WM_COMMAND, button, reinterpret_cast<LPARAM>(focus));
     return;
   }
-  SendSelectionTo(IDM_AB_SEND_TO);
+  SendSelectionTo(b, IDM_AB_SEND_TO);
   SendMessageA(window, WM_COMMAND, IDOK, 0);
 }
 
-void OnCommand(HWND window, int id, int code) {
+void OnCommand(AddressBookWindow& b, HWND window, int id, int code) {
   switch (id) {
     case IDOK: SendMessageA(window, WM_CLOSE, 0, 0); return;
-    case IDM_COPY: CopyEntries(false); break;
-    case IDM_CUT: CopyEntries(true); break;
-    case IDM_PASTE: PasteEntries(); break;
-    case IDM_SELECT_ALL: SendMessageA(Book().list, LB_SETSEL, TRUE, -1); break;
-    case IDM_FIND: FindEntry(false); break;
-    case IDM_SAVE_AS: ExportAddressBookHtml(); break;
-    case IDM_FIND_AGAIN: FindEntry(true); break;
+    case IDM_COPY: CopyEntries(b, false); break;
+    case IDM_CUT: CopyEntries(b, true); break;
+    case IDM_PASTE: PasteEntries(b); break;
+    case IDM_SELECT_ALL: SendMessageA(b.list, LB_SETSEL, TRUE, -1); break;
+    case IDM_FIND: FindEntry(b, false); break;
+    case IDM_SAVE_AS: ExportAddressBookHtml(b); break;
+    case IDM_FIND_AGAIN: FindEntry(b, true); break;
     case IDM_PRINT:
       if (g_shell.frame) PostMessageA(g_shell.frame, WM_COMMAND, IDM_PRINT, 0);
       break;
-    case IDM_CONTEXT_MENU: PopupMenuAtOrigin(window); break;
+    case IDM_CONTEXT_MENU: PopupMenuAtOrigin(b, window); break;
     case IDM_AB_SEND_TO:
     case IDM_AB_SEND_CC:
-    case IDM_AB_SEND_BCC: SendSelectionTo(id); break;
-    case IDM_AB_EDIT: EditSelectedEntry(); break;
+    case IDM_AB_SEND_BCC: SendSelectionTo(b, id); break;
+    case IDM_AB_EDIT: EditSelectedEntry(b); break;
     case IDM_ADD_TO_ADDRESS_BOOK:
-    case IDM_AB_NEW_GROUP: NewEntry(id == IDM_AB_NEW_GROUP); break;
-    case IDM_AB_REMOVE: RemoveSelectedEntries(); break;
-    case IDM_AB_SORT: ToggleSort(); break;
-    case IDM_AB_MOVE_UP: MoveEntries(true); break;
-    case IDM_AB_MOVE_DOWN: MoveEntries(false); break;
+    case IDM_AB_NEW_GROUP: NewEntry(b, id == IDM_AB_NEW_GROUP); break;
+    case IDM_AB_REMOVE: RemoveSelectedEntries(b); break;
+    case IDM_AB_SORT: ToggleSort(b); break;
+    case IDM_AB_MOVE_UP: MoveEntries(b, true); break;
+    case IDM_AB_MOVE_DOWN: MoveEntries(b, false); break;
     case IDM_PREVIOUS_CONTROL: NextFocus(false); break;
     case IDM_NEXT_CONTROL: NextFocus(true); break;
     case IDC_AB_BOOK:
-      if (code == CBN_SELCHANGE) SwitchBooks();
+      if (code == CBN_SELCHANGE) SwitchBooks(b);
       break;
     case IDC_AB_FIND:
-      if (code == EN_CHANGE) TypeAhead();
+      if (code == EN_CHANGE) TypeAhead(b);
       return;
     case IDC_AB_LIST:
-      if (code == LBN_DBLCLK) SendSelectionTo(IDM_AB_SEND_TO);
+      if (code == LBN_DBLCLK) SendSelectionTo(b, IDM_AB_SEND_TO);
       break;
     case IDC_AB_SORT:
-      if (code == BN_CLICKED) ToggleSort();
+      if (code == BN_CLICKED) ToggleSort(b);
       break;
-    case IDM_ENTER_KEY: OnEnterKey(window); return;
+    case IDM_ENTER_KEY: OnEnterKey(b, window); return;
     default: return;
   }
-  if (IsWindow(window)) AfterCommand();
+  if (IsWindow(window)) AfterCommand(b);
 }
 
 void SetMinimumSize(MINMAXINFO* info) {
@@ -758,37 +765,37 @@ void SetMinimumSize(MINMAXINFO* info) {
 }
 
 // Over a divider between the headings the pointer offers to move it.
-bool OnSetCursor(HWND window, WPARAM wParam, LPARAM lParam) {
+bool OnSetCursor(const AddressBookWindow& b, HWND window, WPARAM wParam, LPARAM lParam) {
   if (reinterpret_cast<HWND>(wParam) != window || LOWORD(lParam) != HTCLIENT) return false;
   POINT at;
   GetCursorPos(&at);
   ScreenToClient(window, &at);
-  if (!Book().dragging && !DividerAt(at.x)) return false;
+  if (!b.dragging && !DividerAt(b, at.x)) return false;
   SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
   return true;
 }
 
-void DropDividerAt(HWND window, int x) {
-  DragDividerTo(window, x);
-  EndDividerDrag(window, false);
+void DropDividerAt(AddressBookWindow& b, HWND window, int x) {
+  DragDividerTo(b, window, x);
+  EndDividerDrag(b, window, false);
 }
 
-void OnMeasureItem(HWND window, MEASUREITEMSTRUCT* mi) {
+void OnMeasureItem(AddressBookWindow& b, HWND window, MEASUREITEMSTRUCT* mi) {
   HDC dc = GetDC(window);
   HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
   TEXTMETRICA tm;
   GetTextMetricsA(dc, &tm);
   SelectObject(dc, old);
   ReleaseDC(window, dc);
-  Book().rowHeight = tm.tmHeight + tm.tmExternalLeading;
-  mi->itemHeight = Book().rowHeight;
+  b.rowHeight = tm.tmHeight + tm.tmExternalLeading;
+  mi->itemHeight = b.rowHeight;
 }
 
 // False keeps the window: its book could not be written and the user kept
 // the changes.
-bool OnClose() {
-  if (!SaveOrDrop()) return false;
-  Book().closing = true;
+bool OnClose(AddressBookWindow& b) {
+  if (!SaveOrDrop(b)) return false;
+  b.closing = true;
   // The user closed it (the program's end leaves it marked open, so the
   // next start opens it again).
   if (!g_app.fatalError && g_user.addressBookOpen) {
@@ -798,87 +805,139 @@ bool OnClose() {
   return true;
 }
 
-void OnDestroy(HWND window) {
-  if (!Book().closing && Book().changed) SaveAddressBook(CurrentBookPath().c_str());
+void OnDestroy(AddressBookWindow& b, HWND window) {
+  if (!b.closing && b.changed) SaveAddressBook(CurrentBookPath().c_str());
   AddressBookStore().SetSize(0, true);
   SetAddressBookSorted(false);
-  if (Book().brush) DeleteObject(Book().brush);
-  if (Book().dialogFont) DeleteObject(Book().dialogFont);
+  if (b.brush) DeleteObject(b.brush);
+  if (b.dialogFont) DeleteObject(b.dialogFont);
+  // The list outlives the record by a few messages: it has its own procedure
+  // back for them.
+  if (b.list && b.listProc) SetWindowLongPtrA(b.list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(b.listProc));
   delete reinterpret_cast<AddressBookWindow*>(SetWindowLongPtrA(window, 0, 0));
-  if (s_bookWindow == window) s_bookWindow = nullptr;
 }
 
-void OnSize(HWND window, WPARAM wParam) {
-  Layout(window);
+void OnSize(const AddressBookWindow& b, HWND window, WPARAM wParam) {
+  Layout(b, window);
   KeepWindowPlace(window, kPlacementSlot);
 }
 
 // The drag of a divider between the headings; true when it took the message.
-bool OnDividerDrag(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+bool OnDividerDrag(AddressBookWindow& b, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   const int x = static_cast<short>(LOWORD(lParam));
   switch (message) {
-    case WM_LBUTTONDOWN: return StartDividerDrag(window, x);
+    case WM_LBUTTONDOWN: return StartDividerDrag(b, window, x);
     case WM_MOUSEMOVE:
-      if (Book().dragging) DragDividerTo(window, x);
+      if (b.dragging) DragDividerTo(b, window, x);
       return false;
     case WM_LBUTTONUP:
-      if (!Book().dragging) return false;
-      DropDividerAt(window, x);
+      if (!b.dragging) return false;
+      DropDividerAt(b, window, x);
       return true;
     case WM_KEYDOWN:
-      if (wParam != VK_ESCAPE || !Book().dragging) return false;
-      EndDividerDrag(window, true);
+      if (wParam != VK_ESCAPE || !b.dragging) return false;
+      EndDividerDrag(b, window, true);
       return true;
     case WM_CAPTURECHANGED:
       // Another window took the mouse: the drag ends where it was.
-      if (Book().dragging) EndDividerDrag(window, true);
+      if (b.dragging) EndDividerDrag(b, window, true);
       return false;
     default: return false;
   }
 }
 
-LRESULT CALLBACK AddressBookWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+// Enables and checks the window's buttons and, when given, the menu's items.
+void UpdateMenu(AddressBookWindow& b, HMENU menu) {
+  const bool canEdit = AddressBookCanEdit();
+  const int n = AddressBookStore().Count();
+  const bool sel = SendMessageA(b.list, LB_GETSELCOUNT, 0, 0) > 0;
+  const bool sorting = g_user.addressBookSort != 0;
+  const bool haveBcc = HaveDvn() || HaveNet() || HaveLocal();
+  if (menu && !haveBcc) DeleteMenu(menu, IDM_AB_SEND_BCC, MF_BYCOMMAND);
+  const bool clip = s_clipFormat && IsClipboardFormatAvailable(s_clipFormat);
+  struct Row {
+    int id;
+    bool on;
+  } rows[] = {
+      {IDM_AB_SEND_TO, n > 0},
+      {IDM_AB_SEND_CC, n > 0},
+      {IDM_AB_SEND_BCC, n > 0},
+      {IDC_AB_SORT, canEdit && n >= 2},
+      {IDM_AB_SORT, canEdit && n >= 2},
+      {IDM_AB_MOVE_UP, canEdit && n >= 2 && !sorting},
+      {IDM_AB_MOVE_DOWN, canEdit && n >= 2 && !sorting},
+      {IDM_ADD_TO_ADDRESS_BOOK, canEdit},
+      {IDM_AB_EDIT, canEdit && n > 0},
+      {IDM_AB_NEW_GROUP, canEdit && n > 0},
+      {IDM_AB_REMOVE, canEdit && n > 0},
+      {IDM_CUT, canEdit && sel},
+      {IDM_COPY, sel},
+      {IDM_PASTE, canEdit && clip},
+  };
+  for (const Row& r : rows) {
+    if (HWND c = GetDlgItem(b.window, r.id)) EnableWindow(c, r.on);
+    if (menu) EnableMenuItem(menu, r.id, MF_BYCOMMAND | (r.on ? MF_ENABLED : MF_GRAYED));
+    if (r.id == IDM_CUT || r.id == IDM_COPY || r.id == IDM_PASTE) g_shellOps.setToolbarState(r.id, r.on);
+  }
+  if (menu) CheckMenuItem(menu, IDM_AB_SORT, MF_BYCOMMAND | (sorting ? MF_CHECKED : MF_UNCHECKED));
+}
+
+// The window before its WM_CREATE made its record (and after WM_DESTROY).
+LRESULT UnmadeBookProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE: OnCreate(window); return 0;
-    case WM_SIZE: OnSize(window, wParam); break;
+    case WM_GETMINMAXINFO: SetMinimumSize(reinterpret_cast<MINMAXINFO*>(lParam)); return 0;
+    default: return DefChildProc(window, message, wParam, lParam);
+  }
+}
+
+LRESULT CALLBACK AddressBookWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  AddressBookWindow* state = State(window);
+  if (!state) return UnmadeBookProc(window, message, wParam, lParam);
+  AddressBookWindow& b = *state;
+  switch (message) {
+    case WM_SIZE: OnSize(b, window, wParam); break;
     case WM_MOVE:
       KeepWindowPlace(window, kPlacementSlot);
       break;
     case WM_GETMINMAXINFO: SetMinimumSize(reinterpret_cast<MINMAXINFO*>(lParam)); return 0;
-    case WM_PAINT: Paint(window); return 0;
+    case WM_PAINT: Paint(b, window); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_SETCURSOR:
-      if (OnSetCursor(window, wParam, lParam)) return TRUE;
+      if (OnSetCursor(b, window, wParam, lParam)) return TRUE;
       break;
     case WM_LBUTTONDOWN:
     case WM_MOUSEMOVE:
     case WM_LBUTTONUP:
     case WM_KEYDOWN:
     case WM_CAPTURECHANGED:
-      if (OnDividerDrag(window, message, wParam, lParam)) return 0;
+      if (OnDividerDrag(b, window, message, wParam, lParam)) return 0;
       break;
     case WM_SETFOCUS:
-      if (Book().list) SetFocus(Book().list);
+      if (b.list) SetFocus(b.list);
       return 0;
-    case WM_MEASUREITEM: OnMeasureItem(window, reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)); return TRUE;
+    case WM_MEASUREITEM: OnMeasureItem(b, window, reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)); return TRUE;
     case WM_DRAWITEM: OnDrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)); return TRUE;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
       SetBkColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_BTNFACE));
-      return reinterpret_cast<LRESULT>(Book().brush);
-    case WM_INITMENUPOPUP: UpdateAddressBookMenu(reinterpret_cast<HMENU>(wParam)); break;
-    case WM_COMMAND: OnCommand(window, LOWORD(wParam), HIWORD(wParam)); return 0;
-    case WM_QUERYENDSESSION: return SaveOrDrop() ? TRUE : FALSE;
+      return reinterpret_cast<LRESULT>(b.brush);
+    case WM_INITMENUPOPUP: UpdateMenu(b, reinterpret_cast<HMENU>(wParam)); break;
+    case WM_COMMAND: OnCommand(b, window, LOWORD(wParam), HIWORD(wParam)); return 0;
+    case WM_QUERYENDSESSION: return SaveOrDrop(b) ? TRUE : FALSE;
     case WM_CLOSE:
-      if (!OnClose()) return 0;
+      if (!OnClose(b)) return 0;
       break;
-    case WM_DESTROY: OnDestroy(window); break;
+    case WM_DESTROY: OnDestroy(b, window); break;
     default: break;
   }
   return DefChildProc(window, message, wParam, lParam);
 }
 
-HWND AddressBookWindowOfShell() { return Book().window; }
+HWND AddressBookWindowOfShell() {
+  const AddressBookWindow* b = OpenBook();
+  return b ? b->window : nullptr;
+}
 
 }  // namespace
 
@@ -955,53 +1014,21 @@ void DrawAddressItem(const DRAWITEMSTRUCT* d, bool nameOnly) {
 }
 
 void UpdateAddressBookMenu(HMENU menu) {
-  if (!Book().window) return;
-  const bool canEdit = AddressBookCanEdit();
-  const int n = AddressBookStore().Count();
-  const bool sel = SendMessageA(Book().list, LB_GETSELCOUNT, 0, 0) > 0;
-  const bool sorting = g_user.addressBookSort != 0;
-  const bool haveBcc = HaveDvn() || HaveNet() || HaveLocal();
-  if (menu && !haveBcc) DeleteMenu(menu, IDM_AB_SEND_BCC, MF_BYCOMMAND);
-  const bool clip = s_clipFormat && IsClipboardFormatAvailable(s_clipFormat);
-  struct Row {
-    int id;
-    bool on;
-  } rows[] = {
-      {IDM_AB_SEND_TO, n > 0},
-      {IDM_AB_SEND_CC, n > 0},
-      {IDM_AB_SEND_BCC, n > 0},
-      {IDC_AB_SORT, canEdit && n >= 2},
-      {IDM_AB_SORT, canEdit && n >= 2},
-      {IDM_AB_MOVE_UP, canEdit && n >= 2 && !sorting},
-      {IDM_AB_MOVE_DOWN, canEdit && n >= 2 && !sorting},
-      {IDM_ADD_TO_ADDRESS_BOOK, canEdit},
-      {IDM_AB_EDIT, canEdit && n > 0},
-      {IDM_AB_NEW_GROUP, canEdit && n > 0},
-      {IDM_AB_REMOVE, canEdit && n > 0},
-      {IDM_CUT, canEdit && sel},
-      {IDM_COPY, sel},
-      {IDM_PASTE, canEdit && clip},
-  };
-  for (const Row& r : rows) {
-    if (HWND c = GetDlgItem(Book().window, r.id)) EnableWindow(c, r.on);
-    if (menu) EnableMenuItem(menu, r.id, MF_BYCOMMAND | (r.on ? MF_ENABLED : MF_GRAYED));
-    if (r.id == IDM_CUT || r.id == IDM_COPY || r.id == IDM_PASTE) g_shellOps.setToolbarState(r.id, r.on);
-  }
-  if (menu) CheckMenuItem(menu, IDM_AB_SORT, MF_BYCOMMAND | (sorting ? MF_CHECKED : MF_UNCHECKED));
+  if (AddressBookWindow* b = OpenBook()) UpdateMenu(*b, menu);
 }
 
 void OpenAddressBook() {
-  if (Book().window && IsWindow(Book().window)) {
-    FocusIfActive(Book().window);
-    if (g_shell.mdiClient) SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(Book().window), 0);
-    if (IsIconic(Book().window)) ShowWindow(Book().window, SW_RESTORE);
+  if (const AddressBookWindow* b = OpenBook()) {
+    FocusIfActive(b->window);
+    SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(b->window), 0);
+    if (IsIconic(b->window)) ShowWindow(b->window, SW_RESTORE);
     return;
   }
   if (!g_shell.mdiClient) return;
   s_clipFormat = RegisterClipboardFormatA("402_ADDRESSBOOK");
   const WindowPlacement& p = g_windowPlacements[kPlacementSlot];
   const bool saved = p.width > 0 && p.height > 0 && p.left != CW_USEDEFAULT;
-  MDICREATESTRUCTA create = {"Brackle Stout",
+  MDICREATESTRUCTA create = {kBookClass,
                              loadstr(IDS_AB_TITLE),
                              GetModuleHandleA(nullptr),
                              saved ? p.left : CW_USEDEFAULT,
@@ -1017,7 +1044,10 @@ void OpenAddressBook() {
   if (g_shell.frame) g_serviceConfigHooks.rebuildMainMenu();
 }
 
-HWND AddressBookList() { return Book().list; }
+HWND AddressBookList() {
+  const AddressBookWindow* b = OpenBook();
+  return b ? b->list : nullptr;
+}
 
 int AddressPopupMenuSize(int screenHeight, int menuBarHeight) {
   const int rows = menuBarHeight > 0 ? 7 * screenHeight / menuBarHeight : 0;
@@ -1049,7 +1079,7 @@ HMENU BuildAddressPopupMenu() {
 }
 
 void AddressPopupMenu(HWND control, POINT client) {
-  if (!Book().window && !LoadAddressBook(CurrentBookPath().c_str())) return;
+  if (!OpenBook() && !LoadAddressBook(CurrentBookPath().c_str())) return;
   if (AddressBookStore().Count() == 0) return;
   HWND editor = ActiveEditor();
   HMENU menu = BuildAddressPopupMenu();
@@ -1082,7 +1112,7 @@ bool CompleteFieldNickname(HWND edit) {
   GetWindowTextA(edit, text, sizeof text);
   size_t typedAt = 0;
   if (strlen(text) < 2) return false;
-  if (!Book().window && AddressBookStore().Count() == 0 && !LoadAddressBook(CurrentBookPath().c_str())) return false;
+  if (!OpenBook() && AddressBookStore().Count() == 0 && !LoadAddressBook(CurrentBookPath().c_str())) return false;
   const int index = CompleteNickname(text, &typedAt);
   if (index < 0) return false;
   BeginAddressExpansion();
@@ -1105,17 +1135,19 @@ void ExpandFieldNicknames(HWND edit) {
   GetWindowTextA(edit, &text[0], length + 1);
   text.resize(strlen(text.c_str()));
   if (text.find('&') == std::string::npos) return;
-  if (!Book().window && AddressBookStore().Count() == 0 && !LoadAddressBook(CurrentBookPath().c_str())) return;
+  if (!OpenBook() && AddressBookStore().Count() == 0 && !LoadAddressBook(CurrentBookPath().c_str())) return;
   size_t limit = static_cast<size_t>(SendMessageA(edit, EM_GETLIMITTEXT, 0, 0));
   if (limit == 0) limit = 30000;
   const std::string before = text;
   if (ExpandNicknames(text, limit) && text != before) SetWindowTextA(edit, text.c_str());
 }
 
-void AddressBookRefill() { Refill(); }
+void AddressBookRefill() {
+  if (AddressBookWindow* b = OpenBook()) Refill(*b);
+}
 
 void AddressBookChanged() {
-  if (Book().window) Book().changed = true;
+  if (AddressBookWindow* b = OpenBook()) b->changed = true;
 }
 
 WNDPROC AddressBookClassProcedure() { return AddressBookWndProc; }
@@ -1125,23 +1157,24 @@ void ImportVCard(const char* path) {
   std::string card;
   if (g_addrBookHooks.readFile(path, &card) < 0) return;
   const std::string book = CurrentBookPath();
-  if (!Book().window && !LoadAddressBook(book.c_str())) return;
+  AddressBookWindow* b = OpenBook();
+  if (!b && !LoadAddressBook(book.c_str())) return;
   int stored = -1;
   if (ImportVCardText(card, &stored) == VCardImport::Added) {
-    if (Book().window) {
-      Book().changed = true;
+    if (b) {
+      b->changed = true;
       if (AddressBookSorted()) {
-        Refill();
+        Refill(*b);
       } else {
-        SendMessageA(Book().list, LB_ADDSTRING, 0, stored);
+        SendMessageA(b->list, LB_ADDSTRING, 0, stored);
       }
-      SelectOnlyItem(Book().list, stored);
-      AfterCommand();
+      SelectOnlyItem(b->list, stored);
+      AfterCommand(*b);
     } else {
       SaveAddressBook(book.c_str());
     }
   }
-  if (!Book().window) AddressBookStore().SetSize(0, true);
+  if (!b) AddressBookStore().SetSize(0, true);
 }
 
 void MessageSenders(long number, CAddrList* list) {
@@ -1177,8 +1210,10 @@ int AddSenderOfMessage(long number) {
   SetAddressEntry(&entry, name, "", first->address);
   const int at = AddAddressEntry(entry);
   if (at < 0) return 0;
-  Book().changed = true;
-  if (Book().window && !AddressBookSorted()) SendMessageA(Book().list, LB_ADDSTRING, 0, at);
+  if (AddressBookWindow* b = OpenBook()) {
+    b->changed = true;
+    if (!AddressBookSorted()) SendMessageA(b->list, LB_ADDSTRING, 0, at);
+  }
   return 1;
 }
 
@@ -1243,7 +1278,8 @@ void ScanSelectedFolders() {
     }
     ScanSetProgress(++done, range);
   }
-  if (Book().window && AddressBookSorted()) Refill();
+  AddressBookWindow* b = OpenBook();
+  if (b && AddressBookSorted()) Refill(*b);
   if (openBefore[0]) OpenFolderTopic(openBefore);
   DestroyScanDialog();
   g_app.cancelTask = false;
@@ -1255,16 +1291,16 @@ void ScanSelectedFolders() {
 void AddToAddressBook() {
   if (!AddressBookCanEdit()) return;
   const std::string book = CurrentBookPath();
-  if (!Book().window && !LoadAddressBook(book.c_str())) return;
+  if (!OpenBook() && !LoadAddressBook(book.c_str())) return;
   HWND active =
       g_shell.mdiClient ? reinterpret_cast<HWND>(SendMessageA(g_shell.mdiClient, WM_MDIGETACTIVE, 0, 0)) : nullptr;
   HWND messageBase = g_browserOps.mbwWindow();
   if (!active || active != messageBase) {
-    if (EditAddressEntry(GetFocus(), -1, false) && Book().window) AddressBookChanged();
+    if (EditAddressEntry(GetFocus(), -1, false)) AddressBookChanged();
   } else if (askyesnoid(IDS_AB_SCAN_QUESTION)) {
     ScanSelectedFolders();
   }
-  if (!Book().window) {
+  if (!OpenBook()) {
     SaveAddressBook(book.c_str());
     AddressBookStore().SetSize(0, true);
   }
@@ -1272,7 +1308,8 @@ void AddToAddressBook() {
 
 int FillAddressCombo(HWND combo, bool dvnOnly) {
   SendMessageA(combo, CB_RESETCONTENT, 0, 0);
-  if (!Book().window && !LoadAddressBook(CurrentBookPath().c_str())) return 0;
+  const bool open = OpenBook() != nullptr;
+  if (!open && !LoadAddressBook(CurrentBookPath().c_str())) return 0;
   if (AddressBookStore().Count() == 0) return 0;
   char domain[128] = "", shortDomain[128] = "";
   g_addrListHooks.mailDomains("dvn", domain, shortDomain, sizeof domain);
@@ -1281,7 +1318,7 @@ int FillAddressCombo(HWND combo, bool dvnOnly) {
     const std::string item = e ? AddressComboItem(*e, domain, dvnOnly) : std::string();
     if (!item.empty()) SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
   }
-  if (!Book().window) AddressBookStore().SetSize(0, true);
+  if (!open) AddressBookStore().SetSize(0, true);
   // The current message's sender is chosen when the box offers it.
   if (g_topic.log && g_browser.currentMessage > 0) {
     char service[32] = "";

@@ -13,6 +13,6 @@ inline bool FileExists(const std::string& path) { return FileExists(path.c_str()
 // A directory, not a file.
 bool DirectoryExists(const char* path);
 inline bool DirectoryExists(const std::string& path) { return DirectoryExists(path.c_str()); }
-// A file's length in bytes; -1 when nothing is there to measure.
+// A file's length in bytes; -1 when no file is there (nothing, or a directory).
 long long FileLength(const char* path);
 inline long long FileLength(const std::string& path) { return FileLength(path.c_str()); }

@@ -19,5 +19,5 @@ bool DirectoryExists(const char* path) {
 
 long long FileLength(const char* path) {
   struct stat info;
-  return path && *path && stat(path, &info) == 0 ? static_cast<long long>(info.st_size) : -1;
+  return path && *path && stat(path, &info) == 0 && !S_ISDIR(info.st_mode) ? static_cast<long long>(info.st_size) : -1;
 }

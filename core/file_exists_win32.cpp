@@ -18,6 +18,8 @@ bool DirectoryExists(const char* path) {
 
 long long FileLength(const char* path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!path || !*path || !GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return -1;
+  if (!path || !*path || !GetFileAttributesExA(path, GetFileExInfoStandard, &data) ||
+      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return -1;
   return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }

@@ -258,7 +258,10 @@ char* MakeLocalFolderName(char* name, size_t size) {
 }
 
 char* fileext(char* name) {
+  // The system takes either slash between a path's parts.
   char* slash = std::strrchr(name, '\\');
+  char* forward = std::strrchr(name, '/');
+  if (forward && (!slash || forward > slash)) slash = forward;
   char* dot = std::strrchr(slash ? slash : name, '.');
   return dot ? dot : name + std::strlen(name);
 }

@@ -44,7 +44,7 @@ const char* BareLocalName(const char* name);
 // size is the size of the name's buffer; the result is cut to fit.
 char* MakeLocalFolderName(char* name, size_t size);
 
-// The last "." after the last backslash, or the terminating zero.
+// The last "." after the last backslash or slash, or the terminating zero.
 char* fileext(char* name);
 const char* fileext(const char* name);
 // Replaces or appends the extension (with its dot); size bounds the buffer.

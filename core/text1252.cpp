@@ -234,27 +234,22 @@ size_t TrimLeft(char* text, size_t n) {
     for (size_t i = lead; i <= n; ++i) text[i - lead] = text[i];
   return n - lead;
 }
-size_t Length(const char* text) {
-  const char* p = text;
-  while (*p) ++p;
-  return static_cast<size_t>(p - text);
-}
 // strtrim for text of n characters: the length left.
 size_t Trim(char* text, size_t n) { return TrimLeft(text, TrimRight(text, n)); }
 }  // namespace
 
 char* rtrim(char* text) {
-  TrimRight(text, Length(text));
+  TrimRight(text, StrLength(text));
   return text;
 }
 
 char* ltrim(char* text) {
-  TrimLeft(text, Length(text));
+  TrimLeft(text, StrLength(text));
   return text;
 }
 
 char* strtrim(char* text) {
-  Trim(text, Length(text));
+  Trim(text, StrLength(text));
   return text;
 }
 
@@ -597,7 +592,7 @@ char ParseAddress(const char* line, char* name, size_t nameSize, char* address, 
     std::strcpy(work, buf);
   }
 
-  size_t addrLength = Trim(work, Length(work));
+  size_t addrLength = Trim(work, StrLength(work));
   const char* addr = work;
   if (StartsWithNoCase(addr, "INTERNET:")) {
     addr += 9;

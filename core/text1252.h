@@ -69,6 +69,13 @@ void TrimTrailingBlanks(std::string& text);
 // A copy with every letter in lower (upper) case, by the 1252 map.
 std::string LowerText1252(std::string_view text);
 std::string UpperText1252(std::string_view text);
+// strlen in line: on the target the C library's is a call into another
+// module, which shows on text measured line by line.
+inline size_t StrLength(const char* text) {
+  const char* p = text;
+  while (*p) ++p;
+  return static_cast<size_t>(p - text);
+}
 // True when text begins with prefix, case and all. Most texts part from the
 // prefix at the first character, so that is tested before any length.
 inline bool StartsWith(const char* text, const char* prefix) {

@@ -20,12 +20,8 @@ namespace {
 
 
 // The text functions below run on every header line and summary candidate;
-// they are kept inline rather than calls into the C library's module.
-size_t Length(const char* text) {
-  const char* p = text;
-  while (*p) ++p;
-  return static_cast<size_t>(p - text);
-}
+// they are kept inline rather than calls into the C library's module (as
+// core's StrLength).
 
 // Length of the line (of length bytes) without its trailing CR and LF characters.
 size_t TextLength(const char* line, size_t length) {
@@ -33,7 +29,7 @@ size_t TextLength(const char* line, size_t length) {
   while (n && (line[n - 1] == '\r' || line[n - 1] == '\n')) --n;
   return n;
 }
-size_t TextLength(const char* line) { return TextLength(line, Length(line)); }
+size_t TextLength(const char* line) { return TextLength(line, StrLength(line)); }
 
 // TAB, LF, CR and blank, as bits counted from TAB: one test in a 32-bit
 // word instead of four compares.
@@ -48,7 +44,7 @@ void TrimLineEnd(char* text, size_t length) {
   while (n && LineEndByte(text[n - 1])) --n;
   text[n] = 0;
 }
-void TrimLineEnd(char* text) { TrimLineEnd(text, Length(text)); }
+void TrimLineEnd(char* text) { TrimLineEnd(text, StrLength(text)); }
 
 // Copies at most size - 1 of the n characters at text, without the CR, LF
 // and blanks that end them.
@@ -298,7 +294,7 @@ bool RejectedByStart(const char* line, size_t textLength, size_t readable) {
 bool RejectedAsSummary(const char* line, size_t textLength, size_t readable, const FolderKind& kind) {
   if (textLength == 0) return true;
   if (kind.signatureName && kind.signatureName[0] && StartsWith(line, kind.signatureName)) {
-    unsigned char next = static_cast<unsigned char>(line[Length(kind.signatureName)]);
+    unsigned char next = static_cast<unsigned char>(line[StrLength(kind.signatureName)]);
     if (next && next < 32) return true;
   }
   const bool mayStart = kRejectStarts.may[static_cast<unsigned char>(line[0])];
@@ -561,6 +557,41 @@ bool TakeSummaryLine(const char* line, const LogLine& cur, const FolderKind& kin
   return true;
 }
 
+// A header line that is neither field nor prose: an envelope line ("From "
+// and an address) is not a "From:" field, and the colons of its time must not
+// end the header; the private and hold marks.
+bool IsHeaderMark(char first, const char* line, size_t readable) {
+  if (first == 'F') return StartsWithText(line, readable, "From ");
+  return first == '-' && (StartsWith(line, "-- PRIVATE MESSAGE --") || StartsWith(line, "-- HOLD MESSAGE --"));
+}
+
+// A line with a keyword is a field; any other is prose (the header's end)
+// when a blank comes before any colon.
+bool IsProse(HeaderKey key, const char* line, size_t readable) {
+  if (key != HeaderKey::kNone) return false;
+  const size_t stop = FirstBlankOrColon(line, readable);
+  return line[0] != ' ' && line[0] != '\t' && line[0] != '>' && line[stop] == ' ';
+}
+
+// A folded line of a Content-Type field onto its value, as far as the value
+// may run (kUnfoldLimit).
+void AppendFoldedLine(char* contentType, const char* line) {
+  size_t have = std::strlen(contentType);
+  if (have >= kUnfoldLimit) return;
+  char piece[kUnfoldLimit + 1];
+  CopyValue(piece, sizeof piece, line);
+  StrCatN(contentType, piece, kUnfoldLimit - have);
+}
+
+// A Content-Transfer-Encoding field: whether the body is base64, and a
+// quoted-printable part makes the rest of the text decoded.
+void TakeTransferEncoding(const char* line, bool& base64, bool& quotedPrintable) {
+  char encoding[100];
+  CopyValue(encoding, sizeof encoding, ValueOf(line, 26));
+  base64 = StartsWithAsciiNoCase(encoding, "base64");
+  if (stristr(encoding, "quoted-printable")) quotedPrintable = true;
+}
+
 // Each field is a text ended by its NUL and the bytes past it are never
 // read, so only the first are cleared: the whole record is larger than the
 // rest of a short header's work.
@@ -663,20 +694,9 @@ int GetMessageFields(LogReader& r, const FolderKind& kind, MessageFields& f) {
         if (!bodyBegins()) break;
         continue;
       }
-      // An envelope line ("From " and an address) is not a "From:" field, and
-      // the colons of its time must not end the header.
-      if (first == 'F' && StartsWithText(line, cur.readable, "From ")) continue;
-      if (first == '-' && (StartsWith(line, "-- PRIVATE MESSAGE --") || StartsWith(line, "-- HOLD MESSAGE --")))
-        continue;
-      // A line with a keyword is a field; any other is prose when a blank
-      // comes before any colon.
+      if (IsHeaderMark(first, line, cur.readable)) continue;
       const HeaderKey key = KeyOf(line, cur.readable);
-      bool prose = false;
-      if (key == HeaderKey::kNone) {
-        const size_t stop = FirstBlankOrColon(line, cur.readable);
-        prose = line[0] != ' ' && line[0] != '\t' && line[0] != '>' && line[stop] == ' ';
-      }
-      if (prose) {
+      if (IsProse(key, line, cur.readable)) {
         if (!bodyBegins()) break;
         // falls through to the text rules below
       } else {
@@ -689,19 +709,11 @@ int GetMessageFields(LogReader& r, const FolderKind& kind, MessageFields& f) {
               pending = true;
               break;
             }
-            size_t have = std::strlen(contentType);
-            if (have < kUnfoldLimit) {
-              char piece[kUnfoldLimit + 1];
-              CopyValue(piece, sizeof piece, line);
-              StrCatN(contentType, piece, kUnfoldLimit - have);
-            }
+            AppendFoldedLine(contentType, line);
           }
           TakePartSeparator(contentType, partSeparator);
         } else if (key == HeaderKey::kTransferEncoding) {
-          char encoding[100];
-          CopyValue(encoding, sizeof encoding, ValueOf(line, 26));
-          base64 = StartsWithAsciiNoCase(encoding, "base64");
-          if (stristr(encoding, "quoted-printable")) quotedPrintable = true;
+          TakeTransferEncoding(line, base64, quotedPrintable);
         } else {
           TakeHeaderField(key, line, cur.textLength, f);
         }
@@ -712,7 +724,7 @@ int GetMessageFields(LogReader& r, const FolderKind& kind, MessageFields& f) {
     // Text mode.
     if (quotedPrintable) {
       line = JoinQuotedPrintable(r, line, cur.length, decoded, f);
-      cur.length = Length(line);
+      cur.length = StrLength(line);
       cur.textLength = TextLength(line, cur.length);
       cur.readable = sizeof decoded;
     }

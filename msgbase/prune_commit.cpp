@@ -1,4 +1,5 @@
 #include "msgbase/prune_commit.h"
+#include "core/folder_names.h"
 #include "core/lines.h"
 
 #include <cstdlib>
@@ -20,14 +21,6 @@ bool Committed(const PruneFileOps& ops, const PruneWorkFiles& work, const PruneC
 }
 
 }  // namespace
-
-std::string PathWithExtension(const std::string& path, const char* extension) {
-  size_t slash = path.find_last_of("\\/");
-  size_t dot = path.find_last_of('.');
-  std::string stem =
-      dot != std::string::npos && (slash == std::string::npos || dot > slash) ? path.substr(0, dot) : path;
-  return stem + extension;
-}
 
 std::string FormatPruneJournal(const PruneCommit& commit, long long archiveLength) {
   return std::string(kJournalMark) + "\r\n" + std::to_string(archiveLength) + "\r\n" + (commit.dormant ? "1" : "0") +
@@ -83,7 +76,7 @@ bool BeginPrunedFolder(const PruneFileOps& ops, const PruneWorkFiles& work, cons
 
 PruneCommitResult ReplacePrunedLog(const PruneFileOps& ops, const PruneWorkFiles& work, const PruneCommit& commit) {
   if (!commit.dormant) {
-    std::string index = PathWithExtension(commit.log, ".ind"), older = PathWithExtension(commit.log, ".ond");
+    std::string index = WithExtension(commit.log, ".ind"), older = WithExtension(commit.log, ".ond");
     ops.remove(older);
     if (ops.exists(index)) ops.moveOver(index, older);
     ops.dieAt("index move");
@@ -115,7 +108,7 @@ PruneRecovery RecoverPruneCommit(const PruneFileOps& ops, const PruneWorkFiles& 
         recovery.stuck = true;  // the journal stays for the next try
         return recovery;
       }
-      std::string index = PathWithExtension(c.log, ".ind"), older = PathWithExtension(c.log, ".ond");
+      std::string index = WithExtension(c.log, ".ind"), older = WithExtension(c.log, ".ond");
       if (!c.dormant && !ops.exists(index) && ops.exists(older)) ops.moveOver(older, index);
     }
   }

@@ -73,6 +73,3 @@ struct PruneRecovery {
   PruneCommit commit;
 };
 PruneRecovery RecoverPruneCommit(const PruneFileOps& ops, const PruneWorkFiles& work);
-
-// The log path with another extension (".ind", ".ond").
-std::string PathWithExtension(const std::string& path, const char* extension);

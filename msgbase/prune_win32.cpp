@@ -208,9 +208,9 @@ void RecoverStoppedPrune(bool finish = false) {
   if (!r.committed || !finish) return;
   if (r.commit.dormant) {
     DeleteFolder(r.commit.folder.c_str(), true);
-  } else if (PathExists(PathWithExtension(r.commit.log, ".ond")) && OpenFolderTopic(r.commit.folder.c_str())) {
+  } else if (PathExists(WithExtension(r.commit.log, ".ond")) && OpenFolderTopic(r.commit.folder.c_str())) {
     logclose();
-    ConvertIndexFile(PathWithExtension(r.commit.log, ".ind").c_str(), PathWithExtension(r.commit.log, ".ond").c_str());
+    ConvertIndexFile(WithExtension(r.commit.log, ".ind").c_str(), WithExtension(r.commit.log, ".ond").c_str());
   }
 }
 
@@ -543,8 +543,8 @@ bool WriteKeptIndex(const std::string& logPath, const FolderPass& pass) {
   if (count == 0 || pass.keptBytes != static_cast<unsigned long long>(FileLength(logPath)) ||
       pass.keptBytes > 0x7FFFFFFFull)
     return false;
-  const std::string thrPath = PathWithExtension(logPath, ".thr");
-  const std::string indexPath = PathWithExtension(logPath, ".ind");
+  const std::string thrPath = WithExtension(logPath, ".thr");
+  const std::string indexPath = WithExtension(logPath, ".ind");
   // Kept for the next folder, as the window is.
   static std::string oldThr, newThr;
   if (!ReadWholeFile(thrPath, &oldThr, 1u << 30)) return false;
@@ -584,7 +584,7 @@ bool WriteKeptIndex(const std::string& logPath, const FolderPass& pass) {
   // The old index's marks go in now, as the carry-over after the pass would
   // put them, so the index is written once; an old index that does not read
   // is left to that carry-over, which reports it.
-  const std::string olderPath = PathWithExtension(logPath, ".ond");
+  const std::string olderPath = WithExtension(logPath, ".ond");
   bool carriedOver = false;
   if (FILE* older = fopen_rlock(olderPath.c_str(), FO_BINARY | FO_QUIET)) {
     VirtualArray carriedIndex("Carried index", sizeof(IndexRec));

@@ -433,8 +433,8 @@ std::string ReindexName(const std::string& entry, const ListedNames& listed) {
   return name;
 }
 
-// Larger logs are cut into pieces at their own rebuild, and their messages
-// would hold much memory while they wait.
+// Larger logs are walked at their own rebuild (in pieces from 40 MB,
+// kSmallestParallelLog): their messages would hold much memory while they wait.
 constexpr long long kMostBytesWalkedAhead = 32LL << 20;
 
 // Asks for the walks of the entry at `slot` and those after it, one more

@@ -786,14 +786,9 @@ int LoadNextBlock(LogReader& r) {
 }
 
 
-// The few text functions every header goes through, kept inline: the C
-// library's are calls into another module on the target, and its strtol
-// consults the locale.
-size_t TextLength(const char* text) {
-  const char* p = text;
-  while (*p) ++p;
-  return static_cast<size_t>(p - text);
-}
+// The few text functions every header goes through, kept inline (as core's
+// StrLength): the C library's are calls into another module on the target,
+// and its strtol consults the locale.
 
 const char* FindText(const char* text, const char* needle) {
   for (; *text; ++text)
@@ -1596,7 +1591,7 @@ long ParseMessageHeader(LogReader& r, MessageHeader* out) {
   long stated = 0;
 
   if (StartsWith(r.line, ">>>")) {
-    if (!ParseSingleLine(r.line + 3, h, stated) || !ValidHeader(h, stated, TextLength(h.folder))) return 0;
+    if (!ParseSingleLine(r.line + 3, h, stated) || !ValidHeader(h, stated, StrLength(h.folder))) return 0;
     h.singleLine = true;
   } else {
     // Past this point the last line read may be held in place; it is let

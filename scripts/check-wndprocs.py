@@ -81,7 +81,6 @@ HANDLES_KEPT = {
     ("compose/field_edit_win32.cpp", "g_completionField"): "the one field showing a suggested completion",
     ("msgbase/import_queue_dialogs_win32.cpp", "g_queueDialog"): "the program's one import queue dialog",
     ("shell/author_picture_win32.cpp", "g_portrait"): "the frame's one portrait of the author",
-    ("compose/addr_book_window_win32.cpp", "s_bookWindow"): "the program's one address book, which menus and editors reach",
     ("msgbase/scan_progress_win32.cpp", "s_scanDialog"): "the program's one progress dialog, which the work reaches",
 }
 # A variable of the file or the program: constants, declarations of one

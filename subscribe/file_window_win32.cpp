@@ -106,16 +106,8 @@ std::string ServiceOfFolder(const std::string& folder) {
 
 bool IsLocal(const std::string& folder) { return ServiceOfFolder(folder) == "local"; }
 
-int64_t SizeOf(const std::string& path) {
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ||
-      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-    return -1;
-  return (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-}
-
 FileSizeOf DirSizes(const std::string& stem) {
-  return [stem](const std::string& name) { return IsPlainFileName(name) ? SizeOf(stem + ".dir\\" + name) : -1; };
+  return [stem](const std::string& name) { return IsPlainFileName(name) ? FileLength(stem + ".dir\\" + name) : -1; };
 }
 
 std::vector<LocalFile> DirFiles(const std::string& stem) {
@@ -254,7 +246,7 @@ void OnDvnFulOk(HWND dialog) {
     msgwarn("The service does not support long filenames.\nPlease rename the file and try again.");
     return;
   }
-  if (SizeOf(upload.path) <= 0) {
+  if (FileLength(upload.path) <= 0) {
     msgwarn("File not found or other error");
     return;
   }
@@ -854,7 +846,7 @@ int CopyFileWithProgress(const char* source, const char* destination) {
   setstatus(status);
   // The range counts kilobytes; a file past the control's range moves it by
   // its share instead of overflowing.
-  const int64_t blocks = std::max<int64_t>(1, SizeOf(source) / 1024);
+  const int64_t blocks = std::max<int64_t>(1, FileLength(source) / 1024);
   const int range = static_cast<int>(std::min<int64_t>(blocks, 32767));
   HWND progress = ShowCopyProgress();
   if (progress) SendMessageA(progress, kProgressSetRange, static_cast<WPARAM>(range), 0);
@@ -1054,7 +1046,7 @@ int QueueFileUpload(const char* folder, const char* file) {
   const std::string bare = WithoutServiceKey(name.c_str());
   const std::string notice = DataDirPath(std::string(g_app.userName).substr(0, 8) + ".ed");
   if (FILE* out = std::fopen(notice.c_str(), "ab")) {
-    const std::string block = UploadNotice(bare, fileName, SizeOf(path));
+    const std::string block = UploadNotice(bare, fileName, FileLength(path));
     std::fwrite(block.data(), 1, block.size(), out);
     std::fclose(out);
   }

@@ -564,14 +564,19 @@ TEST_F(MimeWalkerTest, SaveNamesStayInTheDecodeDirectoryAndNeverClash) {
   EXPECT_EQ(Saved("a.gif"), Binary(10, 0));
   EXPECT_EQ(Saved("save0000.gif"), Binary(11, 1));
 
-  // Every "save" name taken: nothing is written.
-  for (int i = 0; i <= 9998; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "save%04d.gif", i);
-    std::ofstream(dir_ / name) << "x";
-  }
+  // Every "save" name taken: nothing is written. The file test says each is
+  // there (ten thousand files take minutes to make under the emulator) and
+  // counts the names asked: every one, to the last.
+  static int asked;
+  asked = 0;
   MimeOutput out = Output();
+  out.fileExists = [](void*, const char* path) {
+    if (fs::path(path).filename().string().rfind("save", 0) != 0) return false;
+    ++asked;
+    return true;
+  };
   EXPECT_EQ(MakeSaveName(options_, saved_, "a.gif", out), "");
+  EXPECT_EQ(asked, 9999);
   EXPECT_EQ(MakeSaveName(options_, saved_, "b.gif", out), Path("b.gif"));
 }
 

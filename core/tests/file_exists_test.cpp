@@ -16,12 +16,12 @@ TEST(FileExists, TellsFilesDirectoriesAndNothingApart) {
   struct Case {
     std::string path;
     bool any, file, directory;
-    long long length;  // -1: nothing to measure
+    long long length;  // -1: no file to measure
   } cases[] = {
       {dir.Path("seven.txt"), true, true, false, 5},
       {dir.Path("empty.txt"), true, true, false, 0},
-      {dir.Path("sub"), true, false, true, -2},
-      {dir.path(), true, false, true, -2},
+      {dir.Path("sub"), true, false, true, -1},
+      {dir.path(), true, false, true, -1},
       {dir.Path("absent.txt"), false, false, false, -1},
       {"", false, false, false, -1},
   };
@@ -30,9 +30,7 @@ TEST(FileExists, TellsFilesDirectoriesAndNothingApart) {
     EXPECT_EQ(PathExists(c.path), c.any);
     EXPECT_EQ(FileExists(c.path), c.file);
     EXPECT_EQ(DirectoryExists(c.path), c.directory);
-    if (c.length != -2) {
-      EXPECT_EQ(FileLength(c.path), c.length);
-    }
+    EXPECT_EQ(FileLength(c.path), c.length);
   }
   EXPECT_FALSE(PathExists(static_cast<const char*>(nullptr)));
   EXPECT_FALSE(DirectoryExists(static_cast<const char*>(nullptr)));

@@ -236,6 +236,9 @@ TEST(FolderNames, Extensions) {
   } cases[] = {
       {"c:\\data\\topic.log", ".log", "c:\\data\\topic.ind", "c:\\data\\topic"},
       {"c:\\da.ta\\topic", "", "c:\\da.ta\\topic.ind", "c:\\da.ta\\topic"},
+      {"c:/da.ta/topic", "", "c:/da.ta/topic.ind", "c:/da.ta/topic"},
+      {"c:\\da.ta/to.pic", ".pic", "c:\\da.ta/to.ind", "c:\\da.ta/to"},
+      {"c:/da.ta\\topic", "", "c:/da.ta\\topic.ind", "c:/da.ta\\topic"},
       {"name.tar.gz", ".gz", "name.tar.ind", "name.tar"},
       {"plain", "", "plain.ind", "plain"},
   };
@@ -267,6 +270,7 @@ TEST(FolderNames, NibbleSwapRoundTripsAndNeverMakesZero) {
 TEST(WithExtension, ReplacesTheLastExtensionOfTheNameOnly) {
   EXPECT_EQ(WithExtension("C:\\data\\dvn\\topic.ind", ".thr"), "C:\\data\\dvn\\topic.thr");
   EXPECT_EQ(WithExtension("C:\\data.d\\topic", ".thr"), "C:\\data.d\\topic.thr");
+  EXPECT_EQ(WithExtension("C:/data.d/topic", ".ond"), "C:/data.d/topic.ond");
   // Never past the 260 bytes of a path.
   EXPECT_LE(WithExtension(std::string(300, 'a'), ".thr").size(), 259u);
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/folder_lookup.h"
+#include "core/folder_names.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/import_queue.h"
 #include "msgbase/maintenance_internal.h"
@@ -844,7 +845,7 @@ TEST_F(PruneTest, TheIndexWrittenFromTheKeptMessagesIsTheRebuiltOne) {
     std::vector<ConfRec> recs;
     for (const Folder& f : folders) {
       for (const char* ext : {".ind", ".thr", ".ond"})
-        DeleteFileA(PathWithExtension(Path(f.base), ext).c_str());
+        DeleteFileA(WithExtension(Path(f.base), ext).c_str());
       WriteLog(f.base, f.log);
       recs.push_back(MakeConf(f.name, f.base, 0, 0, f.flags));
     }
@@ -864,7 +865,7 @@ TEST_F(PruneTest, TheIndexWrittenFromTheKeptMessagesIsTheRebuiltOne) {
     auto conf = ReadConf();
     for (const Folder& f : folders) {
       for (const char* ext : {"", ".ind", ".thr", ".ond"}) {
-        std::string path = ext[0] ? PathWithExtension(Path(f.base), ext) : Path(f.base);
+        std::string path = ext[0] ? WithExtension(Path(f.base), ext) : Path(f.base);
         out[f.base + std::string(ext)] = FileExists(path) ? ReadWholeFile(path) : "(none)";
       }
       const ConfRec& r = conf[f.name];

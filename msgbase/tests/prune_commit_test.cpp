@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include "core/folder_names.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -95,7 +97,7 @@ class PruneCommitTest : public ::testing::Test {
   void Prepare(bool first) {
     if (first) {
       Write(commit_.log, "old log");
-      Write(PathWithExtension(commit_.log, ".ind"), "old index");
+      Write(WithExtension(commit_.log, ".ind"), "old index");
       Write(commit_.archive, "earlier\n");
     }
     Write(work_.kept, "new log");
@@ -134,7 +136,7 @@ TEST_F(PruneCommitTest, AStopAtAnyPointLeavesOneWholeStateAndTheRerunFinishes) {
     } else {
       // As it was before the pass: the log, its index and the archive.
       EXPECT_EQ(Read(commit_.log), "old log");
-      EXPECT_EQ(Read(PathWithExtension(commit_.log, ".ind")), "old index");
+      EXPECT_EQ(Read(WithExtension(commit_.log, ".ind")), "old index");
       EXPECT_EQ(Read(commit_.archive), "earlier\n");
       Prepare(false);  // the rerun prunes the folder again
       ASSERT_TRUE(Commit());
@@ -142,7 +144,7 @@ TEST_F(PruneCommitTest, AStopAtAnyPointLeavesOneWholeStateAndTheRerunFinishes) {
     }
     EXPECT_EQ(Read(commit_.log), "new log");
     EXPECT_EQ(Read(commit_.archive), "earlier\nstretch\n");
-    EXPECT_EQ(Read(PathWithExtension(commit_.log, ".ond")), "old index");
+    EXPECT_EQ(Read(WithExtension(commit_.log, ".ond")), "old index");
     EXPECT_TRUE(NoWorkFiles());
   }
 }
@@ -157,7 +159,7 @@ TEST_F(PruneCommitTest, AStopWhileWritingStraightIntoTheArchiveIsUndoneOrKept) {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     Write(commit_.log, "old log");
-    Write(PathWithExtension(commit_.log, ".ind"), "old index");
+    Write(WithExtension(commit_.log, ".ind"), "old index");
     Write(commit_.archive, "earlier\n");
     g_dieAt = point;
     bool killed = false;
@@ -185,13 +187,13 @@ TEST_F(PruneCommitTest, AStopWhileWritingStraightIntoTheArchiveIsUndoneOrKept) {
     EXPECT_EQ(recovery.committed, killed && replaced);
     if (!replaced) {
       EXPECT_EQ(Read(commit_.log), "old log");
-      EXPECT_EQ(Read(PathWithExtension(commit_.log, ".ind")), "old index");
+      EXPECT_EQ(Read(WithExtension(commit_.log, ".ind")), "old index");
       EXPECT_EQ(Read(commit_.archive), "earlier\n");
       pass();  // the rerun prunes the folder again
     }
     EXPECT_EQ(Read(commit_.log), "new log");
     EXPECT_EQ(Read(commit_.archive), "earlier\nstretch\n");
-    EXPECT_EQ(Read(PathWithExtension(commit_.log, ".ond")), "old index");
+    EXPECT_EQ(Read(WithExtension(commit_.log, ".ond")), "old index");
     EXPECT_TRUE(NoWorkFiles());
   }
 }

@@ -651,28 +651,29 @@ TEST_F(TopicLogTest, LongBodiesPassedInBulkEndOnTheLinesThePlainReaderReads) {
       if (line.size() > 4095) line[4095] = 'O';
       logs.push_back(log + line + "\n" + std::string(200, 'c') + "\n");
     }
-  // Both vector widths: a processor may have either.
-  for (bool wide : {true, false}) {
-    const bool before = SetLogWideVectors(wide);
-    for (size_t i = 0; i < logs.size(); ++i) {
-      for (long blockSize : {0L, 65536L}) {
-        for (const char* wanted : {"O*", "=>", "O*-", "O", "O_", "\xD6*"}) {
-          // The whole log, and bodies that end anywhere: inside a run, at a
-          // line end and one character on.
-          for (long size : {0L, 63L, 64L, 65L, 777L, 4159L, 8191L, 33333L, 65536L, 65600L, 100000L}) {
+  for (size_t i = 0; i < logs.size(); ++i) {
+    for (long blockSize : {0L, 65536L}) {
+      // The whole log, and bodies that end anywhere: inside a run, at a
+      // line end and one character on.
+      for (long size : {0L, 63L, 64L, 65L, 777L, 4159L, 8191L, 33333L, 65536L, 65600L, 100000L}) {
+        // The plain walk is read once and held against every passing walk:
+        // each wanted set, with both vector widths (a processor may have either).
+        ReaderPair plain;
+        OpenPair(plain, logs[i], blockSize);
+        const LineWalk lines = WalkLines(*plain.a, nullptr, size);
+        for (bool wide : {true, false}) {
+          for (const char* wanted : {"O*", "=>", "O*-", "O", "O_", "\xD6*"}) {
             ReaderPair pair;
             OpenPair(pair, logs[i], blockSize);
-            std::string difference =
-                CompareWalks(WalkLines(*pair.a, nullptr, size), WalkLines(*pair.b, wanted, size), wanted);
+            const bool before = SetLogWideVectors(wide);
+            std::string difference = CompareWalks(lines, WalkLines(*pair.b, wanted, size), wanted);
             SetLogWideVectors(before);
             ASSERT_EQ(difference, "") << "log " << i << " block " << blockSize << " wanted " << wanted << " size "
                                       << size << (wide ? "" : " (16-byte vectors)");
-            SetLogWideVectors(wide);
           }
         }
       }
     }
-    SetLogWideVectors(before);
   }
 }
 

@@ -49,9 +49,13 @@ void ExpectSameWalks(const std::string& name, const std::string& log, const char
   for (bool scrambled : {false, true}) {
     const std::string bytes = scrambled ? Scramble(log) : log;
     const std::vector<std::string> expected = OneThreadWalk(bytes, options, scrambled);
+    long previous = 0;
     for (long piece : pieceSizes) {
-      // At most a few thousand pieces: each costs a worker's start.
+      // At most a few thousand pieces: each costs a worker's start. The
+      // sizes raised alike to that cut the log alike: one walk of them does.
       piece = std::max(piece, static_cast<long>(bytes.size() / 2000));
+      if (piece == previous) continue;
+      previous = piece;
       for (int threads : {2, 4}) {
         SharedLog shared(bytes);
         const std::vector<std::string> found = ParallelWalk(shared, options, scrambled, threads, piece);
