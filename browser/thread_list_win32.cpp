@@ -26,7 +26,9 @@
 #include "core/user_settings.h"
 #include "core/virtual_array.h"
 #include "msgbase/conf_list.h"
+#include "msgbase/msg_fields.h"
 #include "msgbase/read_state.h"
+#include "msgbase/scan_text.h"
 #include "msgbase/topic_index.h"
 #include "msgbase/topic_open.h"
 #include "resources/command_ids.h"
@@ -425,17 +427,39 @@ int BuildThreadRow(char* row, int node) {
   return ok;
 }
 
+// The record as the message's own header and text give it now, over what the
+// thread file holds. Mail the user sent keeps the thread file's "!" author:
+// only the index walk knows the recipients' text it is made of.
+bool RecordFromHeader(long number, ThreadRecord* record) {
+  MessageHeader header;
+  if (scanmsg(number) != 1 || ReadMessageStartAt(g_logReader, g_topic.cachedOffset, &header) != number) return false;
+  MessageFields fields = {};
+  const FolderKind kind = FolderKindFromName(g_topic.openName);
+  GetMessageFields(g_logReader, kind, fields);
+  ThreadRecord fresh = ThreadRecord();
+  if (kind.mail && record->author[0] == '!')
+    std::memcpy(fresh.author, record->author, sizeof fresh.author);
+  else
+    CopyScanField(fresh.author, header.author, sizeof fresh.author - 1);
+  if (header.parent < 1)
+    CopyScanField(fresh.subject, fields.subject, sizeof fresh.subject - 1);
+  else
+    CopyScanField(fresh.subject, fields.summary, sizeof fresh.subject - 1);
+  *record = fresh;
+  return true;
+}
+
 void RefreshThreadRow(long number) {
   int node = findsynnode(static_cast<int32_t>(number));
   SynNode n;
-  if (node < 0 || !Node(node, &n) || !g_rowCache) return;
-  g_threadFileAt = -1;  // the record is read again from the file, not the buffer
-  if (n.rowCacheSlot >= 0 && n.rowCacheSlot < kRowCacheRows) {
-    std::memset(g_rowCache + n.rowCacheSlot * kRowCacheRowBytes, 0xFF, 4);
-    if (auto* self = static_cast<SynNode*>(Synopsis.At(node))) self->rowCacheSlot = -1;
-  }
-  char row[sizeof(ThreadRecord)];
-  BuildThreadRow(row, node);
+  if (node < 0 || !Node(node, &n) || !g_rowCache || !g_threadFile) return;
+  // The node takes a cache row as any painted row does; its text is then
+  // replaced by the header's.
+  ThreadRecord record;
+  BuildThreadRow(reinterpret_cast<char*>(&record), node);
+  if (!Node(node, &n) || n.rowCacheSlot < 0 || n.rowCacheSlot >= kRowCacheRows) return;
+  if (!RecordFromHeader(number, &record)) return;
+  std::memcpy(g_rowCache + n.rowCacheSlot * kRowCacheRowBytes + 4, &record, sizeof record);
 }
 
 // --- Filling and the current message -----------------------------------------

@@ -185,8 +185,13 @@ FirstShown FindFirstShown(uint16_t hideMask) {
 
 int ScanThreadOrder(const ThreadOrderServices& s, int firstSlot, uint16_t hideMask, bool kept) {
   SortSynopsis(CompareSynNodes);
-  // A stored order with nothing to mark stands as it is: no copy out and back.
-  if (kept && !s.folderHasIgnored && !s.localService) return 1;
+  // A stored order with nothing to mark stands as it is: no copy out and back,
+  // but the trace still shows the pass, as a fresh order's does.
+  if (kept && !s.folderHasIgnored && !s.localService) {
+    s.debugLog("syn_scan() before mark involvement\n");
+    s.debugLog("syn_scan() after mark involvement\n");
+    return 1;
+  }
   std::vector<MsgIndexRec>& index = LoadIndex();
   std::vector<uint16_t>& before = Work().before;
   before.resize(index.size());

@@ -14,7 +14,10 @@ typedef void (*VlbDrawCallback)(HWND list, int id, int row, int32_t value, HDC d
                                 BOOL caretWithFocus, BOOL selected);
 
 BOOL RegisterVlbClass(HINSTANCE instance);
-LRESULT CALLBACK flVLBProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The program exports the procedure by its plain name, so a module that only
+// knows the class can still reach the list's own procedure.
+extern "C" __declspec(dllexport) LRESULT CALLBACK flVLBProc(HWND window, UINT message, WPARAM wParam,
+                                                            LPARAM lParam);
 LRESULT VlbCommand(HWND window, UINT operation, WPARAM wParam, LPARAM lParam);
 
 // Appends many rows as 33773 would one at a time: 0, or -2 at the first row

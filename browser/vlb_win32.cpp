@@ -363,7 +363,7 @@ LRESULT VlbAppendRows(HWND window, const int32_t* values, int count) {
   return VlbAddRows(*s, v, reinterpret_cast<const uint32_t*>(values), count) != 0 ? -2 : 0;
 }
 
-LRESULT CALLBACK flVLBProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+extern "C" LRESULT CALLBACK flVLBProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_CREATE) return OnCreate(window);
   VlbState* s = VlbStateOf(window);
   if (!s) return DefWindowProcA(window, message, wParam, lParam);

@@ -342,6 +342,41 @@ TEST_F(ThreadListTest, FullAuthorAndSubjectFieldsAreReadWhole) {
   }
 }
 
+// A row refreshed for one message takes its author and subject from the
+// message's own header and text, not from a thread file that lags behind the
+// log: the same record the index walk made, in a plain and a scrambled folder.
+TEST_F(ThreadListTest, ARefreshedRowTakesItsTextFromTheMessageHeader) {
+  const std::string stale = std::string("stale@x.org") + std::string(14, '\0') + "Stale" + std::string(95, '\0');
+  ASSERT_EQ(sizeof(ThreadRecord), stale.size());
+  for (bool scrambled : {false, true}) {
+    Open(scrambled ? kChat : kNews, scrambled ? "chat.log" : "news.log",
+         {{1, 0, "ann@x.org", "One"}, {2, 1, "bob@x.org", "Re: One"}, {3, 0, "cy@x.org", "Two"}}, kOrderChronological,
+         scrambled);
+    ReleaseThreadOrder();
+    const std::string thr = Path(scrambled ? "chat.thr" : "news.thr");
+    const std::string walked = ReadWholeFile(thr);
+    ASSERT_EQ(3 * sizeof(ThreadRecord), walked.size()) << thr;
+    const std::string record = scrambled ? Scrambled(stale) : stale;
+    ASSERT_TRUE(WriteWholeFile(thr, record + record + record));
+    Reopen(kOrderChronological);
+    for (int node = 0; node < 3; ++node) {
+      SynNode n;
+      ASSERT_TRUE(ReadSynNode(node, &n));
+      ThreadRecord row;
+      BuildThreadRow(reinterpret_cast<char*>(&row), node);
+      EXPECT_STREQ("stale@x.org", row.author) << "the thread file's text before the refresh";
+      RefreshThreadRow(n.number);
+      BuildThreadRow(reinterpret_cast<char*>(&row), node);
+      ThreadRecord expected;
+      std::memcpy(&expected, walked.data() + (n.number - 1) * sizeof(ThreadRecord), sizeof expected);
+      if (scrambled) UnscrambleThreadRecord(&expected);
+      EXPECT_STREQ(expected.author, row.author) << scrambled << " message " << n.number;
+      EXPECT_STREQ(expected.subject, row.subject) << scrambled << " message " << n.number;
+      EXPECT_NE(std::string("stale@x.org"), row.author);
+    }
+  }
+}
+
 TEST_F(ThreadListTest, MissingNumbersShowTheDatabaseErrorFourTimesARun) {
   Open(kNews, "news.log", {{1, 0, "a@x", "One"}, {2, 0, "b@x", "Two"}, {4, 0, "c@x", "Four"}}, kOrderThreads);
   for (int i = 0; i < 6; ++i) EXPECT_EQ(-1, SynNodeOfMessage(3));

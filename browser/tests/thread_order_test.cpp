@@ -221,6 +221,21 @@ TEST_F(ThreadOrderTest, KeptSynopsisIsNotRebuiltAndALoopStopsTheMarking) {
   EXPECT_EQ(1, Node(1).next) << "the stored order is used as it stands";
 }
 
+// A stored order reused as it stands still traces the involvement pass, as
+// the trace of a fresh order does; only the ordering line is missing.
+TEST_F(ThreadOrderTest, AReusedOrderStillTracesTheInvolvementPass) {
+  Index({{1, 0, 0}, {2, 1, 0}, {3, 0, 0}});
+  ASSERT_EQ(1, Scan());
+  g_log.clear();
+  ThreadOrderServices s = Services();
+  s.folderHasIgnored = false;
+  s.localService = false;
+  EXPECT_EQ(1, ScanThreadOrder(s, 0, 0, true));
+  EXPECT_EQ((std::vector<std::string>{"syn_scan() before mark involvement\n", "syn_scan() after mark involvement\n"}),
+            g_log);
+  EXPECT_EQ("0:1 1:2 0:3", Display()) << "the stored order stands";
+}
+
 TEST_F(ThreadOrderTest, OrderValuesOutsideThreeToSevenReadAsRootsOnly) {
   for (int v : {0, 2, 8, -1}) EXPECT_EQ(kOrderRootsOnly, NormaliseMessageOrder(v));
   for (int v : {3, 4, 5, 6, 7}) EXPECT_EQ(v, NormaliseMessageOrder(v));

@@ -1,0 +1,27 @@
+# cmake -DOBJDUMP=<objdump> -DPROGRAM=<exe> -DEXPORTS=a,b -P check_exports.cmake
+# Fails unless the program exports each of EXPORTS by exactly that name.
+cmake_minimum_required(VERSION 3.20)
+execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "${OBJDUMP} could not read ${PROGRAM}")
+endif()
+# The names follow "[Ordinal/Name Pointer] Table", one "[   0] name" a line,
+# up to the first empty line.
+string(FIND "${dump}" "[Ordinal/Name Pointer] Table" at)
+set(names "")
+if(at GREATER_EQUAL 0)
+  string(SUBSTRING "${dump}" ${at} -1 table)
+  string(REGEX REPLACE "\n[ \t]*\n.*" "" table "${table}")
+  string(REGEX MATCHALL "\\[ *[0-9]+\\] [^\n]+" rows "${table}")
+  foreach(row IN LISTS rows)
+    string(REGEX REPLACE "^\\[ *[0-9]+\\] " "" name "${row}")
+    list(APPEND names "${name}")
+  endforeach()
+endif()
+string(REPLACE "," ";" EXPORTS "${EXPORTS}")
+foreach(name IN LISTS EXPORTS)
+  if(NOT "${name}" IN_LIST names)
+    message(SEND_ERROR "${PROGRAM} does not export ${name} by name (exports: ${names})")
+  endif()
+endforeach()
+message(STATUS "exported: ${names}")
