@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/browser_ops.h"
 #include "app/shell_state.h"
@@ -20,6 +21,7 @@
 #include "core/appstate.h"
 #include "core/debuglog.h"
 #include "core/fileio.h"
+#include "core/folder_paths.h"
 #include "core/folder_names.h"
 #include "core/resstr.h"
 #include "core/user_settings.h"
@@ -122,6 +124,14 @@ void DestroyPanes() {
     if (*pane) DestroyWindow(*pane);
     *pane = nullptr;
   }
+}
+
+// The view's temporary file, "<first 8 characters of the user's name>.msg" in
+// the data directory, goes with the folder it was written for.
+void DeleteViewFile() {
+  if (!g_app.dataDir[0] || !g_app.userName[0]) return;
+  const std::string path = UserFilePath("msg");
+  if (!path.empty()) DeleteFileA(path.c_str());
 }
 
 // The first unread message of the first thread that has one; -1 none.
@@ -361,8 +371,12 @@ void CloseBrowser() {
   RememberPlace();
   FreeStateIcons();
   DestroyPanes();
+  DeleteViewFile();
   PurgeViewedFiles();
   g_browser.open = false;
+  // The commands that need an open folder are greyed at once, also when the
+  // browser is only being rebuilt (a new order, Options).
+  g_topicOpenHooks.updateCommandStates();
   Synopsis.SetSize(0);
   ReleaseThreadOrder();
   g_lastEmptyNotice = -2;

@@ -166,6 +166,28 @@ TEST_F(BrowserWindowTest, OpeningSelectsTheFirstUnreadMessageOfTheFirstThreadTha
   EXPECT_EQ(5, VlbCommand(g_browser.list, kVlbCaret, 0, 0));
 }
 
+// Closing removes the view's temporary file, named by the first eight
+// characters of the user's name, and greys the folder commands at once.
+TEST_F(BrowserWindowTest, ClosingDeletesTheViewFileAndRefreshesTheCommands) {
+  WriteTopic("news.log", Topic());
+  char user[sizeof g_app.userName];
+  lstrcpynA(user, g_app.userName, sizeof user);
+  lstrcpynA(g_app.userName, "Frederickson", sizeof g_app.userName);
+  OpenWithRead(kNews, {});
+  const std::string viewFile = std::string(g_app.dataDir) + "Frederic.msg";
+  const std::string other = std::string(g_app.dataDir) + "Frederickson.msg";
+  WriteWholeFile(viewFile, "view");
+  WriteWholeFile(other, "kept");
+  static int refreshes;
+  refreshes = 0;
+  g_topicOpenHooks.updateCommandStates = [] { ++refreshes; };
+  CloseBrowser();
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(viewFile.c_str()));
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(other.c_str())) << "only the first eight characters name it";
+  EXPECT_GE(refreshes, 1);
+  lstrcpynA(g_app.userName, user, sizeof g_app.userName);
+}
+
 TEST_F(BrowserWindowTest, AnEmptyFolderSaysSo) {
   WriteTopic("empty.log", "");
   OpenWithRead(kEmpty, {});
