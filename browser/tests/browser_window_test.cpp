@@ -188,6 +188,37 @@ TEST_F(BrowserWindowTest, ClosingDeletesTheViewFileAndRefreshesTheCommands) {
   lstrcpynA(g_app.userName, user, sizeof g_app.userName);
 }
 
+// The information text keeps 5 pixels from the bar's edge with the newer
+// shell and 10 with the older one.
+TEST_F(BrowserWindowTest, TheInformationTextsMarginFollowsTheShell) {
+  WriteTopic("news.log", Topic());
+  OpenWithRead(kNews, {});
+  ShowCurrentMessage();
+  ASSERT_TRUE(g_browser.paneBar);
+  const VlbHooks hooks = g_vlbHooks;
+  auto firstInk = [] {
+    InvalidateRect(g_browser.paneBar, nullptr, TRUE);
+    UpdateWindow(g_browser.paneBar);
+    RECT bar;
+    GetClientRect(g_browser.paneBar, &bar);
+    HDC dc = GetDC(g_browser.paneBar);
+    int first = -1;
+    // Between the edge lines at the top and the bottom.
+    for (int x = 0; x < 60 && first < 0; ++x)
+      for (int y = 3; y < bar.bottom - 3 && first < 0; ++y)
+        if (GetPixel(dc, x, y) == RGB(0, 0, 0)) first = x;
+    ReleaseDC(g_browser.paneBar, dc);
+    return first;
+  };
+  g_vlbHooks.isNewShell = [] { return true; };
+  const int newer = firstInk();
+  g_vlbHooks.isNewShell = [] { return false; };
+  const int older = firstInk();
+  g_vlbHooks = hooks;
+  ASSERT_GE(newer, 5);
+  EXPECT_EQ(newer + 5, older);
+}
+
 TEST_F(BrowserWindowTest, AnEmptyFolderSaysSo) {
   WriteTopic("empty.log", "");
   OpenWithRead(kEmpty, {});
