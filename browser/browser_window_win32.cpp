@@ -519,10 +519,12 @@ void BuildInfoBar(char* out, size_t size, long number, unsigned fields) {
     add("from  %c%s%c  ", author, 0);
   else if (senderForm)
     add("from  %c%s%c  ", sender, 0);
-  if ((fields & 0x04) && to[0]) add("to  %c%s%c  ", to, 0);
+  if (fields & 0x04) add("to  %c%s%c  ", to, 0);
   if (fields & 0x08) add("subject  %c%s%c  ", subject, 0);
-  if ((fields & 0x10) && header.read) add("length  %c%ld%c  ", nullptr, header.length);
-  if ((fields & 0x20) && header.on[0]) add("on  %c%s%c  ", header.on, 0);
+  // A chosen piece keeps its place when the message has no value for it, so
+  // the pieces after it stay where the reader looks for them.
+  if (fields & 0x10) add("length  %c%ld%c  ", nullptr, header.length);
+  if (fields & 0x20) add("on  %c%s%c  ", header.on, 0);
   const int slot = findmsgidx(static_cast<int32_t>(number));
   auto* rec = slot >= 0 ? static_cast<MsgIndexRec*>(LogCva.At(slot)) : nullptr;
   if ((fields & 0x40) && rec && rec->commentTo > 0) add("reply to  %c%ld%c", nullptr, rec->commentTo);

@@ -219,6 +219,25 @@ TEST_F(BrowserWindowTest, TheInformationTextsMarginFollowsTheShell) {
   EXPECT_EQ(newer + 5, older);
 }
 
+// Every piece chosen is shown, also one the message has no value for: these
+// news messages name no recipients.
+TEST_F(BrowserWindowTest, TheInformationBarShowsEveryChosenPiece) {
+  WriteTopic("news.log", Topic());
+  g_user.informationBarFlags = 0x04 | 0x08 | 0x10 | 0x20;
+  OpenWithRead(kNews, {});
+  ShowCurrentMessage();
+  const std::string bar = PaneBarText();
+  const size_t to = bar.find("to  \xFE\xFE  ");
+  const size_t subject = bar.find("subject  \xFE" "Welcome\xFE  ");
+  const size_t length = bar.find("length  \xFE");
+  const size_t on = bar.find("on  \xFE");
+  EXPECT_EQ(0u, to) << bar;
+  EXPECT_LT(to, subject) << bar;
+  EXPECT_LT(subject, length) << bar;
+  EXPECT_LT(length, on) << bar;
+  EXPECT_NE(std::string::npos, on) << bar;
+}
+
 TEST_F(BrowserWindowTest, AnEmptyFolderSaysSo) {
   WriteTopic("empty.log", "");
   OpenWithRead(kEmpty, {});
