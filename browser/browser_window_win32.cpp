@@ -298,12 +298,15 @@ void browse() {
   AdoptView(g_browser.view);
   SubclassMessageView(g_browser.view);
   LayoutBrowser(0);
+  // Ordering and listing a large folder takes a while.
+  BeginWait();
   LoadStateIcons();
   g_browser.levelOffset = 0;
   g_browser.readSinceOpen = 0;
   g_browser.open = true;  // the thread list paints only while the browser is open
   if (!PrepareThreadOrder()) {
     CloseBrowser();
+    EndWait();
     return;
   }
   PurgeViewedFiles();
@@ -356,6 +359,7 @@ void browse() {
   UpdateFolderView();
   if (rows == 0) ShowCurrentMessage();
   InvalidateRect(g_browser.window, nullptr, TRUE);
+  EndWait();
   DebugLog("browse() done\n");
 }
 

@@ -17,6 +17,7 @@
 #include "browser/thread_order.h"
 #include "browser/vlb.h"
 #include "core/tests/ui_recorder.h"
+#include "core/appstate.h"
 #include "core/rights.h"
 #include "core/text1252.h"
 #include "core/ui_seams.h"
@@ -236,6 +237,23 @@ TEST_F(BrowserWindowTest, TheInformationBarShowsEveryChosenPiece) {
   EXPECT_LT(subject, length) << bar;
   EXPECT_LT(length, on) << bar;
   EXPECT_NE(std::string::npos, on) << bar;
+}
+
+// Building the browser (a new order, Options) shows the hourglass while the
+// list is built, and ends it.
+TEST_F(BrowserWindowTest, BuildingShowsTheHourglassWhileTheListIsBuilt) {
+  WriteTopic("news.log", Topic());
+  OpenWithRead(kNews, {});
+  CloseBrowser();
+  static int busyAtHistory;
+  busyAtHistory = -1;
+  const int before = g_app.busyCount;
+  g_browserHooks.pushHistory = [](const char*, long) { busyAtHistory = std::max(busyAtHistory, g_app.busyCount); };
+  browse();
+  AddBrowserStateHooks(g_browserHooks);
+  ASSERT_TRUE(g_browser.open);
+  EXPECT_GT(busyAtHistory, before);
+  EXPECT_EQ(before, g_app.busyCount);
 }
 
 TEST_F(BrowserWindowTest, AnEmptyFolderSaysSo) {
