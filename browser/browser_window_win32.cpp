@@ -296,6 +296,8 @@ void browse() {
   }
   g_browser.view = g_browserViewHooks.create(g_browser.window);
   AdoptView(g_browser.view);
+  // Files dropped on the browser's view are not imported there.
+  if (g_browser.view) DragAcceptFiles(g_browser.view, FALSE);
   SubclassMessageView(g_browser.view);
   LayoutBrowser(0);
   // Ordering and listing a large folder takes a while.

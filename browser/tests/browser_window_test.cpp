@@ -256,6 +256,19 @@ TEST_F(BrowserWindowTest, BuildingShowsTheHourglassWhileTheListIsBuilt) {
   EXPECT_EQ(before, g_app.busyCount);
 }
 
+// The view made for the browser takes no dropped files.
+TEST_F(BrowserWindowTest, TheViewTakesNoDroppedFiles) {
+  WriteTopic("news.log", Topic());
+  g_browserViewHooks.create = [](HWND browser) {
+    return CreateWindowExA(WS_EX_ACCEPTFILES, "STATIC", "view", WS_CHILD, 0, 0, 10, 10, browser, nullptr, nullptr,
+                           nullptr);
+  };
+  OpenWithRead(kNews, {});
+  ASSERT_TRUE(g_browser.view);
+  EXPECT_FALSE(GetWindowLongA(g_browser.view, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+  g_browserViewHooks.create = [](HWND) -> HWND { return nullptr; };
+}
+
 TEST_F(BrowserWindowTest, AnEmptyFolderSaysSo) {
   WriteTopic("empty.log", "");
   OpenWithRead(kEmpty, {});
