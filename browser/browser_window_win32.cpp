@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/browser_ops.h"
 #include "app/shell_state.h"
@@ -20,6 +21,7 @@
 #include "core/appstate.h"
 #include "core/debuglog.h"
 #include "core/fileio.h"
+#include "core/folder_paths.h"
 #include "core/folder_names.h"
 #include "core/resstr.h"
 #include "core/user_settings.h"
@@ -122,6 +124,14 @@ void DestroyPanes() {
     if (*pane) DestroyWindow(*pane);
     *pane = nullptr;
   }
+}
+
+// The view's temporary file, "<first 8 characters of the user's name>.msg" in
+// the data directory, goes with the folder it was written for.
+void DeleteViewFile() {
+  if (!g_app.dataDir[0] || !g_app.userName[0]) return;
+  const std::string path = UserFilePath("msg");
+  if (!path.empty()) DeleteFileA(path.c_str());
 }
 
 // The first unread message of the first thread that has one; -1 none.
@@ -286,14 +296,19 @@ void browse() {
   }
   g_browser.view = g_browserViewHooks.create(g_browser.window);
   AdoptView(g_browser.view);
+  // Files dropped on the browser's view are not imported there.
+  if (g_browser.view) DragAcceptFiles(g_browser.view, FALSE);
   SubclassMessageView(g_browser.view);
   LayoutBrowser(0);
+  // Ordering and listing a large folder takes a while.
+  BeginWait();
   LoadStateIcons();
   g_browser.levelOffset = 0;
   g_browser.readSinceOpen = 0;
   g_browser.open = true;  // the thread list paints only while the browser is open
   if (!PrepareThreadOrder()) {
     CloseBrowser();
+    EndWait();
     return;
   }
   PurgeViewedFiles();
@@ -346,6 +361,7 @@ void browse() {
   UpdateFolderView();
   if (rows == 0) ShowCurrentMessage();
   InvalidateRect(g_browser.window, nullptr, TRUE);
+  EndWait();
   DebugLog("browse() done\n");
 }
 
@@ -361,8 +377,12 @@ void CloseBrowser() {
   RememberPlace();
   FreeStateIcons();
   DestroyPanes();
+  DeleteViewFile();
   PurgeViewedFiles();
   g_browser.open = false;
+  // The commands that need an open folder are greyed at once, also when the
+  // browser is only being rebuilt (a new order, Options).
+  g_topicOpenHooks.updateCommandStates();
   Synopsis.SetSize(0);
   ReleaseThreadOrder();
   g_lastEmptyNotice = -2;
@@ -505,10 +525,12 @@ void BuildInfoBar(char* out, size_t size, long number, unsigned fields) {
     add("from  %c%s%c  ", author, 0);
   else if (senderForm)
     add("from  %c%s%c  ", sender, 0);
-  if ((fields & 0x04) && to[0]) add("to  %c%s%c  ", to, 0);
+  if (fields & 0x04) add("to  %c%s%c  ", to, 0);
   if (fields & 0x08) add("subject  %c%s%c  ", subject, 0);
-  if ((fields & 0x10) && header.read) add("length  %c%ld%c  ", nullptr, header.length);
-  if ((fields & 0x20) && header.on[0]) add("on  %c%s%c  ", header.on, 0);
+  // A chosen piece keeps its place when the message has no value for it, so
+  // the pieces after it stay where the reader looks for them.
+  if (fields & 0x10) add("length  %c%ld%c  ", nullptr, header.length);
+  if (fields & 0x20) add("on  %c%s%c  ", header.on, 0);
   const int slot = findmsgidx(static_cast<int32_t>(number));
   auto* rec = slot >= 0 ? static_cast<MsgIndexRec*>(LogCva.At(slot)) : nullptr;
   if ((fields & 0x40) && rec && rec->commentTo > 0) add("reply to  %c%ld%c", nullptr, rec->commentTo);

@@ -8,6 +8,7 @@
 #include "app/shell_state.h"
 #include "browser/browser.h"
 #include "browser/message_ops.h"
+#include "browser/vlb.h"
 #include "core/user_settings.h"
 
 namespace {
@@ -54,7 +55,10 @@ void OnPaint(HWND window) {
   HGDIOBJ old = SelectObject(dc, normal);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-  constexpr int kSide = 5, kTop = 3, kBottom = 4, kMaxText = 250;
+  constexpr int kTop = 3, kBottom = 4, kMaxText = 250;
+  // The older shell draws no sunken edge around the text: it keeps clear of
+  // the frame by a wider margin.
+  const int kSide = g_vlbHooks.isNewShell() ? 5 : 10;
   char text[kMaxText + 1];
   lstrcpynA(text, g_paneText, sizeof text);
   int x = kSide;

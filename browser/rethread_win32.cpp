@@ -179,22 +179,16 @@ long AskReThread(long number) {
   if (!dialog) return -1;
   ShowWindow(dialog, SW_SHOW);
   g_run.asking = true;
-  // The user may click in the thread list meanwhile: every message flows.
-  while (g_run.result == kPending && IsWindow(dialog)) {
+  // The user may click in the thread list meanwhile: every message flows,
+  // through the program's own key handling (Ctrl+Tab goes to the list).
+  while (g_run.result == kPending && IsWindow(dialog) && !g_app.quitSeen) {
     MSG msg;
-    if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (!PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
       FollowCurrentMessage(dialog);
       WaitMessage();
       continue;
     }
-    if (msg.message == WM_QUIT) {
-      PostQuitMessage(static_cast<int>(msg.wParam));
-      break;
-    }
-    if (!IsDialogMessageA(dialog, &msg)) {
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
+    PumpMessages();
     FollowCurrentMessage(dialog);
   }
   g_run.asking = false;

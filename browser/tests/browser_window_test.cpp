@@ -17,6 +17,7 @@
 #include "browser/thread_order.h"
 #include "browser/vlb.h"
 #include "core/tests/ui_recorder.h"
+#include "core/appstate.h"
 #include "core/rights.h"
 #include "core/text1252.h"
 #include "core/ui_seams.h"
@@ -164,6 +165,108 @@ TEST_F(BrowserWindowTest, OpeningSelectsTheFirstUnreadMessageOfTheFirstThreadTha
   OpenWithRead(kNews, {1, 2, 3, 4, 5, 6});
   EXPECT_EQ(6, g_browser.currentMessage);
   EXPECT_EQ(5, VlbCommand(g_browser.list, kVlbCaret, 0, 0));
+}
+
+// Closing removes the view's temporary file, named by the first eight
+// characters of the user's name, and greys the folder commands at once.
+TEST_F(BrowserWindowTest, ClosingDeletesTheViewFileAndRefreshesTheCommands) {
+  WriteTopic("news.log", Topic());
+  char user[sizeof g_app.userName];
+  lstrcpynA(user, g_app.userName, sizeof user);
+  lstrcpynA(g_app.userName, "Frederickson", sizeof g_app.userName);
+  OpenWithRead(kNews, {});
+  const std::string viewFile = std::string(g_app.dataDir) + "Frederic.msg";
+  const std::string other = std::string(g_app.dataDir) + "Frederickson.msg";
+  WriteWholeFile(viewFile, "view");
+  WriteWholeFile(other, "kept");
+  static int refreshes;
+  refreshes = 0;
+  g_topicOpenHooks.updateCommandStates = [] { ++refreshes; };
+  CloseBrowser();
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(viewFile.c_str()));
+  EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(other.c_str())) << "only the first eight characters name it";
+  EXPECT_GE(refreshes, 1);
+  lstrcpynA(g_app.userName, user, sizeof g_app.userName);
+}
+
+// The information text keeps 5 pixels from the bar's edge with the newer
+// shell and 10 with the older one.
+TEST_F(BrowserWindowTest, TheInformationTextsMarginFollowsTheShell) {
+  WriteTopic("news.log", Topic());
+  OpenWithRead(kNews, {});
+  ShowCurrentMessage();
+  ASSERT_TRUE(g_browser.paneBar);
+  const VlbHooks hooks = g_vlbHooks;
+  auto firstInk = [] {
+    InvalidateRect(g_browser.paneBar, nullptr, TRUE);
+    UpdateWindow(g_browser.paneBar);
+    RECT bar;
+    GetClientRect(g_browser.paneBar, &bar);
+    HDC dc = GetDC(g_browser.paneBar);
+    int first = -1;
+    // Between the edge lines at the top and the bottom.
+    for (int x = 0; x < 60 && first < 0; ++x)
+      for (int y = 3; y < bar.bottom - 3 && first < 0; ++y)
+        if (GetPixel(dc, x, y) == RGB(0, 0, 0)) first = x;
+    ReleaseDC(g_browser.paneBar, dc);
+    return first;
+  };
+  g_vlbHooks.isNewShell = [] { return true; };
+  const int newer = firstInk();
+  g_vlbHooks.isNewShell = [] { return false; };
+  const int older = firstInk();
+  g_vlbHooks = hooks;
+  ASSERT_GE(newer, 5);
+  EXPECT_EQ(newer + 5, older);
+}
+
+// Every piece chosen is shown, also one the message has no value for: these
+// news messages name no recipients.
+TEST_F(BrowserWindowTest, TheInformationBarShowsEveryChosenPiece) {
+  WriteTopic("news.log", Topic());
+  g_user.informationBarFlags = 0x04 | 0x08 | 0x10 | 0x20;
+  OpenWithRead(kNews, {});
+  ShowCurrentMessage();
+  const std::string bar = PaneBarText();
+  const size_t to = bar.find("to  \xFE\xFE  ");
+  const size_t subject = bar.find("subject  \xFE" "Welcome\xFE  ");
+  const size_t length = bar.find("length  \xFE");
+  const size_t on = bar.find("on  \xFE");
+  EXPECT_EQ(0u, to) << bar;
+  EXPECT_LT(to, subject) << bar;
+  EXPECT_LT(subject, length) << bar;
+  EXPECT_LT(length, on) << bar;
+  EXPECT_NE(std::string::npos, on) << bar;
+}
+
+// Building the browser (a new order, Options) shows the hourglass while the
+// list is built, and ends it.
+TEST_F(BrowserWindowTest, BuildingShowsTheHourglassWhileTheListIsBuilt) {
+  WriteTopic("news.log", Topic());
+  OpenWithRead(kNews, {});
+  CloseBrowser();
+  static int busyAtHistory;
+  busyAtHistory = -1;
+  const int before = g_app.busyCount;
+  g_browserHooks.pushHistory = [](const char*, long) { busyAtHistory = std::max(busyAtHistory, g_app.busyCount); };
+  browse();
+  AddBrowserStateHooks(g_browserHooks);
+  ASSERT_TRUE(g_browser.open);
+  EXPECT_GT(busyAtHistory, before);
+  EXPECT_EQ(before, g_app.busyCount);
+}
+
+// The view made for the browser takes no dropped files.
+TEST_F(BrowserWindowTest, TheViewTakesNoDroppedFiles) {
+  WriteTopic("news.log", Topic());
+  g_browserViewHooks.create = [](HWND browser) {
+    return CreateWindowExA(WS_EX_ACCEPTFILES, "STATIC", "view", WS_CHILD, 0, 0, 10, 10, browser, nullptr, nullptr,
+                           nullptr);
+  };
+  OpenWithRead(kNews, {});
+  ASSERT_TRUE(g_browser.view);
+  EXPECT_FALSE(GetWindowLongA(g_browser.view, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+  g_browserViewHooks.create = [](HWND) -> HWND { return nullptr; };
 }
 
 TEST_F(BrowserWindowTest, AnEmptyFolderSaysSo) {

@@ -358,11 +358,15 @@ void PlaceScript() {
   Command(IDM_BROWSER_TOGGLE_FOCUS);
   ASSERT_EQ(GetFocus(), g_browser.view);
 
-  // Ctrl+F4 closes the browser.
+  // Ctrl+F4 closes the browser, and the view's temporary file (named by
+  // the user's name) goes with it.
+  const std::string viewFile = g_data + std::string(g_app.userName).substr(0, 8) + ".msg";
+  ASSERT_TRUE(testfs::WriteWholeFile(viewFile, "view"));
   HWND browser = g_browser.window;
   PostMessageA(browser, WM_SYSCOMMAND, SC_CLOSE, 0);
   ASSERT_TRUE(TurnUntil([&] { return !IsWindow(browser) && !g_browser.open; }, 20000)) << "the browser closes";
   Turns(3);
+  EXPECT_FALSE(std::filesystem::exists(viewFile)) << viewFile;
 
   OpenFromMbw(kFolder);
   if (g_browser.currentMessage != kLongMail) {

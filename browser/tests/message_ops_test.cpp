@@ -20,6 +20,7 @@
 #include "browser/thread_order.h"
 #include "browser/vlb.h"
 #include "core/appstate.h"
+#include "core/fileio.h"
 #include "core/rights.h"
 #include "core/system_helpers.h"
 #include "core/tests/ui_recorder.h"
@@ -363,6 +364,33 @@ TEST_F(MessageOpsTest, ReThreadRefusesLaterParentsAndQueuesTheNewHeader) {
   EXPECT_NE(std::string::npos, text.find(" chars, Tue, 5 Mar 1996 14:07:33 -0500\r\n----------\r\n")) << text;
   EXPECT_EQ(std::string::npos, text.find("Comment to")) << text;
   EXPECT_EQ(0, getmsghdr(50, 1)->commentTo);
+}
+
+// While the dialog asks, the keys go through the program's own handling,
+// which turns Ctrl+Tab into the command that focuses the thread list.
+TEST_F(MessageOpsTest, ReThreadKeysGoThroughTheProgramsKeyHandling) {
+  const char kFolder[] = "notes/demo";
+  std::string log;
+  for (long n = 48; n <= 50; ++n) log += Msg(kFolder, n, 0, "");
+  Open(kFolder, "demo.log", log);
+  ASSERT_EQ(1, SelectMessage(50, g_browser.folder, 1));
+  static int ctrlTabs;
+  ctrlTabs = 0;
+  const FileIoHooks hooks = g_fileIoHooks;
+  g_fileIoHooks.preTranslateMessage = [](MSG* msg) {
+    if (msg->message != WM_KEYDOWN || msg->wParam != VK_TAB) return false;
+    ++ctrlTabs;
+    return true;
+  };
+  testwin::DriveNextDialog([](HWND d) {
+    PostMessageA(GetDlgItem(d, IDC_RETHREAD_NUMBER), WM_KEYDOWN, VK_TAB, 0);
+    PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
+  });
+  testwin::StartDialogDriver();
+  ReThreadMessages();
+  g_fileIoHooks = hooks;
+  EXPECT_EQ(1, ctrlTabs);
+  EXPECT_TRUE(Queue().empty()) << "cancelled";
 }
 
 // A message view whose text is "See 49 and Bob Smith.", with `selected`

@@ -2,7 +2,8 @@
 // runs in this process on the demo (see frame_script.h); the script shows
 // messages with the mouse, goes back through the Goto menu and with Ctrl+Z,
 // undoes typing in the editor with the same key, rejoins folders, and hides
-// a message marked for deleting.
+// a message marked for deleting; Ctrl+Tab in ReThread Messages reaches the
+// thread list.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -218,6 +219,36 @@ void HiddenDeletedScript() {
   EXPECT_TRUE(IndexFlags(number) & kMsgMarkedForDeletion);
 }
 
+// While ReThread Messages asks, Ctrl+Tab in its number field takes the keys
+// to the thread list, so the user can pick the new parent there.
+void ReThreadCtrlTabScript() {
+  SwitchTopic("notes/demo");
+  ASSERT_TRUE(TurnUntil([] { return g_browser.open && g_browser.list && List(kVlbRowCount) >= 4; }, 30000));
+  Turns(5);
+  const long number = RowMessage(2);
+  Click(2);
+  ASSERT_TRUE(TurnUntil([&] { return Showing(number); }, 20000));
+  PostMessageA(g_shell.frame, WM_COMMAND, IDM_RETHREAD_MESSAGE, 0);
+  HWND dialog = nullptr;
+  ASSERT_TRUE(TurnUntil([&] { return (dialog = FindWindowA(nullptr, "ReThread Messages")) != nullptr; }, 10000));
+  Turns(5);
+  HWND field = GetFocus();
+  ASSERT_TRUE(field && GetParent(field) == dialog) << "the number field has the keys";
+  BYTE keys[256];
+  GetKeyboardState(keys);
+  keys[VK_CONTROL] = 0x80;
+  SetKeyboardState(keys);
+  PostMessageA(field, WM_KEYDOWN, VK_TAB, 0);
+  PostMessageA(field, WM_KEYUP, VK_TAB, 0);
+  Turns(5);
+  keys[VK_CONTROL] = 0;
+  SetKeyboardState(keys);
+  EXPECT_EQ(GetFocus(), g_browser.list) << "Ctrl+Tab goes to the thread list";
+  PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(TurnUntil([] { return !FindWindowA(nullptr, "ReThread Messages"); }, 10000));
+  Turns(3);
+}
+
 void Script() {
   g_ui.messageBox = testwin::BoxRecorder(IDOK);
   Turns(3);
@@ -226,6 +257,7 @@ void Script() {
   RejoinScript();
   LoginLogoutScript();
   HiddenDeletedScript();
+  ReThreadCtrlTabScript();
   PostMessageA(g_shell.frame, WM_CLOSE, 0, 0);
 }
 
