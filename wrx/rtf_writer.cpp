@@ -121,7 +121,12 @@ void Output::Text(uint8_t c) {
   const bool blank = c == ' ';
   // An escaped character starts an output line of its own.
   const bool escaped = c == '\\' || c == '{' || c == '}' || c == 14;
-  if (escaped) FlushLine();
+  if (escaped) {
+    FlushLine();
+    // The escape's backslash ends a word before it: no blank is owed, and one
+    // written after the line end would be read as text.
+    pendingSpace_ = false;
+  }
   if (pendingSpace_) {
     pendingSpace_ = false;
     Put(' ', false);
