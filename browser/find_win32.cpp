@@ -71,7 +71,7 @@ struct FindSettings {
 // The find dialog's fields are kept from one opening to the next, when no dialog holds them.
 FindSettings s_find;
 
-// One search's state.
+// One search's state: the program runs one Find at a time, from any window.
 struct FindRun {
   bool running = false;
   long matches = 0;

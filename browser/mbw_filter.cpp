@@ -9,6 +9,7 @@
 #include "core/text1252.h"
 #include "msgbase/conf_list.h"
 
+// The user's one set of folder filters, which every list of folders applies.
 MbwFilterTable g_mbwFilters;
 
 namespace {

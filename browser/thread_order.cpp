@@ -315,6 +315,7 @@ namespace {
 
 // The thread walk's state: the path from the root down to the message found
 // last, each with the slot after which its next child is looked for.
+// The walk of one thread tree at a time, kept between the calls that step it.
 struct WalkFrame {
   int slot;
   int after;

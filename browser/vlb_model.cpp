@@ -341,6 +341,33 @@ void VlbUpdateScrollBar(VlbState& s, const VlbView& v) {
   s.scrollTop = s.top;
 }
 
+namespace {
+
+// The top row a thumb at pos stands for.
+int32_t ThumbTop(const VlbState& s, int pos) {
+  const int32_t n = s.count, p = s.rowsPerPage;
+  int32_t top = pos;
+  if (s.scaled) {
+    top = pos * (n / 1000);
+    if (pos == 1000 || top > n - p) top = n - p;
+  }
+  return std::clamp(top, 0, LastTop(s));
+}
+
+// Painting only: the top changes when the thumb is released. The rows
+// painted stay on screen until then; a thumb held back at the old top
+// paints it again, as the last track may have shown other rows.
+void TrackThumb(VlbState& s, const VlbView& v, int32_t top) {
+  const int32_t old = s.top;
+  s.top = top;
+  Invalidate(s, v);
+  v.update(v.window);
+  if (s.repaintPending) v.update(v.window);  // that paint only recomputed the bar
+  s.top = old;
+}
+
+}  // namespace
+
 int VlbScroll(VlbState& s, const VlbView& v, int code, int pos, bool repaint) {
   const int32_t old = s.top, n = s.count, p = s.rowsPerPage;
   int32_t top = old;
@@ -357,28 +384,9 @@ int VlbScroll(VlbState& s, const VlbView& v, int code, int pos, bool repaint) {
     case kVlbPageDown:
       if (old != n - p && n > p) top = old >= n - 2 * p ? n - p : old + p;
       break;
-    case kVlbThumbPosition:
-    case kVlbThumbTrack:
-      if (s.scaled) {
-        top = pos * (n / 1000);
-        if (pos == 1000 || top > n - p) top = n - p;
-      } else {
-        top = pos;
-      }
-      top = std::clamp(top, 0, LastTop(s));
-      break;
+    case kVlbThumbPosition: top = ThumbTop(s, pos); break;
+    case kVlbThumbTrack: TrackThumb(s, v, ThumbTop(s, pos)); return 0;
     default: return 0;
-  }
-  if (code == kVlbThumbTrack) {
-    // Painting only: the top changes when the thumb is released. The rows
-    // painted stay on screen until then; a thumb held back at the old top
-    // paints it again, as the last track may have shown other rows.
-    s.top = top;
-    Invalidate(s, v);
-    v.update(v.window);
-    if (s.repaintPending) v.update(v.window);  // that paint only recomputed the bar
-    s.top = old;
-    return 0;
   }
   const int delta = top - old;
   if (delta == 0) return 0;

@@ -19,6 +19,7 @@
 namespace {
 
 bool g_sorted = false;  // the store is kept in CompareAddressNames order
+// The text the last expansion gave, read by its one caller straight after.
 std::string g_expansion;
 
 void CopyField(char* out, size_t fieldMax, const std::string& text) {

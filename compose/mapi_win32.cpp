@@ -36,6 +36,7 @@ struct Binding {
   std::vector<std::string> collected;  // read with the peek flag, not yet marked read
 };
 
+// The two mail libraries are loaded once for the process and shared by its windows.
 Binding s_mapi{"MAPI32.DLL", "MAPIReadMail() error %ld"};
 Binding s_vim{"MAPIVI32.DLL", "VIMReadMail() error %ld"};
 

@@ -4,6 +4,7 @@
 
 #include "core/folder_names.h"
 
+// The program's one folder list, installed by the message base at start-up.
 VirtualArray* g_conferenceList = nullptr;
 
 bool findconf(SmartPointer& pointer, const char* name) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
+// The signed-in user's way of showing folder names, one for the program.
 FolderNameSettings g_folderNameSettings;
 namespace {
 const char* NoFolderOpen() { return nullptr; }

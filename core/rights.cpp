@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+// The rights of the one user signed in to this instance.
 UserRights g_userRights;
 
 namespace {

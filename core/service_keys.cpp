@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+// The features of the services installed, read once for the whole program.
 unsigned long g_serviceFeatures = 0;
 
 namespace {

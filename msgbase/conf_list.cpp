@@ -50,6 +50,7 @@ SmartPointer CurrentFolder;
 void InstallConferenceList() { g_conferenceList = &Conferences; }
 
 int ConferencesBusy = 0;
+// The state of the program's one folder list, which every window reads.
 bool g_userFoldersMerged = false;
 namespace {
 void Nothing() {}

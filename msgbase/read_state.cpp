@@ -99,6 +99,7 @@ void PreparePattern(char* line) {
 
 }  // namespace
 
+// The signed-in user's option, set at log-in, for whichever topic is open.
 bool g_recomputeReadMark = false;
 
 void MarkReadUpTo(VirtualArray& logCva, long readMark) {

@@ -5,6 +5,7 @@
 
 #include "core/text1252.h"
 
+// The open folder's service rules: one folder is open at a time.
 ServiceConfig g_hconf;
 
 namespace {

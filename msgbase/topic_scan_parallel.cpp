@@ -659,6 +659,7 @@ AheadQueue& Ahead() {
   return *queue;
 }
 
+// Walks the shared queue handed over, counted for the process (tests read it).
 std::atomic<long> g_aheadTaken{0};
 
 // A walk ahead the caller may take in place of its own walk, or null.

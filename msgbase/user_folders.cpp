@@ -7,6 +7,7 @@
 #include "core/folder_names.h"
 #include "core/text1252.h"
 
+// The password of the one user signed in to this instance.
 char g_userPassword[USERFILE_FIELD + 1] = "";
 
 namespace {

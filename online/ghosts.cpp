@@ -19,6 +19,7 @@ struct GhostState {
   time_t appendTime = -1;     // <data><svc>\<svc>.bsc
   int iteration = -1;
 };
+// The outbasket's marks in the program's one folder list, refreshed for all windows.
 GhostState g_ghosts;
 
 // The sort key "%s#%08lu" (topic, number) in lower case, so that keys

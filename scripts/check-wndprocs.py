@@ -11,27 +11,31 @@ A procedure that only hands its message on (to a guard, CallWindowProc or
 DefWindowProc) needs no switch, and one test before the switch (a hook
 that every message but one goes through) is allowed.
 
-A command handler is any function that dispatches on a message, command,
-notification or key: by a switch whose cases are such constants (`case
-IDM_...`, `WM_...`, `VK_...`), or in a `*_win32.cpp` file by a switch on what
-names one (`switch (LOWORD(wParam))`, `switch (id)`, `switch (code)`...), or by
-a chain of three or more tests of one name against such constants (`if (id ==
-IDC_...)`); window procedures are handlers too. Each
-takes at most forty lines, counted as above, and the cases of such a switch
-each call a named function or take at most three lines. Tests, tools and
-benchmarks are not checked.
+A command handler is any function, in any source file, that dispatches on
+a message, command, notification or key: by a switch whose cases are such
+constants (`case IDM_...`, `WM_...`, `VK_...`, also behind a prefix of the
+module's own, `WRX_IDC_...`), or by a switch on what names one (`switch
+(LOWORD(wParam))`, `switch (id)`, `switch (code)`..., whatever its labels,
+numbers included), or by a chain of three or more tests of one name against
+such constants, written either way round (`if (id == IDC_...)`, `if (IDC_...
+== id)`); window procedures are handlers too. Each takes at most forty
+lines, counted as above, and the cases of such a switch each call a named
+function or take at most three lines. Tests, tools and benchmarks are not
+checked.
 
 No function of any kind runs over 150 lines from its opening brace to its
 closing one: a longer one is cut into named steps.
 
 A window's state lives in a record reached from the window, so a file-scope
-window handle (`HWND` outside any function or class, whatever its name) of a
-`*_win32.cpp` file is reported too, unless HANDLES_KEPT names it with its
-reason. Every other variable kept at file scope in such a file (named `s_`
-for the file's own, `g_` for the program's) says why on the line above it,
-or above the run of such variables it opens, or above its record's type
-when it follows that at once, or after it on its line: what
-makes it one for the process rather than one window's.
+window handle (`HWND` outside any function or class, whatever its name) of
+any source file is reported too, unless HANDLES_KEPT names it with its
+reason. Every other variable kept at file scope (named `s_` for the file's
+own, `g_` for the program's) says why in a comment of at least four words: on
+the line above it, or above the run of such variables it opens (with the
+constants that size them), or above its record's type when it follows that
+at once, or after it on its line: what makes it one for the process rather
+than one window's. A seam table (SEAMS.md), which starts as its `kDefault...`
+or `kNo...` table, needs none: its type says what it is for.
 
     check-wndprocs.py [--list] [module ...]
 
@@ -61,10 +65,12 @@ SWITCHED_ID = re.compile(
     r"[a-z]\w*(?:Id|ID|Cmd|Command|Code|Message|Msg))")
 # What a message, command or key is called where it is dispatched on: a case
 # label or the right side of a test of the chain.
-DISPATCHED = re.compile(r"\b(?:WM|WRXM|IDM|IDC|ID|VK|CMD|WRX_CMD|EN|LBN|CBN|BN|NM|LVN|TVN|TCN|SC|UDN|HDN)_\w+|"
+DISPATCHED = re.compile(r"\b(?:[A-Z][A-Z0-9]*_)?(?:WM|WRXM|IDM|IDC|ID|VK|CMD|EN|LBN|CBN|BN|NM|LVN|TVN|TCN|SC|UDN|HDN)_\w+|"
                         r"\bID(?:OK|CANCEL|YES|NO|ABORT|RETRY|IGNORE|HELP)\b")
 # A test of one name against such a constant: a link of a chain.
-CHAIN_TEST = re.compile(r"\bif\s*\(\s*(?:LOWORD\s*\(\s*)?([A-Za-z_][\w.>-]*)\s*\)?\s*==\s*(" + DISPATCHED.pattern + r")")
+# Written either way round: `id == IDM_X` or `IDM_X == id`.
+CHAIN_TEST = re.compile(r"\bif\s*\(\s*(?:(?:LOWORD\s*\(\s*)?([A-Za-z_][\w.>-]*)\s*\)?\s*==\s*(?:" + DISPATCHED.pattern +
+                        r")|(?:" + DISPATCHED.pattern + r")\s*==\s*(?:LOWORD\s*\(\s*)?([A-Za-z_][\w.>-]*))")
 SHORTEST_CHAIN = 3
 # File-scope window handles that are not one window's state.
 HANDLES_KEPT = {
@@ -82,11 +88,21 @@ HANDLES_KEPT = {
     ("msgbase/import_queue_dialogs_win32.cpp", "g_queueDialog"): "the program's one import queue dialog",
     ("shell/author_picture_win32.cpp", "g_portrait"): "the frame's one portrait of the author",
     ("msgbase/scan_progress_win32.cpp", "s_scanDialog"): "the program's one progress dialog, which the work reaches",
+    ("standins/enginetest/enginetest.cpp", "g_heldDialog"): "the toolbox dialog being answered, one at a time",
+    ("standins/scheduler/plschd32.cpp", "g_window"): "the scheduler's one window, which its timer and the tray reach",
+    ("standins/wrxview/wrxview.cpp", "g_control"): "the viewer's one control, which its question hook reaches",
+    ("standins/wrxview/wrxview.cpp", "g_second"): "the second control of the viewer's pair, likewise",
 }
 # A variable of the file or the program: constants, declarations of one
 # defined elsewhere and aliases are not state.
-FILE_SCOPE_STATE = re.compile(r"^[ \t]*([^;\n#]*?)\b([sg]_\w+)\s*(?:=|;|\[|\{|\(|,)", re.M)
+FILE_SCOPE_STATE = re.compile(r"^[ \t]*([^;\n#]*?)\b([sg]_\w+)\s*(?:=|;|\[|\{|\(|,|\})", re.M)
 NOT_STATE = re.compile(r"\b(?:constexpr|const|extern|using|typedef|return|friend)\b|[()]")
+# A seam table (SEAMS.md): a table of hooks that starts as its default, which
+# tests put back; what it is for is said where its type is.
+SEAM_TABLE = re.compile(r"\s*[\w:]+\s+[sg]_\w+\s*=\s*k(?:Default|No)\w*\s*;")
+CONSTANT_LINE = re.compile(r"\s*(?:static\s+)?(?:constexpr|const)\b[^;{]*;\s*(?://.*)?$")
+# A reason says something: a word or two ("// state") does not.
+SHORTEST_REASON = 4
 FILE_SCOPE_HANDLE = re.compile(r"^[ \t]*(?:static\s+|inline\s+)*HWND\s+(\w+)\s*(?:=|;|\[|\{)", re.M)
 NOT_FUNCTIONS = {"if", "for", "while", "switch", "catch", "return", "sizeof", "decltype", "alignas"}
 # A physical line that ends with one of these goes on into the next one.
@@ -263,7 +279,7 @@ def dispatches(text, start, end, opening, windows):
     """Whether the switch on text[start:end] whose body opens at `opening`
     dispatches on a message, command or key: by what it switches on (in a
     Windows file) or by what its cases are."""
-    if windows and SWITCHED_ID.fullmatch(text[start:end].strip()):
+    if SWITCHED_ID.fullmatch(text[start:end].strip()):
         return True
     labels = top_labels(text, opening + 1, closing(text, opening))
     return any(DISPATCHED.search(label) for _, _, label in labels)
@@ -274,7 +290,8 @@ def test_chain(body):
     keys in the function body: (name, count)."""
     counts = {}
     for test in CHAIN_TEST.finditer(body):
-        counts[test.group(1)] = counts.get(test.group(1), 0) + 1
+        tested = test.group(1) or test.group(2)
+        counts[tested] = counts.get(tested, 0) + 1
     return max(counts.items(), key=lambda item: item[1], default=(None, 0))
 
 
@@ -365,7 +382,7 @@ def bodies_of(text):
 def unexplained_state(path):
     """(line, name) of each variable kept at file scope in a Windows file
     with no comment saying why."""
-    if not path.name.endswith("_win32.cpp"):
+    if path.suffix != ".cpp":
         return []
     raw = path.read_text(errors="replace")
     text = blank_out(raw)
@@ -391,28 +408,58 @@ def unexplained_state(path):
             shut = match.start() + flat[match.start():].index("}")
             opening = next(o for o, s in bodies if s == shut)
             first = text.count("\n", 0, opening) + 1
-        declared.setdefault(line, (first, match.group(2)))
+        declared.setdefault(line, (first, match.group(2), bool(SEAM_TABLE.match(flat, match.start()))))
     found = []
-    for line, (first, name) in sorted(declared.items()):
-        if "//" in lines[line - 1] or "/*" in lines[line - 1]:
+    for line, (first, name, seam) in sorted(declared.items()):
+        if seam or says_why(trailing_comment(lines[line - 1])):
             continue
         above = first - 1
-        while above in declared and declared[above][0] == above:
+        # Up through the run of variables and the constants they are sized by.
+        while (above in declared and declared[above][0] == above) or \
+                (above >= 1 and CONSTANT_LINE.match(lines[above - 1])):
             above -= 1
         if above >= 1 and lines[above - 1].strip() == "};":
             # Right after its record's type: the type's comment says why.
             shut = starts[above - 1] + lines[above - 1].index("}")
             above = next((text.count("\n", 0, o) for o, s in bodies if s == shut), above)
-        comment = lines[above - 1].strip() if above >= 1 else ""
-        if not (comment.startswith("//") or comment.endswith("*/")):
+        if not says_why(comment_above(lines, above)):
             found.append((line, name))
     return found
+
+
+def trailing_comment(line):
+    at = min((i for i in (line.find("//"), line.find("/*")) if i >= 0), default=-1)
+    return line[at:] if at >= 0 else ""
+
+
+def comment_above(lines, above):
+    """The comment that ends on line `above` (1-based), whole: a run of //
+    lines or a /* ... */ block."""
+    if above < 1:
+        return ""
+    last = lines[above - 1].strip()
+    if last.startswith("//"):
+        first = above
+        while first > 1 and lines[first - 2].strip().startswith("//"):
+            first -= 1
+        return " ".join(lines[k - 1].strip() for k in range(first, above + 1))
+    if last.endswith("*/"):
+        first = above
+        while first > 1 and "/*" not in lines[first - 1]:
+            first -= 1
+        return " ".join(lines[k - 1].strip() for k in range(first, above + 1))
+    return ""
+
+
+def says_why(comment):
+    words = re.findall(r"[A-Za-z']+", comment)
+    return len(words) >= SHORTEST_REASON
 
 
 def file_scope_handles(path, relative):
     """(line, name) of each window handle kept at file scope that
     HANDLES_KEPT does not name."""
-    if not path.name.endswith("_win32.cpp"):
+    if path.suffix != ".cpp":
         return []
     text = blank_out(path.read_text(errors="replace"))
     bodies = bodies_of(text)

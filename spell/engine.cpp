@@ -8,6 +8,7 @@
 
 namespace {
 
+// Sessions are handed out by number to any caller in the process.
 Session* g_sessions[SORN_MAX_SESSIONS];
 
 constexpr int16_t kRefused = -100;  // internal: a word found in an exclude lexicon

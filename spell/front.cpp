@@ -60,6 +60,7 @@ void CloseId(int16_t& id) {
 
 const SpellFrontHooks kDefaultSpellFrontHooks = {NoLog};
 SpellFrontHooks g_spellFrontHooks = kDefaultSpellFrontHooks;
+// The program's spelling sessions, opened once and shared by every editor.
 SpellSessionIds g_sorn;
 
 const SpellLanguageFiles* SpellLanguage(uint32_t language) {

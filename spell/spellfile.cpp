@@ -83,6 +83,7 @@ bool spellFileExists(const char* path) {
 namespace {
 
 constexpr int kLockTries = 1000;  // 10 ms apart: about ten seconds in all
+// Temporary names are drawn for the whole process, whichever thread asks.
 std::atomic<unsigned> g_tempCounter{0};
 
 int ProcessId() {
@@ -205,6 +206,7 @@ const SafeWriteHooks kDefaultSpellRewriteHooks = {OpenTextTemp, StdioCloseTemp, 
 SafeWriteHooks g_spellRewriteHooks = {OpenTextTemp, StdioCloseTemp, StdioMoveOver, StdioEraseTemp};
 
 namespace {
+// The timing log the whole process writes to, set once by its caller.
 std::string g_logPath;
 }
 

@@ -8,6 +8,7 @@
 #include "subscribe/subscribe_lists.h"
 
 namespace {
+// The moderator file held open between a load and its save: one list per program.
 bool s_keptOpen = false;
 FILE* s_held = nullptr;
 
@@ -43,6 +44,7 @@ int CompareModeratorEntries(const void* a, const void* b) {
   return CompareNoCase1252(KeyText(a).c_str(), KeyText(b).c_str());
 }
 
+// The program's one moderator list ("Flists"), which every window reads.
 VirtualArray g_moderatorList("Flists", sizeof(ModeratorEntry), CompareModeratorEntries);
 
 int ClearModeratedList() { return g_moderatorList.SetSize(0); }

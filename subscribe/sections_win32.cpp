@@ -117,6 +117,7 @@ void OnLibListsSelOk(HWND dialog) {
 }
 
 // --- SelLibrary -------------------------------------------------------------------------
+// The library chosen last, offered again the next time the dialog opens.
 int s_lastLibraryIndex = -1;
 std::string s_lastLibraryText;
 

@@ -73,6 +73,7 @@ void SelConfArrayInit(VirtualArray* array, const char* name, VirtualArrayCompare
   new (array) VirtualArray(name, sizeof(SectionEntry), compare, flags);
 }
 
+// The program's one subscription list and section selection, shared by its windows.
 VirtualArray g_subscribeList("Subscribe", sizeof(SubscribeEntry), CompareSubscribeEntries);
 VirtualArray g_subscribeSelConf("SubscribeSelConf", sizeof(SectionEntry), CompareSelConfEntries);
 

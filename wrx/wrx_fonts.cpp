@@ -21,6 +21,7 @@ struct FontCacheEntry {
   LOGFONTA lf;
 };
 
+// Fonts are shared by every control window in the process: one cache for all.
 FontCacheEntry* g_cache = nullptr;
 int g_cacheCount = 0;  // entries ever used
 

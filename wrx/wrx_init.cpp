@@ -8,14 +8,17 @@
 #include <cstring>
 #include <new>
 
+// The control's windows of the whole process, looked up by handle.
 int g_wrxWindowCount = 0;
 WrxSlot g_wrxSlots[WRX_SLOTS];
 int g_wrxSlotsUsed = 0;
 
+// The module the control's class is registered for, once per process.
 HINSTANCE g_wrxInstance = nullptr;
 
 namespace {
 
+// The window class is registered once per process.
 bool g_classRegistered = false;
 const char kClassName[] = "Wrx32Class";
 

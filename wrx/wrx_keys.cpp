@@ -786,6 +786,29 @@ int SectionParam(WrxWindow* w, int columns, int columnSpace, int newPage) {
   return 1;
 }
 
+namespace {
+
+// The thumb let go at p percent: 0 when it is where it was, nothing to do.
+int ThumbVScrollTo(WrxWindow* w, int32_t p) {
+  if (p == w->thumbV) return 0;
+  if (w->arg.pageMode && w->pageCount > 0) {
+    PageVScrollTo(w, p);
+    return 1;
+  }
+  JumpToLine(w, int32_t(int64_t(w->lineCount) * p / 100 + 1));
+  if (w->curLine == w->lineCount - 1) SetFirstLine(w, w->curLine);
+  return 1;
+}
+
+void ThumbHScrollTo(WrxWindow* w, int x) {
+  if (w->arg.pageMode && w->pageCount > 0)
+    PageHScrollTo(w, x);
+  else
+    HScrollTo(w, 'T', x);
+}
+
+}  // namespace
+
 int WrxVScroll(WrxWindow* w, WPARAM wp) {
   if (w->preview) {
     switch (LOWORD(wp)) {
@@ -805,17 +828,9 @@ int WrxVScroll(WrxWindow* w, WPARAM wp) {
     case SB_LINEDOWN: ScrollLineDown(w); break;
     case SB_PAGEUP: PageUp(w, 0); break;
     case SB_PAGEDOWN: PageDown(w, 0); break;
-    case SB_THUMBPOSITION: {
-      const int32_t p = std::clamp<int32_t>(short(HIWORD(wp)), 0, 100);
-      if (p == w->thumbV) return 1;
-      if (w->arg.pageMode && w->pageCount > 0) {
-        PageVScrollTo(w, p);
-        break;
-      }
-      JumpToLine(w, int32_t(int64_t(w->lineCount) * p / 100 + 1));
-      if (w->curLine == w->lineCount - 1) SetFirstLine(w, w->curLine);
+    case SB_THUMBPOSITION:
+      if (!ThumbVScrollTo(w, std::clamp<int32_t>(short(HIWORD(wp)), 0, 100))) return 1;
       break;
-    }
     case SB_ENDSCROLL: return 1;
     default: return 1;
   }
@@ -847,12 +862,7 @@ int WrxHScroll(WrxWindow* w, WPARAM wp) {
     case SB_LINERIGHT: HScrollRight(w, 0); break;
     case SB_PAGELEFT: HScrollLeft(w, 1); break;
     case SB_PAGERIGHT: HScrollRight(w, 1); break;
-    case SB_THUMBPOSITION:
-      if (w->arg.pageMode && w->pageCount > 0)
-        PageHScrollTo(w, short(HIWORD(wp)));
-      else
-        HScrollTo(w, 'T', short(HIWORD(wp)));
-      break;
+    case SB_THUMBPOSITION: ThumbHScrollTo(w, short(HIWORD(wp))); break;
     default: return 1;
   }
   Repaint(w, 3);

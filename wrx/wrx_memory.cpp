@@ -10,15 +10,19 @@
 #include <mutex>
 #include <new>
 
+// Settings the host gives for every control window of the process at once.
 DWORD g_wrxSharedFlags = 0;
 
 namespace {
 
+// The last error of any control window, which the host asks for without a window;
+// and the count of allocations left before one fails (tests).
 int g_lastError = 0;
 char g_lastRoutine[64] = "";
 long g_allocsLeft = -1;
 
-// Reports kept while held; more than this are dropped (a failing pass stops
+// Reports kept while held, for every window alike: a pass that holds them may
+// touch several windows. More than this are dropped (a failing pass stops
 // after a few).
 struct HeldReport {
   WrxWindow* w;

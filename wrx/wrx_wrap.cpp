@@ -24,12 +24,14 @@ using namespace wrxwrap;
 
 namespace wrxwrap {
 
+// The wrap the host chose for every window of the process (tests compare both).
 bool g_plainWordWrap = false;
 
 }  // namespace wrxwrap
 
 namespace {
 
+// A count across all windows of lines a wrap passed over, which tests read.
 long g_linesPassedBy = 0;
 
 // Per-font and per-character tables of a wrap pass, built once so that the

@@ -8,6 +8,7 @@
 
 namespace {
 
+// The protocol's file handles: numbers the one transfer under way hands about.
 constexpr int kMaxFiles = 16;
 FILE* g_files[kMaxFiles];
 

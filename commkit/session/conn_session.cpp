@@ -18,6 +18,7 @@ namespace {
 
 constexpr size_t kCaptureSize = 2048;
 constexpr char kStateSection[] = "Connection State";
+// The status text last set, which the toolbox's one session hands out by pointer.
 char g_statusBuffer[256];
 
 void* NoPort(void*) { return nullptr; }

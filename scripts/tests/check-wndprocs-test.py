@@ -94,21 +94,21 @@ plant("msgbase/long_reader.cpp", (["int ReadAll(Reader& r) {"] + ["  Step(r);"] 
       (["int ReadSome(Reader& r) {"] + ["  Step(r);"] * 149 + ["}"], []))
 
 # A window handle kept at file scope is reported at its line, whatever its
-# name, in a namespace or not; one kept inside a function or a record, one the
-# check's list names, and one of a file that is not a Windows one are not.
+# name, in a namespace or not, in any source file; one kept inside a function
+# or a record and one the check's list names are not.
 handles = ["namespace {", "HWND s_window = nullptr;", "static HWND s_lists[2];", "HWND OpenList(HWND parent) {",
            "  static HWND s_last = nullptr;", "  return s_last ? s_last : parent;", "}", "HWND g_picker;",
            "HWND lastList = nullptr;", "struct Lists {", "  HWND window;", "};", "}  // namespace"]
 plant("subscribe/open_window_win32.cpp", (handles, [2, 3, 8, 9]))
 plant("app/tool_tip_win32.cpp", (["// The program's one tip window.", "HWND s_tip = nullptr;"], []))
-plant("subscribe/open_window.cpp", (["HWND s_window = nullptr;"], []))
+plant("subscribe/open_window.cpp", (["HWND s_window = nullptr;"], [1]))
 
 # A variable kept at file scope in a Windows file says why on the line above
 # it, above the run of variables it opens, above its record's type when it
 # follows that at once, or after it; one that does not is reported, also when
 # its record's type is spelled out before it. Constants,
 # declarations of one defined elsewhere, variables inside functions and
-# records, and those of files that are not Windows ones are not reported.
+# records are not reported; a file without the Windows suffix is held alike.
 state = ["namespace {", "int s_refusals = 0;",
          "// One per process: the system's hook has no window to hang it on.", "HHOOK s_hook = nullptr;",
          "bool s_recording = false, s_playing = false;", "std::vector<Event> s_events;", "",
@@ -119,7 +119,26 @@ state = ["namespace {", "int s_refusals = 0;",
          "extern int g_count;", "int Count() {", "  static int s_calls = 0;", "  return ++s_calls;", "}",
          "struct Queue {", "  int s_size;", "};", "}  // namespace"]
 plant("msgbase/queue_window_win32.cpp", (state, [2, 8, 12, 25]))
-plant("msgbase/queue_rules.cpp", (["int s_count = 0;"], []))
+plant("msgbase/queue_rules.cpp", (["int s_count = 0;"], [1]))
+
+# The check reads every source file, not only the Windows ones: a chain
+# written constant-first and a switch on a command whose labels carry the
+# module's prefix, or are plain numbers, are handlers in any file; a window
+# handle or an unexplained variable at file scope in a file without the
+# Windows suffix is reported; a comment of a word or two is no reason; a seam
+# table needs none.
+backwards = ["int OnToolbar(Window* w, int id) {"]
+for n in range(14):
+    backwards += [f"  {'else ' if n else ''}if (IDM_TOOL{n} == id) {{", f"    Prepare(w, {n});", f"    Run{n}(w);", "  }"]
+backwards += ["  return 0;", "}"]
+prefixed = handler("int WrxCommandOf(Window* w, int cmd)", "cmd", [("WRX_IDC_BOLD", LONG_CASE[1])])
+numbered = handler("void OnNotice(unsigned long code, Block* b)", "code", [("771", LONG_CASE[1])])
+kept = ["namespace {", "HWND s_frame = nullptr;", "// state", "int s_depth = 0;",
+        "// Shared by every window of the process: one cache for all.", "int s_cached = 0;",
+        "WrxHooks g_wrxHooks = kDefaultWrxHooks;", "}  // namespace"]
+plant("wrx/wrx_toolbar.cpp", (backwards, [1]), (prefixed, [1 + prefixed.index("    case WRX_IDC_BOLD:")]),
+      (numbered, [1 + numbered.index("    case 771:")]), (kept, [2, 4]))
+
 
 def main():
     with tempfile.TemporaryDirectory() as scratch:

@@ -255,6 +255,7 @@ struct ClientLine {
   }
 };
 
+// The one line this test engine drives, reached from the toolbox's notices.
 ClientLine g_line;
 
 // A connection session's notices to the client: status texts, the prompts
@@ -275,6 +276,7 @@ struct ConnectionWatch {
   std::vector<std::string> shown;
   std::string watched, seen;
 };
+// The one session's answers and what it showed, reached from the notices.
 ConnectionWatch g_conn;
 
 // Answers the toolbox's dialogs of this thread after they have been up for
@@ -314,6 +316,44 @@ void CALLBACK AnswerHeldDialog(HWND, UINT, UINT_PTR, DWORD) {
 }
 std::string ReadFileText(const std::string& path);
 
+// A prompt: the typed password.
+void AnswerPrompt(LPARAM lParam) {
+  auto* prompt = reinterpret_cast<PromptRecord*>(lParam);
+  ++g_conn.asked;
+  if (prompt && prompt->buffer) {
+    size_t n = std::min<size_t>(g_conn.password.size(), prompt->maximum);
+    memcpy(prompt->buffer, g_conn.password.data(), n);
+    prompt->buffer[n] = 0;
+  }
+}
+
+// A keep-alive: the watched file is read once it holds the password.
+void KeepAlive() {
+  ++g_line.keepAlives;
+  if (!g_conn.watched.empty() && g_conn.seen.empty()) {
+    std::string text = ReadFileText(g_conn.watched);
+    if (text.find("Password=") != std::string::npos) g_conn.seen = text;
+  }
+}
+
+// A read: the bytes waiting, their count in the high half.
+void ReadLine(Block* block) {
+  auto* buffer = reinterpret_cast<char*>(uintptr_t(block->argument));
+  uint32_t maximum = block->value & 0xFFFF, count = 0;
+  if (g_line.socket != INVALID_SOCKET) {
+    u_long waiting = 0;
+    ioctlsocket(g_line.socket, FIONREAD, &waiting);
+    int got = waiting ? recv(g_line.socket, buffer, int(std::min<u_long>(waiting, maximum)), 0) : 0;
+    block->value = uint32_t(got > 0 ? got : 0) << 16;
+    return;
+  }
+  while (count < maximum && !g_line.pending.empty()) {
+    buffer[count++] = g_line.pending.front();
+    g_line.pending.pop_front();
+  }
+  block->value = count << 16;
+}
+
 // The engine's notices arrive as WM_USER, their code in wParam.
 void OnEngineNotice(WPARAM code, LPARAM lParam) {
   auto* block = reinterpret_cast<Block*>(lParam);
@@ -326,23 +366,8 @@ void OnEngineNotice(WPARAM code, LPARAM lParam) {
     case 769:  // a status text
       if (lParam) g_conn.shown.push_back(reinterpret_cast<const char*>(lParam));
       break;
-    case 771: {  // a prompt: the typed password
-      auto* prompt = reinterpret_cast<PromptRecord*>(lParam);
-      ++g_conn.asked;
-      if (prompt && prompt->buffer) {
-        size_t n = std::min<size_t>(g_conn.password.size(), prompt->maximum);
-        memcpy(prompt->buffer, g_conn.password.data(), n);
-        prompt->buffer[n] = 0;
-      }
-      break;
-    }
-    case 513:
-      ++g_line.keepAlives;
-      if (!g_conn.watched.empty() && g_conn.seen.empty()) {
-        std::string text = ReadFileText(g_conn.watched);
-        if (text.find("Password=") != std::string::npos) g_conn.seen = text;
-      }
-      break;
+    case 771: AnswerPrompt(lParam); break;
+    case 513: KeepAlive(); break;
     case 529:  // which telephony line: the row's index in the low 16 bits
       ++g_line.tapiAsked;
       block->value = uint16_t(g_line.tapiLine);
@@ -358,23 +383,7 @@ void OnEngineNotice(WPARAM code, LPARAM lParam) {
     case 522:                                             // write
       g_line.Hear(reinterpret_cast<const char*>(uintptr_t(block->argument)), block->value);
       break;
-    case 525: {  // read: bytes in the high half
-      auto* buffer = reinterpret_cast<char*>(uintptr_t(block->argument));
-      uint32_t maximum = block->value & 0xFFFF, count = 0;
-      if (g_line.socket != INVALID_SOCKET) {
-        u_long waiting = 0;
-        ioctlsocket(g_line.socket, FIONREAD, &waiting);
-        int got = waiting ? recv(g_line.socket, buffer, int(std::min<u_long>(waiting, maximum)), 0) : 0;
-        block->value = uint32_t(got > 0 ? got : 0) << 16;
-        break;
-      }
-      while (count < maximum && !g_line.pending.empty()) {
-        buffer[count++] = g_line.pending.front();
-        g_line.pending.pop_front();
-      }
-      block->value = count << 16;
-      break;
-    }
+    case 525: ReadLine(block); break;
     default: break;
   }
 }
@@ -440,6 +449,7 @@ struct MailMessage {
   uint16_t partCount;
   const MailPart* parts;
 };
+// The one mail the mail steps send, whose pointers must outlive the call.
 MailRecipient g_mailTo = {nullptr, "a", "a@x", 0, 0};
 MailPart g_mailPart = {5, 1, 2};
 MailMessage g_mailMessage = {0, "Hi", "", 0, 0, 0, 0, 0, 0, nullptr, &g_mailTo, 1, 1, &g_mailPart};

@@ -56,6 +56,7 @@
 
 namespace import32 {
 
+// The one import this process runs, read by its worker and its window alike.
 std::string g_dir;
 std::atomic<bool> g_stop{false};
 bool g_buildMode = false;

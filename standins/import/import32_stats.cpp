@@ -27,6 +27,7 @@ const char* const kSyncNames[] = {"sync journal", "sync conf", "sync queue", "sy
 static_assert(sizeof kStageNames / sizeof *kStageNames == static_cast<size_t>(Stage::Count));
 static_assert(sizeof kSyncNames / sizeof *kSyncNames == static_cast<size_t>(SyncKind::Count));
 
+// Timings of the one import this process runs, printed at its end.
 Slot g_stages[static_cast<size_t>(Stage::Count)];
 Slot g_syncs[static_cast<size_t>(SyncKind::Count)];
 double g_started = 0;

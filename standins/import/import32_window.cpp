@@ -18,6 +18,7 @@ constexpr UINT kShowProgress = WM_APP + 1;
 // program (and a request to stop) while a file is being written, and so that
 // the import never waits for them.
 
+// The one progress figure, shared by the worker and the window thread.
 CRITICAL_SECTION g_progressLock;
 std::string g_progressItem, g_progressTitle = kTitle;
 // A figure posted and not yet shown: later ones only replace the texts, so
@@ -72,8 +73,6 @@ LRESULT CALLBACK CheckWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
-HWND g_checkWindow = nullptr;
-
 void CreateWindows(HINSTANCE instance, int show) {
   WNDCLASSA wc = {};
   wc.lpfnWndProc = ImportWindowProc;
@@ -90,7 +89,7 @@ void CreateWindows(HINSTANCE instance, int show) {
   if (!window) return;
   CreateWindowA("STATIC", "", WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP, 8, 8, 330, 20, window,
                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(kProgressItem)), instance, nullptr);
-  g_checkWindow = CreateWindowA("PLCheckClass", "", WS_POPUP, 0, 0, 0, 0, window, nullptr, instance, nullptr);
+  CreateWindowA("PLCheckClass", "", WS_POPUP, 0, 0, 0, 0, window, nullptr, instance, nullptr);
   ApplyProgress(window);
   ShowWindow(window, show);
   g_window = window;

@@ -33,6 +33,7 @@
 #endif
 
 namespace {
+// The library's own module and its one logged-on session: one per process.
 HMODULE g_module;
 constexpr mapi::Session kSession = 0x5E55;
 bool g_loggedOn;

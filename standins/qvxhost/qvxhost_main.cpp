@@ -20,6 +20,7 @@
 
 namespace {
 
+// The one client this host serves, reached from the protocol's callbacks.
 SOCKET g_socket = INVALID_SOCKET;
 std::vector<uint8_t> g_out;
 bool g_sendFailed = false;

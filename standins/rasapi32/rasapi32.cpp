@@ -32,6 +32,8 @@ struct Entry {
   std::string name, phone, device, user, password;
 };
 
+// The library's phone book and its one connection, shared by every caller in
+// the process and its dialing thread.
 CRITICAL_SECTION g_lock;
 std::vector<Entry> g_book;
 int g_dials;  // dials since the list of outcomes was set

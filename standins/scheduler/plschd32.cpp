@@ -29,6 +29,7 @@ struct Job {
   std::string lastRunMinute;  // the clock's minute of the last timed run
 };
 
+// Where this program and its log are, found once at start.
 std::string g_programDir;
 std::string g_logPath;
 

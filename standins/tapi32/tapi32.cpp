@@ -64,6 +64,8 @@ constexpr uintptr_t kAppBase = 0x100, kLineBase = 0x200, kCallBase = 0x300;
 constexpr UINT kCallbackMessage = WM_APP + 1;
 constexpr uint32_t kBadHandle = 0x80000035;  // invalid line handle, close enough for a refusal
 
+// The library's devices, applications, lines and calls, shared by every
+// caller in the process and its callback thread.
 CRITICAL_SECTION g_lock;
 std::vector<Device> g_devices;
 std::vector<App*> g_apps;

@@ -29,10 +29,12 @@
 
 namespace {
 
+// The viewer's one control window (two with --pair), reached from its hooks.
 HWND g_control = nullptr;
 HWND g_second = nullptr;  // with --pair: the right half
 
-std::string g_answers;  // what the next questions are answered
+// The answers this viewer gives to the control's questions, from its command line.
+std::string g_answers;
 int g_asked = 0;
 
 int AnswerFromScript(HWND, const char*, const char*, UINT type) {

@@ -575,15 +575,8 @@ bool Decoder::JpgReadImage() {
   return ok;
 }
 
-}  // namespace
-
-DecodedPicture JpgDecode(const uint8_t* data, size_t size, uint64_t maxDibBytes) {
-  // Large state: kept off the stack of the reader's callers.
-  std::unique_ptr<Decoder> holder(new Decoder());
-  Decoder& d = *holder;
-  d.data = data;
-  d.size = size;
-  d.maxDibBytes = maxDibBytes;
+// The colour conversion and range tables the scans write through.
+void FillColourTables(Decoder& d) {
   for (int i = 0; i < 256; ++i) {
     const int c = i - 128;
     d.colourCrR[i] = 90 * c;
@@ -594,6 +587,68 @@ DecodedPicture JpgDecode(const uint8_t* data, size_t size, uint64_t maxDibBytes)
     d.blueTerm[i] = int16_t(d.colourCbB[i] >> 6);
   }
   for (int i = 0; i < 1024; ++i) d.rangeLimit[i] = Clamp255(i - 384);
+}
+
+// Progressive, extended, lossless or arithmetic: not this decoder's.
+int RefuseFrame(Decoder& d) {
+  d.out.dib.clear();
+  d.out.errorCode = 0;
+  d.out.errorText = "This JPEG image not supported (frame type)";
+  return -1;
+}
+
+// A segment this decoder has no use for.
+int SkipSegment(Decoder& d) {
+  size_t length;
+  if (!d.SegmentLength(length)) return 0;
+  d.pos += length;
+  return 1;
+}
+
+// One marker's segment: 1 read, 0 failed, -1 a frame this decoder refuses.
+int ReadSegment(Decoder& d, uint8_t code) {
+  switch (code) {
+    case 0xDB: return d.ReadQuantTables();
+    case 0xC4: return d.JpgReadHuffTable();
+    case 0xC0: return d.JpgReadImageGroup();
+    case 0xDD: return d.ReadRestartInterval();
+    case 0xDA: return d.JpgReadImage();
+    case 0xC1:
+    case 0xC2:
+    case 0xC3:
+    case 0xC5:
+    case 0xC6:
+    case 0xC7:
+    case 0xC9:
+    case 0xCA:
+    case 0xCB:
+    case 0xCD:
+    case 0xCE:
+    case 0xCF:
+      return RefuseFrame(d);
+    case 0xD0:
+    case 0xD1:
+    case 0xD2:
+    case 0xD3:
+    case 0xD4:
+    case 0xD5:
+    case 0xD6:
+    case 0xD7:
+    case 0x01: return 1;  // stray markers without a length
+    default: return SkipSegment(d);
+  }
+}
+
+}  // namespace
+
+DecodedPicture JpgDecode(const uint8_t* data, size_t size, uint64_t maxDibBytes) {
+  // Large state: kept off the stack of the reader's callers.
+  std::unique_ptr<Decoder> holder(new Decoder());
+  Decoder& d = *holder;
+  d.data = data;
+  d.size = size;
+  d.maxDibBytes = maxDibBytes;
+  FillColourTables(d);
   if (size < 2 || data[0] != 0xFF || data[1] != 0xD8) {
     d.Fail(10, "Invalid JPEG file");
     return std::move(d.out);
@@ -613,47 +668,10 @@ DecodedPicture JpgDecode(const uint8_t* data, size_t size, uint64_t maxDibBytes)
     const uint8_t code = data[d.pos + 1];
     d.pos += 2;
     if (code == 0xD9) break;
-    switch (code) {
-      case 0xDB: ok = d.ReadQuantTables(); break;
-      case 0xC4: ok = d.JpgReadHuffTable(); break;
-      case 0xC0: ok = d.JpgReadImageGroup(); break;
-      case 0xDD: ok = d.ReadRestartInterval(); break;
-      case 0xDA:
-        ok = d.JpgReadImage();
-        afterScan = true;
-        break;
-      case 0xC1:
-      case 0xC2:
-      case 0xC3:
-      case 0xC5:
-      case 0xC6:
-      case 0xC7:
-      case 0xC9:
-      case 0xCA:
-      case 0xCB:
-      case 0xCD:
-      case 0xCE:
-      case 0xCF:
-        // Progressive, extended, lossless or arithmetic: not this decoder's.
-        d.out.dib.clear();
-        d.out.errorCode = 0;
-        d.out.errorText = "This JPEG image not supported (frame type)";
-        return std::move(d.out);
-      case 0xD0:
-      case 0xD1:
-      case 0xD2:
-      case 0xD3:
-      case 0xD4:
-      case 0xD5:
-      case 0xD6:
-      case 0xD7:
-      case 0x01: break;  // stray markers without a length
-      default: {
-        size_t length;
-        ok = d.SegmentLength(length);
-        if (ok) d.pos += length;
-      }
-    }
+    const int read = ReadSegment(d, code);
+    if (read < 0) return std::move(d.out);
+    ok = read > 0;
+    afterScan = code == 0xDA;
   }
   // A refusal before any data was decoded leaves no picture, only the box.
   if (!d.decodedAny) d.out.dib.clear();
