@@ -17,6 +17,7 @@
 #include "app/shell_state.h"
 #include "compose/addr_book.h"
 #include "compose/addr_book_window.h"
+#include "compose/editor_internal.h"
 #include "compose/editor_state.h"
 #include "compose/message_view.h"
 #include "compose/wrx_link.h"
@@ -684,6 +685,15 @@ void BookScript() {
   SendMessageA(cc, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to2));
   EXPECT_EQ(from, 2u);
   EXPECT_EQ(to2, static_cast<DWORD>(strlen(ccText)));
+  {
+    // The contact went through the editor: its Cc list holds it, and the
+    // message counts as changed.
+    EditorState* state = EditorStateOf(editor);
+    ASSERT_TRUE(state);
+    ASSERT_EQ(state->Cc.Count(), 1);
+    EXPECT_STREQ(state->Cc.At(0)->address, "john@example.com");
+    EXPECT_TRUE(state->bChanged);
+  }
   // A click on Cancel while the completion waits only drops it: the editor
   // stays and asks nothing; typing on completes again.
   g_boxes.clear();
