@@ -41,7 +41,7 @@ int g_barHeight = 24;  // the pane bar's, measured from its font when the panes 
 
 float SplitRatioSetting() { return static_cast<float>(g_windowRatio); }
 
-// Without the message view (a program part left out, tests of the lists) an
+// Without the reading subsystem's view (tests of the lists and panes) an
 // empty pane stands in its place, so the browser still has its three panes.
 HWND EmptyView(HWND browser) {
   return CreateWindowA("STATIC", "", WS_CHILD, 0, 0, 10, 10, browser, nullptr, GetModuleHandleA(nullptr), nullptr);
