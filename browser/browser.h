@@ -238,7 +238,8 @@ HFONT InfoBarFont();
 int InfoBarHeight();
 
 // The message view until the reading subsystem provides it: creating it in
-// the browser and showing a message in it.
+// the browser and showing a message in it. Without it the view is an empty
+// pane; a create that gives no window leaves the folder unshown.
 struct BrowserViewHooks {
   HWND (*create)(HWND browser);
   void (*show)(HWND view, long number);

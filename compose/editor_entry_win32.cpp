@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/compose_ops.h"
+#include "app/shell_ops.h"
 #include "app/window_classes.h"
 #include "compose/addr_book_window.h"
 #include "compose/compose.h"
@@ -37,9 +38,17 @@ void Reply(const char* text) { ReplyToMessage(text); }
 void Post(const char* text) { NewMessage(text); }
 void ByMail(const char* text) { ReplyByMail(text); }
 void MailTo(const char* address) { NewMailTo(nullptr, address); }
-void BrowserReplyCommand() { ReplyToMessage(nullptr); }
-void BrowserReplyByMailCommand() { ReplyByMail(nullptr); }
-void BrowserNewMessageCommand() { NewMessage(nullptr); }
+// The browser's keys reply to the message on show: without the browser
+// there is none.
+void BrowserReplyCommand() {
+  if (g_topicOpenHooks.browserOpen()) ReplyToMessage(nullptr);
+}
+void BrowserReplyByMailCommand() {
+  if (g_topicOpenHooks.browserOpen()) ReplyByMail(nullptr);
+}
+void BrowserNewMessageCommand() {
+  if (g_topicOpenHooks.browserOpen() || g_shellOps.ActiveChildKind() == ActiveChild::MessageBase) NewMessage(nullptr);
+}
 void FaxCommand() { NewFax(nullptr); }
 bool WordWrapOf(HWND editor) {
   (void)editor;

@@ -4,7 +4,11 @@
 #include <cstdlib>
 #include <vector>
 
+#include "app/compose_ops.h"
+#include "app/shell_ops.h"
 #include "compose/addr_book.h"
+#include "compose/compose.h"
+#include "msgbase/topic_open.h"
 #include "compose/addr_book_window.h"
 #include "compose/editor_internal.h"
 #include "compose/tests/editor_fixture.h"
@@ -367,6 +371,26 @@ TEST_F(EditorWindow, FrameCommandsGoToTheFrameAndTheWindowPaintsWithItsOwnBrushe
   SendMessageA(g_shell.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(editor), 0);
   EXPECT_EQ(GetObjectType(newFace), 0u);
   EXPECT_EQ(GetObjectType(newWindow), 0u);
+}
+
+// The browser's keys act from the browser (a new message also from the
+// MessageBase window); from anywhere else they open no editor.
+TEST_F(EditorWindow, TheBrowsersKeysOpenNoEditorWithoutTheBrowser) {
+  ImportNews();
+  const TopicOpenHooks savedHooks = g_topicOpenHooks;
+  const ShellOps savedShell = g_shellOps;
+  const ComposeOps ops = ComposeOperations();
+  g_topicOpenHooks.browserOpen = [] { return false; };
+  g_shellOps.ActiveChildKind = [] { return ActiveChild::Other; };
+  ops.BrowserNewMessage();
+  ops.BrowserReply();
+  ops.BrowserReplyByMail();
+  EXPECT_EQ(ActiveEditorState(), nullptr);
+  g_shellOps.ActiveChildKind = [] { return ActiveChild::MessageBase; };
+  ops.BrowserNewMessage();
+  EXPECT_NE(ActiveEditorState(), nullptr) << "from the MessageBase window";
+  g_topicOpenHooks = savedHooks;
+  g_shellOps = savedShell;
 }
 
 }  // namespace
