@@ -398,6 +398,47 @@ TEST_F(MbwWindowTest, SearchSelectsTheFirstMatchAndEnterOpensTheTopic) {
   EXPECT_STREQ("quorl:chat/general", g_topic.openName);
 }
 
+// With no caret row (a set that shows nothing) Enter does nothing at all;
+// while a walk over the folders runs, the window takes no command and no
+// click, and the walk's folder stays open.
+TEST_F(MbwWindowTest, NoCaretRowOrAWalkOverTheFoldersLeavesTheOpenFolderAlone) {
+  Demo();
+  Open({"Nothing=nothing:*", "All=*"});
+  InstallBrowserParts();
+  g_browserOps = BrowserOperations();
+  lstrcpynA(g_topic.openName, "", sizeof g_topic.openName);
+  ASSERT_TRUE(Rows().empty());
+  SetWindowTextA(g_mbw.search, "zz");
+  Command(4403);  // Enter
+  Command(IDOK);
+  EXPECT_STREQ("", g_topic.openName) << "no jump to the next new message";
+  char typed[8] = "";
+  GetWindowTextA(g_mbw.search, typed, sizeof typed);
+  EXPECT_STREQ("zz", typed) << "the search box keeps its text";
+
+  ASSERT_TRUE(MbwChangeSet(1));
+  const int topic = RowOf("2local:notes/demo");
+  ASSERT_GE(topic, 0);
+  const auto longOperation = g_messageBaseHooks.longOperation;
+  g_messageBaseHooks.longOperation = [] { return true; };
+  SendMessageA(g_mbw.list, LB_SETSEL, FALSE, -1);
+  SendMessageA(g_mbw.list, LB_SETSEL, TRUE, topic);
+  SendMessageA(g_mbw.list, LB_SETCARETINDEX, topic, 0);
+  g_topic.requestedName[0] = 0;
+  Command(4403);
+  Command(IDOK);
+  Command(4084, LBN_DBLCLK);
+  ClickList(topic, 50);  // the topic row's expander zone
+  EXPECT_STREQ("", g_topic.requestedName) << "no folder opened under the walk";
+  const int before = static_cast<int>(Rows().size());
+  Command(4387);  // the previous set
+  EXPECT_EQ(g_mbwFilters.current, 1) << "the set stays";
+  EXPECT_EQ(static_cast<int>(Rows().size()), before);
+  g_messageBaseHooks.longOperation = longOperation;
+  Command(4403);
+  EXPECT_STREQ("notes/demo", g_topic.requestedName) << "once the walk ends, Enter opens the row";
+}
+
 TEST_F(MbwWindowTest, Screenshot) {
   Demo();
   Open({"All=*", "Messages=Messages", "Libraries=Files", "Mail=*:mail/*"});
