@@ -439,6 +439,23 @@ TEST_F(MbwWindowTest, NoCaretRowOrAWalkOverTheFoldersLeavesTheOpenFolderAlone) {
   EXPECT_STREQ("notes/demo", g_topic.requestedName) << "once the walk ends, Enter opens the row";
 }
 
+// While the shell holds back its command states (a window is being made),
+// the window's creation and a new selection ask for them once it stands.
+TEST_F(MbwWindowTest, CreationAndASelectionChangeFlagTheDeferredCommandStates) {
+  Demo();
+  g_shell.childBeingCreated = true;
+  g_shell.menuChangeRequested = false;
+  Open({"All=*"});
+  EXPECT_TRUE(g_shell.menuChangeRequested) << "made while the shell defers";
+  g_shell.menuChangeRequested = false;
+  Command(4084, LBN_SELCHANGE);
+  EXPECT_TRUE(g_shell.menuChangeRequested) << "a selection change while the shell defers";
+  g_shell.childBeingCreated = false;
+  g_shell.menuChangeRequested = false;
+  Command(4084, LBN_SELCHANGE);
+  EXPECT_FALSE(g_shell.menuChangeRequested) << "nothing deferred, nothing flagged";
+}
+
 TEST_F(MbwWindowTest, Screenshot) {
   Demo();
   Open({"All=*", "Messages=Messages", "Libraries=Files", "Mail=*:mail/*"});
