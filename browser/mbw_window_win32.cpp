@@ -584,13 +584,14 @@ void ReadMbwFilters() {
   g_user.mbwState = static_cast<uint32_t>(g_mbwFilters.current);
 }
 
-bool MbwChangeSet(int index) {
-  if (g_mbw.guard || Quiet() || index < 0 || index >= g_mbwFilters.count) return false;
-  g_mbw.guard = true;
+namespace {
+// The set change itself, with the guard already taken by the caller.
+bool ChangeSetUnderGuard(int index) {
+  if (Quiet() || index < 0 || index >= g_mbwFilters.count) return false;
   g_mbwFilters.current = index;
   g_user.mbwState = static_cast<uint32_t>(index);
   if (g_mbw.window) {
-    InvalidateRect(g_mbw.window, &g_mbw.strip, FALSE);
+    InvalidateRect(g_mbw.window, nullptr, FALSE);
     PumpMessages();
     MbwFillList();
     PumpMessages();
@@ -598,16 +599,28 @@ bool MbwChangeSet(int index) {
   g_topicOpenHooks.updateFolderView();
   PumpMessages();
   SaveSettings();
-  g_mbw.guard = false;
   return true;
 }
+}  // namespace
 
+bool MbwChangeSet(int index) {
+  if (g_mbw.guard) return false;
+  g_mbw.guard = true;
+  const bool changed = ChangeSetUnderGuard(index);
+  g_mbw.guard = false;
+  return changed;
+}
+
+// The guard is held from the start: the window's own first fill pumps
+// messages, and a tab click meanwhile must not start a second change.
 bool MbwSelectFilterSet(const char* name) {
   if (g_mbw.guard) return false;
+  g_mbw.guard = true;
   OpenMbw();
-  int index = FindMbwFilterSet(g_mbwFilters, name);
-  if (index < 0) return false;
-  return MbwChangeSet(index);
+  const int index = FindMbwFilterSet(g_mbwFilters, name);
+  const bool changed = index >= 0 && ChangeSetUnderGuard(index);
+  g_mbw.guard = false;
+  return changed;
 }
 
 void MbwOpenFolder(const char* name, bool gotoFolder) {

@@ -456,6 +456,33 @@ TEST_F(MbwWindowTest, CreationAndASelectionChangeFlagTheDeferredCommandStates) {
   EXPECT_FALSE(g_shell.menuChangeRequested) << "nothing deferred, nothing flagged";
 }
 
+// Selecting a set by name holds the guard while the window is made: a tab
+// change that arrives during the window's first fill is refused.
+bool g_probeChanged = true;
+LRESULT CALLBACK SetChangeProbe(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_USER) g_probeChanged = MbwChangeSet(2);
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST_F(MbwWindowTest, ASetChangeDuringTheWindowsFirstFillIsRefused) {
+  Demo();
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = SetChangeProbe;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = "MbwSetChangeProbe";
+  RegisterClassA(&wc);
+  HWND probe = CreateWindowA("MbwSetChangeProbe", "", 0, 0, 0, 0, 0, nullptr, nullptr, wc.hInstance, nullptr);
+  ASSERT_TRUE(probe);
+  WriteWholeFile(Path("tester.ini"), "[MBW]\r\nAll=*\r\nMail=*:mail/*\r\nNews=net:*\r\n");
+  ASSERT_EQ(nullptr, g_mbw.window);
+  PostMessageA(probe, WM_USER, 0, 0);
+  EXPECT_TRUE(MbwSelectFilterSet("Mail"));
+  EXPECT_FALSE(g_probeChanged) << "the change inside the first fill was refused";
+  EXPECT_EQ(1, g_mbwFilters.current) << "the set asked for by name";
+  EXPECT_FALSE(g_mbw.guard);
+  DestroyWindow(probe);
+}
+
 TEST_F(MbwWindowTest, Screenshot) {
   Demo();
   Open({"All=*", "Messages=Messages", "Libraries=Files", "Mail=*:mail/*"});
