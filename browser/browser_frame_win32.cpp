@@ -435,9 +435,6 @@ LRESULT CALLBACK BrowserFrameProc(HWND window, UINT message, WPARAM wParam, LPAR
     case WM_RBUTTONUP:
       ShowZoomMenu(window, POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
       return 0;
-    case WM_PARENTNOTIFY:
-      if (LOWORD(wParam) == WM_LBUTTONDOWN || LOWORD(wParam) == WM_RBUTTONDOWN) g_lastFocus = GetFocus();
-      break;
     case WM_COMMAND: return OnCommand(window, wParam, lParam);
     case WRXN_LINK: return OnLinkNotification(reinterpret_cast<const WrxLinkRec*>(lParam));
     case WM_CTLCOLORMSGBOX:

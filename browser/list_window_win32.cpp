@@ -18,6 +18,7 @@
 #include "browser/thread_list.h"
 #include "core/clipboard.h"
 #include "core/folder_names.h"
+#include "core/help.h"
 #include "core/resstr.h"
 #include "core/user_settings.h"
 #include "core/text1252.h"
@@ -204,7 +205,10 @@ void Find(HWND window) {
   HWND list = GetDlgItem(window, IDC_FLIST_LIST);
   if (!record || !list) return;
   char wanted[80] = "";
-  if (!askstrwnd("Find", "Find", wanted) || !wanted[0]) return;
+  PushHelpContext(8026);
+  const bool asked = askstrwnd("Find", "Find", wanted);
+  PopHelpContext();
+  if (!asked || !wanted[0]) return;
   const int count = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
   for (int row = static_cast<int>(SendMessageA(list, LB_GETCARETINDEX, 0, 0)) + 1; row < count; ++row) {
     if (ContainsNoCase(RowLine(list, record->file, row, 4095), wanted)) {

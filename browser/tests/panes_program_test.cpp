@@ -175,6 +175,33 @@ bool MessageBaseWindowActive() {
          reinterpret_cast<HWND>(SendMessageA(g_shell.mdiClient, WM_MDIGETACTIVE, 0, 0)) == g_mbw.window;
 }
 
+// The browser, made active again, gives the keyboard back to the pane the
+// reader last clicked in.
+void FocusReturnsToClickedPaneScript() {
+  OpenFolder("mail/demo");
+  ASSERT_TRUE(SelectMessage(kLongMail, g_browser.folder, 1));
+  ASSERT_NO_FATAL_FAILURE(framescript::FocusAsClicked(g_browser.list));
+  struct Case {
+    const char* pane;
+    HWND (*window)();
+  };
+  const Case cases[] = {{"the message view", [] { return g_browser.view; }},
+                        {"the thread list", [] { return g_browser.list; }},
+                        {"the message view again", [] { return g_browser.view; }}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pane);
+    HWND pane = c.window();
+    PostMessageA(pane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 5));
+    PostMessageA(pane, WM_LBUTTONUP, 0, MAKELPARAM(30, 5));
+    Turns(3);
+    PostMessageA(g_shell.frame, WM_COMMAND, IDM_MESSAGEBASE, 0);
+    ASSERT_TRUE(TurnUntil(MessageBaseWindowActive, 10000));
+    SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(g_browser.window), 0);
+    EXPECT_TRUE(TurnUntil([&] { return GetFocus() == c.window(); }, 5000));
+  }
+  ASSERT_NO_FATAL_FAILURE(CloseMessageBaseWindow());
+}
+
 // Left goes back within the thread; on a thread's first message it brings
 // up the MessageBase window, and with Reserved's bit 16 it does so at once
 // in the threads order.
@@ -667,6 +694,7 @@ void Script() {
   Turns(3);
   AnswerStartupBox();
   ThreadListKeysScript();
+  FocusReturnsToClickedPaneScript();
   ExpanderScript();
   LeftKeyScript();
   ViewColoursScript();
