@@ -225,6 +225,12 @@ TEST_F(EditorWindow, TypedWordsAreAutocorrectedAndThePanesFollowTheCaret) {
   SendMessageA(s->bodyEdit, WM_KEYUP, VK_RIGHT, 0);
   ASSERT_TRUE(testwin::PumpUntil([&] { return Text(s->statusPane[0]) == "1:6"; }, 4000)) << Text(s->statusPane[0]);
   EXPECT_EQ(Text(s->statusPane[1]), "OVR");
+  // At the end of a line the typed character takes the line break's place.
+  SetWindowTextA(s->bodyEdit, "ab\r\ncd");
+  SendMessageA(s->bodyEdit, EM_SETSEL, 2, 2);
+  SendMessageA(s->bodyEdit, WM_CHAR, 'X', 0);
+  EXPECT_EQ(Text(s->bodyEdit), "abXcd");
+  SetWindowTextA(s->bodyEdit, "the bat and dog.");
   SendMessageA(editor, WM_COMMAND, 1990, 0);
   // The list is read again after the reload command.
   f = std::fopen(Path("autocorr.tlx").c_str(), "wb");
