@@ -908,6 +908,8 @@ bool CreateContents(EditorState* s, const char* subject, const char* parameters,
     FillReplyRecipients(s, current, flag != 0, p.recipients);
   }
 
+  // A new message starts with the custom headers kept for its folder.
+  if (s->nType >= EDITOR_POST && s->nType <= EDITOR_FAX) LoadCustomHeaders(s);
   if (flag && !stristr(s->szCustomHeaders, "Reply-To:")) {
     // Folder Properties keeps the list under the folder's stored name, which
     // for a local folder carries no service.
