@@ -71,6 +71,9 @@ const char* GetSig(const char* name, char* out);
 void SaveSig(const char* name, const char* text);
 // The signature a new message ends with, macros replaced; empty for none.
 const char* Tagline(bool mail);
+// The time now, "%a, %d %b %Y %H:%M" (local or universal), with the zone's
+// abbreviation when asked; a static buffer.
+const char* FormatNowDate(bool universal, bool zone);
 
 // The spelling front end the editor's Spell Check (1449) calls; the spell
 // module fills it at start-up. checkEditor returns 0 when nothing was checked.

@@ -437,9 +437,10 @@ void InsertAttribution(EditorState* s, long number, bool quoting, bool atCaret) 
   if (!service[0]) std::strcpy(service, "local");
   uint32_t copyOnly = 0;
   const char* templ = ReadServiceQuoting(service, &copyOnly);
+  // The service's defaults stand for a key never set; a template the user
+  // emptied means no attribution.
   std::string t = templ ? templ : "";
-  if (t.empty()) t = isnewsfolder(g_topic.openName) ? "In article %messageid%, %realname% wrote:" : "%firstname%,";
-  if (SameText1252(t.c_str(), "None") || (copyOnly && !quoting)) return;
+  if (t.empty() || SameText1252(t.c_str(), "None") || (copyOnly && !quoting)) return;
   s->bAttributed = 1;
   // A Dravenet forum's authors are numbers, not names.
   if (sameservice(service, "dvn") && !ismailfolder(g_topic.openName) &&
@@ -457,6 +458,13 @@ void InsertAttribution(EditorState* s, long number, bool quoting, bool atCaret) 
   if (f.from.empty()) f.from = HeaderValue(headers, "Fm:");
   if (f.from.empty()) f.from = author;
   f.date = HeaderValue(headers, "Date:");
+  // The first name a person is greeted by, where fenwold.ini names one.
+  if (stristr(t.c_str(), "%FIRSTNAME%")) {
+    char name[512], address[512];
+    ParseAddress(f.from.c_str(), name, sizeof name, address, sizeof address);
+    const std::string display = SwapLastFirst(name);
+    if (!display.empty()) f.firstNameOverride = GetIniString("Attribution", display.c_str());
+  }
   char news[100];
   StrCopyN(news, folder, sizeof news - 1);
   f.newsgroup = MakeUsenetName(news);
@@ -466,6 +474,20 @@ void InsertAttribution(EditorState* s, long number, bool quoting, bool atCaret) 
 
 bool BracketQuotes(const EditorState* s) { return sameservice(s->szService, "dvn") && !g_user.alwaysInternetQuote; }
 
+// The control's lines, whatever ends them, as CR LF lines.
+std::string CrLfLines(const char* text) {
+  std::string out;
+  for (const char* p = text; *p; ++p) {
+    if (*p == '\r' || *p == '\n') {
+      if (*p == '\r' && p[1] == '\n') ++p;
+      out += "\r\n";
+    } else {
+      out += *p;
+    }
+  }
+  return out;
+}
+
 // The message view's selection, empty without one.
 std::string ViewSelection() {
   std::string text;
@@ -473,6 +495,25 @@ std::string ViewSelection() {
     text = selected;
     WrxMemFree(selected);
   }
+  return text;
+}
+
+// The whole message as the view shows it, header lines and all; empty when
+// the view shows another message or none.
+std::string ViewWholeText(long number) {
+  HWND view = g_browser.view;
+  if (!view || g_browser.lastShown != number || MessageViewBuilding()) return "";
+  WrxFieldRec field{};
+  field.size = sizeof field;
+  const long lines = GetWrxField(view, &field) ? field.lineCount : 0;
+  if (lines <= 0) return "";
+  SelectWrxText(view, 0, 0, lines - 1, 0x7fffffff, 0);
+  std::string text;
+  if (char* selected = GetWrxSelText(view)) {
+    text = CrLfLines(selected);
+    WrxMemFree(selected);
+  }
+  DeselectWrxText(view, 1);
   return text;
 }
 
@@ -490,17 +531,21 @@ void QuoteMessage(EditorState* s, long number) {
   // header.
   std::string text = ViewSelection();
   if (text.empty()) {
-    const char* folder = g_topic.openName;
-    std::string shown = MessageDisplayText(number, sameservice(folder, "dvn"), MessagesHaveOwnHeader(folder));
+    std::string shown = ViewWholeText(number);
+    // Without the message on view (an editor opened from elsewhere) it is
+    // displayed apart, writing no attachment files.
+    if (shown.empty()) {
+      const char* folder = g_topic.openName;
+      shown = MessageDisplayText(number, sameservice(folder, "dvn"), MessagesHaveOwnHeader(folder));
+    }
     text = WithoutSignature(shown.empty() ? body : shown);
-    // A decoded MIME text keeps its paragraphs on one line each: they are
-    // wrapped to the margin, so no quoted line runs past it.
-    const bool mime = FindLinePrefix("Mime-Version:", headers.c_str()) != nullptr;
-    const int margin = g_user.rightMargin ? static_cast<int>(g_user.rightMargin) : 72;
-    if ((mime || (sameservice(service, "dvn") && !bracket)) && LongestLine(text.c_str()) > margin + 10 &&
-        !text.empty())
-      WrapText(&text[0], margin - 3);
   }
+  // A decoded MIME text keeps its paragraphs on one line each: they are
+  // wrapped to the margin, so no quoted line runs past it.
+  const bool mime = FindLinePrefix("Mime-Version:", headers.c_str()) != nullptr;
+  const int margin = g_user.rightMargin ? static_cast<int>(g_user.rightMargin) : 72;
+  if ((mime || (sameservice(service, "dvn") && !bracket)) && LongestLine(text.c_str()) > margin + 10 && !text.empty())
+    WrapText(&text[0], margin - 3);
   QuoteText(s, text, bracket);
   if (s->bodyEdit) SetFocus(s->bodyEdit);
 }
@@ -863,6 +908,8 @@ bool CreateContents(EditorState* s, const char* subject, const char* parameters,
     FillReplyRecipients(s, current, flag != 0, p.recipients);
   }
 
+  // A new message starts with the custom headers kept for its folder.
+  if (s->nType >= EDITOR_POST && s->nType <= EDITOR_FAX) LoadCustomHeaders(s);
   if (flag && !stristr(s->szCustomHeaders, "Reply-To:")) {
     // Folder Properties keeps the list under the folder's stored name, which
     // for a local folder carries no service.

@@ -713,6 +713,26 @@ void BookScript() {
   Turns(3);
   GetWindowTextA(cc, ccText, sizeof ccText);
   EXPECT_STREQ(ccText, "John Smith <john@example.com>;");
+  // In overwrite mode (Insert mode off through the frame's command) a name
+  // typed in an address field is still completed.
+  SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(editor), 0);
+  PostMessageA(g_shell.frame, WM_COMMAND, IDM_EDITOR_INSERT_MODE, 0);
+  Turns(3);
+  SetFocus(cc);
+  SetWindowTextA(cc, "");
+  PostMessageA(cc, WM_CHAR, 'j', 0);
+  PostMessageA(cc, WM_CHAR, 'o', 0);
+  Turns(3);
+  GetWindowTextA(cc, ccText, sizeof ccText);
+  EXPECT_STREQ(ccText, "John Smith <john@example.com>") << "overwrite mode stops the completion";
+  PostMessageA(cc, WM_CHAR, VK_ESCAPE, 0);
+  Turns(3);
+  GetWindowTextA(cc, ccText, sizeof ccText);
+  EXPECT_STREQ(ccText, "Jo");
+  EXPECT_FALSE(reinterpret_cast<EditorState*>(GetWindowLongPtrA(editor, GWLP_USERDATA))->bInsert)
+      << "the frame's Insert mode command reaches the editor";
+  PostMessageA(g_shell.frame, WM_COMMAND, IDM_EDITOR_INSERT_MODE, 0);
+  Turns(3);
 
   // With the book closed, a click on the editor's "&To:" button opens it.
   SendMessageA(Book(), WM_COMMAND, IDOK, 0);

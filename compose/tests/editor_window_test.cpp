@@ -229,6 +229,12 @@ TEST_F(EditorWindow, TypedWordsAreAutocorrectedAndThePanesFollowTheCaret) {
   SendMessageA(s->bodyEdit, WM_KEYUP, VK_RIGHT, 0);
   ASSERT_TRUE(testwin::PumpUntil([&] { return Text(s->statusPane[0]) == "1:6"; }, 4000)) << Text(s->statusPane[0]);
   EXPECT_EQ(Text(s->statusPane[1]), "OVR");
+  // At the end of a line the typed character takes the line break's place.
+  SetWindowTextA(s->bodyEdit, "ab\r\ncd");
+  SendMessageA(s->bodyEdit, EM_SETSEL, 2, 2);
+  SendMessageA(s->bodyEdit, WM_CHAR, 'X', 0);
+  EXPECT_EQ(Text(s->bodyEdit), "abXcd");
+  SetWindowTextA(s->bodyEdit, "the bat and dog.");
   SendMessageA(editor, WM_COMMAND, 1990, 0);
   // The list is read again after the reload command.
   f = std::fopen(Path("autocorr.tlx").c_str(), "wb");
@@ -394,3 +400,71 @@ TEST_F(EditorWindow, TheBrowsersKeysOpenNoEditorWithoutTheBrowser) {
 }
 
 }  // namespace
+
+namespace editor_test {
+
+// A reply's attribution follows the service's template as the user set it:
+// a first name from fenwold.ini's "Attribution" section greets the author,
+// "%realname%" keeps the whole name, and an emptied template attributes
+// nothing (no default stands in for it).
+TEST_F(EditorWindow, AttributionTakesFirstNamesFromTheProgramSettingsAndAnEmptyTemplateGivesNone) {
+  const std::string savedIni = g_userIniName;
+  lstrcpynA(g_userIniName, "demo.ini", sizeof g_userIniName);
+  const std::string user = Path("demo.ini"), program = Path("fenwold.ini");
+  ASSERT_TRUE(WritePrivateProfileStringA("Service net", "Copy Only", "NO", user.c_str()));
+  ASSERT_TRUE(WritePrivateProfileStringA("Attribution", "Ann Lee", "annie", program.c_str()));
+  ImportNews();
+  struct Case {
+    const char* templ;
+    const char* body;
+  } cases[] = {
+      {"Hello %firstname%,\\n", "Hello Annie,\r\n"},
+      {"%realname% wrote:\\n", "Ann Lee wrote:\r\n"},
+      {"", ""},
+      {"none", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.templ);
+    ASSERT_TRUE(WritePrivateProfileStringA("Service net", "Attribution", c.templ, user.c_str()));
+    HWND editor = ReplyToMessage(nullptr);
+    ASSERT_TRUE(editor);
+    EditorState* s = ActiveEditorState();
+    ASSERT_TRUE(s);
+    EXPECT_EQ(Text(s->bodyEdit), c.body);
+    SendMessageA(s->bodyEdit, EM_SETMODIFY, FALSE, 0);
+    s->bChanged = 0;
+    SendMessageA(g_shell.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(editor), 0);
+  }
+  lstrcpynA(g_userIniName, savedIni.c_str(), sizeof g_userIniName);
+}
+
+// A new message starts with the custom headers the user keeps under
+// "Headers" for its folder, falling back to the service's; the status line
+// says CUSTOM. An action reopened keeps its own.
+TEST_F(EditorWindow, NewMessagesStartWithTheFoldersCustomHeaders) {
+  const std::string user = Path("demo.ini");
+  ASSERT_TRUE(WritePrivateProfileStringA("Headers", "net", "X-Service: yes\\r\\n", user.c_str()));
+  ImportNews();
+  struct Case {
+    const char* groupHeaders;  // under the newsgroup's key, or none
+    const char* expected;
+  } cases[] = {{nullptr, "X-Service: yes\r\n"}, {"X-Group: bread\\r\\n", "X-Group: bread\r\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    WritePrivateProfileStringA("Headers", "net:comp.test.all", c.groupHeaders, user.c_str());
+    for (bool reply : {false, true}) {
+      HWND editor = reply ? ReplyToMessage(nullptr) : NewMessage(nullptr);
+      ASSERT_TRUE(editor);
+      EditorState* s = ActiveEditorState();
+      ASSERT_TRUE(s);
+      EXPECT_STREQ(s->szCustomHeaders, c.expected) << (reply ? "reply" : "new post");
+      RefreshEditorStatus(s);
+      EXPECT_EQ(Text(s->statusPane4), "CUSTOM");
+      SendMessageA(s->bodyEdit, EM_SETMODIFY, FALSE, 0);
+      s->bChanged = 0;
+      SendMessageA(g_shell.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(editor), 0);
+    }
+  }
+}
+
+}  // namespace editor_test

@@ -481,6 +481,40 @@ void DravenetAttribution() {
   }
 }
 
+// Quote takes the message as the view shows it, its header lines too; a
+// long line of a MIME message is wrapped to the margin whether the whole
+// message or the view's selection is quoted.
+void QuoteTakesTheViewsText() {
+  OpenFolder("net:comp/long");
+  Show(1);
+  ASSERT_TRUE(TurnUntil([] { return Contains(ViewText(), "word30"); }, 10000)) << ViewText();
+  ASSERT_TRUE(Contains(ViewText(), "Subject: Long lines")) << "the view shows the subject line:\n" << ViewText();
+  auto longest = [](const std::string& text) {
+    size_t most = 0, from = 0;
+    for (size_t end; (end = text.find("\r\n", from)) != std::string::npos; from = end + 2)
+      most = std::max(most, end - from);
+    return std::max(most, text.size() - from);
+  };
+  std::string body = EditorBodyAfter(IDM_REPLY_TO_MESSAGE, "word30", true);
+  EXPECT_TRUE(Contains(body, "> From: ann@example.org\r\n> Subject: Long lines\r\n")) << "the header lines shown:\n"
+                                                                                      << body;
+  EXPECT_LE(longest(body), 72u) << body;
+  // The view's selection, quoted with the Quote button, is wrapped alike.
+  HWND bodyEdit = GetDlgItem(EditorWindow(), ID_EDITOR_BODY);
+  SetWindowTextA(bodyEdit, "");
+  SendMessageA(g_browser.view, WM_COMMAND, WRX_CMD_SELECTALL, 0);
+  ASSERT_TRUE(TurnUntil([] { return g_browserOps.ViewCanCopy(); }, 5000)) << "Select All in the view";
+  PostMessageA(GetDlgItem(EditorWindow(), ID_EDITOR_QUOTE), BM_CLICK, 0, 0);
+  ASSERT_TRUE(TurnUntil([&] { return Contains(ControlText(bodyEdit), "word30"); }, 10000));
+  body = ControlText(bodyEdit);
+  EXPECT_TRUE(Contains(body, "> word01 word02")) << body;
+  EXPECT_LE(longest(body), 72u) << body;
+  SendMessageA(bodyEdit, EM_SETMODIFY, FALSE, 0);
+  if (EditorState* s = reinterpret_cast<EditorState*>(GetWindowLongPtrA(EditorWindow(), GWLP_USERDATA)))
+    s->bChanged = 0;
+  CloseEditor();
+}
+
 void Script() {
   g_ui.messageBox = AnswerNo;
   ASSERT_TRUE(TurnUntil([] { return g_shell.frame && g_frame.idle; }));
@@ -550,6 +584,7 @@ void Script() {
   RemoveAttachments();
   DravenetAttribution();
   EnclosedMessageFile();
+  QuoteTakesTheViewsText();
 
   // Exit with only a held message in the outbasket: nothing would go, so
   // the program does not offer to connect.
@@ -601,6 +636,16 @@ class ReadingProgram : public framescript::DemoTest {
         "--b--\r\n");
     const std::string net = framescript::ImportIntoDemo(IMPORT32_EXE, data_, "net", "forwarded.tmp", enclosing);
     ASSERT_TRUE(net.empty()) << net;
+    std::string paragraph;
+    for (int i = 1; i <= 30; ++i)
+      paragraph += (i > 1 ? " word" : "word") + std::string(i < 10 ? "0" : "") + std::to_string(i);
+    const std::string longLines =
+        ImportMessageText({"net:comp/long", 0, "ann@example.org", "Thu, 10 Dec 2026 17:00", 0},
+                          "From: ann@example.org\r\nSubject: Long lines\r\nMIME-Version: 1.0\r\n"
+                          "Content-Type: text/plain; charset=us-ascii\r\n\r\n" +
+                              paragraph + "\r\n");
+    const std::string longText = framescript::ImportIntoDemo(IMPORT32_EXE, data_, "net", "long.tmp", longLines);
+    ASSERT_TRUE(longText.empty()) << longText;
   }
   void TearDown() override {
     g_ui = kDefaultUiSeams;
