@@ -92,6 +92,10 @@ std::vector<std::string> SplitMergeLine(const char* line, bool* quoted);
 // scanned again.
 std::string ReplaceMergeFields(const std::string& text, const std::vector<std::string>& fields);
 
+// Whether a Dravenet message's lines before its first empty line hold one
+// that begins "-- PRIVATE MESSAGE --": a reply to it is written private.
+bool IsPrivateDvnMessage(const std::string& lines);
+
 // A boilerplate name stays inside the boilerplate directory: not empty, no
 // "\", "/", ":" or "..".
 bool IsSafeBoilerplateName(const char* name);
