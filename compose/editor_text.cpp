@@ -294,6 +294,10 @@ std::string DecodeSignature(const char* stored) {
   return out;
 }
 
+int AutoCorrectCompare(const char* a, const char* b, bool exactCase) {
+  return exactCase ? std::strcmp(a, b) : CompareNoCase1252(a, b);
+}
+
 bool AutoCorrectList::Load(const char* text, size_t size) {
   entries_.clear();
   loaded_ = false;
@@ -332,7 +336,7 @@ int AutoCorrectList::CorrectWord(char* buffer, int wordLength, bool exactCase) c
   const AutoCorrectEntry* hit = nullptr;
   while (lo < hi) {
     size_t mid = (lo + hi) / 2;
-    int c = exactCase ? std::strcmp(key, entries_[mid].word) : CompareNoCase1252(key, entries_[mid].word);
+    int c = AutoCorrectCompare(key, entries_[mid].word, exactCase);
     if (c == 0) {
       hit = &entries_[mid];
       break;

@@ -55,6 +55,10 @@ std::string SwapLastFirst(const std::string& name);
 std::string EncodeSignature(const char* text);
 std::string DecodeSignature(const char* stored);
 
+// The order of the autocorrect list's words: byte for byte with exactCase,
+// else without regard to case (Windows-1252).
+int AutoCorrectCompare(const char* a, const char* b, bool exactCase);
+
 // The autocorrect list: "word:replacement" lines under a lexicon header.
 struct AutoCorrectEntry {
   char word[64];

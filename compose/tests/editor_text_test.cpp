@@ -130,6 +130,13 @@ TEST(AutoCorrect, LookupCaseRulesAndLengthChange) {
   EXPECT_STREQ(buffer, "The end");
   std::strcpy(buffer, "TEH");
   EXPECT_EQ(list.CorrectWord(buffer, 3, true), AUTOCORRECT_NO_CHANGE);
+  // Without exact case the capitals find "Teh" too; with it, lower case does not.
+  EXPECT_EQ(list.CorrectWord(buffer, 3, false), 0);
+  EXPECT_STREQ(buffer, "The");
+  std::strcpy(buffer, "teh");
+  EXPECT_EQ(list.CorrectWord(buffer, 3, true), AUTOCORRECT_NO_CHANGE);
+  EXPECT_LT(AutoCorrectCompare("Teh", "the", true), 0);
+  EXPECT_EQ(AutoCorrectCompare("TEH", "teh", false), 0);
   std::strcpy(buffer, "the");
   EXPECT_EQ(list.CorrectWord(buffer, 3, false), AUTOCORRECT_NO_CHANGE);
   std::strcpy(buffer, "woudl!");
