@@ -2,8 +2,10 @@
 // import32.exe, sent to the outbasket and read back; the checks before
 // sending; a screenshot of the reply.
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
+#include "app/browser_ops.h"
 #include "app/compose_ops.h"
 #include "app/shell_ops.h"
 #include "compose/addr_book.h"
@@ -13,6 +15,7 @@
 #include "compose/editor_internal.h"
 #include "compose/tests/editor_fixture.h"
 #include "core/user_settings.h"
+#include "msgbase/topic_open.h"
 
 namespace {
 
@@ -92,6 +95,14 @@ TEST_F(EditorWindow, TheBodyWrapsAtTheWrapColumnUntilTheUserSizesTheWindow) {
   };
   auto lines = [&] { return static_cast<int>(SendMessageA(s->bodyEdit, EM_GETLINECOUNT, 0, 0)); };
   EXPECT_EQ(s->nWrapChars, 20);
+  // The column is counted in the body's own font.
+  HDC dc = GetDC(s->bodyEdit);
+  HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(s->bodyEdit, WM_GETFONT, 0, 0)));
+  TEXTMETRICA metrics = {};
+  GetTextMetricsA(dc, &metrics);
+  SelectObject(dc, oldFont);
+  ReleaseDC(s->bodyEdit, dc);
+  EXPECT_EQ(s->charWidth, metrics.tmAveCharWidth);
   EXPECT_EQ(formatWidth(), 20 * s->charWidth);
   SetWindowTextA(s->bodyEdit, "one two three four five six seven eight");
   EXPECT_GE(lines(), 2);
@@ -397,6 +408,78 @@ TEST_F(EditorWindow, TheBrowsersKeysOpenNoEditorWithoutTheBrowser) {
   EXPECT_NE(ActiveEditorState(), nullptr) << "from the MessageBase window";
   g_topicOpenHooks = savedHooks;
   g_shellOps = savedShell;
+}
+
+// A reply by mail marks the message it answers, goes to its Reply-To and its
+// From (a copy address they hold leaves Cc), and takes its subject from the message, not from the parameters.
+TEST_F(EditorWindow, AReplyMarksItsMessageAndGoesToReplyToAndFrom) {
+  ImportNews("Reply-To: list@example.org\r\nCC: ann@example.org\r\n");
+  const long number = g_browser.currentMessage;
+  ASSERT_FALSE(getmsghdr(number, 1)->flags & kMsgRead);
+  Recorded().answer = IDYES;
+  HWND editor = ReplyByMail("?subject=Other");
+  ASSERT_TRUE(editor);
+  EditorState* s = ActiveEditorState();
+  ASSERT_TRUE(s);
+  EXPECT_TRUE(getmsghdr(number, 1)->flags & kMsgRead) << "the replied message is marked";
+  ASSERT_EQ(s->To.Count(), 2) << Text(s->toEdit);
+  EXPECT_STREQ(s->To.At(0)->address, "list@example.org");
+  EXPECT_STREQ(s->To.At(1)->address, "ann@example.org");
+  EXPECT_EQ(s->Cc.Count(), 0) << "a copy already in To leaves Cc";
+  ASSERT_EQ(Recorded().boxes.size(), 1u);
+  EXPECT_EQ(Recorded().boxes[0], "Copy to all recipients ?");
+  EXPECT_STREQ(s->szSubject, "Re: Bread recipes");
+  EXPECT_EQ(Text(editor), "Replying by mail");
+  SendMessageA(editor, WM_CLOSE, 0, 0);
+
+  // A reply in the topic: its title names the folder and what it answers, with
+  // the comma even when it answers nothing known.
+  Recorded().boxes.clear();
+  editor = ReplyToMessage(nullptr);
+  ASSERT_TRUE(editor);
+  s = ActiveEditorState();
+  EXPECT_EQ(Text(editor), "Replying to Comp.Test.All, <m1@example.org>");
+  s->szReferences[0] = 0;
+  SetEditorTitle(s);
+  EXPECT_EQ(Text(editor), "Replying to Comp.Test.All, ");
+}
+
+// With neither From nor Reply-To, a reply by mail goes to the message's author.
+TEST_F(EditorWindow, AReplyByMailToAMessageWithoutAddressesGoesToItsAuthor) {
+  ImportNews("", false);
+  HWND editor = ReplyByMail(nullptr);
+  ASSERT_TRUE(editor);
+  EditorState* s = ActiveEditorState();
+  ASSERT_EQ(s->To.Count(), 1);
+  EXPECT_STREQ(s->To.At(0)->address, "ann@example.org");
+}
+
+// A Dravenet reply to a private message is private too.
+TEST_F(EditorWindow, ADravenetReplyToAPrivateMessageIsPrivate) {
+  ImportOne("dvn", "dvn:cooking/bread", "cooking", "bread",
+            "Fm: Ann Lee 71234,567\r\n-- PRIVATE MESSAGE --\r\nSubject: Rye\r\n");
+  HWND editor = ReplyToMessage(nullptr);
+  ASSERT_TRUE(editor);
+  EditorState* s = ActiveEditorState();
+  ASSERT_TRUE(s->bDvnComment);
+  EXPECT_STREQ(s->szSensitivity, "Private");
+  ASSERT_TRUE(s->privateBox);
+  EXPECT_EQ(SendMessageA(s->privateBox, BM_GETCHECK, 0, 0), BST_CHECKED);
+}
+
+// With no folder open, new mail takes the service of the folder selected in
+// the message base window.
+TEST_F(EditorWindow, NewMailWithNoFolderOpenTakesTheSelectedFoldersService) {
+  const BrowserOps saved = g_browserOps;
+  char savedDefault[sizeof g_user.defaultMailService];
+  std::memcpy(savedDefault, g_user.defaultMailService, sizeof savedDefault);
+  g_user.defaultMailService[0] = 0;
+  g_browserOps.SelFolderName = [] { return "dvn:cooking/bread"; };
+  HWND editor = OpenEditor(EDITOR_MAIL, nullptr, nullptr, 0);
+  g_browserOps = saved;
+  std::memcpy(g_user.defaultMailService, savedDefault, sizeof savedDefault);
+  ASSERT_TRUE(editor);
+  EXPECT_STREQ(ActiveEditorState()->szService, "dvn");
 }
 
 }  // namespace

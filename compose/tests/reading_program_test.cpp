@@ -9,7 +9,8 @@
 // and the main menu's edit commands follow its focused field;
 // Paste as Quoted rewraps only while a MIME message is on view; Operate on
 // Message removes a saved attachment from the stored mail; a reply in a
-// Dravenet forum is not attributed by name; an enclosed message is shown
+// Dravenet forum is not attributed by name, and one to a private message
+// opens private; an enclosed message is shown
 // from a temporary file that goes when the folder is left.
 #include <windows.h>
 
@@ -230,7 +231,7 @@ void OtherReplies() {
   } cases[] = {
       {single, IDM_REPLY_TO_MESSAGE, IDYES, "2", "comp.lang.c", false,
        "Replying to Comp.Lang.C, <a1@example.org> <a2@example.org> <a3@example.org> <x3@example.org>"},
-      {noId, IDM_REPLY_TO_MESSAGE, IDYES, "2", "comp.lang.c", false, "Replying to Comp.Lang.C"},
+      {noId, IDM_REPLY_TO_MESSAGE, IDYES, "2", "comp.lang.c", false, "Replying to Comp.Lang.C, "},
       {poster, IDM_REPLY_TO_MESSAGE, IDYES, "4", "none", true, "Replying by mail"},
       {poster, IDM_REPLY_TO_MESSAGE, IDNO, "2", "comp.lang.c", true, nullptr},
       {single, IDM_MAIL_REPLY, IDYES, "4", nullptr, false, "Replying by mail"},
@@ -479,6 +480,20 @@ void DravenetAttribution() {
     EXPECT_EQ(Contains(body, "Ann,"), c.attributed) << body;
     CloseEditor();
   }
+  // A reply to a private forum message opens with Private ticked; one to an
+  // open message does not.
+  OpenFolder("dvn:garden/S1_General");
+  for (const auto& [number, isPrivate] : {std::pair<long, bool>{g_topic.last - 1, true}, {g_topic.last, false}}) {
+    SCOPED_TRACE(number);
+    Show(number);
+    PostMessageA(g_shell.frame, WM_COMMAND, IDM_REPLY_TO_MESSAGE, 0);
+    ASSERT_TRUE(TurnUntil([] { return EditorWindow() != nullptr; }, 20000)) << "no editor opened";
+    Turns(3);
+    HWND box = GetDlgItem(EditorWindow(), ID_EDITOR_PRIVATE);
+    ASSERT_TRUE(box) << "a forum reply has its Private box";
+    EXPECT_EQ(SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED, isPrivate);
+    CloseEditor();
+  }
 }
 
 // Quote takes the message as the view shows it, its header lines too; a
@@ -622,6 +637,9 @@ class ReadingProgram : public framescript::DemoTest {
     // A Dravenet forum message, and a mail in the Dravenet mail folder.
     ASSERT_TRUE(CreateDirectoryA((data_ + "dvn").c_str(), nullptr));
     const std::string forum =
+        ImportMessageText({"dvn:garden/S1_General", 0, "Ann Lee", "Thu, 10 Dec 2026 14:30", 0},
+                          "From: Ann Lee <12345.678@dravenet.example>\r\n-- PRIVATE MESSAGE --\r\n"
+                          "Subject: Bulbs\r\n\r\nJust between us.\r\n") +
         ImportMessageText({"dvn:garden/S1_General", 0, "Ann Lee", "Thu, 10 Dec 2026 15:00", 0},
                           "From: Ann Lee <12345.678@dravenet.example>\r\nSubject: Roses\r\n\r\nPrune in March.\r\n") +
         ImportMessageText({"dvn:mail/demo", 0, "Ann Lee", "Thu, 10 Dec 2026 15:30", 0},
