@@ -271,8 +271,18 @@ TEST_F(MessageViewTest, PartialsJoinAndRemovedAttachmentsLeaveTheRestParsing) {
   EXPECT_EQ(joined[3], "Line 0 of the long text.");
   EXPECT_EQ(joined.back(), "Line 29 of the long text.");
 
-  // Remove the saved attachment: the stored message keeps its text and parses.
+  // Not decoded in this view: the message is the attachment's only copy, so
+  // nothing is removed.
   g_user.headerMode = 2;
+  g_user.autoDecode = 0;
+  EXPECT_EQ(Show(4), (std::vector<std::string>{"Kept text.", "", "[Message contains attachment(s).  Extract a.zip?]"}));
+  EXPECT_FALSE(DecodeAttachments(control_, 4, false, true));
+  std::string before;
+  ASSERT_TRUE(StoredMessageText(4, &before));
+  EXPECT_NE(before.find(Base64Encode(zip, 76).substr(0, 76)), std::string::npos);
+  g_user.autoDecode = 1;
+
+  // Remove the saved attachment: the stored message keeps its text and parses.
   g_savedNames.Clear();
   EXPECT_EQ(Show(4), (std::vector<std::string>{"Kept text.", "", "[Attachment decoded to FILE://" + dir_ + "a.zip]"}));
   EXPECT_EQ(ReadWholeFile(Path("a.zip")), zip);
