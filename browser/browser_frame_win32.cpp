@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/shell_state.h"
 #include "app/status_bar.h"
 #include "app/window_classes.h"
 #include "browser/browser.h"
@@ -14,6 +15,7 @@
 #include "browser/message_ops.h"
 #include "browser/thread_list.h"
 #include "browser/vlb.h"
+#include "compose/attachments.h"
 #include "core/clipboard.h"
 #include "core/debuglog.h"
 #include "core/fileio.h"
@@ -166,17 +168,7 @@ void EndDrag() {
   SaveSettings();
 }
 
-void CopyLinkToClipboard() {
-  if (!OpenClipboardWaiting(g_browser.window)) return;
-  EmptyClipboard();
-  const size_t length = std::strlen(g_linkBuffer) + 1;
-  if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, length)) {
-    std::memcpy(GlobalLock(block), g_linkBuffer, length);
-    GlobalUnlock(block);
-    if (!SetClipboardData(CF_TEXT, block)) GlobalFree(block);
-  }
-  CloseClipboard();
-}
+void CopyLinkToClipboard() { CopyTextToClipboard(g_shell.frame ? g_shell.frame : g_browser.window, g_linkBuffer); }
 
 void OnLinkCommand(int id) {
   switch (id) {

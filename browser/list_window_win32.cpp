@@ -16,6 +16,7 @@
 #include "browser/browser_state.h"
 #include "browser/list_lines.h"
 #include "browser/thread_list.h"
+#include "compose/attachments.h"
 #include "core/clipboard.h"
 #include "core/folder_names.h"
 #include "core/help.h"
@@ -165,14 +166,7 @@ void CopyLines(HWND window, HWND list, HANDLE file) {
     if (!text.empty()) text += "\r\n";
     text += RowLine(list, file, row, 4095);
   }
-  if (!OpenClipboardWaiting(window)) return;
-  EmptyClipboard();
-  if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1)) {
-    std::memcpy(GlobalLock(block), text.c_str(), text.size() + 1);
-    GlobalUnlock(block);
-    if (!SetClipboardData(CF_TEXT, block)) GlobalFree(block);
-  }
-  CloseClipboard();
+  CopyTextToClipboard(g_shell.frame ? g_shell.frame : window, text.c_str());
 }
 
 void Act(HWND window, int action) {

@@ -251,7 +251,19 @@ void ViewColoursScript() {
     EXPECT_EQ(GetBkColor(dc), RGB(250, 240, 200)) << message;
   }
   ReleaseDC(g_browser.view, dc);
+  // A message shown now is built on those colours: the emptied control takes
+  // the entry's background.
+  const long shown = g_browser.currentMessage;
+  const long builds = g_viewBuildCount;
+  ASSERT_TRUE(SelectMessage(shown == 1 ? 2 : 1, g_browser.folder, 1));
+  EXPECT_TRUE(TurnUntil([&] { return g_viewBuildCount > builds; }, 10000)) << "the view is built again";
+  WrxFieldRec* field = new WrxFieldRec();
+  field->size = sizeof(WrxFieldRec);
+  ASSERT_TRUE(GetWrxField(g_browser.view, field));
+  EXPECT_EQ(field->backColor, RGB(250, 240, 200));
+  delete field;
   mvw = kept;
+  if (shown > 0) SelectMessage(shown, g_browser.folder, 1);
 }
 
 using testwin::ThreadPopupMenu;

@@ -47,6 +47,7 @@
 #include "tests/support/frame_steps.h"
 #include "tests/support/process.h"
 #include "tests/support/window_fixture.h"
+#include "wrx/wrx.h"
 
 namespace {
 
@@ -387,6 +388,46 @@ void PasteAsQuotedFollowsTheView() {
   lstrcpynA(g_user.autoSendAsShown, kept, sizeof g_user.autoSendAsShown);
 }
 
+// View > Source shows the mail as it is stored: its MIME lines, its
+// quoted-printable breaks and its emphasis markers as they stand, with no
+// link and nothing hidden; the next showing is marked up again.
+int LinkOrHiddenCharacters() {
+  WrxFieldRec* field = new WrxFieldRec();
+  field->size = sizeof(WrxFieldRec);
+  const long lines = GetWrxField(g_browser.view, field) ? field->lineCount : 0;
+  delete field;
+  int found = 0;
+  for (long l = 0; l < lines; ++l) {
+    const int length = GetWrxLine(g_browser.view, l, nullptr, 0, nullptr, 0);
+    for (int col = 0; col < length; ++col) {
+      char face[64] = "";
+      int size = 0;
+      DWORD style = 0;
+      if (GetWrxFontInfo(g_browser.view, GetWrxCharFont(g_browser.view, l, col), face, &size, &style) &&
+          (style & (0x4000 | 64)))
+        ++found;
+    }
+  }
+  return found;
+}
+
+void SourceAsStored() {
+  OpenFolder("mail/demo");
+  Show(1);
+  ASSERT_GT(LinkOrHiddenCharacters(), 0) << "the mail shows links and hidden markers";
+  PostMessageA(g_shell.frame, WM_COMMAND, IDM_SOURCE, 0);
+  ASSERT_TRUE(TurnUntil([] { return Contains(ViewText(), "Content-Type: multipart/mixed"); }, 20000)) << ViewText();
+  const std::string source = ViewText();
+  for (const char* stored : {"MIME-Version: 1.0", "--trip-boundary", "station =", "*really*", "_every_",
+                             "www.example.org/walk", "Qm9vdHMsIG1hcCwgbHVuY2guCg=="})
+    EXPECT_TRUE(Contains(source, stored)) << stored << " in\n" << source;
+  EXPECT_EQ(LinkOrHiddenCharacters(), 0) << "no markup in the source";
+  EXPECT_TRUE(testwin::SaveWindowPng(g_shell.frame, testwin::ScreenshotDirectory() + "reading_source.png"));
+  Show(2);
+  Show(1);
+  EXPECT_FALSE(Contains(ViewText(), "--trip-boundary")) << "shown again, not as stored";
+}
+
 // Operate on Message, "Remove attachments from this message": the saved
 // attachment leaves the stored mail, whose text and attachment line stay.
 void RemoveAttachments() {
@@ -596,6 +637,7 @@ void Script() {
   OtherReplies();
   AutocorrectWhileTyping();
   PasteAsQuotedFollowsTheView();
+  SourceAsStored();
   RemoveAttachments();
   DravenetAttribution();
   EnclosedMessageFile();
