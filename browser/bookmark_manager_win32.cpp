@@ -570,7 +570,7 @@ void ShowMenu(HWND window, POINT at) {
       std::snprintf(name, sizeof name, "Bookmark Set %d", set + 1);
     ++listed;
     if (set < 10)
-      std::snprintf(text, sizeof text, "&%d %s\tAlt+%d", listed, name, listed % 10);
+      lstrcpynA(text, BookmarkSetMenuText(listed, name).c_str(), sizeof text);
     else
       lstrcpynA(text, name, sizeof text);
     AppendMenuA(sets, MF_STRING | (set == CurrentSet() ? MF_CHECKED : 0), IDM_BOOKMARK_SET_FIRST + set, text);
