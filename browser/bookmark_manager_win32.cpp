@@ -78,7 +78,7 @@ constexpr int kBookmarkManagerSlot = 17;
 bool NamedSets() { return (g_main.reserved & kReservedNamedSets) != 0; }
 
 HWND Item(HWND window, int id) { return GetDlgItem(window, id); }
-void UpdateControls(HWND window);
+void UpdateBookmarkManagerControls(HWND window);
 
 // A list line: "folder\t%08ld\tauthor\tsubject".
 std::string ManagerLine(const char* folder, long number, const char* author, const char* subject) {
@@ -184,7 +184,7 @@ void FillList(HWND window) {
   }
   InvalidateRect(list, nullptr, TRUE);
   ShowTotal(window);
-  UpdateControls(window);
+  UpdateBookmarkManagerControls(window);
 }
 
 void RefreshMarks() {
@@ -250,7 +250,7 @@ void Remove(HWND window) {
   }
   ShowTotal(window);
   RefreshMarks();
-  UpdateControls(window);
+  UpdateBookmarkManagerControls(window);
 }
 
 INT_PTR MarkAsCommand(HWND dialog, int id) {
@@ -351,7 +351,7 @@ int FirstUnnamedSet() {
   return -1;
 }
 
-void UpdateControls(HWND window) {
+void UpdateBookmarkManagerControls(HWND window) {
   const bool lines = SendMessageA(Item(window, kBmkListId), LB_GETCOUNT, 0, 0) > 0;
   for (int id : {IDC_BMK_VIEW, IDC_BMK_REMOVE, IDC_BMK_MARK_AS, IDM_SAVE_AS, IDM_PRINT, IDM_COPY, IDC_BMK_EXPORT})
     EnableWindow(Item(window, id), lines);
@@ -368,7 +368,7 @@ void AfterSetChange(HWND window) {
   SaveSettings();
   FillList(window);
   RefreshMarks();
-  UpdateControls(window);
+  UpdateBookmarkManagerControls(window);
 }
 
 void NewSet(HWND window) {
@@ -660,7 +660,7 @@ void Create(HWND window) {
   for (const Button& b : kBottom) make("BUTTON", b.text, BS_PUSHBUTTON | WS_TABSTOP, b.id);
   FillBookmarkSetCombo(Item(window, IDC_BMK_SETS), false);
   FillList(window);
-  UpdateControls(window);
+  UpdateBookmarkManagerControls(window);
 }
 
 HWND ManagerWindow() { return FindMdiChild(kClass); }
@@ -947,7 +947,7 @@ void RefreshBookmarkManager() {
   if (!window) return;
   FillBookmarkSetCombo(Item(window, IDC_BMK_SETS), false);
   FillList(window);
-  UpdateControls(window);
+  UpdateBookmarkManagerControls(window);
 }
 
 void AddBookmarkManagerClass(WindowClassProcs& procs) { procs.bookmarks = ManagerProc; }
@@ -1003,5 +1003,5 @@ void BookmarkManagerMarked(long number, bool added) {
     }
   }
   ShowTotal(window);
-  UpdateControls(window);
+  UpdateBookmarkManagerControls(window);
 }
