@@ -30,6 +30,7 @@
 #include "subscribe/file_window.h"
 #include "subscribe/tests/file_window_script.h"
 #include "tests/support/connect_script.h"
+#include "tests/support/dialog_driver.h"
 #include "tests/support/files.h"
 #include "tests/support/frame_script.h"
 #include "tests/support/printed_pdf.h"
@@ -195,6 +196,9 @@ void ListWindowScript() {
   // Print puts every row on paper, read from the file.
   if (!testpdf::PrintedDir().empty()) {
     const std::set<std::string> before = testpdf::Pdfs();
+    // The print dialog, answered with OK for the printer it offers.
+    testwin::DriveNextDialog([](HWND dialog) { PostMessageA(dialog, WM_COMMAND, IDOK, 0); });
+    testwin::StartDialogDriver();
     PostMessageA(view, WM_COMMAND, IDC_FLIST_PRINT, 0);
     std::string pdf;
     ASSERT_TRUE(TurnUntil([&] { return testpdf::Pdfs() != before; }, 120000)) << "no PDF from the queue";
