@@ -97,7 +97,8 @@
   X(bool, browsingComposite, (), false)                                                \
   X(void, followLink, (const char* link), void())                                      \
   X(HWND, bookmarkManagerWindow, (), nullptr)                                          \
-  X(bool, rethreading, (), false)
+  X(bool, rethreading, (), false)                                                      \
+  X(const char*, SelFolderName, (), "")
 
 struct BrowserOps {
   PELMORA_BROWSER_OPERATIONS(PELMORA_OPS_MEMBER)

@@ -78,7 +78,7 @@ constexpr int kBookmarkManagerSlot = 17;
 bool NamedSets() { return (g_main.reserved & kReservedNamedSets) != 0; }
 
 HWND Item(HWND window, int id) { return GetDlgItem(window, id); }
-void UpdateControls(HWND window);
+void UpdateBookmarkManagerControls(HWND window);
 
 // A list line: "folder\t%08ld\tauthor\tsubject".
 std::string ManagerLine(const char* folder, long number, const char* author, const char* subject) {
@@ -108,8 +108,9 @@ bool FillGoesOn() {
 }
 
 // "folder\t%08ld\tauthor\tsubject" for each bookmark of the current set
-// whose folder's thread file gives its summary. A summary that cannot be read (the thread file being
-// rebuilt by another instance) leaves the line out but keeps the bookmark.
+// whose folder's thread file gives its summary, read beside the open folder.
+// A summary that cannot be read (the thread file being rebuilt by another
+// instance) leaves the line out but keeps the bookmark.
 std::vector<std::string> CurrentSetLines() {
   std::vector<std::pair<std::string, std::vector<long>>> folders;
   for (const BookmarkTable::Folder& folder : Bookmarks().folders()) {
@@ -120,35 +121,42 @@ std::vector<std::string> CurrentSetLines() {
   }
   std::vector<std::string> lines;
   if (folders.empty()) return lines;
-  // A folder never opened has no index or thread file yet: each is opened
-  // once, which builds them, and read beside whatever is open afterwards.
-  const TopicPosition position = SaveTopicPosition();
   s_filling = true;
   s_stopFilling = false;
-  if (g_topic.log) logclose();
-  {
-    MaintenanceRun quiet;
-    bool stopped = false;
-    for (const auto& [name, numbers] : folders) {
-      if (stopped || s_stopFilling) break;
+  // A folder never opened has no index or thread file yet, which only its
+  // opening as the topic builds: those folders alone are opened, once, and
+  // the reading position comes back afterwards.
+  bool moved = false;
+  TopicPosition position;
+  bool stopped = false;
+  for (const auto& [name, numbers] : folders) {
+    if (stopped || s_stopFilling) break;
+    CFolder side;
+    if (!side.Open(name.c_str())) continue;
+    if (!side.HasIndex() || !side.HasThreadFile()) {
+      if (!moved) {
+        position = SaveTopicPosition();
+        if (g_topic.log) logclose();
+        moved = true;
+      }
+      MaintenanceRun quiet;
       if (OpenFolderTopic(name.c_str()) != 1) continue;
       logclose();
-      CFolder side;
       if (!side.Open(name.c_str())) continue;
-      for (long number : numbers) {
-        if (!lines.empty() && !FillGoesOn()) {
-          stopped = true;
-          break;
-        }
-        char author[CFolder::kAuthorSize] = "", subject[CFolder::kSubjectSize] = "";
-        if (side.GetSummary(number, author, sizeof author, subject, sizeof subject) != 1) continue;
-        if (!author[0] && !subject[0]) continue;
-        lines.push_back(ManagerLine(name.c_str(), number, author, subject));
+    }
+    for (long number : numbers) {
+      if (!lines.empty() && !FillGoesOn()) {
+        stopped = true;
+        break;
       }
+      char author[CFolder::kAuthorSize] = "", subject[CFolder::kSubjectSize] = "";
+      if (side.GetSummary(number, author, sizeof author, subject, sizeof subject) != 1) continue;
+      if (!author[0] && !subject[0]) continue;
+      lines.push_back(ManagerLine(name.c_str(), number, author, subject));
     }
   }
   s_filling = false;
-  RestoreTopicPosition(position);
+  if (moved) RestoreTopicPosition(position);
   return lines;
 }
 
@@ -161,13 +169,22 @@ void ShowTotal(HWND window) {
 
 void FillList(HWND window) {
   HWND list = Item(window, kBmkListId);
-  SendMessageA(list, WM_SETREDRAW, FALSE, 0);
   SendMessageA(list, LB_RESETCONTENT, 0, 0);
-  for (const std::string& line : CurrentSetLines())
-    SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
-  SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+  if (!Bookmarks().folders().empty()) {
+    HCURSOR previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+    for (const std::string& line : CurrentSetLines())
+      SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+    SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+    SetCursor(previous);
+  }
+  if (SendMessageA(list, LB_GETCOUNT, 0, 0) > 0) {
+    SendMessageA(list, LB_SETSEL, TRUE, 0);
+    SendMessageA(list, LB_SETCARETINDEX, 0, FALSE);
+  }
   InvalidateRect(list, nullptr, TRUE);
   ShowTotal(window);
+  UpdateBookmarkManagerControls(window);
 }
 
 void RefreshMarks() {
@@ -213,9 +230,10 @@ void View(HWND window) {
   if (!g_topic.log) return;
   if (!g_browser.open) browse();
   if (SelectMessage(number, g_topic.openName, 1)) {
-    // The message shows in the browser, which the user then reads unless the
-    // manager stays on top.
-    ActivateAfter(window, g_browser.window);
+    // The user goes back to the window worked in before, unless the manager
+    // stays on top; the browser when there was none.
+    HWND previous = ManagerOf(window)->previous;
+    ActivateAfter(window, previous && IsWindow(previous) ? previous : g_browser.window);
     return;
   }
   if (findmsgidx(static_cast<int32_t>(number)) >= 0) msgwarn("You cannot see that message in the current reading mode.");
@@ -232,7 +250,7 @@ void Remove(HWND window) {
   }
   ShowTotal(window);
   RefreshMarks();
-  UpdateControls(window);
+  UpdateBookmarkManagerControls(window);
 }
 
 INT_PTR MarkAsCommand(HWND dialog, int id) {
@@ -333,7 +351,7 @@ int FirstUnnamedSet() {
   return -1;
 }
 
-void UpdateControls(HWND window) {
+void UpdateBookmarkManagerControls(HWND window) {
   const bool lines = SendMessageA(Item(window, kBmkListId), LB_GETCOUNT, 0, 0) > 0;
   for (int id : {IDC_BMK_VIEW, IDC_BMK_REMOVE, IDC_BMK_MARK_AS, IDM_SAVE_AS, IDM_PRINT, IDM_COPY, IDC_BMK_EXPORT})
     EnableWindow(Item(window, id), lines);
@@ -350,7 +368,7 @@ void AfterSetChange(HWND window) {
   SaveSettings();
   FillList(window);
   RefreshMarks();
-  UpdateControls(window);
+  UpdateBookmarkManagerControls(window);
 }
 
 void NewSet(HWND window) {
@@ -433,30 +451,36 @@ void Layout(HWND window) {
     MoveWindow(Item(window, kBmkListId), 2, 2, r.right - 4, r.bottom - 4, TRUE);
     return;
   }
-  const int buttonWidth = 84, row = 24, margin = 6;
-  MoveWindow(Item(window, IDC_BMK_SET_LABEL), margin, margin + 4, 76, 18, TRUE);
+  // Measured in dialog base units: a character's width across, half its
+  // height down, so the window scales with the system font. A button is three
+  // half-heights high, with one pixel between buttons.
+  const LONG units = GetDialogBaseUnits();
+  const int across = std::max(1, static_cast<int>(LOWORD(units))), down = std::max(1, HIWORD(units) / 2);
+  const int buttonWidth = 11 * across, buttonHeight = 3 * down, gap = 1, margin = across;
+  MoveWindow(Item(window, IDC_BMK_SET_LABEL), margin, margin + down / 2, 12 * across, 2 * down, TRUE);
   int x = r.right - margin - buttonWidth;
   for (int i = static_cast<int>(sizeof kSetButtons / sizeof kSetButtons[0]) - 1; i >= 0; --i) {
-    MoveWindow(Item(window, kSetButtons[i].id), x, margin, buttonWidth, row - 2, TRUE);
-    x -= buttonWidth + 2;
+    MoveWindow(Item(window, kSetButtons[i].id), x, margin, buttonWidth, buttonHeight, TRUE);
+    x -= buttonWidth + gap;
   }
   // The set box gives way to the set buttons in a narrow window.
-  MoveWindow(Item(window, IDC_BMK_SETS), margin + 80, margin, std::clamp(x + buttonWidth - margin - 80 - 4, 60, 200),
-             200, TRUE);
-  const int top = margin + row + 4, bottom = r.bottom - margin - row;
+  const int setsLeft = margin + 13 * across;
+  MoveWindow(Item(window, IDC_BMK_SETS), setsLeft, margin,
+             std::clamp(x + buttonWidth - setsLeft - across / 2, 8 * across, 25 * across), 12 * buttonHeight, TRUE);
+  const int top = margin + buttonHeight + down, bottom = r.bottom - margin - buttonHeight;
   const int listRight = r.right - buttonWidth - 2 * margin;
-  MoveWindow(Item(window, kBmkListId), margin, top, listRight - margin, bottom - top - 4, TRUE);
+  MoveWindow(Item(window, kBmkListId), margin, top, listRight - margin, bottom - top - down, TRUE);
   int y = top;
   for (const Button& b : kColumn) {
-    MoveWindow(Item(window, b.id), listRight + margin, y, buttonWidth, row - 2, TRUE);
-    y += row;
+    MoveWindow(Item(window, b.id), listRight + margin, y, buttonWidth, buttonHeight, TRUE);
+    y += buttonHeight + gap;
   }
-  MoveWindow(Item(window, IDC_BMK_ON_TOP), margin, bottom, 80, row - 2, TRUE);
-  MoveWindow(Item(window, IDC_BMK_TOTAL), margin + 90, bottom + 4, 120, 18, TRUE);
+  MoveWindow(Item(window, IDC_BMK_ON_TOP), margin, bottom, 10 * across, buttonHeight, TRUE);
+  MoveWindow(Item(window, IDC_BMK_TOTAL), margin + 11 * across, bottom + down / 2, 15 * across, 2 * down, TRUE);
   x = r.right - margin - buttonWidth;
   for (int i = static_cast<int>(sizeof kBottom / sizeof kBottom[0]) - 1; i >= 0; --i) {
-    MoveWindow(Item(window, kBottom[i].id), x, bottom, buttonWidth, row - 2, TRUE);
-    x -= buttonWidth + 2;
+    MoveWindow(Item(window, kBottom[i].id), x, bottom, buttonWidth, buttonHeight, TRUE);
+    x -= buttonWidth + gap;
   }
 }
 
@@ -546,7 +570,7 @@ void ShowMenu(HWND window, POINT at) {
       std::snprintf(name, sizeof name, "Bookmark Set %d", set + 1);
     ++listed;
     if (set < 10)
-      std::snprintf(text, sizeof text, "&%d %s\tAlt+%d", listed % 10, name, listed % 10);
+      lstrcpynA(text, BookmarkSetMenuText(listed, name).c_str(), sizeof text);
     else
       lstrcpynA(text, name, sizeof text);
     AppendMenuA(sets, MF_STRING | (set == CurrentSet() ? MF_CHECKED : 0), IDM_BOOKMARK_SET_FIRST + set, text);
@@ -636,7 +660,7 @@ void Create(HWND window) {
   for (const Button& b : kBottom) make("BUTTON", b.text, BS_PUSHBUTTON | WS_TABSTOP, b.id);
   FillBookmarkSetCombo(Item(window, IDC_BMK_SETS), false);
   FillList(window);
-  UpdateControls(window);
+  UpdateBookmarkManagerControls(window);
 }
 
 HWND ManagerWindow() { return FindMdiChild(kClass); }
@@ -714,6 +738,14 @@ bool OnRunCommand(HWND window, int id) {
   return false;
 }
 
+// Tab and Shift+Tab: the next or previous control that takes the keyboard.
+void NextControl(HWND window, bool previous) {
+  HWND focus = GetFocus();
+  if (focus && focus != window && !IsChild(window, focus)) return;
+  while (focus && GetParent(focus) != window && focus != window) focus = GetParent(focus);
+  if (HWND next = GetNextDlgTabItem(window, focus == window ? nullptr : focus, previous)) SetFocus(next);
+}
+
 // False leaves the command to the MDI child's default processing.
 bool OnCommand(HWND window, WPARAM wParam, LPARAM lParam) {
   switch (LOWORD(wParam)) {
@@ -734,6 +766,8 @@ bool OnCommand(HWND window, WPARAM wParam, LPARAM lParam) {
     case IDM_PRINT: SendMessageA(g_shell.frame, WM_COMMAND, LOWORD(wParam), 0); return true;
     case IDC_BMK_HELP: ShowHelp(IDC_BMK_HELP, nullptr); return true;
     case IDC_BMK_ON_TOP: OnTopCommand(window, lParam); return true;
+    case IDM_NEXT_CONTROL:
+    case IDM_PREVIOUS_CONTROL: NextControl(window, LOWORD(wParam) == IDM_PREVIOUS_CONTROL); return true;
     case IDM_REFRESH_WINDOW: RefreshBookmarkManager(); return true;
     case IDCANCEL:
     case IDOK: CloseOrStopFill(window); return true;
@@ -913,7 +947,7 @@ void RefreshBookmarkManager() {
   if (!window) return;
   FillBookmarkSetCombo(Item(window, IDC_BMK_SETS), false);
   FillList(window);
-  UpdateControls(window);
+  UpdateBookmarkManagerControls(window);
 }
 
 void AddBookmarkManagerClass(WindowClassProcs& procs) { procs.bookmarks = ManagerProc; }
@@ -969,5 +1003,5 @@ void BookmarkManagerMarked(long number, bool added) {
     }
   }
   ShowTotal(window);
-  UpdateControls(window);
+  UpdateBookmarkManagerControls(window);
 }

@@ -110,6 +110,9 @@ long NextReply();
 // a message id offers to collect it; a number the folder lacks may be
 // followed to a forum's other section or collected from the service.
 void GotoMessage(long number, const char* messageId);
+// A message the open folder does not store: "Message not found. Collect
+// message from Service ?" queues "readnum" for it (not in local folders).
+void OfferToCollect(long number);
 void NextNewMessage();
 void GotoFolder(const char* name);
 // Set when a folder was switched to: the next folder is sought in its
@@ -238,7 +241,8 @@ HFONT InfoBarFont();
 int InfoBarHeight();
 
 // The message view until the reading subsystem provides it: creating it in
-// the browser and showing a message in it.
+// the browser and showing a message in it. Without it the view is an empty
+// pane; a create that gives no window leaves the folder unshown.
 struct BrowserViewHooks {
   HWND (*create)(HWND browser);
   void (*show)(HWND view, long number);

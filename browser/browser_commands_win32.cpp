@@ -190,6 +190,7 @@ void AddBrowserCommandOperations(BrowserOps& ops) {
   ops.MessageSelected = Selected;
   ops.ZoomMode = Zoom;
   ops.CurFolderName = CurFolderName;
+  ops.SelFolderName = SelFolderName;
   ops.ViewCanCopy = ViewCanCopy;
   ops.GetViewSelText = GetViewSelText;
   ops.TopicHasUnread = TopicHasUnread;

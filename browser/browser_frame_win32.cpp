@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/shell_state.h"
 #include "app/status_bar.h"
 #include "app/window_classes.h"
 #include "browser/browser.h"
@@ -14,6 +15,7 @@
 #include "browser/message_ops.h"
 #include "browser/thread_list.h"
 #include "browser/vlb.h"
+#include "compose/attachments.h"
 #include "core/clipboard.h"
 #include "core/debuglog.h"
 #include "core/fileio.h"
@@ -166,17 +168,7 @@ void EndDrag() {
   SaveSettings();
 }
 
-void CopyLinkToClipboard() {
-  if (!OpenClipboardWaiting(g_browser.window)) return;
-  EmptyClipboard();
-  const size_t length = std::strlen(g_linkBuffer) + 1;
-  if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, length)) {
-    std::memcpy(GlobalLock(block), g_linkBuffer, length);
-    GlobalUnlock(block);
-    if (!SetClipboardData(CF_TEXT, block)) GlobalFree(block);
-  }
-  CloseClipboard();
-}
+void CopyLinkToClipboard() { CopyTextToClipboard(g_shell.frame ? g_shell.frame : g_browser.window, g_linkBuffer); }
 
 void OnLinkCommand(int id) {
   switch (id) {
@@ -435,9 +427,6 @@ LRESULT CALLBACK BrowserFrameProc(HWND window, UINT message, WPARAM wParam, LPAR
     case WM_RBUTTONUP:
       ShowZoomMenu(window, POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
       return 0;
-    case WM_PARENTNOTIFY:
-      if (LOWORD(wParam) == WM_LBUTTONDOWN || LOWORD(wParam) == WM_RBUTTONDOWN) g_lastFocus = GetFocus();
-      break;
     case WM_COMMAND: return OnCommand(window, wParam, lParam);
     case WRXN_LINK: return OnLinkNotification(reinterpret_cast<const WrxLinkRec*>(lParam));
     case WM_CTLCOLORMSGBOX:

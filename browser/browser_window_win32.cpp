@@ -9,6 +9,7 @@
 #include "app/shell_state.h"
 #include "app/window_classes.h"
 #include "browser/browser.h"
+#include "browser/bookmarks.h"
 #include "browser/browser_layout.h"
 #include "browser/list_window.h"
 #include "browser/mbw.h"
@@ -40,7 +41,11 @@ int g_barHeight = 24;  // the pane bar's, measured from its font when the panes 
 
 float SplitRatioSetting() { return static_cast<float>(g_windowRatio); }
 
-HWND NoView(HWND) { return nullptr; }
+// Without the reading subsystem's view (tests of the lists and panes) an
+// empty pane stands in its place, so the browser still has its three panes.
+HWND EmptyView(HWND browser) {
+  return CreateWindowA("STATIC", "", WS_CHILD, 0, 0, 10, 10, browser, nullptr, GetModuleHandleA(nullptr), nullptr);
+}
 void NoShowMessage(HWND, long) {}
 
 long g_lastEmptyNotice = -2;  // the message for which "This folder is empty" was last set
@@ -134,11 +139,16 @@ void DeleteViewFile() {
   if (!path.empty()) DeleteFileA(path.c_str());
 }
 
-// The first unread message of the first thread that has one; -1 none.
+// The first unread message of the first thread that has one; -1 none. With
+// bookmarks in the folder, a thread whose root the user ignores is passed
+// over (in the chronological orders its messages are not marked read).
 int FirstUnreadNode() {
   const std::vector<SynNode>& nodes = CopyOfSynopsis();
   if (nodes.empty()) return -1;
   const bool threads = MessageOrder == kOrderThreads || MessageOrder == kOrderUnreadOnly;
+  bool hasIgnored = false, hasEntries = false;
+  FolderBookmarkState(&hasIgnored, &hasEntries);
+  auto ignored = [&](const SynNode& root) { return hasEntries && IsIgnored(root.number); };
   auto unread = [](const SynNode& n) {
     auto* rec = static_cast<MsgIndexRec*>(LogCva.At(n.indexSlot));
     return rec && !(rec->flags & kMsgRead);
@@ -146,7 +156,7 @@ int FirstUnreadNode() {
   int root = 0;
   for (long steps = 0; steps < kMaxLinkSteps; ++steps) {
     int node = root;
-    for (long inner = 0; inner < kMaxLinkSteps; ++inner) {
+    for (long inner = 0; inner < kMaxLinkSteps && !ignored(nodes[root]); ++inner) {
       if (unread(nodes[node])) return threads ? node : root;
       node = nodes[node].next;
       if (node == root || node < 0 || node >= static_cast<int>(nodes.size())) break;
@@ -176,7 +186,7 @@ int OrderOfBrowser() { return MessageOrder; }
 
 }  // namespace
 
-const BrowserViewHooks kDefaultBrowserViewHooks = {NoView, NoShowMessage};
+const BrowserViewHooks kDefaultBrowserViewHooks = {EmptyView, NoShowMessage};
 // A seam for the whole process, replaced by tests.
 BrowserViewHooks g_browserViewHooks = kDefaultBrowserViewHooks;
 
@@ -221,7 +231,11 @@ HWND OpenBrowserWindow() {
                              remembered ? height : CW_USEDEFAULT,
                              WS_CLIPCHILDREN,
                              0};
-  return reinterpret_cast<HWND>(SendMessageA(g_shell.mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
+  HWND window = reinterpret_cast<HWND>(SendMessageA(g_shell.mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
+  // The scheduler's instance works unseen: its browser comes up minimised
+  // without taking the activation from the window the user is in.
+  if (window) ShowWindowQuiet(window, SW_SHOW);
+  return window;
 }
 
 void LayoutBrowser(LPARAM size) {
@@ -258,13 +272,14 @@ void browse() {
   g_browser.zoomMode = g_user.zoomMode <= 2 ? static_cast<int>(g_user.zoomMode) : 0;
   if (!g_browser.window || !IsWindow(g_browser.window)) {
     g_browser.window = OpenBrowserWindow();
-  } else if (g_shell.mdiClient) {
+  } else {
     // A folder opened from another window (the MessageBase window, a link)
     // is where the user's keys go next.
-    SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(g_browser.window), 0);
+    if (g_shell.mdiClient)
+      SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(g_browser.window), 0);
+    if (IsIconic(g_browser.window)) ShowWindow(g_browser.window, SW_RESTORE);
   }
   if (!g_browser.window) return;
-  if (IsIconic(g_browser.window)) ShowWindow(g_browser.window, SW_RESTORE);
   char title[120];
   BrowserTitle(title, sizeof title);
   SetWindowTextA(g_browser.window, title);
@@ -295,9 +310,13 @@ void browse() {
     return;
   }
   g_browser.view = g_browserViewHooks.create(g_browser.window);
+  if (!g_browser.view) {
+    DestroyPanes();
+    return;
+  }
   AdoptView(g_browser.view);
   // Files dropped on the browser's view are not imported there.
-  if (g_browser.view) DragAcceptFiles(g_browser.view, FALSE);
+  DragAcceptFiles(g_browser.view, FALSE);
   SubclassMessageView(g_browser.view);
   LayoutBrowser(0);
   // Ordering and listing a large folder takes a while.
@@ -383,6 +402,7 @@ void CloseBrowser() {
   // The commands that need an open folder are greyed at once, also when the
   // browser is only being rebuilt (a new order, Options).
   g_topicOpenHooks.updateCommandStates();
+  FreeDownloadLists();
   Synopsis.SetSize(0);
   ReleaseThreadOrder();
   g_lastEmptyNotice = -2;
@@ -564,6 +584,11 @@ void ShowCurrentMessage() {
       return;
     }
     const long number = g_browser.currentMessage;
+    // A message that cannot be read leaves the bar and the view as they were.
+    if (!g_browser.view || !g_topic.log || scanmsg(number) != 1) {
+      g_browser.refreshPending = false;
+      return;
+    }
     char text[600];
     if (g_browser.composite)
       text[0] = 0;

@@ -100,6 +100,11 @@ void LoadQueuedDownloads() {
   }
 }
 
+void FreeDownloadLists() {
+  std::vector<std::string>().swap(g_downloaded);
+  std::vector<std::string>().swap(g_queued);
+}
+
 bool IsFileDownloaded(long number) {
   if (!g_browser.libraryFolder && !g_browser.composite) return false;
   return !g_downloaded.empty() && ListHoldsName(g_downloaded, RowKey(number));

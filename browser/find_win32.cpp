@@ -30,6 +30,7 @@
 #include "core/fileio.h"
 #include "core/folder_names.h"
 #include "core/resstr.h"
+#include "core/service_keys.h"
 #include "core/settings.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
@@ -43,6 +44,7 @@
 #include "msgbase/prune_rules.h"
 #include "msgbase/topic_open.h"
 #include "msgbase/user_info.h"
+#include "online/script_cmd.h"
 #include "resources/browser_ids.h"
 #include "resources/msgbase_ids.h"
 
@@ -342,12 +344,17 @@ void RestoreTopicPosition(const TopicPosition& p) {
     g_topic.openName[0] = 0;
     return;
   }
-  if (g_topic.log && SameText1252(g_topic.openName, p.folder)) return;
-  if (g_topic.log) logclose();
-  SwitchTopic(p.folder);
-  if (!g_topic.log) return;
-  if (p.browser && !g_browser.open) browse();
-  if (p.number > 0) SelectMessage(p.number, g_topic.openName, 1);
+  HCURSOR previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+  if (!g_topic.log || !SameText1252(g_topic.openName, p.folder)) {
+    if (g_topic.log) logclose();
+    SwitchTopic(p.folder);
+    if (g_topic.log && p.browser && !g_browser.open) browse();
+    if (g_topic.log && p.number > 0) SelectMessage(p.number, g_topic.openName, 1);
+  } else if (g_browser.open && p.number > 0 && g_browser.currentMessage != p.number) {
+    // The folder still open needs no reopening, only its message again.
+    SelectMessage(p.number, g_topic.openName, 1);
+  }
+  SetCursor(previous);
 }
 
 namespace {
@@ -444,6 +451,8 @@ void UpdateFindControls(HWND dialog) {
   const bool gotoMode = IsDlgChecked(dialog, IDC_FIND_GOTO);
   for (int id : {IDC_FIND_SET, IDC_FIND_CLEAR_SET, IDC_FIND_OPEN_MANAGER}) EnableWindow(GetDlgItem(dialog, id), !gotoMode);
   for (int id : {IDC_FIND_UP, IDC_FIND_DOWN}) EnableWindow(GetDlgItem(dialog, id), gotoMode);
+  // The group box around Up and Down has no id of its own: found by its text.
+  if (HWND direction = FindWindowExA(dialog, nullptr, "Button", "Direction")) EnableWindow(direction, gotoMode);
   EnableWindow(GetDlgItem(dialog, IDC_FIND_DAYS), IsDlgChecked(dialog, IDC_FIND_PREVIOUS));
   for (int id : {IDC_FIND_FROM1, IDC_FIND_FROM2, IDC_FIND_FROM3, IDC_FIND_TO1, IDC_FIND_TO2, IDC_FIND_TO3})
     EnableWindow(GetDlgItem(dialog, id), IsDlgChecked(dialog, IDC_FIND_BETWEEN));
@@ -723,7 +732,7 @@ void SearchFolderForMe(bool directOnly) {
 void FillMfmSets(HWND combo) {
   FillBookmarkSetCombo(combo, true);
   char text[64];
-  std::snprintf(text, sizeof text, "[%u] *Current Bookmark Set*", static_cast<unsigned>(CurrentSet() + 1));
+  std::snprintf(text, sizeof text, "[%u] *Current Bookmark Set*", static_cast<unsigned>(CurrentSet()));
   SendMessageA(combo, CB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(text));
   SendMessageA(combo, CB_SETITEMDATA, 0, CurrentSet());
   const LRESULT count = SendMessageA(combo, CB_GETCOUNT, 0, 0);
@@ -839,6 +848,19 @@ void OnMembersInit(HWND dialog) {
   EnableWindow(GetDlgItem(dialog, IDOK), FALSE);
 }
 
+// With the multi-service switch the request goes to the service of the
+// folder selected (in the MessageBase window when it is active), else to the
+// open folder's through the command builder.
+constexpr uint32_t kReservedMultiService = 0x2000;
+void QueueMembersRequest(const std::string& request) {
+  const char* folder = (g_main.reserved & kReservedMultiService) ? SelFolderName() : "";
+  if (folder && folder[0] && std::strchr(folder, ':')) {
+    AddFolderScriptCmd(ServiceKeyOf(folder).c_str(), WithoutServiceKey(folder).c_str(), request.c_str());
+    return;
+  }
+  g_messageOpsHooks.makeScriptCmd(request.c_str());
+}
+
 INT_PTR OnMembersCommand(HWND dialog, int id, int code) {
   const int* ids = kMembersFields;
   if (id == IDC_MEMBERS_LASTNAME && code == EN_CHANGE) {
@@ -854,7 +876,7 @@ INT_PTR OnMembersCommand(HWND dialog, int id, int code) {
       SetFocus(GetDlgItem(dialog, ids[field - 1]));
       return TRUE;
     }
-    g_messageOpsHooks.makeScriptCmd(request.c_str());
+    QueueMembersRequest(request);
     EndDialog(dialog, IDOK);
     return TRUE;
   }

@@ -95,14 +95,6 @@ void PrintFile(const std::string& path) {
   }
 }
 
-// A web address prints only through its scheme's own print command; the
-// browser's open command is never a stand-in for it.
-void PrintAddress(const std::string& address) {
-  if (RegistryDefault(AddressScheme(address.c_str()) + "\\shell\\print\\command").empty() ||
-      LaunchUrl(address.c_str(), true) < 32)
-    CannotPrint(address);
-}
-
 void FollowFile(const std::string& path, bool run, bool print) {
   if (path.empty()) return;
   if (!FileExists(path)) {
@@ -113,11 +105,9 @@ void FollowFile(const std::string& path, bool run, bool print) {
     PrintFile(path);
     return;
   }
-  // Anything the shell might run asks, whether or not the link was to be run;
-  // cards and resumes are only read here.
+  // Past printing a link is always run: a file that runs asks first.
   (void)run;
-  const bool readHere = EndsWithNoCase(path, ".vcf") || EndsWithNoCase(path, ".res");
-  if (!readHere && !IsDocumentFile(path.c_str()) &&
+  if (RunsWhenOpened(path.c_str()) &&
       !askyesno("Some files can contain viruses or otherwise be harmful to your computer.  It is important to be "
                 "certain that this file is from a trustworthy source.\n\nDo you want to run this file ?"))
     return;
@@ -164,6 +154,21 @@ bool KnownService(const char* folder) {
   return false;
 }
 
+// The mail folder of the message base whose address (its name after the
+// last "/") is the one a link's folder ends in; empty when none.
+std::string MailFolderByAddress(const char* folder) {
+  const char* slash = std::strrchr(folder, '/');
+  const char* address = slash ? slash + 1 : std::strchr(folder, ':') ? std::strchr(folder, ':') + 1 : folder;
+  if (!*address) return "";
+  for (int i = 0; i < Conferences.Count(); ++i) {
+    auto* rec = static_cast<const ConfRec*>(Conferences.At(i));
+    if (!rec || !ismailfolder(rec->name)) continue;
+    const char* last = std::strrchr(rec->name, '/');
+    if (last && SameText1252(last + 1, address)) return rec->name;
+  }
+  return "";
+}
+
 // A folder name to join, on a service when the link names one.
 void OfferToJoin(const char* service, const std::string& name) {
   if (name.empty()) return;
@@ -181,8 +186,15 @@ void FollowProgramLink(const std::string& reference) {
     const std::string bare = BareLocalName(target.folder);
     lstrcpynA(target.folder, bare.c_str(), sizeof target.folder);
   }
+  // A mail folder is named by its address, which the link may give under
+  // another service or none.
+  if (!InMessageBase(target.folder) && stristr(target.folder, "mail")) {
+    const std::string found = MailFolderByAddress(target.folder);
+    if (!found.empty()) lstrcpynA(target.folder, found.c_str(), sizeof target.folder);
+  }
   if (!InMessageBase(target.folder)) {
-    if (!KnownService(target.folder)) {
+    // A local folder is never joined: one not in the message base is none.
+    if (!KnownService(target.folder) || sameservice(target.folder, "local")) {
       msgnote("There is no such folder.");
       return;
     }
@@ -196,19 +208,24 @@ void FollowProgramLink(const std::string& reference) {
     SwitchTopic(target.folder);
   else if (!g_browser.open)
     browse();
-  // A message not stored here is offered for collection where the service can send it.
+  // A message not stored here is offered for collection.
   if (target.number && g_browser.open && !SelectMessage(target.number, target.folder, 1)) {
     const long shown = g_browser.currentMessage;
-    GotoMessage(target.number, nullptr);
+    if (findmsgidx(static_cast<int32_t>(target.number)) >= 0)
+      GotoMessage(target.number, nullptr);
+    else
+      OfferToCollect(target.number);
     // The question refills the list: the message on show stays selected.
     if (g_browser.open && SameText1252(g_topic.openName, target.folder) && shown > 0)
       SelectMessage(shown, g_browser.folder, 0);
   }
 }
 
-// "folder:file" of a service: the file after the last colon.
+// "folder:file" of a service: the file after the last colon, or after a
+// "#" that separates it from the folder's part.
 void FollowDownload(const std::string& reference) {
-  const size_t colon = reference.rfind(':');
+  const size_t hash = reference.rfind('#');
+  const size_t colon = hash != std::string::npos ? hash : reference.rfind(':');
   if (colon == std::string::npos || colon == 0 || colon + 1 >= reference.size()) return;
   const std::string folder = reference.substr(0, colon), file = reference.substr(colon + 1);
   g_subscribeOps.QueueFileDownload(folder.c_str(), file.c_str());
@@ -385,7 +402,8 @@ std::string LinkOfView(bool* handled) {
   if (chooser.chosen == kDecodeText) {
     ShowDecoded(true);
   } else if (chooser.chosen == kRemoveAttachments) {
-    DecodeAttachments(g_browser.currentMessage, false);
+    DecodeAttachments(view, g_browser.currentMessage, sameservice(g_topic.openName, "dvn"),
+                      MessagesHaveOwnHeader(g_topic.openName));
   } else if (chooser.chosen == kScanPartials) {
     ReassemblePartials();
   } else {
@@ -401,13 +419,10 @@ void FollowLinkCommand(const char* link, int flag, HWND) { FollowLinkWith(link, 
 
 int LaunchUrl(const char* address, bool print) {
   if (!address || !*address) return 2;
-  for (const char* c = address; *c; ++c)
-    if (*c == '"' || static_cast<unsigned char>(*c) < ' ') return 2;
   const INT_PTR shell = reinterpret_cast<INT_PTR>(
       ShellExecuteA(g_shell.frame, print ? "print" : "open", address, nullptr, "", SW_SHOWNORMAL));
   if (shell >= 32) return static_cast<int>(shell);
   DebugLogF("ShellExecute() - %d\n", static_cast<int>(shell));
-  if (print) return static_cast<int>(shell);  // the open command below would open, not print
   const std::string key = AddressScheme(address) + "\\shell\\open\\command";
   std::string command = RegistryDefault(key);
   DebugLogF("hkey_classes_root\\%s=%s\n", key.c_str(), command.c_str());
@@ -444,11 +459,7 @@ void FollowLinkWith(const char* link, bool run, bool print) {
     case LinkKind::File: FollowFile(action.rest, run, print); return;
     case LinkKind::Program: FollowProgramLink(action.rest); return;
     case LinkKind::Web: {
-      if (print) {
-        PrintAddress(action.rest);
-        return;
-      }
-      const int result = LaunchUrl(action.rest.c_str(), false);
+      const int result = LaunchUrl(action.rest.c_str(), print);
       if (result < 32)
         WarnBoxF("Error! WinExec(%s) returned %u", "default browser", static_cast<unsigned>(result));
       return;

@@ -95,3 +95,10 @@ void GotoMessage(long number, const char* messageId) {
   if (askyesno("Message not found.\n\nCollect message from Service ?"))
     QueueCommand("readnum " + Clean(ServiceFolder(false)) + " " + std::to_string(number));
 }
+
+void OfferToCollect(long number) {
+  // The local service has nothing to collect from.
+  if (!g_topic.log || number <= 0 || sameservice(g_topic.openName, "local")) return;
+  if (askyesno("Message not found.\n\nCollect message from Service ?"))
+    QueueCommand("readnum " + Clean(ServiceFolder(false)) + " " + std::to_string(number));
+}

@@ -156,7 +156,7 @@ LinkAction ClassifyLink(const char* link) {
   const bool at = text.find('@') != std::string::npos, dot = text.find('.') != std::string::npos;
   if (at && dot && text.find(':') == std::string::npos) return {LinkKind::MailAddress, text};
   if (!dot) return {LinkKind::Forum, text};
-  return {LinkKind::File, WithoutQuotes(text)};
+  return {LinkKind::Web, text};
 }
 
 namespace {
@@ -171,10 +171,11 @@ bool ExtensionIn(const char* path, const char* const (&extensions)[N]) {
 }
 }  // namespace
 
-bool IsDocumentFile(const char* path) {
-  static const char* const kDocuments[] = {".txt", ".doc", ".rtf", ".htm", ".html", ".pdf", ".jpg", ".jpeg",
-                                           ".gif", ".bmp",  ".png", ".wav", ".mid",  ".csv", ".log"};
-  return ExtensionIn(path, kDocuments);
+bool RunsWhenOpened(const char* path) {
+  if (!path) return false;
+  for (const char* part : {".exe", ".com", ".kbd"})
+    if (stristr(path, part)) return true;
+  return IsProgramFile(path);
 }
 
 bool IsProgramFile(const char* path) {
@@ -203,6 +204,6 @@ bool BrowserCommandLine(const char* registryValue, const char* address, std::str
   while (!browser->empty() && browser->front() == ' ') browser->erase(0, 1);
   if (browser->size() <= 4) return false;
   const bool blank = browser->find(' ') != std::string::npos;
-  *line = (blank ? "\"" + *browser + "\"" : *browser) + " \"" + address + "\"";
+  *line = (blank ? "\"" + *browser + "\"" : *browser) + " " + address;
   return true;
 }

@@ -57,18 +57,19 @@ struct LinkAction {
 };
 LinkAction ClassifyLink(const char* text);
 
-// A file of a link that is opened without asking: documents that the shell
-// shows rather than runs. Anything else asks first.
-bool IsDocumentFile(const char* path);
 // A file the shell starts as a program whatever verb it is given (and a
 // shortcut, which may lead to one): never handed to it for printing.
 bool IsProgramFile(const char* path);
+// A file a link runs rather than shows: a path containing ".exe", ".com" or
+// ".kbd" (a keyboard macro), or a program file. Asked about before it runs.
+bool RunsWhenOpened(const char* path);
 
 // The command line that starts the browser of a registry command value for
-// an address: the value's first two double quotes removed, cut after ".exe";
-// the address always in double quotes. False (nothing to run) for a value
-// without a program or an address holding a double quote or a control
-// character. *browser gets the program's path.
+// an address: the value's first two double quotes removed, cut after ".exe",
+// in double quotes when it holds a blank, then the address. False (nothing
+// to run) for a value without a program or an address holding a double quote
+// or a control character, which would change the command's arguments.
+// *browser gets the program's path.
 bool BrowserCommandLine(const char* registryValue, const char* address, std::string* browser, std::string* line);
 // The scheme of an address ("http" when it has none), for its registry key.
 std::string AddressScheme(const char* address);

@@ -16,8 +16,10 @@
 #include "browser/browser_state.h"
 #include "browser/list_lines.h"
 #include "browser/thread_list.h"
+#include "compose/attachments.h"
 #include "core/clipboard.h"
 #include "core/folder_names.h"
+#include "core/help.h"
 #include "core/resstr.h"
 #include "core/user_settings.h"
 #include "core/text1252.h"
@@ -164,14 +166,7 @@ void CopyLines(HWND window, HWND list, HANDLE file) {
     if (!text.empty()) text += "\r\n";
     text += RowLine(list, file, row, 4095);
   }
-  if (!OpenClipboardWaiting(window)) return;
-  EmptyClipboard();
-  if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1)) {
-    std::memcpy(GlobalLock(block), text.c_str(), text.size() + 1);
-    GlobalUnlock(block);
-    if (!SetClipboardData(CF_TEXT, block)) GlobalFree(block);
-  }
-  CloseClipboard();
+  CopyTextToClipboard(g_shell.frame ? g_shell.frame : window, text.c_str());
 }
 
 void Act(HWND window, int action) {
@@ -204,7 +199,10 @@ void Find(HWND window) {
   HWND list = GetDlgItem(window, IDC_FLIST_LIST);
   if (!record || !list) return;
   char wanted[80] = "";
-  if (!askstrwnd("Find", "Find", wanted) || !wanted[0]) return;
+  PushHelpContext(8026);
+  const bool asked = askstrwnd("Find", "Find", wanted);
+  PopHelpContext();
+  if (!asked || !wanted[0]) return;
   const int count = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
   for (int row = static_cast<int>(SendMessageA(list, LB_GETCARETINDEX, 0, 0)) + 1; row < count; ++row) {
     if (ContainsNoCase(RowLine(list, record->file, row, 4095), wanted)) {

@@ -49,6 +49,9 @@ void MbwOpenEntry(HWND list, int row);
 // the move to a folder's other section when that exists.
 void MbwOpenFolder(const char* name, bool gotoFolder);
 void MbwSelectFolder(const char* name);
+// The message base's quiet mode: the folder list is being read, or a walk
+// over many folders opens and closes them; the window then takes no command.
+bool MbwQuiet();
 // Marks the selected folders (the byte after each name: 1 as such, 2 as part
 // of a service or conference) and builds the blank-separated list of them.
 // -1 when a service row is selected, else the selected rows.

@@ -308,8 +308,10 @@ void MbwOpenEntry(HWND list, int row) {
   MbwExpand(row, MbwRowLevel(row + 1) <= level);
 }
 
+bool MbwQuiet() { return ConferencesBusy != 0 || g_messageBaseHooks.longOperation(); }
+
 void MbwSelectFolder(const char* name) {
-  if (!g_mbw.list || ConferencesBusy || !name || !name[0]) return;
+  if (!g_mbw.list || MbwQuiet() || !name || !name[0]) return;
   // A folder the set hides changes nothing, not even the place left.
   std::string wanted;
   for (int i = 0; i < Conferences.Count(); ++i) {
@@ -461,7 +463,7 @@ void MbwTreeLine(HDC dc, int x1, int y1, int x2, int y2) {
 
 void MbwRepaintList() {
   ++g_mbw.countGeneration;
-  if (!g_mbw.list || !g_app.userName[0] || !g_user.messagebaseUnread || ConferencesBusy) return;
+  if (!g_mbw.list || !g_app.userName[0] || !g_user.messagebaseUnread || MbwQuiet()) return;
   RECT r;
   GetClientRect(g_mbw.list, &r);
   if (g_mbw.countColumnLeft > 0) r.left = g_mbw.countColumnLeft;

@@ -69,7 +69,13 @@ const int kFrameCommands[] = {IDM_CONNECT,          IDM_REINDEX_FOLDERS,    IDM_
                               IDM_REVIEW_OUTBASKET, IDM_MY_SIGNATURES,      1232,
                               IDM_REFRESH_FOLDERS,  IDM_BROWSER_NEW_MESSAGE};
 
-bool Quiet() { return ConferencesBusy != 0; }
+bool Quiet() { return MbwQuiet(); }
+
+// While a window is being made the shell defers its command states; they are
+// brought up to date once the window stands.
+void FlagCommandStates() {
+  if (g_shell.childBeingCreated) g_shell.menuChangeRequested = true;
+}
 
 int DialogUnitX() { return LOWORD(GetDialogBaseUnits()); }
 int DialogUnitY() { return HIWORD(GetDialogBaseUnits()) / 2; }
@@ -315,7 +321,7 @@ void OnSearchChange() {
 
 void OpenCaretRow() {
   const int caret = CaretRow();
-  if (caret < 0 && SelectedCount() > 0) return;
+  if (caret < 0) return;
   if (g_mbw.search) SetWindowTextA(g_mbw.search, "");
   if (SelectedCount() == 0) {
     NextNewMessage();
@@ -373,7 +379,10 @@ void SelectAllRows() {
 }
 
 void OnListNotice(int code) {
-  if (code == LBN_SELCHANGE) MbwUpdateCommands(nullptr);
+  if (code == LBN_SELCHANGE) {
+    MbwUpdateCommands(nullptr);
+    FlagCommandStates();
+  }
   if (code == LBN_DBLCLK) {
     if (g_mbw.ignoreNextDoubleClick)
       g_mbw.ignoreNextDoubleClick = false;
@@ -427,6 +436,13 @@ void PassToFrameIf(bool offered, int id) {
   if (offered) PassToFrame(id);
 }
 
+// The frame's Delete/Resign, with its own help topic while it asks.
+void DeleteSelectedFolders() {
+  PushHelpContext(IDM_DELETE_RESIGN_FOLDERS);
+  PassToFrameIf(MAINTENANCE_OP_SET(DoDelResign), IDM_DELETE_RESIGN_FOLDERS);
+  PopHelpContext();
+}
+
 bool IsFrameCommand(int id) {
   for (int frameId : kFrameCommands)
     if (id == frameId) return true;
@@ -459,7 +475,7 @@ bool OnCommand(HWND window, int id, int code) {
       if (code == EN_CHANGE) OnSearchChange();
       break;
     case IDM_REFRESH_WINDOW: RefreshMarkedFileLists(); break;
-    case IDM_MBW_DELETE_FOLDERS: PassToFrameIf(MAINTENANCE_OP_SET(DoDelResign), IDM_DELETE_RESIGN_FOLDERS); break;
+    case IDM_MBW_DELETE_FOLDERS: DeleteSelectedFolders(); break;
     case IDM_MBW_PROPERTIES: ShowSelectedProperties(); break;
     case IDM_MBW_MODIFY_PARTICIPANTS: PassToFrameIf(SHELL_OP_SET(DoParticipants), IDM_MBW_MODIFY_PARTICIPANTS); break;
     case IDM_MBW_SIGNATURE:
@@ -479,6 +495,7 @@ bool OnCommand(HWND window, int id, int code) {
 
 void OnCreate(HWND window) {
   BeginWait();
+  FlagCommandStates();
   g_mbw.window = window;
   CreateBrushes();
   g_mbw.dialogFont = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
@@ -567,13 +584,14 @@ void ReadMbwFilters() {
   g_user.mbwState = static_cast<uint32_t>(g_mbwFilters.current);
 }
 
-bool MbwChangeSet(int index) {
-  if (g_mbw.guard || Quiet() || index < 0 || index >= g_mbwFilters.count) return false;
-  g_mbw.guard = true;
+namespace {
+// The set change itself, with the guard already taken by the caller.
+bool ChangeSetUnderGuard(int index) {
+  if (Quiet() || index < 0 || index >= g_mbwFilters.count) return false;
   g_mbwFilters.current = index;
   g_user.mbwState = static_cast<uint32_t>(index);
   if (g_mbw.window) {
-    InvalidateRect(g_mbw.window, &g_mbw.strip, FALSE);
+    InvalidateRect(g_mbw.window, nullptr, FALSE);
     PumpMessages();
     MbwFillList();
     PumpMessages();
@@ -581,16 +599,28 @@ bool MbwChangeSet(int index) {
   g_topicOpenHooks.updateFolderView();
   PumpMessages();
   SaveSettings();
-  g_mbw.guard = false;
   return true;
 }
+}  // namespace
 
+bool MbwChangeSet(int index) {
+  if (g_mbw.guard) return false;
+  g_mbw.guard = true;
+  const bool changed = ChangeSetUnderGuard(index);
+  g_mbw.guard = false;
+  return changed;
+}
+
+// The guard is held from the start: the window's own first fill pumps
+// messages, and a tab click meanwhile must not start a second change.
 bool MbwSelectFilterSet(const char* name) {
   if (g_mbw.guard) return false;
+  g_mbw.guard = true;
   OpenMbw();
-  int index = FindMbwFilterSet(g_mbwFilters, name);
-  if (index < 0) return false;
-  return MbwChangeSet(index);
+  const int index = FindMbwFilterSet(g_mbwFilters, name);
+  const bool changed = index >= 0 && ChangeSetUnderGuard(index);
+  g_mbw.guard = false;
+  return changed;
 }
 
 void MbwOpenFolder(const char* name, bool gotoFolder) {
@@ -706,6 +736,7 @@ bool OnListLeftButtonDown(HWND list, LPARAM lParam) {
   const int row = LOWORD(hit);
   const int level = HIWORD(hit) ? -1 : MbwRowLevel(row);
   if (level < 0 || x >= 20 * (level + 1)) return false;
+  if (Quiet()) return true;  // a walk over the folders owns the open folder
   MbwOpenEntry(list, row);
   if (level < 2 && IsWindow(list)) {
     SelectOnlyRow(list, row);

@@ -1,6 +1,7 @@
 #include "browser/name_text.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "core/folder_names.h"
@@ -29,4 +30,10 @@ std::string BookmarkListAuthor(const char* folder, const char* author) {
   const bool blanks = IsDvnLibraryFolder(folder) ? mail : mail || sameservice(folder, "dvn");
   if (blanks) std::replace(who.begin(), who.end(), '_', ' ');
   return who;
+}
+
+std::string BookmarkSetMenuText(int listed, const char* name) {
+  char text[140];
+  std::snprintf(text, sizeof text, "&%d %s\tAlt+%d", listed, name ? name : "", listed % 10);
+  return text;
 }

@@ -12,3 +12,8 @@ char* MakeSafeFileName(char* name);
 // away; mail folders, and Dravenet folders other than libraries, read with
 // blanks for underscores.
 std::string BookmarkListAuthor(const char* folder, const char* author);
+
+// The Select Set item of the manager's menu for a set in slots 0 to 9: the
+// running count of listed sets as its key, the name, and the Alt+digit that
+// selects it ("&%d %s\tAlt+%d"; the count modulo 10 for the digit).
+std::string BookmarkSetMenuText(int listed, const char* name);

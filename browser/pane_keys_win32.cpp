@@ -246,7 +246,10 @@ LRESULT CALLBACK ThreadListSubclassProc(HWND window, UINT message, WPARAM wParam
       if (wParam == VK_RETURN) return 0;
       break;
     case WM_MOUSEWHEEL: OnWheel(static_cast<short>(HIWORD(wParam))); return 0;
-    case WM_LBUTTONUP: return OnLeftButtonUp(window, wParam, lParam);
+    case WM_LBUTTONDOWN: RememberBrowserFocus(window); break;
+    case WM_LBUTTONUP:
+      RememberBrowserFocus(window);
+      return OnLeftButtonUp(window, wParam, lParam);
     case WM_RBUTTONUP: return OnRightButtonUp(window, wParam, lParam);
     case WM_SETFONT: return RepaintAfter(window, message, wParam, lParam);
     default: break;

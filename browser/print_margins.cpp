@@ -11,10 +11,6 @@ namespace printmargins {
 
 namespace {
 
-int DivideRounded(int64_t numerator, int64_t denominator) {
-  return int(numerator >= 0 ? (numerator + denominator / 2) / denominator : -((-numerator + denominator / 2) / denominator));
-}
-
 int64_t UnitsPerInch(bool metric) { return metric ? 2540 : 1000; }
 
 }  // namespace
@@ -44,11 +40,11 @@ std::string Format(const int margins[4]) {
   return text;
 }
 
-int ToDialog(int twips, bool metric) { return DivideRounded(int64_t(twips) * UnitsPerInch(metric), 1440); }
+int ToDialog(int twips, bool metric) { return int(int64_t(twips) * UnitsPerInch(metric) / 1440); }
 
 int FromDialog(int value, int twipsShown, bool metric) {
   if (value == ToDialog(twipsShown, metric)) return twipsShown;
-  return DivideRounded(int64_t(value) * 1440, UnitsPerInch(metric));
+  return int(int64_t(value) * 1440 / UnitsPerInch(metric));
 }
 
 const char* const kAlignedLabels[8] = {"To:", "Cc:", "Fm:", "From:", "Date:", "Subj:", "Subject:", "Message:"};

@@ -12,9 +12,9 @@ namespace printmargins {
 bool Parse(const char* text, int margins[4]);
 std::string Format(const int margins[4]);
 
-// A margin as the dialog shows it, to the nearest unit.
+// A margin as the dialog shows it (the whole units it holds).
 int ToDialog(int twips, bool metric);
-// The margin the dialog gave back, to the nearest twip; a value the user left
+// The margin the dialog gave back (the whole twips it holds); a value the user left
 // as it was shown keeps the twips it came from, so OK without a change
 // stores the same numbers again.
 int FromDialog(int value, int twipsShown, bool metric);

@@ -27,6 +27,7 @@
 #include "compose/addr_book_window.h"
 #include "compose/message_view.h"
 #include "core/debuglog.h"
+#include "core/fileio.h"
 #include "core/folder_names.h"
 #include "core/resstr.h"
 #include "compose/editor_internal.h"
@@ -62,8 +63,9 @@ void FreeHandle(HGLOBAL& handle) {
   handle = nullptr;
 }
 
-// Asks for a printer, or with getDefaults takes the one held (the system's
-// default the first time) without a dialog. Non-zero when one is chosen.
+// Asks for a printer in the print dialog, or, for Page Setup (getDefaults),
+// takes the one held (the system's default the first time) without a
+// dialog. Non-zero when one is chosen.
 int printsetup(bool getDefaults) {
   DebugLogF("printsetup: firsttime=%s\n", g_printSetupUsed ? "FALSE" : "TRUE");
   if (!g_printSetupUsed) {
@@ -89,9 +91,7 @@ int printsetup(bool getDefaults) {
       char text[96];
       std::snprintf(text, sizeof text, "PrintDlg failed, CommDlgExtendedErrorCode=0x%08lx", static_cast<unsigned long>(code));
       DebugLogF("%s\n", text);
-      // No printer at all is told in the user's words.
-      if (code == PDERR_NODEFAULTPRN || code == PDERR_NODEVICES) msgwarnid(IDS_NO_PRINTER);
-      else msgwarn(text);
+      msgwarn(text);
     }
   }
   DebugLogF("printsetup: end\n");
@@ -122,15 +122,22 @@ bool SetHeldPaper() {
   return true;
 }
 
+// The print document's state word (its window's first long): 0 once the
+// control has let its state go, and the window is then made anew.
+LONG_PTR PrintDocumentState() { return IsWindow(g_printDocument) ? GetWindowLongPtrA(g_printDocument, 0) : 0; }
+
 bool printstart() {
-  if (!printsetup(true)) return false;
+  if (!printsetup(false)) return false;
   DebugLogF("printstart: #0 - Start\n");
   if (!IsWindow(g_printHost))
     g_printHost = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 640, 480, g_shell.frame, nullptr,
                                   GetModuleHandleA(nullptr), nullptr);
   if (!g_printHost) return false;
-  if (!IsWindow(g_printDocument)) g_printDocument = ResetMessageView(g_printHost);
-  DebugLogF("printstart: #1 - GetWindowLong(0)==%lu\n", static_cast<unsigned long>(g_printDocument != nullptr));
+  if (!PrintDocumentState()) {
+    if (IsWindow(g_printDocument)) DestroyWindow(g_printDocument);
+    g_printDocument = ResetMessageView(g_printHost);
+  }
+  DebugLogF("printstart: #1 - GetWindowLong(0)==%lu\n", static_cast<unsigned long>(PrintDocumentState()));
   if (!g_printDocument) return false;
   HGLOBAL empty = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 1);
   SetWrxBuffer(g_printDocument, empty, 0, nullptr, 0);
@@ -165,7 +172,7 @@ void PrintOrSaveFolder(bool toPrinter);
 
 // The filled print document to paper.
 void printterm() {
-  DebugLogF("printterm: #8 - GetWindowLong(0)==%lu\n", static_cast<unsigned long>(IsWindow(g_printDocument) != 0));
+  DebugLogF("printterm: #8 - GetWindowLong(0)==%lu\n", static_cast<unsigned long>(PrintDocumentState()));
   WrxPrint(g_printDocument, 0);
 }
 
@@ -304,7 +311,7 @@ void printmsg(long number) {
   const long from = std::max(0L, DocumentLines() - 1);
   BuildMessageDisplay(g_printDocument, sameservice(folder, "dvn"), MessagesHaveOwnHeader(folder), number, true, false);
   AlignHeaderValues(from);
-  DebugLogF("printmsg: #8 - GetWindowLong(0)==%lu\n", static_cast<unsigned long>(IsWindow(g_printDocument) != 0));
+  DebugLogF("printmsg: #8 - GetWindowLong(0)==%lu\n", static_cast<unsigned long>(PrintDocumentState()));
 }
 
 // Each message of the current set as the walk opens its folder.
@@ -320,6 +327,9 @@ void PrintActive() {
     return;
   }
   if (!printstart()) return;
+  // The print dialog's closing paints the windows it covered before the job
+  // takes the program's time.
+  PumpMessages();
   switch (g_shellOps.ActiveChildKind()) {
     case ActiveChild::AddressBook: AddressBookReport(g_printDocument); break;
     case ActiveChild::BookmarkManager: ForEachBookmarkedMessage(PrintSetMessage, true); break;
@@ -435,6 +445,8 @@ void PrintOrSaveFolder(bool toPrinter) {
   FILE* file = nullptr;
   if (toPrinter) {
     if (!printstart()) return;
+    // Each entry goes in as a message line does, its links styled.
+    SetMessageFonts(g_printDocument, true);
   } else if (!(file = OpenMessageFile())) {
     return;
   }
@@ -446,8 +458,7 @@ void PrintOrSaveFolder(bool toPrinter) {
     std::string line(g_logReader.line, g_logReader.lineLength);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
     if (toPrinter) {
-      line += "\r";
-      InsertWrxText(g_printDocument, line.c_str(), 0, 0, 0, 0, 0);
+      g_messageViewHooks.markupMessageText(g_printDocument, line.c_str(), false);
     } else {
       std::fprintf(file, "%s\n", line.c_str());
     }

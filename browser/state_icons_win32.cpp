@@ -1,55 +1,23 @@
-// The 18 state icons of the thread list, drawn here as 8 x 8 pixel maps and
-// turned into bitmaps when the browser opens: stretched to the row's size,
-// with magenta ('.') showing the row's background.
+// The 18 state icons of the thread list: bitmaps of the resources, named,
+// stretched to the row's size, with magenta showing the row's background.
 #include <windows.h>
 
 #include <cstring>
+#include <vector>
 
 #include "browser/thread_list.h"
+#include "core/resstr.h"
 #include "core/user_settings.h"
 
 namespace {
 
-struct PixelMap {
-  const char* name;
-  const char* rows[8];
+// In the order of StateIcon.
+const char* const kIconNames[kStateIconCount] = {
+    "folder", "openfold", "down",     "header",   "unread", "keep",     "pdelete",  "mark",     "ghost",
+    "withdraw", "unreadt", "filedown", "keept",    "deletet", "keepdelt", "download", "readlock", "readlockt",
 };
 
-// k black, w white, r red, g green, b blue, y yellow, o orange, a grey.
-const PixelMap kMaps[kStateIconCount] = {
-    {"folder", {"........", ".yyy....", "yyyyyyyy", "yooooooy", "yooooooy", "yooooooy", "yyyyyyyy", "........"}},
-    {"openfold", {"........", ".yyy....", "yyyyyyy.", "yo......", "yoyyyyyy", "yyoooooy", "yyyyyyy.", "........"}},
-    {"down", {"...bb...", "...bb...", "...bb...", "...bb...", ".bbbbbb.", "..bbbb..", "...bb...", "........"}},
-    {"header", {"........", "kkkkkkkk", "k......k", "kkkkkkkk", "........", "........", "........", "........"}},
-    {"unread", {"........", "..gggg..", ".gggggg.", ".gggggg.", ".gggggg.", ".gggggg.", "..gggg..", "........"}},
-    {"keep", {"........", ".bbbbbb.", ".bbbbbb.", ".bb..bb.", ".bb..bb.", ".bbbbbb.", ".bbbbbb.", "........"}},
-    {"pdelete", {"........", ".rr..rr.", "..rrrr..", "...rr...", "..rrrr..", ".rr..rr.", "........", "........"}},
-    {"mark", {"..rrrr..", "..rrrr..", "..rrrr..", "..rrrr..", "..rrrr..", "..r..r..", "..r..r..", "........"}},
-    {"ghost", {"..aaaa..", ".aaaaaa.", ".akaaka.", ".aaaaaa.", ".aaaaaa.", ".aaaaaa.", ".a.aa.a.", "........"}},
-    {"withdraw", {"........", "rrrrrrrr", "r......r", "r.rrrr.r", "r......r", "rrrrrrrr", "........", "........"}},
-    {"unreadt", {"........", "..gggg..", ".g....g.", ".g....g.", ".g....g.", ".g....g.", "..gggg..", "........"}},
-    {"filedown", {".kkkkk..", ".kwwwkk.", ".kwwwwk.", ".kwgwwk.", ".kgggwk.", ".kwgwwk.", ".kkkkkk.", "........"}},
-    {"keept", {"........", ".bbbbbb.", ".b....b.", ".b....b.", ".b....b.", ".b....b.", ".bbbbbb.", "........"}},
-    {"deletet", {"........", ".r....r.", "..r..r..", "...rr...", "..r..r..", ".r....r.", "........", "........"}},
-    {"keepdelt", {"........", ".bbb.r.r", ".b.b..r.", ".bbb.r.r", "........", "........", "........", "........"}},
-    {"download", {".kkkkk..", ".kwwwkk.", ".kwbwwk.", ".kwbwwk.", ".kbbbwk.", ".kwbwwk.", ".kkkkkk.", "........"}},
-    {"readlock", {"...kk...", "..k..k..", "..k..k..", ".oooooo.", ".oooooo.", ".oookoo.", ".oooooo.", "........"}},
-    {"readlockt", {"...kk...", "..k..k..", "..k..k..", ".oooooo.", ".o....o.", ".o..k.o.", ".oooooo.", "........"}},
-};
-
-COLORREF ColourOf(char c, COLORREF background) {
-  switch (c) {
-    case 'k': return RGB(0, 0, 0);
-    case 'w': return RGB(255, 255, 255);
-    case 'r': return RGB(200, 0, 0);
-    case 'g': return RGB(0, 160, 0);
-    case 'b': return RGB(0, 0, 200);
-    case 'y': return RGB(230, 200, 0);
-    case 'o': return RGB(240, 150, 40);
-    case 'a': return RGB(150, 150, 150);
-    default: return background;
-  }
-}
+constexpr COLORREF kMagenta = RGB(255, 0, 255);
 
 // Made once and shared by every list that shows a message's state.
 HBITMAP g_icons[2][kStateIconCount];
@@ -65,15 +33,41 @@ COLORREF Background(int entry, int fallback) {
   return g_fonts[entry].face[0] ? g_fonts[entry].backColour : GetSysColor(fallback);
 }
 
-HBITMAP MakeIcon(HDC screen, const PixelMap& map, int width, int height, COLORREF background) {
-  HDC dc = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-  HGDIOBJ old = SelectObject(dc, bitmap);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) SetPixel(dc, x, y, ColourOf(map.rows[y * 8 / height][x * 8 / width], background));
-  SelectObject(dc, old);
-  DeleteDC(dc);
-  return bitmap;
+// The named bitmap on the background, width x height. The magenta pixels
+// take the background before the picture is stretched, so no blend of the
+// two colours is left at an edge. Null when the resource is missing.
+HBITMAP MakeIcon(HDC screen, const char* name, int width, int height, COLORREF background) {
+  HBITMAP source = LoadBitmapA(StringModule(), name);
+  if (!source) return nullptr;
+  BITMAP info = {};
+  GetObjectA(source, sizeof info, &info);
+  BITMAPINFO bits = {};
+  bits.bmiHeader.biSize = sizeof bits.bmiHeader;
+  bits.bmiHeader.biWidth = info.bmWidth;
+  bits.bmiHeader.biHeight = -info.bmHeight;  // top-down
+  bits.bmiHeader.biPlanes = 1;
+  bits.bmiHeader.biBitCount = 32;
+  bits.bmiHeader.biCompression = BI_RGB;
+  std::vector<RGBQUAD> pixels(static_cast<size_t>(info.bmWidth) * (info.bmHeight > 0 ? info.bmHeight : 0));
+  HBITMAP icon = nullptr;
+  if (!pixels.empty() && GetDIBits(screen, source, 0, info.bmHeight, pixels.data(), &bits, DIB_RGB_COLORS)) {
+    for (RGBQUAD& p : pixels)
+      if (RGB(p.rgbRed, p.rgbGreen, p.rgbBlue) == kMagenta) {
+        p.rgbRed = GetRValue(background);
+        p.rgbGreen = GetGValue(background);
+        p.rgbBlue = GetBValue(background);
+      }
+    icon = CreateCompatibleBitmap(screen, width, height);
+    HDC dc = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(dc, icon);
+    SetStretchBltMode(dc, COLORONCOLOR);
+    StretchDIBits(dc, 0, 0, width, height, 0, 0, info.bmWidth, info.bmHeight, pixels.data(), &bits, DIB_RGB_COLORS,
+                  SRCCOPY);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+  }
+  DeleteObject(source);
+  return icon;
 }
 
 }  // namespace
@@ -106,7 +100,7 @@ void LoadStateIcons() {
   if (height < 8) height = 8;
   const COLORREF backgrounds[2] = {Background(0, COLOR_WINDOW), Background(4, COLOR_HIGHLIGHT)};
   for (int v = 0; v < 2; ++v)
-    for (int i = 0; i < kStateIconCount; ++i) g_icons[v][i] = MakeIcon(screen, kMaps[i], width, height, backgrounds[v]);
+    for (int i = 0; i < kStateIconCount; ++i) g_icons[v][i] = MakeIcon(screen, kIconNames[i], width, height, backgrounds[v]);
   g_iconWidth = width;
   g_iconHeight = height;
   g_stripDc = CreateCompatibleDC(screen);
@@ -115,6 +109,13 @@ void LoadStateIcons() {
   HDC icon = CreateCompatibleDC(screen);
   for (int v = 0; v < 2; ++v)
     for (int i = 0; i < kStateIconCount; ++i) {
+      // A missing picture leaves its place on the row's background.
+      if (!g_icons[v][i]) {
+        const RECT place = {i * width, v * height, (i + 1) * width, (v + 1) * height};
+        SetBkColor(g_stripDc, backgrounds[v]);
+        ExtTextOutA(g_stripDc, 0, 0, ETO_OPAQUE, &place, nullptr, 0, nullptr);
+        continue;
+      }
       HGDIOBJ before = SelectObject(icon, g_icons[v][i]);
       BitBlt(g_stripDc, i * width, v * height, width, height, icon, 0, 0, SRCCOPY);
       SelectObject(icon, before);

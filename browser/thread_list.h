@@ -124,6 +124,8 @@ void DrawStateIcon(HDC dc, int icon, bool selected, int x, int y, int height);
 // ones, loaded when the folder opens.
 void LoadDownloadedFiles();
 void LoadQueuedDownloads();
+// Frees both lists (the folder is closed).
+void FreeDownloadLists();
 bool IsFileDownloaded(long number);
 bool IsDownloadQueued(long number);
 

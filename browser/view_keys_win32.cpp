@@ -132,6 +132,8 @@ LRESULT CALLBACK MessageViewSubclassProc(HWND window, UINT message, WPARAM wPara
       if (OnWheel(window, wParam, lParam)) return 0;
       break;
     case WM_RBUTTONUP: return OnRightButtonUp(window, wParam, lParam);
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP: RememberBrowserFocus(window); break;
     case WM_MOUSEMOVE:
       if (!(wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) && GetCapture() != window) ShowAcronymTip(window, lParam);
       break;

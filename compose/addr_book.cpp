@@ -28,11 +28,31 @@ void CopyField(char* out, size_t fieldMax, const std::string& text) {
   out[n] = 0;
 }
 
-// The third field: "\;", "\\", "\(" and "\)" give the character itself (and an
-// escaped parenthesis opens or closes nothing); a ';' outside parentheses ends
-// an address line. Any other backslash is kept, so books written before these
-// escapes read as they always did.
-std::string DecodeAddressField(const char* p, size_t n) {
+// The third field as the book has always been read: "\;" gives ';', a ';'
+// outside parentheses ends an address line, every other character stays.
+std::string PlainDecode(const char* p, size_t n) {
+  std::string out;
+  out.reserve(n);
+  bool comment = false;
+  for (size_t i = 0; i < n; ++i) {
+    char c = p[i];
+    if (c == '\\' && i + 1 < n && p[i + 1] == ';') {
+      out += p[++i];
+      continue;
+    }
+    if (c == '(')
+      comment = true;
+    else if (c == ')')
+      comment = false;
+    out += c == ';' && !comment ? '\n' : c;
+  }
+  return out;
+}
+
+// The same with "\\", "\(" and "\)" giving the character itself (an escaped
+// parenthesis opens or closes nothing): the form the writer falls back to for
+// a text the plain form would not give back.
+std::string EscapedDecode(const char* p, size_t n) {
   std::string out;
   out.reserve(n);
   bool comment = false;
@@ -151,8 +171,10 @@ std::string WithoutCounter(const char* name) {
   return s;
 }
 
-// One address line of a contact as a recipient.
-void AppendRecipient(std::string& out, const std::string& line, const char* name) {
+// One address line of a contact as a recipient; false, and nothing added,
+// when it would take the text past kAddrTextMax characters (the text ends at
+// the last whole recipient).
+bool AppendRecipient(std::string& out, const std::string& line, const char* name) {
   std::string piece;
   if (line.find(' ') != std::string::npos || line.empty()) {
     piece = line;
@@ -161,11 +183,17 @@ void AppendRecipient(std::string& out, const std::string& line, const char* name
     piece = shown + (line.find(',') != std::string::npos ? " [" : " <") + line +
             (line.find(',') != std::string::npos ? "]" : ">");
   }
+  std::string escaped;
   for (char c : piece) {
-    if (c == ';') out += '\\';
-    out += c;
+    if (c == ';') escaped += '\\';
+    escaped += c;
   }
-  if (!out.empty() && out.back() != ';') out += ';';
+  const std::string& last = escaped.empty() ? out : escaped;
+  const bool separator = !last.empty() && last.back() != ';';
+  if (out.size() + escaped.size() + (separator ? 1 : 0) > kAddrTextMax) return false;
+  out += escaped;
+  if (separator) out += ';';
+  return true;
 }
 
 // Folded name to first index, built once per expansion pass when a group
@@ -250,12 +278,23 @@ std::string EncodeAddressField(const char* addresses) {
   // the program still read the book; otherwise every backslash and
   // parenthesis is escaped.
   std::string plain = PlainEncode(addresses, false);
-  std::string back = DecodeAddressField(plain.data(), plain.size());
+  std::string back = EscapedDecode(plain.data(), plain.size());
   std::string want = addresses;
   for (char& c : want)
     if (c == '\r') c = ' ';
   if (back == want) return plain;
   return PlainEncode(addresses, true);
+}
+
+std::string DecodeAddressField(const char* p, size_t n) {
+  // The escapes count only on a line that is exactly what the writer makes
+  // of the escaped reading; any other line (a book of older copies, where a
+  // backslash is just a character) reads plain.
+  std::string plain = PlainDecode(p, n);
+  if (!memchr(p, '\\', n)) return plain;
+  std::string escaped = EscapedDecode(p, n);
+  if (escaped == plain || EncodeAddressField(escaped.c_str()) != std::string(p, n)) return plain;
+  return escaped;
 }
 
 std::string FormatAddressBook() {
@@ -286,9 +325,9 @@ bool LoadAddressBook(const char* path, AddrBookLoadResult* result) {
   if (read < 0) return false;
   r.opened = true;
   const bool readError = read == 0;
-  // The program ends every line it writes: a book that stops inside a line
-  // was cut, and must not replace the backup.
-  r.complete = !readError && !raw.empty() && raw.back() == '\n';
+  // A read that failed part-way knows too little of the file to replace the
+  // backup with it.
+  r.complete = !readError;
 
   NameSet names;
   AddrBookEntry entry;
@@ -606,7 +645,13 @@ void ExpandAddressEntry(int index) {
     }
     TrimTrailingBlanks(line);
     if (line.empty()) continue;
-    AppendRecipient(g_expansion, line, f.name.c_str());
+    if (!AppendRecipient(g_expansion, line, f.name.c_str())) {
+      // The text is full: later entries of this pass add nothing.
+      VirtualArray& store = AddressBookStore();
+      for (int i = 0; i < store.Count(); ++i)
+        if (AddrBookEntry* e = AddressEntryAt(i)) e->expanded = 1;
+      return;
+    }
   }
 }
 
@@ -717,48 +762,51 @@ namespace {
 // "&Salesteam".
 bool NameGoesOn(char c) { return c && c != ';' && c != ',' && c != ' ' && c != '\t' && c != '\r' && c != '\n'; }
 
+// What "&name" becomes for a contact: its addresses (one line, ';' between
+// them), a Dravenet id with the contact's name before it.
+std::string NicknameReplacement(const AddrBookEntry& e) {
+  std::string a(e.addresses, strnlen(e.addresses, sizeof e.addresses));
+  if (StartsWithNoCase(a, "dvn:")) {
+    const std::string rest = a.substr(4);
+    a = !rest.empty() && rest[0] >= '0' && rest[0] <= '9' ? "dvn:" + std::string(e.name) + " " + rest : rest;
+  }
+  for (char& c : a)
+    if (c == '\n') c = ';';
+  return a;
+}
+
+// The first "&name" of the text that names the whole name, or npos.
+size_t FindNickname(const std::string& text, const std::string& name) {
+  const std::string pattern = "&" + name;
+  for (size_t at = 0; at + pattern.size() <= text.size(); ++at) {
+    if (text[at] != '&' || !SameText1252(std::string_view(text).substr(at, pattern.size()), pattern)) continue;
+    const size_t end = at + pattern.size();
+    if (end < text.size() && NameGoesOn(text[end]) && NameGoesOn(name.back())) continue;
+    return at;
+  }
+  return std::string::npos;
+}
+
 }  // namespace
 
 bool ExpandNicknames(std::string& text, size_t capacity) {
   if (text.find('&') == std::string::npos) return true;
   VirtualArray& store = AddressBookStore();
-  std::vector<std::pair<std::string, int>> names;
+  std::vector<std::pair<std::string, int>> contacts;
   for (int i = 0; i < store.Count(); ++i) {
     const AddrBookEntry* e = AddressEntryAt(i);
-    if (e) names.emplace_back(e->name, i);
+    if (e && e->name[0] && !IsAddressGroup(*e)) contacts.emplace_back(e->name, i);
   }
-  // Longest first, so "&Sales team" is taken before "&Sales".
-  std::stable_sort(names.begin(), names.end(),
+  // Longest first, so "&Sales team" is taken before "&Sales" can be.
+  std::stable_sort(contacts.begin(), contacts.end(),
                    [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
-  std::string out;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t amp = text.find('&', at);
-    if (amp == std::string::npos) {
-      out.append(text, at, std::string::npos);
-      break;
-    }
-    out.append(text, at, amp - at);
-    int found = -1;
-    size_t length = 0;
-    for (const auto& [name, index] : names) {
-      if (name.empty() || amp + 1 + name.size() > text.size()) continue;
-      if (!SameText1252(std::string_view(text).substr(amp + 1, name.size()), name)) continue;
-      const size_t end = amp + 1 + name.size();
-      if (end < text.size() && NameGoesOn(text[end]) && NameGoesOn(name.back())) continue;
-      found = index;
-      length = 1 + name.size();
-      break;
-    }
-    if (found < 0) {
-      out += '&';
-      at = amp + 1;
-      continue;
-    }
-    BeginAddressExpansion();
-    ExpandAddressEntry(found);
-    out += FinishAddressExpansion();
-    at = amp + length;
+  std::string out = text;
+  for (const auto& [name, index] : contacts) {
+    const size_t at = FindNickname(out, name);
+    if (at == std::string::npos) continue;
+    const AddrBookEntry* e = AddressEntryAt(index);
+    if (!e) continue;
+    out.replace(at, 1 + name.size(), NicknameReplacement(*e));
   }
   if (out.size() > capacity) return false;
   text = out;
@@ -783,7 +831,6 @@ std::string AddressComboItem(const AddrBookEntry& entry, const char* dvnDomain, 
 int CompleteNickname(const char* text, size_t* typedAt) {
   const char* semi = strrchr(text, ';');
   const char* typed = semi ? semi + 1 : text;
-  while (*typed == ' ') ++typed;
   if (typedAt) *typedAt = static_cast<size_t>(typed - text);
   if (strlen(typed) < 2) return -1;
   VirtualArray& store = AddressBookStore();

@@ -68,14 +68,14 @@ int FindAddressEntry(int start, const char* text);
 // What a load found.
 struct AddrBookLoadResult {
   bool opened = false;    // the file could be opened
-  bool complete = false;  // read to its end without an error
+  bool complete = false;  // read to its end without an error (the backup was written)
   int entries = 0;
   int skippedLines = 0;  // lines without two TABs or without a name
   int cutLines = 0;      // lines longer than kAddrLineMax, read up to it
 };
 
-// Empties the store and reads the book into it; on a complete read copies the
-// file's bytes to the backup name. False (store empty) when it cannot be
+// Empties the store and reads the book into it; unless the read failed
+// part-way, copies the file's bytes to the backup name. False (store empty) when it cannot be
 // opened.
 bool LoadAddressBook(const char* path, AddrBookLoadResult* result = nullptr);
 // Writes every entry of the store to `path` through a new file that replaces
@@ -86,8 +86,9 @@ std::string FormatAddressBook();
 // One stored line (without its line feed) into an entry; false when the line
 // is not an entry (fewer than two TABs).
 bool ParseAddressLine(const char* line, size_t length, AddrBookEntry* entry);
-// The third field of a stored line for `addresses`.
+// The third field of a stored line for `addresses`, and back.
 std::string EncodeAddressField(const char* addresses);
+std::string DecodeAddressField(const char* p, size_t n);
 
 // Book file names: "<dir><first 8 of user>.adr" or "<dir>address"; the backup
 // has its first ".adr" replaced by ".bak", or ".bak" appended.
@@ -161,9 +162,12 @@ AddrStoreResult StoreContact(int index, const char* name, const char* addressLin
 AddrStoreResult StoreGroup(int index, const char* name, const char* notes, const std::vector<int>& members,
                            int insertAt, int* stored, int* leftOut);
 
-// An address field's "&name" words replaced by the recipients of the entry of
-// that whole name (a group by its members), longer names first. False, and
-// the text as it was, when the result would pass `capacity` characters.
+// An address field's "&name" replaced, for each contact (groups stay as
+// typed), by its addresses ("dvn:" and a number: the contact's name before
+// the number; "dvn:" and anything else: the text after it). Each contact
+// replaces its first "&name" only, and only as the whole name: longer names
+// first, a name that goes on is not the contact's. False, and the text as it
+// was, when the result would pass `capacity` characters.
 bool ExpandNicknames(std::string& text, size_t capacity);
 // The contact (groups skipped) whose name begins with the name being typed
 // at the end of an address field (after its last ';', at least 2

@@ -44,11 +44,24 @@ int InsertRow() {
   return static_cast<int>(SendMessageA(list, LB_GETCARETINDEX, 0, 0));
 }
 
-void ShowStored(int stored) {
+// The window's list after a dialog stored an entry: a new one appended gets
+// its row; one inserted, or renamed into a new sorted place, refills the
+// list; any other change only repaints it.
+void ShowStored(bool added, int insertAt, bool renamed, int stored) {
   HWND list = AddressBookList();
   if (!list) return;
-  AddressBookRefill();
-  SelectOnlyItem(list, stored);
+  if (added && insertAt < 0 && !AddressBookSorted())
+    SendMessageA(list, LB_ADDSTRING, 0, stored);
+  else if (added || (renamed && AddressBookSorted()))
+    AddressBookRefill();
+  else
+    InvalidateRect(list, nullptr, TRUE);
+}
+
+// Whether storing over entry `index` changes its name (case ignored).
+bool Renames(int index, const std::string& name) {
+  const AddrBookEntry* e = index >= 0 ? AddressEntryAt(index) : nullptr;
+  return e && !SameText1252(e->name, name.c_str());
 }
 
 struct DialogData {
@@ -80,10 +93,10 @@ void OnContactOk(HWND dialog) {
   const std::string name = DlgItemString(dialog, IDC_AB_ENTRY_NAME, kAddrNameMax);
   const std::string line = DlgItemString(dialog, IDC_AB_ENTRY_ADDRESSES, 2 * kAddrTextMax);
   const std::string notes = DlgItemString(dialog, IDC_AB_ENTRY_NOTES, kAddrNotesMax);
-  DebugLogF("Addrbook: IDOK, '%s'\n", name.c_str());
   // The name the entry will carry, as the store makes it unique.
   std::string trimmed = name;
   TrimTrailingBlanks(trimmed);
+  DebugLogF("Addrbook: IDOK, '%s'\n", trimmed.c_str());
   char unique[kAddrNameMax + 1];
   lstrcpynA(unique, trimmed.c_str(), sizeof unique);
   if (unique[0] && unique[0] != '&') {
@@ -91,15 +104,17 @@ void OnContactOk(HWND dialog) {
     DebugLogF("Addrbook: UniqueName, '%s', %d\n", unique, index);
   }
   int stored = -1;
-  switch (StoreContact(index, name.c_str(), line.c_str(), notes.c_str(), InsertRow(), &stored)) {
+  const int insertAt = InsertRow();
+  const bool renamed = Renames(index, unique);
+  switch (StoreContact(index, name.c_str(), line.c_str(), notes.c_str(), insertAt, &stored)) {
     case AddrStoreResult::BadName: SetFocus(GetDlgItem(dialog, IDC_AB_ENTRY_NAME)); return;
     case AddrStoreResult::NoAddresses: SetFocus(GetDlgItem(dialog, IDC_AB_ENTRY_ADDRESSES)); return;
     case AddrStoreResult::NotAdded: msgwarn("Unable to add entry to your address book!"); break;
     case AddrStoreResult::Stored: {
       const AddrBookEntry* e = AddressEntryAt(stored);
-      DebugLogF("Addrbook: .Add, '%s', %d\n", e ? e->name : "", stored);
+      if (index < 0) DebugLogF("Addrbook: .Add, '%s', %d\n", e ? e->name : "", stored);
       AddressBookChanged();
-      ShowStored(stored);
+      ShowStored(index < 0, insertAt, renamed, stored);
       break;
     }
   }
@@ -145,20 +160,6 @@ void MoveSelectedItems(HWND dialog, int from, int to) {
   }
 }
 
-// The list box class's own procedure, the same for every list subclassed.
-WNDPROC g_groupListProc = nullptr;
-LRESULT CALLBACK NonMembersProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_CHAR:
-      // Typing in the list goes on in the find box.
-      if (wParam < 32 && wParam != VK_BACK) break;
-      SendMessageA(GetDlgItem(GetParent(list), IDC_AB_GROUP_FIND), WM_CHAR, wParam, lParam);
-      return 0;
-    default: break;
-  }
-  return CallWindowProcA(g_groupListProc, list, message, wParam, lParam);
-}
-
 INT_PTR OnGroupInit(HWND dialog, LPARAM lParam) {
   const int index = static_cast<int>(lParam);
   SetWindowLongPtrA(dialog, DWLP_USER, index);
@@ -182,8 +183,7 @@ INT_PTR OnGroupInit(HWND dialog, LPARAM lParam) {
         index < 0 ? bookList && SendMessageA(bookList, LB_GETSEL, i, 0) > 0 : IsGroupMember(groupText.c_str(), e->name);
     SendMessageA(member ? members : others, LB_ADDSTRING, 0, i);
   }
-  g_groupListProc =
-      reinterpret_cast<WNDPROC>(SetWindowLongPtrA(others, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(NonMembersProc)));
+  SubclassAddressList(others);
   return TRUE;
 }
 
@@ -233,13 +233,18 @@ void OnGroupOk(HWND dialog) {
   const std::string notes = DlgItemString(dialog, IDC_AB_ENTRY_NOTES, kAddrNotesMax);
   const std::vector<int> members = ListIndexes(GetDlgItem(dialog, IDC_AB_MEMBERS), false);
   int stored = -1, leftOut = 0;
-  switch (StoreGroup(index, name.c_str(), notes.c_str(), members, InsertRow(), &stored, &leftOut)) {
+  const int insertAt = InsertRow();
+  std::string newName = name;
+  newName.erase(0, newName.find_first_not_of(' ') == std::string::npos ? newName.size() : newName.find_first_not_of(' '));
+  TrimTrailingBlanks(newName);
+  const bool renamed = Renames(index, newName);
+  switch (StoreGroup(index, name.c_str(), notes.c_str(), members, insertAt, &stored, &leftOut)) {
     case AddrStoreResult::BadName: SetFocus(GetDlgItem(dialog, IDC_AB_ENTRY_NAME)); return;
     case AddrStoreResult::NoAddresses: return;
     case AddrStoreResult::NotAdded: msgwarn("Unable to add entry to your address book!"); break;
     case AddrStoreResult::Stored:
       AddressBookChanged();
-      ShowStored(stored);
+      ShowStored(index < 0, insertAt, renamed, stored);
       if (leftOut > 0) {
         char text[200];
         snprintf(text, sizeof text, loadstr(IDS_AB_MEMBERS_LEFT_OUT), leftOut);

@@ -19,6 +19,12 @@ void UpdateAddressBookMenu(HMENU menu);
 // Selects that row alone and scrolls down to it; false for a row the list
 // does not have.
 bool SelectOnlyItem(HWND list, int row);
+// The address lists' procedure (the window's list and the group dialog's
+// Non-Members): printable keys go on in the parent's find box (4068), a
+// right click selects an unselected row alone, and in the window the right
+// button's release shows its pop-up menu. Subclass installs it.
+LRESULT CALLBACK AddressListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam);
+void SubclassAddressList(HWND list);
 // One row of an address list (the window's, or the group dialog's names).
 void DrawAddressItem(const DRAWITEMSTRUCT* item, bool nameOnly);
 // The window's list, or none while it is closed.

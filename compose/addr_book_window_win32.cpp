@@ -36,6 +36,7 @@
 #include "core/text1252.h"
 #include "core/user_settings.h"
 #include "core/folder_paths.h"
+#include "core/help.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/maintenance.h"
 #include "msgbase/maintenance_internal.h"
@@ -58,7 +59,6 @@ struct AddressBookWindow {
   HWND book = nullptr;
   HFONT dialogFont = nullptr;
   HBRUSH brush = nullptr;
-  WNDPROC listProc = nullptr;
   int rowHeight = 16;
   char findText[80] = "";
   bool changed = false;      // the store differs from the file
@@ -408,9 +408,9 @@ void TypeIntoFind(HWND list, WPARAM wParam, LPARAM lParam) {
 
 // A right click on an unselected row selects only that row; false leaves the
 // click to the list.
-bool OnListRightButtonDown(const AddressBookWindow& b, HWND list, LPARAM lParam) {
-  if (g_shell.mdiClient)
-    SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(b.window), 0);
+bool OnListRightButtonDown(HWND list, LPARAM lParam) {
+  if (HWND book = BookWindow(); book && g_shell.mdiClient)
+    SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(book), 0);
   SetFocus(list);
   const int height = std::max(1, static_cast<int>(SendMessageA(list, LB_GETITEMHEIGHT, 0, 0)));
   const int row =
@@ -429,29 +429,8 @@ void PopupMenuAtClick(AddressBookWindow& b, HWND list, LPARAM lParam) {
   PopupMenuAt(b, at);
 }
 
-// The list's procedure, with the record of the book window it is in (the
-// list gets its own procedure back before that record goes).
-LRESULT CALLBACK AddressListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
-  AddressBookWindow* b = State(GetParent(list));
-  if (!b) return DefWindowProcA(list, message, wParam, lParam);
-  switch (message) {
-    case WM_KEYDOWN:
-      // Escape while a divider is dragged puts it back.
-      if (wParam != VK_ESCAPE || !b->dragging) break;
-      EndDividerDrag(*b, GetParent(list), true);
-      return 0;
-    case WM_CHAR:
-      if (wParam < 32 && wParam != VK_BACK) break;
-      TypeIntoFind(list, wParam, lParam);
-      return 0;
-    case WM_RBUTTONDOWN:
-      if (OnListRightButtonDown(*b, list, lParam)) return 0;
-      break;
-    case WM_RBUTTONUP: PopupMenuAtClick(*b, list, lParam); return 0;
-    default: break;
-  }
-  return CallWindowProcA(b->listProc, list, message, wParam, lParam);
-}
+// The list's own procedure, kept on the list while it is subclassed.
+constexpr char kListProcProperty[] = "AddressListProc";
 
 struct Metrics {
   int bx, h;
@@ -658,8 +637,7 @@ void OnCreate(HWND window) {
     CreateChild(b, window, "BUTTON", Text(button.text), button.style | WS_TABSTOP, button.id);
   }
   CheckDlgButton(window, IDC_AB_SORT, g_user.addressBookSort ? BST_CHECKED : BST_UNCHECKED);
-  b.listProc = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrA(b.list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(AddressListProc)));
+  SubclassAddressList(b.list);
   if (!g_user.addressBookOpen) {
     g_user.addressBookOpen = 1;
     SaveSettings();
@@ -714,6 +692,11 @@ void OnEnterKey(const AddressBookWindow& b, HWND window) {
   SendMessageA(window, WM_COMMAND, IDOK, 0);
 }
 
+// The frame's own commands (Print prints the active address book window).
+void PassToFrame(int id) {
+  if (g_shell.frame) PostMessageA(g_shell.frame, WM_COMMAND, id, 0);
+}
+
 void OnCommand(AddressBookWindow& b, HWND window, int id, int code) {
   switch (id) {
     case IDOK: SendMessageA(window, WM_CLOSE, 0, 0); return;
@@ -724,9 +707,7 @@ void OnCommand(AddressBookWindow& b, HWND window, int id, int code) {
     case IDM_FIND: FindEntry(b, false); break;
     case IDM_SAVE_AS: ExportAddressBookHtml(b); break;
     case IDM_FIND_AGAIN: FindEntry(b, true); break;
-    case IDM_PRINT:
-      if (g_shell.frame) PostMessageA(g_shell.frame, WM_COMMAND, IDM_PRINT, 0);
-      break;
+    case IDM_PRINT: PassToFrame(IDM_PRINT); break;
     case IDM_CONTEXT_MENU: PopupMenuAtOrigin(b, window); break;
     case IDM_AB_SEND_TO:
     case IDM_AB_SEND_CC:
@@ -753,6 +734,7 @@ void OnCommand(AddressBookWindow& b, HWND window, int id, int code) {
       if (code == BN_CLICKED) ToggleSort(b);
       break;
     case IDM_ENTER_KEY: OnEnterKey(b, window); return;
+    case IDC_AB_HELP: ShowHelp(IDC_AB_HELP, nullptr); return;
     default: return;
   }
   if (IsWindow(window)) AfterCommand(b);
@@ -811,9 +793,6 @@ void OnDestroy(AddressBookWindow& b, HWND window) {
   SetAddressBookSorted(false);
   if (b.brush) DeleteObject(b.brush);
   if (b.dialogFont) DeleteObject(b.dialogFont);
-  // The list outlives the record by a few messages: it has its own procedure
-  // back for them.
-  if (b.list && b.listProc) SetWindowLongPtrA(b.list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(b.listProc));
   delete reinterpret_cast<AddressBookWindow*>(SetWindowLongPtrA(window, 0, 0));
 }
 
@@ -946,6 +925,46 @@ std::string CurrentBookPath() {
 }
 
 bool AddressBookCanEdit() { return g_user.addressBookPrivate || HasRight(RIGHT_ADDRESS_BOOK); }
+
+// The list outlives the book's record by a few messages (and a dialog's list
+// has none): without it the typing and the right button still work.
+LRESULT CALLBACK AddressListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto original = reinterpret_cast<WNDPROC>(GetPropA(list, kListProcProperty));
+  if (!original) return DefWindowProcA(list, message, wParam, lParam);
+  HWND parent = GetParent(list);
+  AddressBookWindow* b = parent && parent == BookWindow() ? State(parent) : nullptr;
+  switch (message) {
+    case WM_KEYDOWN:
+      // Escape while a divider is dragged puts it back.
+      if (wParam != VK_ESCAPE || !b || !b->dragging) break;
+      EndDividerDrag(*b, parent, true);
+      return 0;
+    case WM_CHAR:
+      if (wParam < 32 && wParam != VK_BACK) break;
+      TypeIntoFind(list, wParam, lParam);
+      return 0;
+    case WM_RBUTTONDOWN:
+      if (OnListRightButtonDown(list, lParam)) return 0;
+      break;
+    case WM_RBUTTONUP:
+      if (!b) break;
+      PopupMenuAtClick(*b, list, lParam);
+      return 0;
+    case WM_NCDESTROY:
+      RemovePropA(list, kListProcProperty);
+      SetWindowLongPtrA(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+      break;
+    default: break;
+  }
+  return CallWindowProcA(original, list, message, wParam, lParam);
+}
+
+void SubclassAddressList(HWND list) {
+  if (!list || GetPropA(list, kListProcProperty)) return;
+  auto original = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(list, GWLP_WNDPROC));
+  SetPropA(list, kListProcProperty, reinterpret_cast<HANDLE>(original));
+  SetWindowLongPtrA(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(AddressListProc));
+}
 
 bool SelectOnlyItem(HWND list, int row) {
   if (!list) return false;
@@ -1090,22 +1109,32 @@ void AddressPopupMenu(HWND control, POINT client) {
   DestroyMenu(menu);
 }
 
-void AddEntryToEditor(int index) {
+namespace {
+
+// The active editor's field that the user is in: Bcc or Cc when it has the
+// focus, else To.
+int FieldByFocus(HWND editor) {
+  HWND focus = GetFocus();
+  if (focus && focus == GetDlgItem(editor, ID_EDITOR_BCC)) return ID_EDITOR_BCC;
+  if (focus && focus == GetDlgItem(editor, ID_EDITOR_CC)) return ID_EDITOR_CC;
+  return ID_EDITOR_TO;
+}
+
+// Entry `index`'s recipients to the active editor's field by focus.
+bool SendEntryToEditor(int index) {
   HWND editor = ActiveEditor();
-  if (!editor || !AddressEntryAt(index)) return;
+  if (!editor || !AddressEntryAt(index)) return false;
   BeginAddressExpansion();
   ExpandAddressEntry(index);
   const std::string text = FinishAddressExpansion();
-  HWND focus = GetFocus();
-  int field = ID_EDITOR_TO;
-  if (focus && focus == GetDlgItem(editor, ID_EDITOR_BCC)) {
-    field = ID_EDITOR_BCC;
-  } else if (focus && focus == GetDlgItem(editor, ID_EDITOR_CC)) {
-    field = ID_EDITOR_CC;
-  }
-  SendMessageA(editor, WM_ADDRECIPIENTS, field, reinterpret_cast<LPARAM>(text.c_str()));
+  SendMessageA(editor, WM_ADDRECIPIENTS, FieldByFocus(editor), reinterpret_cast<LPARAM>(text.c_str()));
   setstatusid(kAddedStatus);
+  return true;
 }
+
+}  // namespace
+
+void AddEntryToEditor(int index) { SendEntryToEditor(index); }
 
 bool CompleteFieldNickname(HWND edit) {
   char text[4096] = "";
@@ -1114,17 +1143,18 @@ bool CompleteFieldNickname(HWND edit) {
   if (strlen(text) < 2) return false;
   if (!OpenBook() && AddressBookStore().Count() == 0 && !LoadAddressBook(CurrentBookPath().c_str())) return false;
   const int index = CompleteNickname(text, &typedAt);
-  if (index < 0) return false;
-  BeginAddressExpansion();
-  ExpandAddressEntry(index);
-  const std::string recipients = FinishAddressExpansion();
+  if (index < 0 || !ActiveEditor()) return false;
   const size_t oldLength = strlen(text);
-  const std::string completed = std::string(text, typedAt) + recipients;
-  SetWindowTextA(edit, completed.c_str());
-  // The part past what was typed is the suggestion.
-  SendMessageA(edit, EM_SETSEL, std::min(oldLength, completed.size()), completed.size());
+  // The typed name gives way to the contact's recipients, which the editor
+  // adds to the field's list and shows.
+  text[typedAt] = 0;
+  SetWindowTextA(edit, text);
   SetFocus(edit);
-  setstatusid(kAddedStatus);
+  if (!SendEntryToEditor(index)) return false;
+  const int newLength = GetWindowTextLengthA(edit);
+  // The part past what was typed is the suggestion.
+  SendMessageA(edit, EM_SETSEL, std::min(oldLength, static_cast<size_t>(newLength)), newLength);
+  SetFocus(edit);
   return true;
 }
 
@@ -1243,6 +1273,8 @@ std::string ScanFolderLabel(const ConfRec& rec) {
 void ScanSelectedFolders() {
   if (!CreateScanDialog(Text(IDS_AB_SCAN_TITLE))) return;
   BeginWait();
+  // Busy: the frame's timer leaves the folders alone while the scan opens them.
+  ++g_app.busyCount;
   const DWORD start = GetTickCount();
   DWORD shownSeconds = 0;
   char openBefore[sizeof g_topic.openName];
@@ -1281,6 +1313,7 @@ void ScanSelectedFolders() {
   AddressBookWindow* b = OpenBook();
   if (b && AddressBookSorted()) Refill(*b);
   if (openBefore[0]) OpenFolderTopic(openBefore);
+  --g_app.busyCount;
   DestroyScanDialog();
   g_app.cancelTask = false;
   EndWait();

@@ -3,6 +3,7 @@
 #include "compose/attachments.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -15,6 +16,7 @@
 #include "core/clipboard.h"
 #include "core/debuglog.h"
 #include "core/folder_names.h"
+#include "core/folder_paths.h"
 #include "core/resstr.h"
 #include "core/system_helpers.h"
 #include "core/user_settings.h"
@@ -85,34 +87,113 @@ bool StoredMessageText(long number, std::string* text) {
   return true;
 }
 
-bool DecodeAttachments(long number, bool ownHeader) {
+namespace {
+
+// A free "msw%d.tmp" in the data directory, created empty so that no other
+// build takes it: its path, or empty.
+std::string FreeDataTemp() {
+  for (int tries = 0; tries < 1000; ++tries) {
+    char name[32];
+    std::snprintf(name, sizeof name, "msw%d.tmp", std::rand() % 100000);
+    const std::string path = DataDirPath(name);
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      if (GetLastError() == ERROR_FILE_EXISTS) continue;
+      return "";
+    }
+    CloseHandle(file);
+    return path;
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string RemovedAttachmentsText(const ImportMessage& message, const std::string& display) {
+  // The message's first lines with its count as zeros, written over once
+  // the text's length is known.
+  std::string text = ImportMessageText(message, "");
+  const size_t count = text.find(", 0 chars, ");
+  if (count == std::string::npos) return "";
+  text.replace(count, 11, ", 0000000000 chars, ");
+  const size_t zeros = count + 2;
+  const size_t bodyAt = text.size();
+  // Blank lines above the first shown line are not the message's.
+  size_t at = display.find_first_not_of("\r\n");
+  if (at == std::string::npos) at = display.size();
+  while (at < display.size()) {
+    size_t end = display.find('\n', at);
+    if (end == std::string::npos) end = display.size();
+    std::string line = display.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    static const char kDecoded[] = "[Attachment decoded to FILE://";
+    const size_t lead = sizeof kDecoded - 1;
+    if (line.compare(0, lead, kDecoded) == 0 && line.size() > lead && line[lead] != '"') {
+      const size_t close = line.rfind(']');
+      if (close != std::string::npos && close > lead)
+        line = line.substr(0, lead) + "\"" + line.substr(lead, close - lead) + "\"" + line.substr(close);
+    }
+    text += line + "\r\n";
+    at = end + 1;
+  }
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%010d", static_cast<int>(text.size() - bodyAt));
+  text.replace(zeros, 10, digits);
+  return text;
+}
+
+bool DecodeAttachments(HWND view, long number, bool noColonQuotes, bool ownHeader) {
   MessageHeader header;
-  if (!g_topic.log || !StoredHeader(number, &header) || !scanmsg(number)) return false;
-  SavedNames saved = g_savedNames;
-  std::string stored;
-  MimeWalk walk;
-  walk.reader = &g_logReader;
-  walk.remaining = g_logReader.remaining;
-  walk.number = number;
-  walk.ownHeader = ownHeader;
-  walk.options.headerMode = 3;
-  walk.options.decode = true;
-  walk.options.decodePath = g_user.decodePath[0] ? g_user.decodePath : g_app.dataDir;
-  if (walk.options.decodePath.back() != '\\' && walk.options.decodePath.back() != '/') walk.options.decodePath += '\\';
-  walk.options.tempDir = g_app.dataDir;
-  walk.saved = &saved;
-  walk.stored = &stored;
-  walk.out = MakeMimeOutput(nullptr);
-  if (WalkMessage(walk) != WALK_DONE) return false;
-  std::string path =
-      WritePending(ImportMessageText({g_topic.openName, number, header.author, header.dateText, 0}, stored));
+  if (!g_topic.log || !IsWindow(view) || !StoredHeader(number, &header)) return false;
+  // The display with every header field of the long list and the saved
+  // files' notices is what the message keeps; then the usual display again.
+  const uint32_t mode = g_user.headerMode;
+  g_user.headerMode = 3;
+  int unsaved = 0;
+  const bool built = BuildDisplayOfSavedParts(view, noColonQuotes, ownHeader, number, &unsaved);
+  const std::string display = built ? ViewControlText(view) : std::string();
+  g_user.headerMode = mode;
+  // Shown again as it was, its saved files named: nothing saved once more.
+  int unsavedNow = 0;
+  BuildDisplayOfSavedParts(view, noColonQuotes, ownHeader, number, &unsavedNow);
+  if (!built || display.empty()) return false;
+  if (unsaved > 0) {
+    // An attachment not saved would leave the message as its only copy.
+    msgwarn("Not every attachment of this message has been saved.\n\nDecode the message first, then remove its attachments.");
+    return false;
+  }
+  const std::string text =
+      RemovedAttachmentsText({g_topic.openName, number, header.author, header.dateText, header.parent > 0 ? header.parent : 0}, display);
+  const std::string path = text.empty() ? std::string() : FreeDataTemp();
   if (path.empty()) return false;
+  FILE* f = std::fopen(path.c_str(), "wb");
+  bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  if (f && std::fclose(f) != 0) ok = false;
+  if (!ok) {
+    WarnBoxF("Can't open '%s'", path.c_str());
+    std::remove(path.c_str());
+    return false;
+  }
   if (!QueueImport(ServiceOf(g_topic.openName).c_str(), path.c_str(), "messages", 0)) return false;
   RunImportProgram();
   msgnote(
       "The attachments have been removed from this message.\n\nTo reclaim the diskspace it is necessary to prune the "
       "messagebase.");
   return true;
+}
+
+std::string JoinedPartsText(const ImportMessage& message, const std::string& body) {
+  std::string text = ImportMessageText(message, "");
+  const size_t count = text.find(", 0 chars, ");
+  if (count == std::string::npos) return text + body;
+  // Ten zeros stand for the count until it is known; it is written over
+  // them, padded with blanks.
+  text.replace(count, 11, ", 0000000000 chars, ");
+  text += body;
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%-10lu", static_cast<unsigned long>(body.size()));
+  text.replace(count + 2, 10, digits, 10);
+  return text;
 }
 
 bool GetPartialInfo(long number, PartialInfo* info) {
@@ -155,7 +236,7 @@ bool JoinPartialMessage(const std::vector<long>& partsInOrder) {
   std::string body;
   for (long number : partsInOrder) body += PartialPartText(number);
   const char* folder = g_topic.openName[0] ? g_topic.openName : "local";
-  std::string path = WritePending(ImportMessageText({folder, 0, first.author, NowDate(), 0}, body));
+  std::string path = WritePending(JoinedPartsText({folder, 0, first.author, NowDate(), 0}, body));
   return !path.empty() && QueueImport(ServiceOf(folder).c_str(), path.c_str(), "messages", 0);
 }
 

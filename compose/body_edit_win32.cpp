@@ -47,6 +47,15 @@ bool LoadAutoCorrect() {
   return g_autoCorrect.Load(text.data(), text.size());
 }
 
+}  // namespace
+
+int AutoCorrectWord(char* buffer, int wordLength) {
+  if (!LoadAutoCorrect()) return AUTOCORRECT_NO_CHANGE;
+  return g_autoCorrect.CorrectWord(buffer, wordLength, (g_user.dictionaryOptions & kExactCase) != 0);
+}
+
+namespace {
+
 // The text before the caret, corrected in place: from the caret back to the
 // blank (or line start) before it, each stretch that begins behind a
 // character other than a letter or digit is looked up, shortest first, so
@@ -77,8 +86,7 @@ void CorrectWordBeforeCaret(HWND body) {
       char word[64 + 64];
       std::memcpy(word, text + from, static_cast<size_t>(stretch));
       word[stretch] = 0;
-      int change = g_autoCorrect.CorrectWord(word, stretch, (g_user.dictionaryOptions & kExactCase) != 0);
-      if (change != AUTOCORRECT_NO_CHANGE) {
+      if (AutoCorrectWord(word, stretch) != AUTOCORRECT_NO_CHANGE) {
         SendMessageA(body, EM_SETSEL, first + from, start);
         SendMessageA(body, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(word));
         return;

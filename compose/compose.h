@@ -63,6 +63,10 @@ void SubclassBodyEdit(EditorState* state);
 void RefreshEditorStatus(EditorState* state, HWND edit = nullptr);
 // Frees the autocorrect list so that the next word reads it again.
 void ReloadAutoCorrect();
+// The word at the start of the buffer replaced from the autocorrect list,
+// the rest of the text moved behind it: the change of length, or 4096 when
+// nothing changed. The buffer has room for 63 more characters.
+int AutoCorrectWord(char* buffer, int wordLength);
 
 // The signature for a folder name (falling back to its conference and its
 // service) into out (320 bytes); SaveSig stores one (an empty text removes
@@ -71,6 +75,9 @@ const char* GetSig(const char* name, char* out);
 void SaveSig(const char* name, const char* text);
 // The signature a new message ends with, macros replaced; empty for none.
 const char* Tagline(bool mail);
+// The time now, "%a, %d %b %Y %H:%M" (local or universal), with the zone's
+// abbreviation when asked; a static buffer.
+const char* FormatNowDate(bool universal, bool zone);
 
 // The spelling front end the editor's Spell Check (1449) calls; the spell
 // module fills it at start-up. checkEditor returns 0 when nothing was checked.

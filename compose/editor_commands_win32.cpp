@@ -427,7 +427,7 @@ void EditorPopupMenu(EditorState* s, POINT screen) {
   DestroyMenu(menu);
 }
 
-bool WriteMergeEntries(EditorState* s, FILE* outbasket, bool hold) {
+bool WriteMergeEntries(EditorState* s, FILE* outbasket) {
   FILE* data = fopen_rlock(s->szMergeFile, FO_BINARY);
   if (!data) {
     MsgBoxF(MB_OK | MB_ICONEXCLAMATION, "Unable to read the mail merge file %s", s->szMergeFile);
@@ -446,7 +446,8 @@ bool WriteMergeEntries(EditorState* s, FILE* outbasket, bool hold) {
     if (s->toEdit) SetWindowTextA(s->toEdit, ReplaceMergeFields(to, fields).c_str());
     if (s->subjectEdit) SetWindowTextA(s->subjectEdit, ReplaceMergeFields(subject, fields).c_str());
     SetWindowTextA(s->bodyEdit, ReplaceMergeFields(body, fields).c_str());
-    if (std::fprintf(outbasket, "%s id:\t%s type:\tedit\r\n", hold ? ";#;" : ";-;", g_app.userName) < 0 ||
+    // Merged copies are never held, whichever button sent them.
+    if (std::fprintf(outbasket, ";-; id:\t%s type:\tedit\r\n", g_app.userName) < 0 ||
         WriteDraft(s, outbasket, nullptr, nullptr) != 0)
       ok = false;
     line.clear();

@@ -13,8 +13,8 @@ namespace {
 
 void ReadFields(EditorState* s) {
   if (s->subjectEdit) GetWindowTextA(s->subjectEdit, s->szSubject, sizeof s->szSubject);
-  if (s->toEdit && !s->bFaxing) s->To.ReadControl(s->toEdit, false);
-  if (s->ccEdit && !s->bFaxing) s->Cc.ReadControl(s->ccEdit, false);
+  if (s->toEdit) s->To.ReadControl(s->toEdit, false);
+  if (s->ccEdit) s->Cc.ReadControl(s->ccEdit, false);
   if (s->bccEdit) s->Bcc.ReadControl(s->bccEdit, false);
 }
 

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "app/browser_ops.h"
 #include "app/compose_ops.h"
+#include "app/shell_ops.h"
 #include "app/window_classes.h"
 #include "compose/addr_book_window.h"
 #include "compose/compose.h"
@@ -21,9 +23,16 @@
 
 namespace {
 
-// The mailing-list entry of the open folder, without its '*'s.
+// The folder the user works in: the open folder, or the one selected in
+// the message base window.
+const char* CurrentFolder() {
+  if (BROWSER_OP_SET(CurFolderName)) return g_browserOps.CurFolderName();
+  return g_topic.log ? g_topic.openName : "";
+}
+
+// The mailing-list entry of the current folder, without its '*'s.
 std::string MailingList() {
-  const char* folder = g_topic.log ? g_topic.openName : "";
+  const char* folder = CurrentFolder();
   const char* entry = folder[0] ? MailingListsName(folder) : "";
   std::string out;
   for (const char* p = entry ? entry : ""; *p; ++p)
@@ -31,15 +40,26 @@ std::string MailingList() {
   return out;
 }
 
-bool InMailFolder() { return g_topic.log && ismailfolder(g_topic.openName); }
+bool InMailFolder() {
+  const char* folder = CurrentFolder();
+  return folder[0] && ismailfolder(folder);
+}
 
 void Reply(const char* text) { ReplyToMessage(text); }
 void Post(const char* text) { NewMessage(text); }
 void ByMail(const char* text) { ReplyByMail(text); }
 void MailTo(const char* address) { NewMailTo(nullptr, address); }
-void BrowserReplyCommand() { ReplyToMessage(nullptr); }
-void BrowserReplyByMailCommand() { ReplyByMail(nullptr); }
-void BrowserNewMessageCommand() { NewMessage(nullptr); }
+// The browser's keys reply to the message on show: without the browser
+// there is none.
+void BrowserReplyCommand() {
+  if (g_topicOpenHooks.browserOpen()) ReplyToMessage(nullptr);
+}
+void BrowserReplyByMailCommand() {
+  if (g_topicOpenHooks.browserOpen()) ReplyByMail(nullptr);
+}
+void BrowserNewMessageCommand() {
+  if (g_topicOpenHooks.browserOpen() || g_shellOps.ActiveChildKind() == ActiveChild::MessageBase) NewMessage(nullptr);
+}
 void FaxCommand() { NewFax(nullptr); }
 bool WordWrapOf(HWND editor) {
   (void)editor;

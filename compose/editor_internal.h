@@ -44,7 +44,7 @@ void EditorInitMenu(EditorState* s, HMENU menu);
 void SendAsShownDecision(EditorState* s);
 // One entry per non-empty line of the merge file, held for Hold; false when
 // the data file cannot be read or a write failed.
-bool WriteMergeEntries(EditorState* s, FILE* outbasket, bool hold);
+bool WriteMergeEntries(EditorState* s, FILE* outbasket);
 
 // The sender's name and address for the service (and the Receipt box).
 void SetSender(EditorState* s, bool refresh);

@@ -294,6 +294,10 @@ std::string DecodeSignature(const char* stored) {
   return out;
 }
 
+int AutoCorrectCompare(const char* a, const char* b, bool exactCase) {
+  return exactCase ? std::strcmp(a, b) : CompareNoCase1252(a, b);
+}
+
 bool AutoCorrectList::Load(const char* text, size_t size) {
   entries_.clear();
   loaded_ = false;
@@ -332,7 +336,7 @@ int AutoCorrectList::CorrectWord(char* buffer, int wordLength, bool exactCase) c
   const AutoCorrectEntry* hit = nullptr;
   while (lo < hi) {
     size_t mid = (lo + hi) / 2;
-    int c = exactCase ? std::strcmp(key, entries_[mid].word) : CompareNoCase1252(key, entries_[mid].word);
+    int c = AutoCorrectCompare(key, entries_[mid].word, exactCase);
     if (c == 0) {
       hit = &entries_[mid];
       break;
@@ -368,6 +372,8 @@ std::vector<std::string> SplitMergeLine(const char* line, bool* quoted) {
 }
 
 std::string ReplaceMergeFields(const std::string& text, const std::vector<std::string>& fields) {
+  // Only a placeholder's first occurrence takes its field; a later one stays as written.
+  bool replaced[11] = {};
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
@@ -375,7 +381,8 @@ std::string ReplaceMergeFields(const std::string& text, const std::vector<std::s
       size_t j = i + 1;
       int n = 0;
       while (j < text.size() && j - i <= 2 && text[j] >= '0' && text[j] <= '9') n = n * 10 + (text[j++] - '0');
-      if (j > i + 1 && j < text.size() && text[j] == '%' && n >= 1 && n <= 10) {
+      if (j > i + 1 && j < text.size() && text[j] == '%' && n >= 1 && n <= 10 && !replaced[n]) {
+        replaced[n] = true;
         if (static_cast<size_t>(n) <= fields.size()) out += fields[static_cast<size_t>(n) - 1];
         i = j;
         continue;
@@ -384,6 +391,19 @@ std::string ReplaceMergeFields(const std::string& text, const std::vector<std::s
     out += text[i];
   }
   return out;
+}
+
+bool IsPrivateDvnMessage(const std::string& lines) {
+  for (size_t at = 0; at < lines.size();) {
+    size_t end = lines.find('\n', at);
+    if (end == std::string::npos) end = lines.size();
+    std::string line = lines.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) return false;
+    if (line.rfind("-- PRIVATE MESSAGE --", 0) == 0) return true;
+    at = end + 1;
+  }
+  return false;
 }
 
 bool IsSafeBoilerplateName(const char* name) {

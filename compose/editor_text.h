@@ -55,6 +55,10 @@ std::string SwapLastFirst(const std::string& name);
 std::string EncodeSignature(const char* text);
 std::string DecodeSignature(const char* stored);
 
+// The order of the autocorrect list's words: byte for byte with exactCase,
+// else without regard to case (Windows-1252).
+int AutoCorrectCompare(const char* a, const char* b, bool exactCase);
+
 // The autocorrect list: "word:replacement" lines under a lexicon header.
 struct AutoCorrectEntry {
   char word[64];
@@ -91,6 +95,10 @@ std::vector<std::string> SplitMergeLine(const char* line, bool* quoted);
 // the line has fewer fields), in one pass: a field's own text is never
 // scanned again.
 std::string ReplaceMergeFields(const std::string& text, const std::vector<std::string>& fields);
+
+// Whether a Dravenet message's lines before its first empty line hold one
+// that begins "-- PRIVATE MESSAGE --": a reply to it is written private.
+bool IsPrivateDvnMessage(const std::string& lines);
 
 // A boilerplate name stays inside the boilerplate directory: not empty, no
 // "\", "/", ":" or "..".

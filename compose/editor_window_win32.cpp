@@ -52,6 +52,20 @@ EditorState* StateOf(HWND window) { return EditorStateOf(window); }
 
 HFONT DialogFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
 
+// The average character width of the font the body is shown in, which the
+// wrap column is counted in.
+int DialogFontCharWidth() {
+  int width = 0;
+  if (HDC dc = GetDC(nullptr)) {
+    HGDIOBJ old = SelectObject(dc, DialogFont());
+    TEXTMETRICA metrics;
+    if (GetTextMetricsA(dc, &metrics)) width = metrics.tmAveCharWidth;
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+  }
+  return width > 0 ? width : LOWORD(GetDialogBaseUnits());
+}
+
 HWND MakeControl(EditorState* s, const char* cls, const char* text, DWORD style, int id, bool clientEdge = false) {
   HWND c =
       CreateWindowExA(clientEdge ? WS_EX_CLIENTEDGE : 0, cls, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 10, 10,
@@ -117,10 +131,8 @@ void SetEditorTitle(EditorState* s) {
     std::snprintf(title, sizeof title, "Faxing");
   else if (s->bMailing)
     std::snprintf(title, sizeof title, "Post New Mail");
-  else if (s->bComment && s->szReferences[0])
+  else if (s->bComment)
     std::snprintf(title, sizeof title, "Replying to %s, %.80s", folders, s->szReferences);
-  else if (s->bComment)  // an article with neither references nor an id: no dangling comma
-    std::snprintf(title, sizeof title, "Replying to %s", folders);
   else if (s->bSay)
     std::snprintf(title, sizeof title, "Post New Message - %s", folders);
   else
@@ -437,9 +449,10 @@ void InsertAttribution(EditorState* s, long number, bool quoting, bool atCaret) 
   if (!service[0]) std::strcpy(service, "local");
   uint32_t copyOnly = 0;
   const char* templ = ReadServiceQuoting(service, &copyOnly);
+  // The service's defaults stand for a key never set; a template the user
+  // emptied means no attribution.
   std::string t = templ ? templ : "";
-  if (t.empty()) t = isnewsfolder(g_topic.openName) ? "In article %messageid%, %realname% wrote:" : "%firstname%,";
-  if (SameText1252(t.c_str(), "None") || (copyOnly && !quoting)) return;
+  if (t.empty() || SameText1252(t.c_str(), "None") || (copyOnly && !quoting)) return;
   s->bAttributed = 1;
   // A Dravenet forum's authors are numbers, not names.
   if (sameservice(service, "dvn") && !ismailfolder(g_topic.openName) &&
@@ -457,6 +470,13 @@ void InsertAttribution(EditorState* s, long number, bool quoting, bool atCaret) 
   if (f.from.empty()) f.from = HeaderValue(headers, "Fm:");
   if (f.from.empty()) f.from = author;
   f.date = HeaderValue(headers, "Date:");
+  // The first name a person is greeted by, where fenwold.ini names one.
+  if (stristr(t.c_str(), "%FIRSTNAME%")) {
+    char name[512], address[512];
+    ParseAddress(f.from.c_str(), name, sizeof name, address, sizeof address);
+    const std::string display = SwapLastFirst(name);
+    if (!display.empty()) f.firstNameOverride = GetIniString("Attribution", display.c_str());
+  }
   char news[100];
   StrCopyN(news, folder, sizeof news - 1);
   f.newsgroup = MakeUsenetName(news);
@@ -466,6 +486,20 @@ void InsertAttribution(EditorState* s, long number, bool quoting, bool atCaret) 
 
 bool BracketQuotes(const EditorState* s) { return sameservice(s->szService, "dvn") && !g_user.alwaysInternetQuote; }
 
+// The control's lines, whatever ends them, as CR LF lines.
+std::string CrLfLines(const char* text) {
+  std::string out;
+  for (const char* p = text; *p; ++p) {
+    if (*p == '\r' || *p == '\n') {
+      if (*p == '\r' && p[1] == '\n') ++p;
+      out += "\r\n";
+    } else {
+      out += *p;
+    }
+  }
+  return out;
+}
+
 // The message view's selection, empty without one.
 std::string ViewSelection() {
   std::string text;
@@ -473,6 +507,25 @@ std::string ViewSelection() {
     text = selected;
     WrxMemFree(selected);
   }
+  return text;
+}
+
+// The whole message as the view shows it, header lines and all; empty when
+// the view shows another message or none.
+std::string ViewWholeText(long number) {
+  HWND view = g_browser.view;
+  if (!view || g_browser.lastShown != number || MessageViewBuilding()) return "";
+  WrxFieldRec field{};
+  field.size = sizeof field;
+  const long lines = GetWrxField(view, &field) ? field.lineCount : 0;
+  if (lines <= 0) return "";
+  SelectWrxText(view, 0, 0, lines - 1, 0x7fffffff, 0);
+  std::string text;
+  if (char* selected = GetWrxSelText(view)) {
+    text = CrLfLines(selected);
+    WrxMemFree(selected);
+  }
+  DeselectWrxText(view, 1);
   return text;
 }
 
@@ -490,17 +543,21 @@ void QuoteMessage(EditorState* s, long number) {
   // header.
   std::string text = ViewSelection();
   if (text.empty()) {
-    const char* folder = g_topic.openName;
-    std::string shown = MessageDisplayText(number, sameservice(folder, "dvn"), MessagesHaveOwnHeader(folder));
+    std::string shown = ViewWholeText(number);
+    // Without the message on view (an editor opened from elsewhere) it is
+    // displayed apart, writing no attachment files.
+    if (shown.empty()) {
+      const char* folder = g_topic.openName;
+      shown = MessageDisplayText(number, sameservice(folder, "dvn"), MessagesHaveOwnHeader(folder));
+    }
     text = WithoutSignature(shown.empty() ? body : shown);
-    // A decoded MIME text keeps its paragraphs on one line each: they are
-    // wrapped to the margin, so no quoted line runs past it.
-    const bool mime = FindLinePrefix("Mime-Version:", headers.c_str()) != nullptr;
-    const int margin = g_user.rightMargin ? static_cast<int>(g_user.rightMargin) : 72;
-    if ((mime || (sameservice(service, "dvn") && !bracket)) && LongestLine(text.c_str()) > margin + 10 &&
-        !text.empty())
-      WrapText(&text[0], margin - 3);
   }
+  // A decoded MIME text keeps its paragraphs on one line each: they are
+  // wrapped to the margin, so no quoted line runs past it.
+  const bool mime = FindLinePrefix("Mime-Version:", headers.c_str()) != nullptr;
+  const int margin = g_user.rightMargin ? static_cast<int>(g_user.rightMargin) : 72;
+  if ((mime || (sameservice(service, "dvn") && !bracket)) && LongestLine(text.c_str()) > margin + 10 && !text.empty())
+    WrapText(&text[0], margin - 3);
   QuoteText(s, text, bracket);
   if (s->bodyEdit) SetFocus(s->bodyEdit);
 }
@@ -552,17 +609,26 @@ void FillReplyRecipients(EditorState* s, long number, bool fromOnly, const std::
   if (s->bDvnComment) {
     s->To.FromReplyHeaders(number, "From:", s->szService, false);
     if (!s->To.Count()) s->To.FromReplyHeaders(number, "Fm:", s->szService, false);
+    std::string author, headers, body;
+    if (ReadCurrentMessage(number, &author, &headers, &body) && IsPrivateDvnMessage(headers.empty() ? body : headers))
+      std::strcpy(s->szSensitivity, "Private");
     return;
   }
-  // A reply by mail.
-  if (!fromOnly) s->To.FromReplyHeaders(number, "Reply-To:", s->szService, false);
-  if (!s->To.Count()) s->To.FromReplyHeaders(number, "From:", s->szService, false);
+  // A reply by mail goes to the Reply-To and to the From addresses, or to
+  // the From alone when a mailing list asked for it.
+  if (fromOnly) {
+    s->To.FromReplyHeaders(number, "From:", s->szService, false);
+  } else {
+    s->To.FromReplyHeaders(number, "Reply-To:", s->szService, false);
+    s->To.FromReplyHeaders(number, "From:", s->szService, true);
+    if (s->To.Count() == 2) s->To.RemoveDuplicates(nullptr);
+  }
   s->To.FromReplyHeaders(number, "To:", s->szService, true);
   s->Cc.FromReplyHeaders(number, "CC:", s->szService, true);
   SetSender(s, false);
   s->To.RemoveDuplicates(nullptr);
   s->Cc.RemoveDuplicates(nullptr);
-  s->Cc.RemoveDuplicates(&s->To);
+  s->To.RemoveDuplicates(&s->Cc);  // from Cc, those already in To
   s->To.RemoveOwnAddresses(s->szService);
   s->Cc.RemoveOwnAddresses(s->szService);
   bool keepFirst = SameText1252(recipientWord.c_str(), "sender");
@@ -574,8 +640,25 @@ void FillReplyRecipients(EditorState* s, long number, bool fromOnly, const std::
   }
   if (!s->To.Count() && !s->Cc.Count()) {
     s->To.FromReplyHeaders(number, "From:", s->szService, false);
-    if (!s->To.Count()) s->To.FromReplyHeaders(number, "Reply-To:", s->szService, false);
+    s->To.FromReplyHeaders(number, "Reply-To:", s->szService, true);
+    if (s->To.Count() == 2) s->To.RemoveDuplicates(nullptr);
+    std::string author, headers, body;
+    if (!s->To.Count() && ReadCurrentMessage(number, &author, &headers, &body) && !author.empty()) {
+      char name[] = "";
+      s->To.AddEntry(name, author.c_str());
+      char source[SERVICE_KEY_MAX + 1] = "";
+      getservice(source, g_topic.openName);
+      s->To.QualifyAddresses(source, s->szService);
+    }
   }
+}
+
+// The replied message is marked, and the folder list shows its new count.
+void MarkReplied(long number) {
+  if (!g_topic.log || number <= 0) return;
+  getmsghdr(number, 1)->flags |= kMsgRead;
+  g_topicOpenHooks.updateFolderView();
+  if (HWND list = g_browserOps.threadList()) InvalidateRect(list, nullptr, FALSE);
 }
 
 // The checks of a post's or reply's folder: false when the editor must close.
@@ -783,7 +866,7 @@ void NameServiceForOutsideAddress(EditorState* s) {
 }
 
 bool CreateContents(EditorState* s, const char* subject, const char* parameters, int flag) {
-  s->charWidth = LOWORD(GetDialogBaseUnits());
+  s->charWidth = DialogFontCharWidth();
   if (s->nType == EDITOR_EDIT_ACTION || s->nType == EDITOR_REOPEN) return CreateFromBlock(s, subject, parameters);
   if (s->nType == EDITOR_NOTES || s->nType == EDITOR_PLAIN_FILE) return CreatePlainFile(s, parameters);
   const char* folder = g_topic.log ? g_topic.openName : "";
@@ -794,6 +877,8 @@ bool CreateContents(EditorState* s, const char* subject, const char* parameters,
     StrCopyN(s->szService, g_user.defaultMailService, sizeof s->szService - 1);
   else
     getservice(s->szService, folder);
+  // With no folder open, the folder selected in the message base window names the service.
+  if (!s->szService[0] && s->nType != EDITOR_FAX) getservice(s->szService, g_browserOps.SelFolderName());
   EditorParams p = ParseEditorParams(parameters);
   if (p.hasSubject) StrCopyN(s->szSubject, p.subject.c_str(), sizeof s->szSubject - 1);
   if (p.hasName) StrCopyN(s->szFaxName, p.name.c_str(), sizeof s->szFaxName - 1);
@@ -830,7 +915,7 @@ bool CreateContents(EditorState* s, const char* subject, const char* parameters,
   bool haveMessage = (s->bComment || s->bReply) && ReadCurrentMessage(current, &author, &headers, &body);
   if (subject) {
     StrCopyN(s->szSubject, subject, sizeof s->szSubject - 1);
-  } else if (haveMessage && !p.hasSubject) {
+  } else if (haveMessage) {
     std::string sub = HeaderValue(headers, "Subject:");
     char reply[4096];
     if (sub.empty() && sameservice(s->szService, "quorl"))
@@ -859,10 +944,13 @@ bool CreateContents(EditorState* s, const char* subject, const char* parameters,
     s->To.Parse(p.recipients.c_str(), false);
     s->To.RemoveDuplicates(nullptr);
     s->To.RemoveOwnAddresses(s->szService);
-  } else if (haveMessage && !s->To.Count()) {
-    FillReplyRecipients(s, current, flag != 0, p.recipients);
+  } else if (s->bComment || s->bReply) {
+    MarkReplied(current);
+    if (haveMessage && !s->To.Count()) FillReplyRecipients(s, current, flag != 0, p.recipients);
   }
 
+  // A new message starts with the custom headers kept for its folder.
+  if (s->nType >= EDITOR_POST && s->nType <= EDITOR_FAX) LoadCustomHeaders(s);
   if (flag && !stristr(s->szCustomHeaders, "Reply-To:")) {
     // Folder Properties keeps the list under the folder's stored name, which
     // for a local folder carries no service.
@@ -979,7 +1067,7 @@ bool AppendToOutbasket(EditorState* s, bool hold) {
   }
   int failed;
   if (s->szMergeFile[0]) {
-    failed = !WriteMergeEntries(s, f, hold);
+    failed = !WriteMergeEntries(s, f);
   } else {
     failed = std::fprintf(f, "%s id:\t%s type:\tedit\r\n", hold ? ";#;" : ";-;", g_app.userName) < 0;
     if (!failed) failed = WriteDraft(s, f, nullptr, nullptr);

@@ -73,9 +73,10 @@ bool OnPendingCompletion(HWND field, unsigned char c) {
   return false;
 }
 
+// What follows a pending completion and the address completion: typing aids
+// outside the address fields, overwrite mode, Enter.
 bool OnChar(EditorState* s, HWND field, WPARAM ch) {
   unsigned char c = static_cast<unsigned char>(ch);
-  if (IsAddressField(s, field) && OnPendingCompletion(field, c)) return true;
   if (!IsAddressField(s, field)) ApplyTypingAids(field, c);
   if (TypeOverwriting(s, field, c)) return true;
   if (c == '\r') {
@@ -105,12 +106,16 @@ bool OnRightButtonUp(EditorState* s, HWND field, LPARAM lParam) {
 }
 
 LRESULT OnFieldChar(EditorState* s, WNDPROC original, HWND field, WPARAM wParam, LPARAM lParam) {
+  const bool address = IsAddressField(s, field);
+  if (address && OnPendingCompletion(field, static_cast<unsigned char>(wParam))) return 0;
+  // Completion comes before overwrite mode: a name typed over an address is
+  // still completed.
+  if (address && g_user.autoComplete && wParam >= 32 && wParam != 127)
+    return TypeAndComplete(original, field, wParam, lParam);
   if (OnChar(s, field, wParam)) return 0;
   // An Escape the field had no use for: the editor's Cancel goes on.
-  if (wParam == 27 && IsAddressField(s, field)) return 1;
-  if (!g_user.autoComplete || !IsAddressField(s, field) || wParam < 32)
-    return CallWindowProcA(original, field, WM_CHAR, wParam, lParam);
-  return TypeAndComplete(original, field, wParam, lParam);
+  if (wParam == 27 && address) return 1;
+  return CallWindowProcA(original, field, WM_CHAR, wParam, lParam);
 }
 
 LRESULT CALLBACK FieldEditProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -120,9 +120,9 @@ bool ConvertJpegToBitmap(const char* jpeg, const char* bitmap, bool integerDct) 
     lstrcpynA(out, bitmap, sizeof out);
     char* argv[] = {program, bmp, colors, count, dct, integerDct ? intDct : floatDct, in, out, nullptr};
     const int code = RunFrontEnd(8, argv);
-    // Warnings (2) come from damaged data, such as a truncated file, whose
-    // picture would be partly grey: that counts as broken too.
-    ok = code == 0;
+    // Warnings (2) come from damaged data, such as a truncated file: the
+    // picture is made all the same (partly grey); only a fatal error fails.
+    ok = code == 0 || code == 2;
     CloseOpenFiles();
   }
   g_guard = nullptr;

@@ -691,8 +691,9 @@ size_t CopyToFirstControl(char* to, const char* line, size_t length) {
 }
 #endif
 
-// Line ends made CR LF; control characters other than tab and the breaks
-// made blanks, as the control draws nothing sensible for them.
+// Line ends made CR LF; the characters the control takes as its own codes
+// (1, 12 and 14 to 22: marks, page, paragraph and cell ends) made blanks, and
+// a NUL, which would end the text handed to the control.
 void CleanLine(const char* line, size_t length, std::string* s) {
   s->reserve(length + 2);
   for (size_t i = 0; i < length; ++i) {
@@ -702,7 +703,7 @@ void CleanLine(const char* line, size_t length, std::string* s) {
       if (i + 1 < length && line[i + 1] == '\n') ++i;
     } else if (c == '\n') {
       s->append("\r\n");
-    } else if (static_cast<unsigned char>(c) < ' ' && c != '\t') {
+    } else if (c == 0 || c == 1 || c == 12 || (c >= 14 && c <= 22)) {
       s->push_back(' ');
     } else {
       s->push_back(c);

@@ -67,6 +67,13 @@ extern int g_viewStartPosition;
 // False when the display was not built whole: asked for while another build
 // waits (it is made after that one), or abandoned.
 bool BuildMessageDisplay(HWND control, bool noColonQuotes, bool ownHeader, long number, bool append, bool copy);
+// The display of a message with the files this view saved for its parts
+// named, nothing written and no picture placed (the attachment remover's);
+// *unsaved counts the attachments that have no saved file. False when it was
+// not built.
+bool BuildDisplayOfSavedParts(HWND control, bool noColonQuotes, bool ownHeader, long number, int* unsaved);
+// The control's text as CR LF lines.
+std::string ViewControlText(HWND control);
 // True while a display is being built (an outside converter's wait lets
 // other work run meanwhile).
 bool MessageViewBuilding();

@@ -66,6 +66,7 @@ struct ViewBuild {
   std::vector<Place> places;  // the control's end at each noted position
   std::string picture;        // placed once the attachment's notice is shown
   bool picturePlaced = false;
+  bool source = false;  // the lines as stored: no markup
 };
 
 ViewBuild& Of(void* context) { return *static_cast<ViewBuild*>(context); }
@@ -79,8 +80,12 @@ void Flush(ViewBuild& b) {
     b.pending.clear();
     return;
   }
-  for (const std::string& line : b.pending)
-    g_messageViewHooks.markupMessageText(b.control, line.c_str(), b.noColonQuotes);
+  for (const std::string& line : b.pending) {
+    if (b.source)
+      WrxInsertString(b.control, (line + "\r\n").c_str(), -1, -1, 0);
+    else
+      g_messageViewHooks.markupMessageText(b.control, line.c_str(), b.noColonQuotes);
+  }
   b.flushed += static_cast<long>(b.pending.size());
   b.pending.clear();
 }
@@ -214,6 +219,10 @@ long OpenMessage(void*, long number) { return scanmsg(number) ? g_logReader.rema
 // Set while a display is built for quoting: no header lines, and attachments
 // stay notices rather than files written as a side effect of a reply.
 bool g_buildingForQuote = false;
+// Set while the attachment remover builds its display; the attachments it
+// found without a saved file.
+bool g_buildingSavedParts = false;
+int g_unsavedParts = 0;
 
 MimeOptions ViewOptions(long number) {
   MimeOptions o;
@@ -230,6 +239,11 @@ MimeOptions ViewOptions(long number) {
   if (g_buildingForQuote) {
     o.headerMode = 2;
     o.decode = false;
+    o.viewInline = false;
+  }
+  if (g_buildingSavedParts) {
+    o.decode = true;
+    o.keepSaved = true;
     o.viewInline = false;
   }
   return o;
@@ -460,11 +474,28 @@ void BuildOnce(HWND control, bool noColonQuotes, bool ownHeader, long number, bo
     BeginWait();
   }
   SetWrxCursorPos(control, 0, 0, 0);
+  if (!quiet) {
+    // The message text's own colours; a record never set keeps the
+    // window's colours rather than black on black.
+    const FontTableEntry& face = g_user.fixedFont ? g_fonts[10] : g_fonts[9];
+    const COLORREF text = face.face[0] ? face.textColour : GetSysColor(COLOR_WINDOWTEXT);
+    const COLORREF back = face.face[0] ? face.backColour : GetSysColor(COLOR_WINDOW);
+    SetWrxColor(control, text, 0);
+    SetWrxBkColor(control, back, 0);
+    WrxFieldRec* field = new WrxFieldRec();
+    field->size = sizeof(WrxFieldRec);
+    if (GetWrxField(control, field)) {
+      field->backColor = back;
+      SetWrxField(control, field);
+    }
+    delete field;
+  }
   WrxSetCharStyle(control, 512, 1, 0);
   SetMessageFonts(control, append);
   options.appendAlign = append;
 
   ViewBuild build{control, noColonQuotes, {}, 0, {}, {}};
+  build.source = g_viewSource;
   const long start = Position(&build);
   if (append && number > 0) {
     char line[300];
@@ -530,6 +561,7 @@ void BuildOnce(HWND control, bool noColonQuotes, bool ownHeader, long number, bo
     walk.options = options;
     result = WalkMessage(walk);
   }
+  g_unsavedParts += walk.unsaved;
   if (result == WALK_CANCELLED) {
     // The build stops where it stands: what was read so far stays.
     g_viewScrollLine = -1;
@@ -554,6 +586,40 @@ void BuildOnce(HWND control, bool noColonQuotes, bool ownHeader, long number, bo
 }
 }  // namespace
 
+bool BuildDisplayOfSavedParts(HWND control, bool noColonQuotes, bool ownHeader, long number, int* unsaved) {
+  *unsaved = 0;
+  if (MessageViewBuilding()) return false;
+  g_buildingSavedParts = true;
+  g_unsavedParts = 0;
+  const bool built = BuildMessageDisplay(control, noColonQuotes, ownHeader, number, false, false);
+  g_buildingSavedParts = false;
+  *unsaved = g_unsavedParts;
+  return built;
+}
+
+std::string ViewControlText(HWND control) {
+  std::string text;
+  WrxFieldRec* field = new WrxFieldRec();
+  field->size = sizeof(WrxFieldRec);
+  const long lines = GetWrxField(control, field) ? field->lineCount : 0;
+  delete field;
+  if (lines > 0) SelectWrxText(control, 0, 0, lines - 1, 0x7fffffff, 0);
+  if (char* selected = lines > 0 ? GetWrxSelText(control) : nullptr) {
+    // The control's lines, whatever ends them, as CR LF lines.
+    for (const char* p = selected; *p; ++p) {
+      if (*p == '\r' || *p == '\n') {
+        if (*p == '\r' && p[1] == '\n') ++p;
+        text += "\r\n";
+      } else {
+        text += *p;
+      }
+    }
+    WrxMemFree(selected);
+  }
+  if (lines > 0) DeselectWrxText(control, 0);
+  return text;
+}
+
 std::string MessageDisplayText(long number, bool noColonQuotes, bool ownHeader) {
   std::string text;
   // The view is being built (an outside converter's wait): a build asked for
@@ -569,22 +635,7 @@ std::string MessageDisplayText(long number, bool noColonQuotes, bool ownHeader) 
     g_buildingForQuote = true;
     BuildMessageDisplay(document, noColonQuotes, ownHeader, number, false, true);
     g_buildingForQuote = false;
-    WrxFieldRec field{};
-    field.size = sizeof field;
-    const long lines = GetWrxField(document, &field) ? field.lineCount : 0;
-    if (lines > 0) SelectWrxText(document, 0, 0, lines - 1, 0x7fffffff, 0);
-    if (char* selected = lines > 0 ? GetWrxSelText(document) : nullptr) {
-      // The control's lines, whatever ends them, as CR LF lines.
-      for (const char* p = selected; *p; ++p) {
-        if (*p == '\r' || *p == '\n') {
-          if (*p == '\r' && p[1] == '\n') ++p;
-          text += "\r\n";
-        } else {
-          text += *p;
-        }
-      }
-      WrxMemFree(selected);
-    }
+    text = ViewControlText(document);
   }
   g_savedNames = shownSaved;
   g_viewStartPosition = shownStart;

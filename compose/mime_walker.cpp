@@ -129,11 +129,6 @@ class Walker {
   void SplitPosting();
   bool StopLine(bool base64, bool dataRead);
   void SavedNotice(const std::string& path, bool wrote, const std::string& name);
-  // With every slot of the saved-name table used, an existing file may be
-  // one this view saved from another part: it is never overwritten, and the
-  // notice says the name is taken.
-  bool NameTaken(const std::string& path);
-  void TakenNotice(const std::string& name);
   std::string TempName();
   void StoreReplacement(const std::string& notice);
 
@@ -509,11 +504,6 @@ PassEnd Walker::Pass() {
     headerJustEnded_ = false;
     if (!inHeader_ && justEnded && topHeader_ == false && levels_.empty() && StartsWithNoCase(text_, "in-reply-to:"))
       inHeader_ = true;
-    // A message of a folder kept without headers may still begin with one of
-    // its own (a mail saved in a notes folder): a first line that looks like
-    // a header line opens it, as the message base's own reading does.
-    if (!inHeader_ && firstLineOfMessage_ && topHeader_ && levels_.empty() && !w_.source && IsHeaderLine(text_))
-      inHeader_ = true;
     if (inHeader_) {
       bool first = firstLineOfMessage_;
       firstLineOfMessage_ = false;
@@ -634,17 +624,6 @@ void Walker::StoreReplacement(const std::string& notice) {
   *w_.stored += ahead;
 }
 
-bool Walker::NameTaken(const std::string& path) {
-  return !path.empty() && w_.saved->Full() && out_.fileExists(out_.context, path.c_str());
-}
-
-void Walker::TakenNotice(const std::string& name) {
-  Notice("\n");
-  if (o_.headerMode != 2) Notice("\n");
-  std::string text = "[Unable to save the attachment " + name + " - the name is taken]\n";
-  Notice(text.c_str());
-}
-
 void Walker::SavedNotice(const std::string& path, bool wrote, const std::string& name) {
   Notice("\n");
   if (o_.headerMode != 2) Notice("\n");
@@ -670,7 +649,6 @@ int Walker::DecodeMimePart(const char* enclosedPath) {
   std::string path;
   std::string safe;
   bool decode = o_.decode;
-  bool taken = false;
   bool kept = false;  // the file of an earlier pass stands
   if (enclosedPath) {
     path = enclosedPath;
@@ -700,12 +678,13 @@ int Walker::DecodeMimePart(const char* enclosedPath) {
       safe += a[1];
       break;
     }
-    if (w_.stored) {
+    if (w_.stored || o_.keepSaved) {
       // The remover writes nothing: the part goes when this view saved it
       // and its file is still there, never as the only copy.
       const char* saved = w_.saved->PartPath(w_.number, partOffset);
       path = saved ? saved : o_.decodePath + safe;
       decode = saved != nullptr && out_.fileExists(out_.context, saved);
+      if (!decode) ++w_.unsaved;
     } else if (const std::string* before = SavedByWalk(partOffset)) {
       // Saved by an earlier pass of this walk: written once, or again when
       // the pass before took it away (a shortcut shown as a link).
@@ -716,13 +695,13 @@ int Walker::DecodeMimePart(const char* enclosedPath) {
       // A part shown again is saved as any other: the file it got before may
       // hold the user's changes by now, so it is never written over unasked.
       path = MakeSaveName(o_, *w_.saved, safe, out_);
-      if (decode && NameTaken(path)) taken = true, decode = false;
       if (decode && !ConfirmOverwrite(o_, path, out_)) decode = false;
       if (path.empty()) decode = false;
     }
   }
+  const bool writesNothing = w_.stored || (o_.keepSaved && !enclosedPath);
   void* file = nullptr;
-  if (decode && !w_.stored) {
+  if (decode && !writesNothing) {
     file = out_.createFile(out_.context, path.c_str(), true);
     if (!file) {
       std::string text = "Unable to write '" + path + "'";
@@ -785,11 +764,7 @@ int Walker::DecodeMimePart(const char* enclosedPath) {
   }
   ForgetPartHeader();
   if (enclosedPath) return failed ? 0 : 1;
-  if (taken) {
-    TakenNotice(safe);
-    return 1;
-  }
-  SavedNotice(path, w_.stored ? decode : kept || (file && !failed), safe);
+  SavedNotice(path, writesNothing ? decode : kept || (file && !failed), safe);
   return 1;
 }
 
@@ -1001,6 +976,7 @@ void Walker::Enclosed() {
   int budget = 8;
   inner.rebuilds = w_.rebuilds ? w_.rebuilds : &budget;
   long result = WalkMessage(inner);
+  w_.unsaved += inner.unsaved;
   LogReaderClose(*reader);
   std::fclose(f);
   if (!out_.keepViewed(out_.context, path.c_str())) out_.eraseFile(out_.context, path.c_str());
@@ -1059,28 +1035,27 @@ void Walker::DecodeUuencoded() {
   if (safe.empty()) safe = "save0000";
   std::string path;
   bool decode = o_.decode;
-  bool taken = false;
   bool kept = false;
   size_t storedAt = w_.stored ? storedBefore_ : 0;
   const long partOffset = lineStart_;
-  if (w_.stored) {
+  if (w_.stored || o_.keepSaved) {
     // The remover writes nothing: the part goes when this view saved it and
     // its file is still there, never as the only copy.
     const char* saved = w_.saved->PartPath(w_.number, partOffset);
     path = saved ? saved : o_.decodePath + safe;
     decode = saved != nullptr && out_.fileExists(out_.context, saved);
+    if (!decode) ++w_.unsaved;
   } else if (const std::string* before = SavedByWalk(partOffset)) {
     path = *before;  // as in DecodeMimePart
     kept = decode && out_.fileExists(out_.context, path.c_str());
     if (kept) decode = false;
   } else {
     path = MakeSaveName(o_, *w_.saved, safe, out_);
-    if (decode && NameTaken(path)) taken = true, decode = false;
     if (decode && !ConfirmOverwrite(o_, path, out_)) decode = false;
     if (path.empty()) decode = false;
   }
   void* file = nullptr;
-  if (decode && !w_.stored) {
+  if (decode && !w_.stored && !o_.keepSaved) {
     file = out_.createFile(out_.context, path.c_str(), true);
     if (!file) {
       Notice(("Unable to write '" + path + "'\n").c_str());
@@ -1115,7 +1090,8 @@ void Walker::DecodeUuencoded() {
     }
     if (more) Back();
     // The data stops short of "end": its next part may be another posting.
-    if (!o_.multiPart || w_.stored) {
+    if (!o_.multiPart || w_.stored || o_.keepSaved) {
+      if (o_.keepSaved) ++w_.unsaved;  // its data is in no file
       char text[SAVED_NAME_SIZE + 100];
       std::snprintf(text, sizeof text, "[Unable to decode the attachment %s - unexpected end of message]\n",
                     safe.c_str());
@@ -1185,15 +1161,12 @@ void Walker::DecodeUuencoded() {
     *w_.stored += text;
     return;
   }
-  if (taken) {
-    TakenNotice(safe);
-    return;
-  }
-  SavedNotice(path, kept || file != nullptr, safe);
+  SavedNotice(path, o_.keepSaved ? decode : kept || file != nullptr, safe);
 }
 
 void Walker::SplitPosting() {
-  if (o_.multiPart && !w_.followed && !w_.stored && w_.number > 0) {
+  if (o_.keepSaved) ++w_.unsaved;  // the data of a split posting is in no file
+  if (o_.multiPart && !w_.followed && !w_.stored && !o_.keepSaved && w_.number > 0) {
     char subject[kHeaderBufferSize];
     size_t at, length;
     int number, total;

@@ -95,6 +95,10 @@ struct MimeOptions {
   bool viewInline = false;
   int warnBeforeOverwrite = 0;  // 0 ask, 1 overwrite, 2 ask for a name, 3 skip
   bool appendAlign = false;     // header lines aligned with tabs (append builds)
+  // Nothing is written: each part this view saved shows its file's notice
+  // while the file stands; any other attachment shows its extract notice
+  // and is counted (the attachment remover's display).
+  bool keepSaved = false;
   std::string decodePath;       // with its trailing separator
   std::string tempDir;          // where "msw%05d.tmp" files go
   // The notices of the string table.
@@ -118,6 +122,7 @@ struct MimeWalk {
   // again; null gives the walk a budget of its own.
   int* rebuilds = nullptr;
   int depth = 0;
+  int unsaved = 0;  // keepSaved: the attachments shown without a saved file
   MimeOptions options;
   SavedNames* saved = nullptr;
   MimeOutput out{};

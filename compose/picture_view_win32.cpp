@@ -79,12 +79,11 @@ std::string Gif2BmpCommand(const char* pattern, const char* gif, const char* bit
   std::string command = pattern ? pattern : "";
   size_t start = command.find_first_not_of(" \t");
   if (start == std::string::npos) return "";
+  // The paths go in as they are: a template for paths with blanks quotes
+  // its markers itself.
   auto put = [&command](const char* marker, const char* path) {
     size_t at = command.find(marker);
-    if (at == std::string::npos) return;
-    // A template that quotes the marker itself keeps its quotes.
-    const bool quoted = at > 0 && command[at - 1] == '"';
-    command.replace(at, 2, quoted ? std::string(path) : "\"" + std::string(path) + "\"");
+    if (at != std::string::npos) command.replace(at, 2, path);
   };
   put("%1", gif);
   put("%2", bitmap);
@@ -102,6 +101,8 @@ int ShowUrlShortcut(HWND control, const char* path) {
   std::string text = name;
   if (Extension(text.c_str()) == ".url") text.resize(text.size() - 4);
   InsertViewLink(control, url, text.c_str());
+  // What follows is written in the highlight record's colour.
+  SetWrxColor(control, g_fonts[13].textColour, 0);
   return 1;
 }
 

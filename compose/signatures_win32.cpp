@@ -100,6 +100,19 @@ void SaveSig(const char* name, const char* text) {
   if (!old.empty() && !ReadSig(old.c_str()).empty()) WriteProfileKey("Signatures", old.c_str(), nullptr, path);
 }
 
+const char* FormatNowDate(bool universal, bool zone) {
+  static char date[64];
+  date[0] = 0;
+  const time_t now = std::time(nullptr);
+  if (struct tm* t = universal ? std::gmtime(&now) : std::localtime(&now))
+    std::strftime(date, sizeof date, "%a, %d %b %Y %H:%M", t);
+  if (zone) {
+    StrCatN(date, " ", sizeof date - 1 - std::strlen(date));
+    StrCatN(date, TimeZoneAbbrev(), sizeof date - 1 - std::strlen(date));
+  }
+  return date;
+}
+
 const char* Tagline(bool mail) {
   static char out[1024];
   char name[260] = "";
@@ -121,16 +134,9 @@ const char* Tagline(bool mail) {
   char sig[320];
   std::string text = GetSig(name, sig);
   if (text.empty()) return out;
-  char date[64] = "";
-  time_t now = std::time(nullptr);
-  if (struct tm* local = std::localtime(&now)) std::strftime(date, sizeof date, "%a, %d %b %Y %H:%M", local);
-  if (sameservice(service, "net")) {
-    std::strcat(date, " ");
-    StrCatN(date, TimeZoneAbbrev(), sizeof date - 1 - std::strlen(date));
-  }
   ReplaceAll(text, "%VERSION%", "Pelmora 1.0");
   ReplaceAll(text, "%OS%", WindowsVersionText());
-  ReplaceAll(text, "%DATETIME%", date);
+  ReplaceAll(text, "%DATETIME%", FormatNowDate(false, sameservice(service, "net")));
   StrCopyN(out, text.c_str(), sizeof out - 1);
   return out;
 }

@@ -39,6 +39,8 @@ class CFolder {
   // Whether the folder's index was read at open: without it no number is
   // found, though the log may hold them all.
   bool HasIndex() const { return m_indexRead; }
+  // Whether the folder had a thread file at open: without it no summary is read.
+  bool HasThreadFile() const { return m_hasThread; }
 
   const char* Name() const { return m_name; }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "compose/message_view.h"
 #include "compose/outgoing.h"
@@ -39,13 +40,14 @@ int BuildReviewText(EditorState* state, HWND control) {
   else
     snprintf(line, sizeof line, "From:   \tYou\r\n");
   Put(control, line);
-  char subject[4097] = "";
+  char subject[4096] = "";
   if (state->subjectEdit)
     GetWindowTextA(state->subjectEdit, subject, sizeof subject);
   else
     StrCopyN(subject, state->szSubject, sizeof subject - 1);
-  snprintf(line, sizeof line, "Subject: \t%.4000s\r\n", subject);
-  Put(control, line);
+  // The whole subject: the line buffer is sized for the folder line.
+  const std::string subjectLine = std::string("Subject: \t") + subject + "\r\n";
+  Put(control, subjectLine.c_str());
   WrxSetCharStyle(control, 2, 0, 0);
   Put(control, "\r\n");
   Put(control, body);

@@ -1128,9 +1128,10 @@ bool DoSubscribeUnlisted(const char* service, const char* name, bool chooserEnab
                          reinterpret_cast<LPARAM>(&state)) == IDOK;
 }
 
-// The frame's "Join Unlisted...": the current folder, or the selected text.
+// The frame's "Join Unlisted...": the message base window's caret folder, or
+// the open folder.
 void MarkSelForJoining() {
-  const char* folder = g_browserOps.CurFolderName();
+  const char* folder = g_browserOps.SelFolderName();
   const char* colon = folder ? std::strchr(folder, ':') : nullptr;
   const std::string service = colon ? std::string(folder, static_cast<size_t>(colon - folder)) : std::string();
   const bool joined =

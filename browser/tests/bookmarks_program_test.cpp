@@ -778,6 +778,77 @@ TEST_F(BookmarksProgram, TheManagerListsViewsAndRemovesTheSetsMessages) {
   ASSERT_TRUE(Close());
 }
 
+// The manager's list fills beside the open folder (the browser stays as it
+// is), a fill selects the first line and sets the buttons by what it found,
+// and Tab and Shift+Tab walk the manager's controls.
+TEST_F(BookmarksProgram, TheManagerFillsBesideTheOpenFolderAndWalksItsControlsByTab) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(FrameTakesCommands());
+  ASSERT_TRUE(OpenFolderNamed("help")) << seen_;
+  const long shown = SettledShown();
+  HWND browser = Child("Lindle Cask");
+  const std::string caption = WindowText(browser);
+  Manager m;
+  ASSERT_TRUE(OpenManager(&m, 1));
+  HWND manager = m.window, list = m.list, sets = m.sets;
+  auto enabled = [&](int id) { return IsWindowEnabled(GetDlgItem(manager, id)) != FALSE; };
+  EXPECT_GT(SendMessageA(list, LB_GETSEL, 0, 0), 0) << "the first line is selected";
+  EXPECT_TRUE(enabled(14502) && enabled(14503));
+  // An empty set: no line to view or remove.
+  SendMessageA(sets, CB_SETCURSEL, 2, 0);
+  SendMessageA(manager, WM_COMMAND, MAKEWPARAM(14519, CBN_SELCHANGE), reinterpret_cast<LPARAM>(sets));
+  Ready();
+  EXPECT_EQ(0, m.Lines());
+  EXPECT_EQ("(Total: 0)", m.Total());
+  for (int id : {14502, 14503, 14516, 1147, 1188, 1137, 14515}) EXPECT_FALSE(enabled(id)) << id;
+  EXPECT_TRUE(enabled(14514)) << "Import stays";
+  // "To answer", its two lines read from their folders.
+  SendMessageA(sets, CB_SETCURSEL, 1, 0);
+  SendMessageA(manager, WM_COMMAND, MAKEWPARAM(14519, CBN_SELCHANGE), reinterpret_cast<LPARAM>(sets));
+  Ready();
+  EXPECT_EQ(2, m.Lines());
+  EXPECT_GT(SendMessageA(list, LB_GETSEL, 0, 0), 0) << "the first line is selected";
+  EXPECT_TRUE(enabled(14502) && enabled(14503));
+  EXPECT_EQ(browser, Child("Lindle Cask")) << "the browser was not made anew";
+  EXPECT_EQ(caption, WindowText(Child("Lindle Cask")));
+  EXPECT_EQ(shown, Shown());
+
+  // Tab from the list to the View button, Shift+Tab from there back to the
+  // list and on to the set box.
+  SetForegroundWindow(frame_);
+  ASSERT_TRUE(Activate(manager));
+  Ready();
+  RECT item = {};
+  SendMessageA(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item));
+  PostMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(item.left + 20, item.top + 4));
+  PostMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(item.left + 20, item.top + 4));
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  auto focus = [&] { return GetGUIThreadInfo(run_.threadId(), &info) ? info.hwndFocus : nullptr; };
+  ASSERT_TRUE(WaitFor([&] { return focus() == list; }, 5000));
+  auto press = [&](bool shift) {
+    INPUT keys[4] = {};
+    const WORD order[4] = {VK_SHIFT, VK_TAB, VK_TAB, VK_SHIFT};
+    int n = 0;
+    for (int k = 0; k < 4; ++k) {
+      if (!shift && (k == 0 || k == 3)) continue;
+      keys[n].type = INPUT_KEYBOARD;
+      keys[n].ki.wVk = order[k];
+      keys[n].ki.dwFlags = k >= 2 ? KEYEVENTF_KEYUP : 0;
+      ++n;
+    }
+    SendInput(n, keys, sizeof(INPUT));
+    Ready();
+  };
+  press(false);
+  EXPECT_TRUE(WaitFor([&] { return focus() == GetDlgItem(manager, 14502); }, 5000)) << "Tab: View";
+  press(true);
+  EXPECT_TRUE(WaitFor([&] { return focus() == list; }, 5000)) << "Shift+Tab: the list";
+  press(true);
+  EXPECT_TRUE(WaitFor([&] { return focus() == sets; }, 5000)) << "Shift+Tab: the set box";
+  ASSERT_TRUE(Close());
+}
+
 // Previous Message goes back to the message the user left for the next folder.
 TEST_F(BookmarksProgram, PreviousMessageReturnsToTheFolderLeft) {
   ASSERT_TRUE(Start());
@@ -1340,8 +1411,8 @@ TEST_F(BookmarksProgram, TheManagerCopiesItsSelectionPrintsItsSetAndShowsItsHelp
   Command(kSelectSetFirst + 1);  // "To answer": general #5 and help #1
   ASSERT_TRUE(WaitFor([&] { return count() == 2; }, 10000));
   // The demo's browser shows its urgent mail: the walks give that back.
+  const long shown = SettledShown();
   const std::string caption = WindowText(Child("Lindle Cask"));
-  const long shown = Shown();
 
   const UINT references = RegisterClipboardFormatA("500_MESSAGE");
   struct Case {
@@ -1391,7 +1462,8 @@ TEST_F(BookmarksProgram, TheManagerCopiesItsSelectionPrintsItsSetAndShowsItsHelp
     for (const char* part : c.absent) EXPECT_FALSE(Contains(text, part)) << part << " in " << Printable(text);
   }
   EXPECT_EQ(caption, WindowText(Child("Lindle Cask")));
-  EXPECT_EQ(shown, Shown());
+  // The message shows again once the program is idle after the walks.
+  EXPECT_TRUE(WaitFor([&] { return Shown() == shown; }, 10000)) << shown << " " << Shown();
 
   if (!testpdf::PrintedDir().empty()) {
     SendMessageA(list, LB_SETSEL, FALSE, -1);
@@ -1399,6 +1471,7 @@ TEST_F(BookmarksProgram, TheManagerCopiesItsSelectionPrintsItsSetAndShowsItsHelp
     const std::set<std::string> before = testpdf::Pdfs();
     ASSERT_TRUE(Activate(manager));
     PostMessageA(manager, WM_COMMAND, kPrint, 0);
+    ASSERT_TRUE(testwin::AnswerPrintDialog(run_.id())) << "the print dialog";
     const std::string pdf = testpdf::WaitForNewPdf(before);
     ASSERT_FALSE(pdf.empty()) << "no PDF from the queue";
     const std::string text = testpdf::PdfText(pdf);

@@ -72,6 +72,7 @@ class BrowserWindowTest : public TopicFixture {
     AddFolder(kEmpty, "empty.log", 0);
     g_browser = BrowserState();
     g_shown.clear();
+    g_browserViewHooks = kDefaultBrowserViewHooks;
     g_browserViewHooks.show = [](HWND, long number) { g_shown.push_back(number); };
     frame_ = CreateWindowA("BrowserTestFrame", "Frame", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0, 760,
                            560, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
@@ -266,7 +267,7 @@ TEST_F(BrowserWindowTest, TheViewTakesNoDroppedFiles) {
   OpenWithRead(kNews, {});
   ASSERT_TRUE(g_browser.view);
   EXPECT_FALSE(GetWindowLongA(g_browser.view, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
-  g_browserViewHooks.create = [](HWND) -> HWND { return nullptr; };
+  g_browserViewHooks.create = kDefaultBrowserViewHooks.create;
 }
 
 TEST_F(BrowserWindowTest, AnEmptyFolderSaysSo) {
@@ -539,7 +540,7 @@ TEST_F(BrowserWindowTest, ZoomModesLayThePanesOut) {
   }
   EXPECT_EQ(0, height(g_browser.list) % VlbStateOf(g_browser.list)->rowHeight) << "mixed mode: whole rows";
   EXPECT_EQ(-1, ZoomModeOfCommand(1737));
-  g_browserViewHooks.create = [](HWND) -> HWND { return nullptr; };
+  g_browserViewHooks.create = kDefaultBrowserViewHooks.create;
 }
 
 }  // namespace
@@ -989,6 +990,88 @@ TEST_F(BrowserWindowTest, DownloadMarksMatchWholeNamesFromBothLists) {
   EXPECT_FALSE(IsFileDownloaded(3)) << "another library's file";
   EXPECT_TRUE(IsDownloadQueued(2));
   EXPECT_FALSE(IsDownloadQueued(1));
+}
+
+}  // namespace
+
+namespace {
+
+// A view that cannot be made leaves no half-built browser: the list and the
+// bar made before it are gone and the folder is not shown.
+TEST_F(BrowserWindowTest, AViewThatCannotBeMadeLeavesNoPanes) {
+  WriteTopic("news.log", Topic());
+  g_browserViewHooks.create = [](HWND) -> HWND { return nullptr; };
+  OpenWithRead(kNews, {});
+  EXPECT_FALSE(g_browser.open);
+  EXPECT_FALSE(g_browser.list);
+  EXPECT_FALSE(g_browser.paneBar);
+  EXPECT_FALSE(g_browser.view);
+  g_browserViewHooks.create = kDefaultBrowserViewHooks.create;
+}
+
+// A current message the log no longer holds is not shown: the bar and the
+// view keep what they had, and the idle step stops asking.
+TEST_F(BrowserWindowTest, AMessageThatCannotBeReadLeavesTheBarAndViewAsTheyWere) {
+  WriteTopic("news.log", Topic());
+  OpenWithRead(kNews, {});
+  ShowCurrentMessage();
+  ASSERT_EQ(1u, g_shown.size());
+  const std::string bar = PaneBarText();
+  const long shown = g_browser.lastShown;
+  g_browser.currentMessage = 99;
+  g_browser.refreshPending = true;
+  ShowCurrentMessage();
+  EXPECT_EQ(1u, g_shown.size());
+  EXPECT_EQ(bar, PaneBarText());
+  EXPECT_EQ(shown, g_browser.lastShown);
+  EXPECT_FALSE(g_browser.refreshPending);
+}
+
+// In the chronological order an ignored thread's messages stay unread; with
+// bookmarks in the folder, opening passes over a root the user ignores.
+TEST_F(BrowserWindowTest, OpeningPassesOverAnIgnoredRootWhenTheFolderHasBookmarks) {
+  WriteTopic("news.log", Topic());
+  g_user.readingMode = kOrderChronological;
+  ClearBookmarks();
+  SetBookmarkFolder(kNews);
+  SetIgnored(1, true);
+  OpenWithRead(kNews, {});
+  EXPECT_EQ(2, g_browser.currentMessage) << "message 1, an ignored root, is passed over";
+  ClearBookmarks();
+  OpenWithRead(kNews, {});
+  EXPECT_EQ(1, g_browser.currentMessage) << "without bookmarks the first unread message";
+}
+
+// The scheduler's instance opens its browser minimised, leaving the active
+// window as it was.
+TEST_F(BrowserWindowTest, TheSchedulersBrowserOpensMinimisedWithoutTakingTheActivation) {
+  WriteTopic("news.log", Topic());
+  char user[sizeof g_app.userName];
+  lstrcpynA(user, g_app.userName, sizeof user);
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = DefMDIChildProcA;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = "SchedulerTestChild";
+  RegisterClassA(&wc);
+  MDICREATESTRUCTA create = {"SchedulerTestChild", "Other", GetModuleHandleA(nullptr), 0, 0, 300, 200, 0, 0};
+  HWND other = reinterpret_cast<HWND>(SendMessageA(g_shell.mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
+  ASSERT_TRUE(other);
+  lstrcpynA(g_app.userName, "sched", sizeof g_app.userName);
+  // The folder's open makes the browser: the window is new.
+  lstrcpynA(g_topic.openName, kNews, sizeof g_topic.openName);
+  ASSERT_EQ(1, logopen());
+  ASSERT_TRUE(IsWindow(g_browser.window));
+  EXPECT_TRUE(IsIconic(g_browser.window));
+  EXPECT_EQ(other, reinterpret_cast<HWND>(SendMessageA(g_shell.mdiClient, WM_MDIGETACTIVE, 0, 0)));
+  DestroyWindow(g_browser.window);
+  SendMessageA(g_shell.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(other), 0);
+  g_browser = BrowserState();
+  logclose();
+  lstrcpynA(g_app.userName, "Frederickson", sizeof g_app.userName);
+  ASSERT_EQ(1, logopen());
+  ASSERT_TRUE(IsWindow(g_browser.window));
+  EXPECT_FALSE(IsIconic(g_browser.window)) << "anyone else's opens as placed";
+  lstrcpynA(g_app.userName, user, sizeof g_app.userName);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     __builtin_trap();
   if (FirstHashNumber(url.data(), url.size()) < 0) __builtin_trap();
   ClassifyLink(url.c_str());
-  IsDocumentFile(url.c_str());
+  RunsWhenOpened(url.c_str());
   AddressScheme(url.c_str());
   std::string browser, line;
   if (BrowserCommandLine(code.c_str(), text.c_str(), &browser, &line)) {

@@ -143,7 +143,10 @@ TEST(ClassifyLink, EachKindAndWhatItActsOn) {
       {"join chatter", "forum", "chatter"},
       {"somefolder", "forum", "somefolder"},
       {"bob@example.org", "mail", "bob@example.org"},
-      {"notes.exe", "file", "notes.exe"},
+      // Anything else with a "." goes to the browser.
+      {"notes.exe", "web", "notes.exe"},
+      {"news:comp.lang.c", "web", "news:comp.lang.c"},
+      {"example.org/page", "web", "example.org/page"},
       {"[Message contains PGP markers.  Extract?]", "pgp", ""},
       {"[Message contains attachment(s).  Extract a.zip?]", "attachment", ""},
       {"[Mark the message for collection]", "collection", ""},
@@ -179,11 +182,14 @@ TEST(SwapForumName, FollowsTheForumTheUserJoined) {
   for (const Case& c : cases) EXPECT_EQ(SwapForumName(c.link, c.pelmora, c.fenwold), c.followed) << c.link;
 }
 
-TEST(ClassifyLink, OnlyDocumentsOpenWithoutAQuestion) {
-  for (const char* path : {"c:\\a.txt", "b.HTML", "c:\\pic.jpeg", "x.pdf"}) EXPECT_TRUE(IsDocumentFile(path)) << path;
-  for (const char* path : {"c:\\a.exe", "b.com", "m.kbd", "s.bat", "t.cmd", "u.scr", "v.vbs", "noext", "dir.txt\\run",
-                           "x.lnk"})
-    EXPECT_FALSE(IsDocumentFile(path)) << path;
+TEST(ClassifyLink, FilesThatRunAskFirst) {
+  // A path containing ".exe", ".com" or ".kbd" anywhere, and the programs
+  // the shell would start.
+  for (const char* path : {"c:\\a.exe", "b.COM", "m.kbd", "a.exe.txt", "c:\\x.com\\readme", "s.bat", "t.cmd",
+                           "u.scr", "p.pif", "x.lnk"})
+    EXPECT_TRUE(RunsWhenOpened(path)) << path;
+  for (const char* path : {"c:\\a.txt", "b.HTML", "c:\\pic.jpeg", "x.zip", "card.vcf", "noext", "exe"})
+    EXPECT_FALSE(RunsWhenOpened(path)) << path;
 }
 
 TEST(ClassifyLink, ProgramsAreNeverPrinted) {
@@ -202,8 +208,8 @@ TEST(BrowserCommandLine, TheRegistryCommandMadeSafe) {
     const char* line;
   } cases[] = {
       {"\"C:\\Program Files\\Web\\web.exe\" -nohome \"%1\"", "http://a.b/", true, "C:\\Program Files\\Web\\web.exe",
-       "\"C:\\Program Files\\Web\\web.exe\" \"http://a.b/\""},
-      {"c:\\web\\WEB.EXE %1", "http://a.b/?x=1&y=2", true, "c:\\web\\WEB.EXE", "c:\\web\\WEB.EXE \"http://a.b/?x=1&y=2\""},
+       "\"C:\\Program Files\\Web\\web.exe\" http://a.b/"},
+      {"c:\\web\\WEB.EXE %1", "http://a.b/?x=1&y=2", true, "c:\\web\\WEB.EXE", "c:\\web\\WEB.EXE http://a.b/?x=1&y=2"},
       {"c:\\web\\web.exe", "http://a.b/\" -evil", false, "", ""},
       {"c:\\web\\web.exe", "http://a.b/\r\nx", false, "", ""},
       {"c:\\web\\browse.cmd %1", "http://a.b/", false, "", ""},

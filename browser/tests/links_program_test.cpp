@@ -21,6 +21,7 @@
 #include "browser/browser.h"
 #include "browser/thread_list.h"
 #include "browser/thread_order.h"
+#include "core/folder_names.h"
 #include "core/appstate.h"
 #include "core/ui_seams.h"
 #include "msgbase/conf_list.h"
@@ -268,14 +269,15 @@ void OtherPartsScript() {
   EXPECT_TRUE(g_boxes.empty()) << "a card is read, not run: " << g_boxes.front();
   ASSERT_NO_FATAL_FAILURE(framescript::FocusAsClicked(g_browser.list));
 
-  // A file the system has no program for: asked first, then the failure told.
+  // A file the system has no program for: no program file, so opened
+  // unasked, and the failure told.
   g_boxes.clear();
   g_boxAnswer = IDYES;
   DoubleClickAt(FindNth("FILE://", 2), "the link to notes.qqz");
   EXPECT_TRUE(TurnUntil([] { return BoxSaid("Error! WinExec(" + testwin::WindowsPath(g_data) + "notes.qqz) returned "); },
                         20000))
       << (g_boxes.empty() ? "no box" : g_boxes.back());
-  EXPECT_TRUE(BoxSaid("Do you want to run this file ?"));
+  EXPECT_FALSE(BoxSaid("Do you want to run this file ?"));
   for (const std::string& box : g_boxes) {
     const size_t at = box.find(") returned ");
     if (at != std::string::npos) {
@@ -326,6 +328,31 @@ void OtherPartsScript() {
   // The folder as the service names it, not dotted as a newsgroup.
   EXPECT_EQ(g_commands[0], "readnum chat/general 99");
   EXPECT_EQ(lstrcmpiA(g_topic.openName, "quorl:chat/general"), 0) << "the link's folder is open";
+
+  // So in every service's folder, a newsgroup's too.
+  g_boxes.clear();
+  g_commands.clear();
+  FollowLinkWith("PL:net:comp/lang.c#99", true, false);
+  EXPECT_TRUE(TurnUntil([] { return !g_commands.empty(); }, 10000)) << (g_boxes.empty() ? "no box" : g_boxes[0]);
+  EXPECT_TRUE(BoxSaid("Message not found.\n\nCollect message from Service ?"));
+  ASSERT_EQ(g_commands.size(), 1u);
+  EXPECT_EQ(g_commands[0], "readnum comp/lang.c 99");
+  EXPECT_EQ(lstrcmpiA(g_topic.openName, "net:comp/lang.c"), 0);
+
+  // A local folder that is not here does not exist: nothing is offered.
+  g_boxes.clear();
+  FollowLinkWith("PL:local:notes/attic#1", true, false);
+  EXPECT_TRUE(TurnUntil([] { return StatusSaid("There is no such folder."); }, 10000));
+  EXPECT_TRUE(g_boxes.empty()) << g_boxes.front();
+
+  // A mail folder is found by its address, whatever service the link names.
+  g_boxes.clear();
+  FollowLinkWith("PL:zz:mail/DEMO#1", true, false);
+  EXPECT_TRUE(TurnUntil([] { return ismailfolder(g_topic.openName) && g_browser.currentMessage == 1; }, 10000))
+      << g_topic.openName << " #" << g_browser.currentMessage;
+  const char* slash = std::strrchr(g_topic.openName, '/');
+  EXPECT_TRUE(slash && lstrcmpiA(slash + 1, "demo") == 0) << g_topic.openName;
+  EXPECT_TRUE(g_boxes.empty()) << g_boxes.front();
   g_boxAnswer = IDNO;
 }
 
@@ -444,20 +471,19 @@ void LinksScript() {
   }
   EXPECT_TRUE(testwin::SaveWindowPng(g_shell.frame, testwin::ScreenshotDirectory() + "links_message.png"));
 
-  // A web address reaches the browser with "http://" before it, quoted.
+  // A web address reaches the browser with "http://" before it.
   DoubleClick("www.example.org/club");
   EXPECT_TRUE(TurnUntil([] { return Contains(BrowserLog(), "http://www.example.org/club"); }, 20000)) << BrowserLog();
 
-  // Print on it opens nothing: no print command is set up for web pages,
-  // and the user is told so.
+  // Print on it: the shell has no print verb for web pages, so the
+  // browser's open command stands in and the page opens to be printed.
   Turns(10);
   const size_t browsed = BrowserLog().size();
   g_boxes.clear();
   PrintByPopup("pages", "www");
-  EXPECT_TRUE(TurnUntil([] { return BoxSaid("'http://www.example.org/club' cannot be printed."); }, 10000))
-      << (g_boxes.empty() ? "no box" : g_boxes.back());
-  Turns(20);
-  EXPECT_EQ(BrowserLog().size(), browsed) << "the page opened: " << BrowserLog();
+  EXPECT_TRUE(TurnUntil([&] { return BrowserLog().size() > browsed; }, 20000)) << BrowserLog();
+  EXPECT_TRUE(Contains(BrowserLog().substr(browsed), "http://www.example.org/club")) << BrowserLog();
+  EXPECT_FALSE(BoxSaid("Error! WinExec(")) << (g_boxes.empty() ? "" : g_boxes.back());
   ASSERT_NO_FATAL_FAILURE(framescript::FocusAsClicked(g_browser.list));
 
   // A file that is not there.
@@ -502,8 +528,8 @@ void LinksScript() {
                                                "mailto:club@example.org", "HELP:Reading_Messages",
                                                "Scan folder for multi-part Mime messages"}));
 
-  // Files that could run ask first, whether the link is to be run or not;
-  // No runs nothing.
+  // Files that could run ask first (a path with ".exe", ".com" or ".kbd",
+  // and the shell's program files); No runs nothing.
   for (const char* name : {"run me.bat", "tool.exe", "keys.kbd", "setup.com"}) {
     const std::string path = g_data + name;
     ASSERT_TRUE(testfs::WriteWholeFile(path, "@echo off\r\necho ran > ran.txt\r\n"));
@@ -530,8 +556,9 @@ void LinksScript() {
   SetRegistryDefault("PelmoraTestPage\\shell\\open\\command", "\"" + g_browserPath + "\" \"%1\"");
   g_boxes.clear();
   DoubleClick("http://maps.example.org");
-  EXPECT_TRUE(TurnUntil([] { return Contains(BrowserLog(), "\"http://maps.example.org/walk?route=3\"\r\n") ||
-                                    Contains(BrowserLog(), "\"http://maps.example.org/walk?route=3\"\n"); },
+  // The address follows the browser as it is.
+  EXPECT_TRUE(TurnUntil([] { return Contains(BrowserLog(), " http://maps.example.org/walk?route=3\r\n") ||
+                                    Contains(BrowserLog(), " http://maps.example.org/walk?route=3\n"); },
                         20000))
       << BrowserLog();
 

@@ -398,6 +398,91 @@ TEST_F(MbwWindowTest, SearchSelectsTheFirstMatchAndEnterOpensTheTopic) {
   EXPECT_STREQ("quorl:chat/general", g_topic.openName);
 }
 
+// With no caret row (a set that shows nothing) Enter does nothing at all;
+// while a walk over the folders runs, the window takes no command and no
+// click, and the walk's folder stays open.
+TEST_F(MbwWindowTest, NoCaretRowOrAWalkOverTheFoldersLeavesTheOpenFolderAlone) {
+  Demo();
+  Open({"Nothing=nothing:*", "All=*"});
+  InstallBrowserParts();
+  g_browserOps = BrowserOperations();
+  lstrcpynA(g_topic.openName, "", sizeof g_topic.openName);
+  ASSERT_TRUE(Rows().empty());
+  SetWindowTextA(g_mbw.search, "zz");
+  Command(4403);  // Enter
+  Command(IDOK);
+  EXPECT_STREQ("", g_topic.openName) << "no jump to the next new message";
+  char typed[8] = "";
+  GetWindowTextA(g_mbw.search, typed, sizeof typed);
+  EXPECT_STREQ("zz", typed) << "the search box keeps its text";
+
+  ASSERT_TRUE(MbwChangeSet(1));
+  const int topic = RowOf("2local:notes/demo");
+  ASSERT_GE(topic, 0);
+  const auto longOperation = g_messageBaseHooks.longOperation;
+  g_messageBaseHooks.longOperation = [] { return true; };
+  SendMessageA(g_mbw.list, LB_SETSEL, FALSE, -1);
+  SendMessageA(g_mbw.list, LB_SETSEL, TRUE, topic);
+  SendMessageA(g_mbw.list, LB_SETCARETINDEX, topic, 0);
+  g_topic.requestedName[0] = 0;
+  Command(4403);
+  Command(IDOK);
+  Command(4084, LBN_DBLCLK);
+  ClickList(topic, 50);  // the topic row's expander zone
+  EXPECT_STREQ("", g_topic.requestedName) << "no folder opened under the walk";
+  const int before = static_cast<int>(Rows().size());
+  Command(4387);  // the previous set
+  EXPECT_EQ(g_mbwFilters.current, 1) << "the set stays";
+  EXPECT_EQ(static_cast<int>(Rows().size()), before);
+  g_messageBaseHooks.longOperation = longOperation;
+  Command(4403);
+  EXPECT_STREQ("notes/demo", g_topic.requestedName) << "once the walk ends, Enter opens the row";
+}
+
+// While the shell holds back its command states (a window is being made),
+// the window's creation and a new selection ask for them once it stands.
+TEST_F(MbwWindowTest, CreationAndASelectionChangeFlagTheDeferredCommandStates) {
+  Demo();
+  g_shell.childBeingCreated = true;
+  g_shell.menuChangeRequested = false;
+  Open({"All=*"});
+  EXPECT_TRUE(g_shell.menuChangeRequested) << "made while the shell defers";
+  g_shell.menuChangeRequested = false;
+  Command(4084, LBN_SELCHANGE);
+  EXPECT_TRUE(g_shell.menuChangeRequested) << "a selection change while the shell defers";
+  g_shell.childBeingCreated = false;
+  g_shell.menuChangeRequested = false;
+  Command(4084, LBN_SELCHANGE);
+  EXPECT_FALSE(g_shell.menuChangeRequested) << "nothing deferred, nothing flagged";
+}
+
+// Selecting a set by name holds the guard while the window is made: a tab
+// change that arrives during the window's first fill is refused.
+bool g_probeChanged = true;
+LRESULT CALLBACK SetChangeProbe(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_USER) g_probeChanged = MbwChangeSet(2);
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST_F(MbwWindowTest, ASetChangeDuringTheWindowsFirstFillIsRefused) {
+  Demo();
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = SetChangeProbe;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = "MbwSetChangeProbe";
+  RegisterClassA(&wc);
+  HWND probe = CreateWindowA("MbwSetChangeProbe", "", 0, 0, 0, 0, 0, nullptr, nullptr, wc.hInstance, nullptr);
+  ASSERT_TRUE(probe);
+  WriteWholeFile(Path("tester.ini"), "[MBW]\r\nAll=*\r\nMail=*:mail/*\r\nNews=net:*\r\n");
+  ASSERT_EQ(nullptr, g_mbw.window);
+  PostMessageA(probe, WM_USER, 0, 0);
+  EXPECT_TRUE(MbwSelectFilterSet("Mail"));
+  EXPECT_FALSE(g_probeChanged) << "the change inside the first fill was refused";
+  EXPECT_EQ(1, g_mbwFilters.current) << "the set asked for by name";
+  EXPECT_FALSE(g_mbw.guard);
+  DestroyWindow(probe);
+}
+
 TEST_F(MbwWindowTest, Screenshot) {
   Demo();
   Open({"All=*", "Messages=Messages", "Libraries=Files", "Mail=*:mail/*"});

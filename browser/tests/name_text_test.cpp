@@ -25,6 +25,12 @@ TEST(NameText, MakeSafeFileName) {
   }
 }
 
+// The tenth set listed keys "&10"; its Alt key is the digit 0.
+TEST(NameText, BookmarkSetMenuText) {
+  EXPECT_EQ("&1 Reading\tAlt+1", BookmarkSetMenuText(1, "Reading"));
+  EXPECT_EQ("&10 Bookmark Set 10\tAlt+0", BookmarkSetMenuText(10, "Bookmark Set 10"));
+}
+
 TEST(NameText, HasUpperCase) {
   EXPECT_TRUE(HasUpperCase("John_Smith"));
   EXPECT_TRUE(HasUpperCase("\xC9"));

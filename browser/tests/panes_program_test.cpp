@@ -175,6 +175,33 @@ bool MessageBaseWindowActive() {
          reinterpret_cast<HWND>(SendMessageA(g_shell.mdiClient, WM_MDIGETACTIVE, 0, 0)) == g_mbw.window;
 }
 
+// The browser, made active again, gives the keyboard back to the pane the
+// reader last clicked in.
+void FocusReturnsToClickedPaneScript() {
+  OpenFolder("mail/demo");
+  ASSERT_TRUE(SelectMessage(kLongMail, g_browser.folder, 1));
+  ASSERT_NO_FATAL_FAILURE(framescript::FocusAsClicked(g_browser.list));
+  struct Case {
+    const char* pane;
+    HWND (*window)();
+  };
+  const Case cases[] = {{"the message view", [] { return g_browser.view; }},
+                        {"the thread list", [] { return g_browser.list; }},
+                        {"the message view again", [] { return g_browser.view; }}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pane);
+    HWND pane = c.window();
+    PostMessageA(pane, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 5));
+    PostMessageA(pane, WM_LBUTTONUP, 0, MAKELPARAM(30, 5));
+    Turns(3);
+    PostMessageA(g_shell.frame, WM_COMMAND, IDM_MESSAGEBASE, 0);
+    ASSERT_TRUE(TurnUntil(MessageBaseWindowActive, 10000));
+    SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(g_browser.window), 0);
+    EXPECT_TRUE(TurnUntil([&] { return GetFocus() == c.window(); }, 5000));
+  }
+  ASSERT_NO_FATAL_FAILURE(CloseMessageBaseWindow());
+}
+
 // Left goes back within the thread; on a thread's first message it brings
 // up the MessageBase window, and with Reserved's bit 16 it does so at once
 // in the threads order.
@@ -224,7 +251,19 @@ void ViewColoursScript() {
     EXPECT_EQ(GetBkColor(dc), RGB(250, 240, 200)) << message;
   }
   ReleaseDC(g_browser.view, dc);
+  // A message shown now is built on those colours: the emptied control takes
+  // the entry's background.
+  const long shown = g_browser.currentMessage;
+  const long builds = g_viewBuildCount;
+  ASSERT_TRUE(SelectMessage(shown == 1 ? 2 : 1, g_browser.folder, 1));
+  EXPECT_TRUE(TurnUntil([&] { return g_viewBuildCount > builds; }, 10000)) << "the view is built again";
+  WrxFieldRec* field = new WrxFieldRec();
+  field->size = sizeof(WrxFieldRec);
+  ASSERT_TRUE(GetWrxField(g_browser.view, field));
+  EXPECT_EQ(field->backColor, RGB(250, 240, 200));
+  delete field;
   mvw = kept;
+  if (shown > 0) SelectMessage(shown, g_browser.folder, 1);
 }
 
 using testwin::ThreadPopupMenu;
@@ -667,6 +706,7 @@ void Script() {
   Turns(3);
   AnswerStartupBox();
   ThreadListKeysScript();
+  FocusReturnsToClickedPaneScript();
   ExpanderScript();
   LeftKeyScript();
   ViewColoursScript();

@@ -99,8 +99,9 @@ std::string Decoded(const char* base64) {
   return out;
 }
 
-// The mail of pictures: a JPEG, the same as ".JPEG", a truncated JPEG, a
-// GIF, a shortcut and a shortcut without a URL.
+// The mail of pictures: a JPEG, the same as ".JPEG", a broken JPEG (its
+// head alone: a fatal error, where cut data only warns), a GIF, a shortcut
+// and a shortcut without a URL.
 std::string PicturesMail() {
   const std::string jpeg = Decoded(kJpeg);
   std::string body =
@@ -108,7 +109,7 @@ std::string PicturesMail() {
       "Content-Type: multipart/mixed; boundary=\"pics\"\r\n\r\n"
       "--pics\r\nContent-Type: text/plain\r\n\r\nThe pictures of the walk.\r\n" +
       Part("image/jpeg", "photo.jpg", kJpeg) + Part("image/jpeg", "shot.JPEG", kJpeg) +
-      Part("image/jpeg", "broken.jpg", Base64(jpeg.substr(0, jpeg.size() / 3))) + Part("image/gif", "badge.gif", kGif) + 
+      Part("image/jpeg", "broken.jpg", Base64(jpeg.substr(0, 20))) + Part("image/gif", "badge.gif", kGif) + 
       Part("application/octet-stream", "Club site.url",
            Base64("[InternetShortcut]\r\nURL=http://www.example.org/walk\r\n")) +
       Part("application/octet-stream", "empty.url", Base64("[InternetShortcut]\r\nName=none\r\n")) + "--pics--\r\n";
@@ -261,7 +262,7 @@ void PicturesScript() {
   g_user.viewInline = 1;
   g_user.warnBeforeOverwrite = 0;
   const std::string converter = "\"" + framescript::TestProgramDirectory() + "gif2bmp.exe\"";
-  lstrcpynA(g_user.gif2Bmp, (converter + " %1 %2").c_str(), sizeof g_user.gif2Bmp);
+  lstrcpynA(g_user.gif2Bmp, (converter + " \"%1\" \"%2\"").c_str(), sizeof g_user.gif2Bmp);
   const int tempsBefore = TempPictures();
   SwitchTopic("mail/demo");
   ASSERT_TRUE(TurnUntil([] { return g_browser.open && g_browser.list != nullptr; }, 30000)) << "the folder opens";
@@ -276,7 +277,7 @@ void PicturesScript() {
   s = Look();
   EXPECT_EQ(s.pictures, 3) << "the JPEG, the same as .JPEG, the GIF";
   EXPECT_EQ(s.beforePictures, "]]]") << "each picture below its whole notice\n" << s.text;
-  EXPECT_TRUE(s.invalid) << "the truncated JPEG";
+  EXPECT_TRUE(s.invalid) << "the broken JPEG";
   EXPECT_EQ(s.notices, 4) << "every saved file but the two shortcuts";
   EXPECT_TRUE(s.link && s.hiddenUrl) << "the shortcut is a link to its URL\n" << s.text;
   EXPECT_FALSE(s.shortcutNotice);
@@ -406,7 +407,7 @@ void CommandsDuringTheWait() {
   g_user.viewInline = 1;
   g_user.warnBeforeOverwrite = 1;  // Forward saves the view's attachments again
   const std::string converter = "\"" + framescript::TestProgramDirectory() + "gif2bmp.exe\" -gate \"" + g_gate + "\"";
-  lstrcpynA(g_user.gif2Bmp, (converter + " %1 %2").c_str(), sizeof g_user.gif2Bmp);
+  lstrcpynA(g_user.gif2Bmp, (converter + " \"%1\" \"%2\"").c_str(), sizeof g_user.gif2Bmp);
   OpenGate();
   SwitchTopic("mail/demo");
   ASSERT_TRUE(TurnUntil([] { return g_browser.open && g_browser.list != nullptr; }, 30000)) << "the folder opens";
@@ -467,8 +468,9 @@ TEST_F(PicturesProgram, PicturesConvertersAndShortcutsInTheView) {
       << "the program ended before the script did";
 }
 
-// The in-process conversion: both DCTs make a bitmap; broken, foreign and
-// oversized files make none and leave no file open.
+// The in-process conversion: both DCTs make a bitmap, and so does damaged
+// data that gives only a warning; broken, foreign and oversized files make
+// none and leave no file open.
 TEST(JpegConversion, BrokenAndHostileFilesFailAndCloseTheirFiles) {
   testfs::TempDir dir;
   const std::string jpeg = Decoded(kJpeg);
@@ -489,7 +491,7 @@ TEST(JpegConversion, BrokenAndHostileFilesFailAndCloseTheirFiles) {
   } cases[] = {
       {"float.jpg", jpeg, false, true},
       {"int.jpg", jpeg, true, true},
-      {"truncated.jpg", jpeg.substr(0, jpeg.size() / 2), false, false},
+      {"truncated.jpg", jpeg.substr(0, jpeg.size() / 2), false, true},  // a warning: made, partly grey
       {"header.jpg", jpeg.substr(0, 20), false, false},
       {"text.jpg", "not a picture at all", false, false},
       {"empty.jpg", "", true, false},
@@ -563,14 +565,60 @@ TEST(GifPictures, NoPictureWhenTheConverterMakesNoBitmap) {
   UnloadWrx();
 }
 
-TEST(Gif2BmpTemplate, QuotesThePathsUnlessTheTemplateDoes) {
+// A shortcut shows as its name linked to its URL; what the view writes next
+// takes the highlight record's colour. One without a URL shows nothing and
+// stays.
+TEST(UrlShortcut, ItsNameLinksToItsUrlAndTheHighlightColourFollows) {
+  testfs::TempDir dir;
+  ASSERT_TRUE(RegisterWrxClass(GetModuleHandleA(nullptr)));
+  HWND parent = CreateWindowExA(0, "STATIC", "", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
+  ASSERT_TRUE(parent);
+  HWND control = ResetMessageView(parent);
+  ASSERT_TRUE(control);
+  const uint32_t kept = g_fonts[13].textColour;
+  g_fonts[13].textColour = RGB(10, 120, 30);
+  const std::string shortcut = dir.Path("Club site.url"), empty = dir.Path("empty.url");
+  ASSERT_TRUE(testfs::WriteWholeFile(shortcut, "[InternetShortcut]\r\nURL=http://www.example.org/walk\r\n"));
+  ASSERT_TRUE(testfs::WriteWholeFile(empty, "[InternetShortcut]\r\nName=none\r\n"));
+  EXPECT_EQ(ShowUrlShortcut(control, empty.c_str()), 0);
+  EXPECT_TRUE(testfs::FileExists(empty));
+  EXPECT_EQ(ShowUrlShortcut(control, shortcut.c_str()), 1);
+  EXPECT_FALSE(testfs::FileExists(shortcut));
+  WrxInsertString(control, "after", -1, -1, 0);
+  WrxFieldRec* field = new WrxFieldRec();
+  field->size = sizeof(WrxFieldRec);
+  ASSERT_TRUE(GetWrxField(control, field));
+  const long last = field->lineCount - 1;
+  delete field;
+  char line[200] = "";
+  const int length = GetWrxLine(control, last, line, sizeof line, nullptr, 0);
+  ASSERT_GT(length, 0);
+  EXPECT_EQ(std::string(line, 5), "after");
+  COLORREF text = 0, back = 0;
+  ASSERT_TRUE(GetWrxFontColors(control, GetWrxCharFont(control, last, 0), &text, &back));
+  EXPECT_EQ(text, RGB(10, 120, 30));
+  std::string shown;
+  for (long l = 0; l < last; ++l) {
+    const int n = GetWrxLine(control, l, line, sizeof line, nullptr, 0);
+    if (n > 0) shown.append(line, static_cast<size_t>(n < static_cast<int>(sizeof line) ? n : sizeof line - 1));
+  }
+  EXPECT_NE(shown.find("http://www.example.org/walk"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Club site"), std::string::npos) << shown;
+  g_fonts[13].textColour = kept;
+  DestroyWindow(control);
+  DestroyWindow(parent);
+  UnloadWrx();
+}
+
+TEST(Gif2BmpTemplate, PutsEachPathInPlaceOfItsFirstMarker) {
   const struct {
     const char* pattern;
     const char* command;
   } cases[] = {
-      {"conv.exe %1 %2", "conv.exe \"C:\\a b.gif\" \"C:\\t.bmp\""},
+      {"conv.exe %1 %2", "conv.exe C:\\a b.gif C:\\t.bmp"},
       {"conv.exe \"%1\" \"%2\" %1", "conv.exe \"C:\\a b.gif\" \"C:\\t.bmp\" %1"},
-      {"conv.exe %2", "conv.exe \"C:\\t.bmp\""},
+      {"conv.exe %2", "conv.exe C:\\t.bmp"},
       {"", ""},
       {"   ", ""},
   };

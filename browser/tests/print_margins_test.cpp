@@ -29,8 +29,8 @@ TEST(PrintMargins, TheSettingHoldsExactlyFourMargins) {
 }
 
 // The dialog's units and back: OK without a change stores what was there
-// (an integer division lost a twip each time: 1000 -> 694 -> 999), a changed
-// value goes to the nearest twip.
+// (the integer division lost a twip each time: 1000 -> 694 -> 999), a changed
+// value keeps the whole twips it holds.
 TEST(PrintMargins, DialogUnitsRoundTripWithoutCreep) {
   struct Case {
     int twips;
@@ -38,7 +38,7 @@ TEST(PrintMargins, DialogUnitsRoundTripWithoutCreep) {
     int shown;
   } cases[] = {
       {1440, false, 1000}, {720, false, 500}, {1440, true, 2540}, {720, true, 1270},
-      {1000, false, 694},  {1000, true, 1764}, {1, false, 1},     {0, true, 0},
+      {1000, false, 694},  {1000, true, 1763}, {1, false, 0},     {0, true, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(printmargins::ToDialog(c.twips, c.metric), c.shown) << c.twips;
@@ -50,7 +50,7 @@ TEST(PrintMargins, DialogUnitsRoundTripWithoutCreep) {
     int value;
     bool metric;
     int twips;
-  } typed[] = {{1500, false, 2160}, {694, false, 999}, {2000, true, 1134}, {1, true, 1}};
+  } typed[] = {{1500, false, 2160}, {694, false, 999}, {2000, true, 1133}, {1, true, 0}};
   for (const Typed& t : typed) EXPECT_EQ(printmargins::FromDialog(t.value, 1440, t.metric), t.twips) << t.value;
 }
 

@@ -166,6 +166,7 @@ TEST_F(PrintProgram, PrintPutsTheOpenMessageWithItsHeaderLinesOnPaper) {
   const std::set<std::string> before = testpdf::Pdfs();
   WaitForInputIdle(run_.handle(), 5000);
   PostMessageA(frame_, WM_COMMAND, kPrint, 0);
+  ASSERT_TRUE(testwin::AnswerPrintDialog(run_.id())) << "the print dialog";
   const std::string pdf = testpdf::WaitForNewPdf(before);
   ASSERT_FALSE(pdf.empty()) << "no PDF from the queue";
   const std::string text = testpdf::PdfText(pdf);
@@ -177,6 +178,32 @@ TEST_F(PrintProgram, PrintPutsTheOpenMessageWithItsHeaderLinesOnPaper) {
   ASSERT_NE(pages, std::string::npos) << info;
   EXPECT_EQ(std::atoi(info.c_str() + pages + 6), 1) << info;
   EXPECT_TRUE(Running()) << "the program goes on after printing";
+  PostMessageA(frame_, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(run_.handle(), testtime::Scaled(30000)), WAIT_OBJECT_0);
+}
+
+// Print asks which printer in the print dialog: Cancel there prints nothing
+// and tells nothing; OK prints on the printer it offers.
+TEST_F(PrintProgram, PrintAsksForThePrinterAndCancelPrintsNothing) {
+  if (testpdf::PrintedDir().empty()) SKIP_WITHOUT_TOOL("the print queue");
+  ASSERT_NE(Start(), nullptr);
+  ASSERT_TRUE(WaitFor([&] { return Shown() > 0; })) << "the browser shows a message";
+  WaitForInputIdle(run_.handle(), 5000);
+  const std::set<std::string> before = testpdf::Pdfs();
+  PostMessageA(frame_, WM_COMMAND, kPrint, 0);
+  HWND dialog = testwin::WaitForProcessDialog(run_.id(), "Print");
+  ASSERT_NE(dialog, nullptr) << "Print shows the print dialog";
+  testwin::SaveWindowPng(dialog, testwin::ScreenshotDirectory() + "print_dialog.png");
+  PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog); }));
+  WaitForInputIdle(run_.handle(), 5000);
+  EXPECT_EQ(testwin::WaitForProcessDialog(run_.id(), "", 2000), nullptr) << "a cancelled dialog ends the job silently";
+  EXPECT_TRUE(testpdf::WaitForNewPdf(before, 10000).empty()) << "nothing printed";
+
+  PostMessageA(frame_, WM_COMMAND, kPrint, 0);
+  ASSERT_TRUE(testwin::AnswerPrintDialog(run_.id())) << "the print dialog";
+  EXPECT_FALSE(testpdf::WaitForNewPdf(before).empty()) << "no PDF from the queue";
+  EXPECT_TRUE(Running());
   PostMessageA(frame_, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitForSingleObject(run_.handle(), testtime::Scaled(30000)), WAIT_OBJECT_0);
 }
@@ -214,6 +241,7 @@ TEST_F(PrintProgram, PageSetupKeepsTheStoredMarginsAndPrintUsesThem) {
 
   const std::set<std::string> before = testpdf::Pdfs();
   PostMessageA(frame_, WM_COMMAND, kPrint, 0);
+  ASSERT_TRUE(testwin::AnswerPrintDialog(run_.id())) << "the print dialog";
   const std::string pdf = testpdf::WaitForNewPdf(before);
   ASSERT_FALSE(pdf.empty()) << "no PDF from the queue";
   EXPECT_NEAR(LeftEdge(testpdf::PdfBoxes(pdf)), 144.0, 2.0) << "two inches in";
@@ -287,6 +315,7 @@ TEST_F(PrintProgram, PrintAndSaveAsInAFileListGiveOneLinePerFile) {
   if (!testpdf::PrintedDir().empty()) {
     const std::set<std::string> before = testpdf::Pdfs();
     PostMessageA(frame_, WM_COMMAND, kPrint, 0);
+    ASSERT_TRUE(testwin::AnswerPrintDialog(run_.id())) << "the print dialog";
     const std::string pdf = testpdf::WaitForNewPdf(before);
     ASSERT_FALSE(pdf.empty()) << "no PDF from the queue";
     const std::string text = testpdf::PdfText(pdf);
@@ -338,6 +367,7 @@ TEST_F(PrintProgram, PrintInAnEditorPrintsItsMessageAsReviewed) {
   SendMessageA(body, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("Printed straight from the editor."));
   const std::set<std::string> before = testpdf::Pdfs();
   PostMessageA(frame_, WM_COMMAND, kPrint, 0);
+  ASSERT_TRUE(testwin::AnswerPrintDialog(run_.id())) << "the print dialog";
   const std::string pdf = testpdf::WaitForNewPdf(before);
   ASSERT_FALSE(pdf.empty()) << "no PDF from the queue";
   const std::string text = testpdf::PdfText(pdf);
@@ -400,6 +430,7 @@ TEST_F(PrintProgram, PrintedHeaderValuesLineUp) {
   WaitForInputIdle(run_.handle(), 5000);
   const std::set<std::string> before = testpdf::Pdfs();
   PostMessageA(frame_, WM_COMMAND, kPrint, 0);
+  ASSERT_TRUE(testwin::AnswerPrintDialog(run_.id())) << "the print dialog";
   const std::string pdf = testpdf::WaitForNewPdf(before);
   ASSERT_FALSE(pdf.empty()) << "no PDF from the queue";
   const std::vector<WordBox> values = ValuesOf(Words(testpdf::PdfBoxes(pdf)), {"Message:", "From:", "To:", "Subject:"});
@@ -420,6 +451,7 @@ TEST_F(PrintProgram, PrintInTheEditorAfterTheBrowserKeepsLinksAndLeavesNoWindow)
   WaitForInputIdle(run_.handle(), 5000);
   std::set<std::string> before = testpdf::Pdfs();
   PostMessageA(frame_, WM_COMMAND, kPrint, 0);
+  ASSERT_TRUE(testwin::AnswerPrintDialog(run_.id())) << "the print dialog";
   ASSERT_FALSE(testpdf::WaitForNewPdf(before).empty()) << "no PDF from the queue";
   WaitForInputIdle(run_.handle(), 5000);
   HWND body = NewMailBody();
@@ -427,6 +459,7 @@ TEST_F(PrintProgram, PrintInTheEditorAfterTheBrowserKeepsLinksAndLeavesNoWindow)
   SendMessageA(body, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("The route is at http://www.example.com/walks for all.\r\n"));
   before = testpdf::Pdfs();
   PostMessageA(frame_, WM_COMMAND, kPrint, 0);
+  ASSERT_TRUE(testwin::AnswerPrintDialog(run_.id())) << "the print dialog";
   const std::string pdf = testpdf::WaitForNewPdf(before);
   ASSERT_FALSE(pdf.empty()) << "no PDF from the queue";
   const std::vector<WordBox> words = Words(testpdf::PdfBoxes(pdf));
@@ -472,6 +505,7 @@ TEST_F(PrintProgram, LandscapeLinesRunTheTurnedPagesWidth) {
   SendMessageA(body, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
   const std::set<std::string> before = testpdf::Pdfs();
   PostMessageA(frame_, WM_COMMAND, kPrint, 0);
+  ASSERT_TRUE(testwin::AnswerPrintDialog(run_.id())) << "the print dialog";
   const std::string pdf = testpdf::WaitForNewPdf(before);
   ASSERT_FALSE(pdf.empty()) << "no PDF from the queue";
   const std::string info = testpdf::PdfInfo(pdf);

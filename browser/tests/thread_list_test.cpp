@@ -454,6 +454,40 @@ TEST_F(ThreadListTest, TreeLinesAreTheSameHoweverThePaintBegins) {
   }
 }
 
+// The icons are the program's named bitmaps: magenta turns into the row's
+// background (the thread colour, or the current row's), the picture keeps
+// its colours, stretched to two average characters by the row's height.
+TEST_F(ThreadListTest, StateIconsComeFromTheNamedBitmapsOnTheRowsBackground) {
+  for (const char* name : {"folder", "openfold", "down", "header", "unread", "keep", "pdelete", "mark", "ghost",
+                           "withdraw", "unreadt", "filedown", "keept", "deletet", "keepdelt", "download", "readlock",
+                           "readlockt"})
+    EXPECT_TRUE(FindResourceA(GetModuleHandleA(nullptr), name, MAKEINTRESOURCEA(2))) << name;
+  const COLORREF backgrounds[2] = {GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_HIGHLIGHT)};
+  HDC screen = GetDC(nullptr);
+  for (int selected = 0; selected < 2; ++selected) {
+    HBITMAP icon = StateIconBitmap(kIconUnread, selected != 0);
+    ASSERT_TRUE(icon);
+    BITMAP info = {};
+    GetObjectA(icon, sizeof info, &info);
+    EXPECT_GE(info.bmWidth, 16);
+    BITMAPINFO bits = {};
+    bits.bmiHeader.biSize = sizeof bits.bmiHeader;
+    bits.bmiHeader.biWidth = info.bmWidth;
+    bits.bmiHeader.biHeight = -info.bmHeight;
+    bits.bmiHeader.biPlanes = 1;
+    bits.bmiHeader.biBitCount = 32;
+    std::vector<RGBQUAD> pixels(static_cast<size_t>(info.bmWidth) * info.bmHeight);
+    ASSERT_TRUE(GetDIBits(screen, icon, 0, info.bmHeight, pixels.data(), &bits, DIB_RGB_COLORS));
+    auto at = [&](int x, int y) {
+      const RGBQUAD& p = pixels[static_cast<size_t>(y) * info.bmWidth + x];
+      return RGB(p.rgbRed, p.rgbGreen, p.rgbBlue);
+    };
+    EXPECT_EQ(backgrounds[selected], at(0, 0)) << "magenta corner, selected " << selected;
+    EXPECT_EQ(RGB(0, 160, 0), at(info.bmWidth / 2, info.bmHeight / 2)) << "the green dot, selected " << selected;
+  }
+  ReleaseDC(nullptr, screen);
+}
+
 TEST_F(ThreadListTest, PaintsTreeLinesIconsAndText) {
   std::vector<Msg> messages = kThreads;
   messages.push_back({13, 6, "!kim@x.org", "Re: Welcome"});

@@ -17,6 +17,7 @@
 #include "app/shell_state.h"
 #include "compose/addr_book.h"
 #include "compose/addr_book_window.h"
+#include "compose/editor_internal.h"
 #include "compose/editor_state.h"
 #include "compose/message_view.h"
 #include "compose/wrx_link.h"
@@ -270,6 +271,20 @@ void BookScript() {
   EXPECT_EQ(ListNames(), (std::vector<std::string>{"Help Desk", "Sales"}));
   EXPECT_TRUE(g_boxes.empty()) << "refused without a word";
 
+  // The Help button opens the window's help topic.
+  {
+    static std::vector<ULONG_PTR> s_helpAsked;
+    const auto savedHelp = g_ui.winHelp;
+    g_ui.winHelp = [](HWND, const char*, UINT command, ULONG_PTR data) -> BOOL {
+      if (command == HELP_CONTEXT) s_helpAsked.push_back(data);
+      return TRUE;
+    };
+    PostMessageA(GetDlgItem(Book(), 8004), BM_CLICK, 0, 0);
+    TurnUntil([] { return !s_helpAsked.empty(); }, 3000);
+    g_ui.winHelp = savedHelp;
+    EXPECT_EQ(s_helpAsked, std::vector<ULONG_PTR>{8004});
+  }
+
   // The personal book.
   HWND box = GetDlgItem(Book(), 4017);
   SendMessageA(box, CB_SETCURSEL, 0, 0);
@@ -407,7 +422,31 @@ void BookScript() {
             (std::vector<std::string>{"Team", "Bob Adams", "Alice Brown", "John Smith", "Jane Smith", "Carol White"}));
   // New Group starts with the selected rows as members.
   SelectRows({1, 2});
+  static std::vector<int> s_rightClicked, s_keptSelection;
+  static std::string s_typedFind;
   testwin::DriveNextDialog([](HWND d) {
+    // In Non-Members a right click on an unselected row selects it alone,
+    // within the selection it keeps it; typing goes to the Find box.
+    HWND others = GetDlgItem(d, 4188);
+    auto selected = [others] {
+      std::vector<int> rows;
+      for (int r = 0; r < static_cast<int>(SendMessageA(others, LB_GETCOUNT, 0, 0)); ++r)
+        if (SendMessageA(others, LB_GETSEL, r, 0) > 0) rows.push_back(r);
+      return rows;
+    };
+    const int height = static_cast<int>(SendMessageA(others, LB_GETITEMHEIGHT, 0, 0));
+    SendMessageA(others, LB_SETSEL, TRUE, 0);
+    SendMessageA(others, LB_SETSEL, TRUE, 1);
+    SendMessageA(others, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(10, height * 2 + 2));
+    s_rightClicked = selected();
+    SendMessageA(others, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(10, height * 2 + 2));
+    SendMessageA(others, WM_RBUTTONUP, 0, MAKELPARAM(10, height * 2 + 2));
+    s_keptSelection = selected();
+    SendMessageA(others, WM_CHAR, 'j', 0);
+    char find[100] = "";
+    GetDlgItemTextA(d, 4068, find, sizeof find);
+    s_typedFind = find;
+    SendMessageA(others, LB_SETSEL, FALSE, -1);
     SetDlgItemTextA(d, 4098, "Pair");
     testwin::SaveWindowPng(d, testwin::ScreenshotDirectory() + "address_group.png");
     SendMessageA(d, WM_COMMAND, IDOK, 0);
@@ -416,6 +455,9 @@ void BookScript() {
   ASSERT_TRUE(TurnUntil([] { return ListNames().size() == 7; }, 5000)) << "New Group adds the group";
   EXPECT_EQ(ListNames()[0], "Pair");
   EXPECT_STREQ(AddressEntryAt(0)->addresses, "&Bob Adams\n&Alice Brown");
+  EXPECT_EQ(s_rightClicked, std::vector<int>{2}) << "a right click selects the row under it alone";
+  EXPECT_EQ(s_keptSelection, std::vector<int>{2}) << "and within the selection keeps it, with no menu";
+  EXPECT_EQ(s_typedFind, "j") << "typing in Non-Members goes to the Find box";
 
   // Cut two entries, paste them back twice: they come back once.
   SelectRows({2, 3});
@@ -606,7 +648,9 @@ void BookScript() {
     EXPECT_EQ(field(ID_EDITOR_CC).find("alice@example.com"), std::string::npos) << "each to its own field";
   }
 
-  // "&Team" typed in CC becomes the group's members when the field is left.
+  // "&name" typed in an address field becomes that contact's addresses when
+  // the field is left; a group's name, and a name that merely begins with a
+  // contact's, stay as typed.
   HWND cc = GetDlgItem(editor, 3002);
   ASSERT_TRUE(cc);
   SetFocus(cc);
@@ -615,18 +659,14 @@ void BookScript() {
   Turns(3);
   char ccText[512] = "";
   GetWindowTextA(cc, ccText, sizeof ccText);
-  EXPECT_NE(std::string(ccText).find("alice@example.com"), std::string::npos) << ccText;
-  EXPECT_NE(std::string(ccText).find("john@example.com"), std::string::npos) << ccText;
-  // And in To: a contact's and a group's names, as whole names.
+  EXPECT_STREQ(ccText, "&Team");
   HWND toField = GetDlgItem(editor, ID_EDITOR_TO);
   SetFocus(toField);
-  SetWindowTextA(toField, "&Jane Smith;&Team");
+  SetWindowTextA(toField, "&jane smith;&Bob Adamsx;&Alice Brown");
   SetFocus(cc);
   Turns(3);
   GetWindowTextA(toField, to, sizeof to);
-  EXPECT_NE(std::string(to).find("Jane Smith <jane@example.com>"), std::string::npos) << to;
-  EXPECT_NE(std::string(to).find("alice@example.com"), std::string::npos) << to;
-  EXPECT_EQ(std::string(to).find('&'), std::string::npos) << to;
+  EXPECT_STREQ(to, "jane@example.com;jane@work.example.com;&Bob Adamsx;alice@example.com");
 
   // Completion: one character does nothing, two complete the contact's
   // name with the added part selected; ';' takes it.
@@ -645,6 +685,15 @@ void BookScript() {
   SendMessageA(cc, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to2));
   EXPECT_EQ(from, 2u);
   EXPECT_EQ(to2, static_cast<DWORD>(strlen(ccText)));
+  {
+    // The contact went through the editor: its Cc list holds it, and the
+    // message counts as changed.
+    EditorState* state = EditorStateOf(editor);
+    ASSERT_TRUE(state);
+    ASSERT_EQ(state->Cc.Count(), 1);
+    EXPECT_STREQ(state->Cc.At(0)->address, "john@example.com");
+    EXPECT_TRUE(state->bChanged);
+  }
   // A click on Cancel while the completion waits only drops it: the editor
   // stays and asks nothing; typing on completes again.
   g_boxes.clear();
@@ -664,6 +713,26 @@ void BookScript() {
   Turns(3);
   GetWindowTextA(cc, ccText, sizeof ccText);
   EXPECT_STREQ(ccText, "John Smith <john@example.com>;");
+  // In overwrite mode (Insert mode off through the frame's command) a name
+  // typed in an address field is still completed.
+  SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(editor), 0);
+  PostMessageA(g_shell.frame, WM_COMMAND, IDM_EDITOR_INSERT_MODE, 0);
+  Turns(3);
+  SetFocus(cc);
+  SetWindowTextA(cc, "");
+  PostMessageA(cc, WM_CHAR, 'j', 0);
+  PostMessageA(cc, WM_CHAR, 'o', 0);
+  Turns(3);
+  GetWindowTextA(cc, ccText, sizeof ccText);
+  EXPECT_STREQ(ccText, "John Smith <john@example.com>") << "overwrite mode stops the completion";
+  PostMessageA(cc, WM_CHAR, VK_ESCAPE, 0);
+  Turns(3);
+  GetWindowTextA(cc, ccText, sizeof ccText);
+  EXPECT_STREQ(ccText, "Jo");
+  EXPECT_FALSE(reinterpret_cast<EditorState*>(GetWindowLongPtrA(editor, GWLP_USERDATA))->bInsert)
+      << "the frame's Insert mode command reaches the editor";
+  PostMessageA(g_shell.frame, WM_COMMAND, IDM_EDITOR_INSERT_MODE, 0);
+  Turns(3);
 
   // With the book closed, a click on the editor's "&To:" button opens it.
   SendMessageA(Book(), WM_COMMAND, IDOK, 0);
@@ -896,6 +965,17 @@ void PublicEditorScript() {
   Command(1700);
   ASSERT_TRUE(TurnUntil([] { return ListNames().size() == 3; }, 5000)) << "New Contact adds the contact";
   EXPECT_EQ(ListNames(), (std::vector<std::string>{"Help Desk", "Sales", "Night Desk"}));
+  EXPECT_TRUE(Selected().empty()) << "the list gains a row and keeps its selection";
+  // Editing a contact's notes leaves the list's rows and selection as they were.
+  SelectRows({1});
+  testwin::DriveNextDialog([](HWND d) {
+    SetDlgItemTextA(d, 4041, "orders");
+    SendMessageA(d, WM_COMMAND, IDOK, 0);
+  });
+  Command(1849);
+  ASSERT_TRUE(TurnUntil([] { return std::string(AddressEntryAt(1)->notes) == "orders"; }, 5000));
+  EXPECT_EQ(ListNames(), (std::vector<std::string>{"Help Desk", "Sales", "Night Desk"}));
+  EXPECT_EQ(Selected(), std::vector<int>{1});
 
   SelectRows({0});
   Command(1854);

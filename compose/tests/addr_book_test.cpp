@@ -270,19 +270,19 @@ TEST_F(AddrBook, HostileBooksLoadSafely) {
   EXPECT_EQ(FinishAddressExpansion(), "G3000 <end@x.example>");
 }
 
-TEST_F(AddrBook, BackupOnlyOfABookReadCompletely) {
+TEST_F(AddrBook, EveryBookReadIsBackedUp) {
   fs::path p = dir_ / "jo.adr", bak = dir_ / "jo.bak";
   WriteFile(p, "Bob\t\tb@x.example\n");
   ASSERT_TRUE(LoadAddressBook(p.string().c_str()));
   EXPECT_EQ(ReadFile(bak), "Bob\t\tb@x.example\n");
-  // A book that stops inside a line was cut: it loads, the backup stays.
-  WriteFile(p, "Bob\t\tb@x.example\nAnn\t\ta@x.ex");
+  // A last line without its line feed is a line all the same.
+  WriteFile(p, "Bob\t\tb@x.example\nAnn\t\ta@x.example");
   ASSERT_TRUE(LoadAddressBook(p.string().c_str()));
   EXPECT_EQ(StoreNames().size(), 2u);
-  EXPECT_EQ(ReadFile(bak), "Bob\t\tb@x.example\n");
+  EXPECT_EQ(ReadFile(bak), "Bob\t\tb@x.example\nAnn\t\ta@x.example");
   WriteFile(p, "");
   ASSERT_TRUE(LoadAddressBook(p.string().c_str()));
-  EXPECT_EQ(ReadFile(bak), "Bob\t\tb@x.example\n");
+  EXPECT_EQ(ReadFile(bak), "");
   EXPECT_FALSE(LoadAddressBook((dir_ / "missing.adr").string().c_str()));
   EXPECT_EQ(AddressBookStore().Count(), 0);
 }
@@ -437,6 +437,53 @@ TEST_F(AddrBook, Expansion) {
   }
 }
 
+TEST_F(AddrBook, ExpansionStopsAtTheTextsSizeOnAWholeRecipient) {
+  std::string book = "All\t\t";
+  for (int i = 0; i < 300; ++i) book += (i ? ";&M" : "&M") + std::to_string(i);
+  book += "\n";
+  for (int i = 0; i < 300; ++i) book += "M" + std::to_string(i) + "\t\tm" + std::to_string(i) + "@x.example\n";
+  book += "Last\t\tlast@x.example\n";
+  LoadText(book);
+  ASSERT_EQ(AddressBookStore().Count(), 302);
+  BeginAddressExpansion();
+  ExpandAddressEntry(0);
+  ExpandAddressEntry(301);
+  const std::string text = FinishAddressExpansion();
+  EXPECT_LE(text.size(), 4096u);
+  EXPECT_GT(text.size(), 4000u);
+  EXPECT_EQ(text.back(), '>') << "the text ends after a whole recipient";
+  EXPECT_EQ(text.find("last@x.example"), std::string::npos) << "a full text takes no later entry";
+  EXPECT_EQ(text.rfind("M0 <m0@x.example>;", 0), 0u);
+}
+
+TEST_F(AddrBook, BackslashesOfOlderBooksReadAsWritten) {
+  struct Case {
+    const char* line;
+    const char* addresses;
+  } cases[] = {
+      // Books of older copies: a backslash is a character unless a ';'
+      // follows it.
+      {"Dom\t\tEXAMPLE\\\\user", "EXAMPLE\\\\user"},
+      {"Par\t\ta\\(b) <p@x.example>", "a\\(b) <p@x.example>"},
+      {"Semi\t\ta\\\\b;c", "a\\\\b\nc"},
+      // Lines as this program writes them when the plain form would not
+      // give the text back.
+      {"Slash\t\tends in\\\\;second@x.example", "ends in\\\nsecond@x.example"},
+      {"Open\t\tJo \\(work <j@x.example>;second@x.example", "Jo (work <j@x.example>\nsecond@x.example"},
+      {"Two\t\ta\\\\\\\\b", "a\\\\b"},
+  };
+  for (const Case& c : cases) {
+    AddrBookEntry e;
+    ASSERT_TRUE(ParseAddressLine(c.line, strlen(c.line), &e)) << c.line;
+    EXPECT_STREQ(e.addresses, c.addresses) << c.line;
+  }
+  // Each of those texts written again and read back is itself.
+  for (const Case& c : cases) {
+    const std::string line = EncodeAddressField(c.addresses);
+    EXPECT_EQ(DecodeAddressField(line.data(), line.size()), c.addresses) << line;
+  }
+}
+
 TEST_F(AddrBook, RenameReachesEveryGroup) {
   Add("Bob", "", "b@x");
   Add("Bobby", "", "bb@x");
@@ -562,25 +609,32 @@ TEST_F(AddrBook, GroupMembersPastTheFieldAreCounted) {
 
 namespace {
 
-TEST_F(AddrBook, NicknamesExpandAsWholeNames) {
+TEST_F(AddrBook, NicknamesBecomeTheContactsAddresses) {
   int at = -1;
   StoreContact(-1, "Alice", "alice@x.example", "", -1, &at);
   StoreContact(-1, "Sales", "sales@x.example", "", -1, &at);
   StoreContact(-1, "Salesteam", "team@x.example", "", -1, &at);
   StoreContact(-1, "Bob", "bob@x.example;bob@home.example", "", -1, &at);
+  StoreContact(-1, "Dv Old", "dvn:12345,678", "", -1, &at);
+  StoreContact(-1, "Dv Mail", "dvn:dv@host.example", "", -1, &at);
   int leftOut = 0;
   StoreGroup(-1, "Team", "", {0, 3}, -1, &at, &leftOut);
   struct Case {
     const char* typed;
     const char* want;
   } cases[] = {
-      {"&Alice", "Alice <alice@x.example>"},
-      {"&alice; x@y", "Alice <alice@x.example>; x@y"},
-      {"&Salesteam", "Salesteam <team@x.example>"},
-      {"&Sales,&Salesteam", "Sales <sales@x.example>,Salesteam <team@x.example>"},
-      {"&Team", "Alice <alice@x.example>;Bob <bob@x.example>;Bob <bob@home.example>"},
+      {"&Alice", "alice@x.example"},
+      {"&alice; x@y", "alice@x.example; x@y"},
+      // Each contact's first "&name" only.
+      {"&Alice;&Alice", "alice@x.example;&Alice"},
+      {"&Salesteam", "team@x.example"},
+      {"&Sales,&Salesteam", "sales@x.example,team@x.example"},
+      {"&Bob", "bob@x.example;bob@home.example"},
+      {"&Dv Old", "dvn:Dv Old 12345,678"},
+      {"&Dv Mail", "dv@host.example"},
+      // A group is not a nickname.
+      {"&Team", "&Team"},
       {"&Nobody", "&Nobody"},
-      {"&Salesx", "&Salesx"},
       {"no names", "no names"},
       {"A & B", "A & B"},
   };
@@ -589,9 +643,30 @@ TEST_F(AddrBook, NicknamesExpandAsWholeNames) {
     EXPECT_TRUE(ExpandNicknames(text, 4096)) << c.typed;
     EXPECT_EQ(text, c.want) << c.typed;
   }
-  std::string text = "&Team";
+  std::string text = "&Bob";
   EXPECT_FALSE(ExpandNicknames(text, 20));
-  EXPECT_EQ(text, "&Team") << "a result past the field's room changes nothing";
+  EXPECT_EQ(text, "&Bob") << "a result past the field's room changes nothing";
+}
+
+// A name that goes on past a contact's name is not that contact: with the
+// book's usual "name <address>" form, taking "&Sales" out of "&Salesteam"
+// would leave an address the recipient list reads as the Sales contact's.
+TEST_F(AddrBook, ALongerNicknameIsNotTheShorterContact) {
+  int at = -1;
+  StoreContact(-1, "Sales", "Sales Dept <sales@x.example>", "", -1, &at);
+  std::string prefixReplaced = "Sales Dept <sales@x.example>team";
+  CAddrList list;
+  list.Parse(prefixReplaced.c_str(), false);
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_STREQ(list.At(0)->address, "sales@x.example") << "the replaced prefix would mail Sales";
+  for (const char* typed : {"&Salesteam", "&Salesx;a@y"}) {
+    std::string text = typed;
+    EXPECT_TRUE(ExpandNicknames(text, 4096));
+    EXPECT_EQ(text, typed);
+  }
+  std::string text = "&Sales;&Salesteam";
+  EXPECT_TRUE(ExpandNicknames(text, 4096));
+  EXPECT_EQ(text, "Sales Dept <sales@x.example>;&Salesteam");
 }
 
 TEST_F(AddrBook, CompletionNeedsTwoCharactersAndSkipsGroups) {
@@ -602,8 +677,10 @@ TEST_F(AddrBook, CompletionNeedsTwoCharactersAndSkipsGroups) {
   size_t typedAt = 0;
   EXPECT_EQ(CompleteNickname("a", &typedAt), -1);
   EXPECT_EQ(CompleteNickname("al", &typedAt), 0);
-  EXPECT_EQ(CompleteNickname("x@y; alp", &typedAt), 2);
-  EXPECT_EQ(typedAt, 5u);
+  EXPECT_EQ(CompleteNickname("x@y;alp", &typedAt), 2);
+  EXPECT_EQ(typedAt, 4u);
+  // The typed name is all after the last ';', a blank included.
+  EXPECT_EQ(CompleteNickname("x@y; alp", &typedAt), -1);
   EXPECT_EQ(CompleteNickname("zz", &typedAt), -1);
 }
 

@@ -113,7 +113,7 @@ TEST_F(EditorCommands, AMailToParameterStringFillsTheFields) {
   EXPECT_TRUE(testwin::SaveScreenBitmap(frame_, std::string(SCREENSHOT_DIR) + "/editor_mail.bmp"));
 }
 
-TEST_F(EditorCommands, MailMergeWritesOneEntryPerLineWithEveryPlaceholderReplaced) {
+TEST_F(EditorCommands, MailMergeWritesOneUnheldEntryPerLineWithFirstPlaceholdersReplaced) {
   testfs::WriteWholeFile(Path("people.csv"), "ann@x.org,Ann,\"12,50\"\r\n\r\nbob@x.org,Bob,3\r\ncat@x.org,Cat,4");
   for (bool hold : {false, true}) {
     SCOPED_TRACE(hold ? "Hold" : "OK");
@@ -131,12 +131,12 @@ TEST_F(EditorCommands, MailMergeWritesOneEntryPerLineWithEveryPlaceholderReplace
     std::string file = Path("net\\net.bsc");
     std::vector<std::string> heads = Headers(file);
     ASSERT_EQ(heads.size(), 3u) << FileText(file);
-    for (const std::string& h : heads) EXPECT_EQ(h, hold ? ";#;" : ";-;");
+    for (const std::string& h : heads) EXPECT_EQ(h, ";-;") << "a merged copy is never held";
     FILE* f = std::fopen(file.c_str(), "rb");
     ASSERT_TRUE(f);
-    const char* expected[][3] = {{"ann@x.org", "For Ann", "Dear Ann, Ann owes 12,50."},
-                                 {"bob@x.org", "For Bob", "Dear Bob, Bob owes 3."},
-                                 {"cat@x.org", "For Cat", "Dear Cat, Cat owes 4."}};
+    const char* expected[][3] = {{"ann@x.org", "For Ann", "Dear Ann, %2% owes 12,50."},
+                                 {"bob@x.org", "For Bob", "Dear Bob, %2% owes 3."},
+                                 {"cat@x.org", "For Cat", "Dear Cat, %2% owes 4."}};
     char line[256];
     for (auto& e : expected) {
       ASSERT_TRUE(std::fgets(line, sizeof line, f));  // the header line
@@ -152,6 +152,28 @@ TEST_F(EditorCommands, MailMergeWritesOneEntryPerLineWithEveryPlaceholderReplace
     }
     std::fclose(f);
   }
+}
+
+// A fax's block carries its two fields, read back from their edits.
+TEST_F(EditorCommands, AFaxBlockReadsToAndCcFromTheirEdits) {
+  ImportNews();
+  CreateDirectoryA(Path("dvn").c_str(), nullptr);
+  HWND editor = NewFax(nullptr);
+  ASSERT_TRUE(editor);
+  EditorState* s = ActiveEditorState();
+  ASSERT_TRUE(s->bFaxing);
+  EXPECT_STREQ(s->szService, "dvn");
+  SetWindowTextA(s->toEdit, "Jo Baker");
+  SetWindowTextA(s->ccEdit, "5551234");
+  SetWindowTextA(s->subjectEdit, "Order");
+  SetWindowTextA(s->bodyEdit, "Two loaves, please.");
+  SendMessageA(editor, WM_COMMAND, MAKEWPARAM(3004, BN_CLICKED), 0);
+  ASSERT_TRUE(testwin::PumpUntil([&] { return !IsWindow(editor); }));
+  std::string bsc = FileText(Path("dvn\\dvn.bsc"));
+  EXPECT_NE(bsc.find("\r\nszFaxName: Jo Baker\r\n"), std::string::npos) << bsc;
+  EXPECT_NE(bsc.find("\r\nszFaxNumber: 5551234\r\n"), std::string::npos) << bsc;
+  EXPECT_NE(bsc.find("\r\nTo: Jo Baker\r\n"), std::string::npos) << bsc;
+  EXPECT_NE(bsc.find("\r\nCC: 5551234\r\n"), std::string::npos) << bsc;
 }
 
 TEST_F(EditorCommands, ABlankPostToGoesToAllAndHoldIsHeld) {

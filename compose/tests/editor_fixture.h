@@ -57,29 +57,36 @@ class EditorWindow : public TopicFixture {
   }
   // Without `fromHeader` the message names its sender only in its author text.
   void ImportNews(const std::string& extraHeader = "", bool fromHeader = true) {
+    ImportOne("net", kFolder, "comp.test", "all",
+              std::string(fromHeader ? "From: \"Lee, Ann\" <ann@example.org>\r\n" : "") +
+                  "Subject: Bread recipes\r\n"
+                  "Message-ID: <m1@example.org>\r\nNewsgroups: comp.test.all\r\n" +
+                  extraHeader);
+  }
+  // One message from ann@example.org in `folder`, with these header lines,
+  // opened as the current message.
+  void ImportOne(const char* service, const char* folder, const char* conference, const char* topic,
+                 const std::string& headerLines) {
     VirtualArray list("l", sizeof(ConfRec));
     FILE* f = std::fopen(Path("conf.ww").c_str(), "wb");
     ASSERT_TRUE(f);
     ASSERT_TRUE(WriteConfList(f, list, 0));
     std::fclose(f);
-    std::string text = NewFolderPragma("comp.test", "all") +
-                       ImportMessageText({kFolder, 0, "ann@example.org", "Thu, 10 Dec 2026 14:00", 0},
-                                         std::string(fromHeader ? "From: \"Lee, Ann\" <ann@example.org>\r\n" : "") +
-                                             "Subject: Bread recipes\r\n"
-                                             "Message-ID: <m1@example.org>\r\nNewsgroups: comp.test.all\r\n" +
-                                             extraHeader +
+    std::string text = NewFolderPragma(conference, topic) +
+                       ImportMessageText({folder, 0, "ann@example.org", "Thu, 10 Dec 2026 14:00", 0},
+                                         headerLines +
                                              "\r\n"
                                              "Knead the dough.\r\nLet it rise.\r\n");
     f = std::fopen(Path("seed.tmp").c_str(), "wb");
     std::fwrite(text.data(), 1, text.size(), f);
     std::fclose(f);
-    ASSERT_TRUE(QueueImport("net", Path("seed.tmp").c_str(), "messages", 0));
+    ASSERT_TRUE(QueueImport(service, Path("seed.tmp").c_str(), "messages", 0));
     RunImport();
     ASSERT_EQ(rdconf(0), 1);
-    lstrcpynA(g_topic.openName, kFolder, sizeof g_topic.openName);
+    lstrcpynA(g_topic.openName, folder, sizeof g_topic.openName);
     ASSERT_EQ(logopen(), 1) << FileText(Path("import.log"));
     g_browser.currentMessage = g_topic.first;
-    CreateDirectoryA(Path("net").c_str(), nullptr);
+    CreateDirectoryA(Path(service).c_str(), nullptr);
   }
   testwin::EditorFrame host_;
   HWND frame_ = nullptr;

@@ -130,6 +130,13 @@ TEST(AutoCorrect, LookupCaseRulesAndLengthChange) {
   EXPECT_STREQ(buffer, "The end");
   std::strcpy(buffer, "TEH");
   EXPECT_EQ(list.CorrectWord(buffer, 3, true), AUTOCORRECT_NO_CHANGE);
+  // Without exact case the capitals find "Teh" too; with it, lower case does not.
+  EXPECT_EQ(list.CorrectWord(buffer, 3, false), 0);
+  EXPECT_STREQ(buffer, "The");
+  std::strcpy(buffer, "teh");
+  EXPECT_EQ(list.CorrectWord(buffer, 3, true), AUTOCORRECT_NO_CHANGE);
+  EXPECT_LT(AutoCorrectCompare("Teh", "the", true), 0);
+  EXPECT_EQ(AutoCorrectCompare("TEH", "teh", false), 0);
   std::strcpy(buffer, "the");
   EXPECT_EQ(list.CorrectWord(buffer, 3, false), AUTOCORRECT_NO_CHANGE);
   std::strcpy(buffer, "woudl!");
@@ -168,7 +175,7 @@ TEST(NameCaseRule, CapitalInitialsOnlyForNamesWithoutLowerCase) {
   }
 }
 
-TEST(MailMerge, FieldsQuotesAndEveryPlaceholder) {
+TEST(MailMerge, FieldsQuotesAndFirstPlaceholders) {
   bool quoted = false;
   std::vector<std::string> f = SplitMergeLine("ann@x,\"Lee, Ann\",12", &quoted);
   ASSERT_EQ(f.size(), 3u);
@@ -188,10 +195,27 @@ TEST(MailMerge, FieldsQuotesAndEveryPlaceholder) {
   EXPECT_EQ(f[0].size(), 199u);
 
   std::vector<std::string> fields = {"Ann", "%2%", "three"};
-  EXPECT_EQ(ReplaceMergeFields("Dear %1%, %1% and %2% %3%; %4%|%10%|%11%|%0%|50%", fields),
-            "Dear Ann, Ann and %2% three; ||%11%|%0%|50%");
+  // Each placeholder takes its field at its first occurrence only; a field's own text is not read again.
+  EXPECT_EQ(ReplaceMergeFields("Dear %1%, %1% and %2% %3%; %4%|%10%|%11%|%0%|50%|%2%|%10%", fields),
+            "Dear Ann, %1% and %2% three; ||%11%|%0%|50%|%2%|%10%");
   std::string longBody(10000, 'b');
   EXPECT_EQ(ReplaceMergeFields(longBody + "%1%", fields).size(), 10003u);
+}
+
+// Only the lines before the first empty one can mark a Dravenet message private.
+TEST(DravenetReply, PrivateMarkBeforeTheFirstEmptyLine) {
+  struct {
+    const char* lines;
+    bool isPrivate;
+  } cases[] = {
+      {"Fm: Ann 71234,567\r\n-- PRIVATE MESSAGE --\r\nSubject: Rye\r\n", true},
+      {"-- PRIVATE MESSAGE -- from Ann\n", true},
+      {"Fm: Ann\r\n\r\n-- PRIVATE MESSAGE --\r\n", false},
+      {"Fm: Ann\r\n  -- PRIVATE MESSAGE --\r\n", false},
+      {"Fm: Ann\r\nSubject: -- PRIVATE MESSAGE --\r\n", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsPrivateDvnMessage(c.lines), c.isPrivate) << c.lines;
 }
 
 TEST(EditingRules, BoilerplateNamesStayInTheirDirectory) {

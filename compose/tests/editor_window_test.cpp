@@ -2,13 +2,20 @@
 // import32.exe, sent to the outbasket and read back; the checks before
 // sending; a screenshot of the reply.
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
+#include "app/browser_ops.h"
+#include "app/compose_ops.h"
+#include "app/shell_ops.h"
 #include "compose/addr_book.h"
+#include "compose/compose.h"
+#include "msgbase/topic_open.h"
 #include "compose/addr_book_window.h"
 #include "compose/editor_internal.h"
 #include "compose/tests/editor_fixture.h"
 #include "core/user_settings.h"
+#include "msgbase/topic_open.h"
 
 namespace {
 
@@ -88,6 +95,14 @@ TEST_F(EditorWindow, TheBodyWrapsAtTheWrapColumnUntilTheUserSizesTheWindow) {
   };
   auto lines = [&] { return static_cast<int>(SendMessageA(s->bodyEdit, EM_GETLINECOUNT, 0, 0)); };
   EXPECT_EQ(s->nWrapChars, 20);
+  // The column is counted in the body's own font.
+  HDC dc = GetDC(s->bodyEdit);
+  HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(s->bodyEdit, WM_GETFONT, 0, 0)));
+  TEXTMETRICA metrics = {};
+  GetTextMetricsA(dc, &metrics);
+  SelectObject(dc, oldFont);
+  ReleaseDC(s->bodyEdit, dc);
+  EXPECT_EQ(s->charWidth, metrics.tmAveCharWidth);
   EXPECT_EQ(formatWidth(), 20 * s->charWidth);
   SetWindowTextA(s->bodyEdit, "one two three four five six seven eight");
   EXPECT_GE(lines(), 2);
@@ -225,6 +240,12 @@ TEST_F(EditorWindow, TypedWordsAreAutocorrectedAndThePanesFollowTheCaret) {
   SendMessageA(s->bodyEdit, WM_KEYUP, VK_RIGHT, 0);
   ASSERT_TRUE(testwin::PumpUntil([&] { return Text(s->statusPane[0]) == "1:6"; }, 4000)) << Text(s->statusPane[0]);
   EXPECT_EQ(Text(s->statusPane[1]), "OVR");
+  // At the end of a line the typed character takes the line break's place.
+  SetWindowTextA(s->bodyEdit, "ab\r\ncd");
+  SendMessageA(s->bodyEdit, EM_SETSEL, 2, 2);
+  SendMessageA(s->bodyEdit, WM_CHAR, 'X', 0);
+  EXPECT_EQ(Text(s->bodyEdit), "abXcd");
+  SetWindowTextA(s->bodyEdit, "the bat and dog.");
   SendMessageA(editor, WM_COMMAND, 1990, 0);
   // The list is read again after the reload command.
   f = std::fopen(Path("autocorr.tlx").c_str(), "wb");
@@ -369,4 +390,164 @@ TEST_F(EditorWindow, FrameCommandsGoToTheFrameAndTheWindowPaintsWithItsOwnBrushe
   EXPECT_EQ(GetObjectType(newWindow), 0u);
 }
 
+// The browser's keys act from the browser (a new message also from the
+// MessageBase window); from anywhere else they open no editor.
+TEST_F(EditorWindow, TheBrowsersKeysOpenNoEditorWithoutTheBrowser) {
+  ImportNews();
+  const TopicOpenHooks savedHooks = g_topicOpenHooks;
+  const ShellOps savedShell = g_shellOps;
+  const ComposeOps ops = ComposeOperations();
+  g_topicOpenHooks.browserOpen = [] { return false; };
+  g_shellOps.ActiveChildKind = [] { return ActiveChild::Other; };
+  ops.BrowserNewMessage();
+  ops.BrowserReply();
+  ops.BrowserReplyByMail();
+  EXPECT_EQ(ActiveEditorState(), nullptr);
+  g_shellOps.ActiveChildKind = [] { return ActiveChild::MessageBase; };
+  ops.BrowserNewMessage();
+  EXPECT_NE(ActiveEditorState(), nullptr) << "from the MessageBase window";
+  g_topicOpenHooks = savedHooks;
+  g_shellOps = savedShell;
+}
+
+// A reply by mail marks the message it answers, goes to its Reply-To and its
+// From (a copy address they hold leaves Cc), and takes its subject from the message, not from the parameters.
+TEST_F(EditorWindow, AReplyMarksItsMessageAndGoesToReplyToAndFrom) {
+  ImportNews("Reply-To: list@example.org\r\nCC: ann@example.org\r\n");
+  const long number = g_browser.currentMessage;
+  ASSERT_FALSE(getmsghdr(number, 1)->flags & kMsgRead);
+  Recorded().answer = IDYES;
+  HWND editor = ReplyByMail("?subject=Other");
+  ASSERT_TRUE(editor);
+  EditorState* s = ActiveEditorState();
+  ASSERT_TRUE(s);
+  EXPECT_TRUE(getmsghdr(number, 1)->flags & kMsgRead) << "the replied message is marked";
+  ASSERT_EQ(s->To.Count(), 2) << Text(s->toEdit);
+  EXPECT_STREQ(s->To.At(0)->address, "list@example.org");
+  EXPECT_STREQ(s->To.At(1)->address, "ann@example.org");
+  EXPECT_EQ(s->Cc.Count(), 0) << "a copy already in To leaves Cc";
+  ASSERT_EQ(Recorded().boxes.size(), 1u);
+  EXPECT_EQ(Recorded().boxes[0], "Copy to all recipients ?");
+  EXPECT_STREQ(s->szSubject, "Re: Bread recipes");
+  EXPECT_EQ(Text(editor), "Replying by mail");
+  SendMessageA(editor, WM_CLOSE, 0, 0);
+
+  // A reply in the topic: its title names the folder and what it answers, with
+  // the comma even when it answers nothing known.
+  Recorded().boxes.clear();
+  editor = ReplyToMessage(nullptr);
+  ASSERT_TRUE(editor);
+  s = ActiveEditorState();
+  EXPECT_EQ(Text(editor), "Replying to Comp.Test.All, <m1@example.org>");
+  s->szReferences[0] = 0;
+  SetEditorTitle(s);
+  EXPECT_EQ(Text(editor), "Replying to Comp.Test.All, ");
+}
+
+// With neither From nor Reply-To, a reply by mail goes to the message's author.
+TEST_F(EditorWindow, AReplyByMailToAMessageWithoutAddressesGoesToItsAuthor) {
+  ImportNews("", false);
+  HWND editor = ReplyByMail(nullptr);
+  ASSERT_TRUE(editor);
+  EditorState* s = ActiveEditorState();
+  ASSERT_EQ(s->To.Count(), 1);
+  EXPECT_STREQ(s->To.At(0)->address, "ann@example.org");
+}
+
+// A Dravenet reply to a private message is private too.
+TEST_F(EditorWindow, ADravenetReplyToAPrivateMessageIsPrivate) {
+  ImportOne("dvn", "dvn:cooking/bread", "cooking", "bread",
+            "Fm: Ann Lee 71234,567\r\n-- PRIVATE MESSAGE --\r\nSubject: Rye\r\n");
+  HWND editor = ReplyToMessage(nullptr);
+  ASSERT_TRUE(editor);
+  EditorState* s = ActiveEditorState();
+  ASSERT_TRUE(s->bDvnComment);
+  EXPECT_STREQ(s->szSensitivity, "Private");
+  ASSERT_TRUE(s->privateBox);
+  EXPECT_EQ(SendMessageA(s->privateBox, BM_GETCHECK, 0, 0), BST_CHECKED);
+}
+
+// With no folder open, new mail takes the service of the folder selected in
+// the message base window.
+TEST_F(EditorWindow, NewMailWithNoFolderOpenTakesTheSelectedFoldersService) {
+  const BrowserOps saved = g_browserOps;
+  char savedDefault[sizeof g_user.defaultMailService];
+  std::memcpy(savedDefault, g_user.defaultMailService, sizeof savedDefault);
+  g_user.defaultMailService[0] = 0;
+  g_browserOps.SelFolderName = [] { return "dvn:cooking/bread"; };
+  HWND editor = OpenEditor(EDITOR_MAIL, nullptr, nullptr, 0);
+  g_browserOps = saved;
+  std::memcpy(g_user.defaultMailService, savedDefault, sizeof savedDefault);
+  ASSERT_TRUE(editor);
+  EXPECT_STREQ(ActiveEditorState()->szService, "dvn");
+}
+
 }  // namespace
+
+namespace editor_test {
+
+// A reply's attribution follows the service's template as the user set it:
+// a first name from fenwold.ini's "Attribution" section greets the author,
+// "%realname%" keeps the whole name, and an emptied template attributes
+// nothing (no default stands in for it).
+TEST_F(EditorWindow, AttributionTakesFirstNamesFromTheProgramSettingsAndAnEmptyTemplateGivesNone) {
+  const std::string savedIni = g_userIniName;
+  lstrcpynA(g_userIniName, "demo.ini", sizeof g_userIniName);
+  const std::string user = Path("demo.ini"), program = Path("fenwold.ini");
+  ASSERT_TRUE(WritePrivateProfileStringA("Service net", "Copy Only", "NO", user.c_str()));
+  ASSERT_TRUE(WritePrivateProfileStringA("Attribution", "Ann Lee", "annie", program.c_str()));
+  ImportNews();
+  struct Case {
+    const char* templ;
+    const char* body;
+  } cases[] = {
+      {"Hello %firstname%,\\n", "Hello Annie,\r\n"},
+      {"%realname% wrote:\\n", "Ann Lee wrote:\r\n"},
+      {"", ""},
+      {"none", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.templ);
+    ASSERT_TRUE(WritePrivateProfileStringA("Service net", "Attribution", c.templ, user.c_str()));
+    HWND editor = ReplyToMessage(nullptr);
+    ASSERT_TRUE(editor);
+    EditorState* s = ActiveEditorState();
+    ASSERT_TRUE(s);
+    EXPECT_EQ(Text(s->bodyEdit), c.body);
+    SendMessageA(s->bodyEdit, EM_SETMODIFY, FALSE, 0);
+    s->bChanged = 0;
+    SendMessageA(g_shell.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(editor), 0);
+  }
+  lstrcpynA(g_userIniName, savedIni.c_str(), sizeof g_userIniName);
+}
+
+// A new message starts with the custom headers the user keeps under
+// "Headers" for its folder, falling back to the service's; the status line
+// says CUSTOM. An action reopened keeps its own.
+TEST_F(EditorWindow, NewMessagesStartWithTheFoldersCustomHeaders) {
+  const std::string user = Path("demo.ini");
+  ASSERT_TRUE(WritePrivateProfileStringA("Headers", "net", "X-Service: yes\\r\\n", user.c_str()));
+  ImportNews();
+  struct Case {
+    const char* groupHeaders;  // under the newsgroup's key, or none
+    const char* expected;
+  } cases[] = {{nullptr, "X-Service: yes\r\n"}, {"X-Group: bread\\r\\n", "X-Group: bread\r\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    WritePrivateProfileStringA("Headers", "net:comp.test.all", c.groupHeaders, user.c_str());
+    for (bool reply : {false, true}) {
+      HWND editor = reply ? ReplyToMessage(nullptr) : NewMessage(nullptr);
+      ASSERT_TRUE(editor);
+      EditorState* s = ActiveEditorState();
+      ASSERT_TRUE(s);
+      EXPECT_STREQ(s->szCustomHeaders, c.expected) << (reply ? "reply" : "new post");
+      RefreshEditorStatus(s);
+      EXPECT_EQ(Text(s->statusPane4), "CUSTOM");
+      SendMessageA(s->bodyEdit, EM_SETMODIFY, FALSE, 0);
+      s->bChanged = 0;
+      SendMessageA(g_shell.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(editor), 0);
+    }
+  }
+}
+
+}  // namespace editor_test

@@ -277,8 +277,7 @@ bool MailHeaderLine(std::string_view s) {
   return StartsWithNoCase(s, "Message-Id:") || StartsWithNoCase(s, "References:") || StartsWithNoCase(s, "In-Reply-To:");
 }
 
-// Line ends made CR LF; control characters other than tab and the breaks
-// made blanks, as the control draws nothing sensible for them.
+// Line ends made CR LF; characters 1, 12 and 14 to 22 made blanks.
 std::string_view CleanLine(const char* line, size_t length, std::string* s) {
   while (length && (line[length - 1] == '\n' || line[length - 1] == '\r')) --length;
   size_t i = 0;
@@ -293,7 +292,7 @@ std::string_view CleanLine(const char* line, size_t length, std::string* s) {
       if (i + 1 < length && line[i + 1] == '\n') ++i;
     } else if (c == '\n') {
       s->append("\r\n");
-    } else if (static_cast<unsigned char>(c) < ' ' && c != '\t') {
+    } else if (c == 0 || c == 1 || c == 12 || (c >= 14 && c <= 22)) {
       s->push_back(' ');
     } else {
       s->push_back(c);

@@ -230,6 +230,9 @@ TEST(MarkupQuotes, BlocksAndStretchesCarryOver) {
 
 TEST(MarkupLine, ControlCharactersAndTheSearchHit) {
   EXPECT_EQ(Markup(std::string("a\x01" "b\x0c" "c\x10" "d\te")), "a b c d\te");
+  // Only the control's own codes (1, 12, 14 to 22) become blanks.
+  EXPECT_EQ(Markup(std::string("\x02" "\x08" "\x0b" "\x0e" "\x16" "\x17" "\x1f" "x")),
+            std::string("\x02" "\x08" "\x0b" "  " "\x17" "\x1f" "x"));
   MarkupState state;
   MarkedLine out;
   const char* line = "two\nlines\r";

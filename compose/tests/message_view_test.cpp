@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -94,6 +96,10 @@ class MessageViewTest : public TopicFixture {
     control_ = ResetMessageView(host_);
     EXPECT_TRUE(control_);
     BuildMessageDisplay(control_, false, true, number, false, false);
+    return Lines();
+  }
+  // The view's paragraphs, without the blank ones at either end.
+  std::vector<std::string> Lines() {
     std::vector<std::string> lines;
     char text[4100];
     // Rows wrapped at the window's width join up to the paragraph mark.
@@ -265,21 +271,62 @@ TEST_F(MessageViewTest, PartialsJoinAndRemovedAttachmentsLeaveTheRestParsing) {
   EXPECT_EQ(joined[3], "Line 0 of the long text.");
   EXPECT_EQ(joined.back(), "Line 29 of the long text.");
 
-  // Remove the saved attachment: the stored message keeps its text and parses.
+  // Not decoded in this view: the message is the attachment's only copy, so
+  // nothing is removed.
   g_user.headerMode = 2;
+  g_user.autoDecode = 0;
+  EXPECT_EQ(Show(4), (std::vector<std::string>{"Kept text.", "", "[Message contains attachment(s).  Extract a.zip?]"}));
+  EXPECT_FALSE(DecodeAttachments(control_, 4, false, true));
+  std::string before;
+  ASSERT_TRUE(StoredMessageText(4, &before));
+  EXPECT_NE(before.find(Base64Encode(zip, 76).substr(0, 76)), std::string::npos);
+  g_user.autoDecode = 1;
+
+  // Remove the saved attachment: the stored message keeps its text and parses.
   g_savedNames.Clear();
   EXPECT_EQ(Show(4), (std::vector<std::string>{"Kept text.", "", "[Attachment decoded to FILE://" + dir_ + "a.zip]"}));
   EXPECT_EQ(ReadWholeFile(Path("a.zip")), zip);
-  ASSERT_TRUE(DecodeAttachments(4, true));
+  // The message that replaces it is the display with the long list's header
+  // fields, in a "msw%d.tmp" of the data directory.
+  ASSERT_TRUE(DecodeAttachments(control_, 4, false, true));
+  EXPECT_EQ(g_user.headerMode, 2u) << "the header mode is restored";
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"Kept text.", "", "[Attachment decoded to FILE://" + dir_ + "a.zip]"}))
+      << "the display is built again as before, nothing saved again";
+  EXPECT_FALSE(std::filesystem::exists(Path("save0000.zip")));
   RunImport();
   logclose();
   ASSERT_EQ(logopen(), 1);
   std::string stored;
   ASSERT_TRUE(StoredMessageText(4, &stored));
   EXPECT_EQ(stored.find(Base64Encode(zip, 76).substr(0, 76)), std::string::npos);
+  EXPECT_EQ(stored.find("Content-Type"), std::string::npos) << stored;
+  EXPECT_EQ(stored.rfind("From: Ann Smith <ann@example.org>\r\n", 0), 0u) << "the header stays the message's first lines";
   EXPECT_NE(stored.find("Subject: Zip"), std::string::npos);
+  EXPECT_NE(stored.find("Kept text.\r\n"), std::string::npos) << stored;
+  EXPECT_NE(stored.find("[Attachment decoded to FILE://\"" + dir_ + "a.zip\"]"), std::string::npos) << stored;
   g_savedNames.Clear();
-  EXPECT_EQ(Show(4), (std::vector<std::string>{"Kept text.", "[Attachment decoded to FILE://" + dir_ + "a.zip]"}));
+  // The display's two line breaks before the notice (one in mode 2) stay.
+  EXPECT_EQ(Show(4),
+            (std::vector<std::string>{"Kept text.", "", "", "[Attachment decoded to FILE://\"" + dir_ + "a.zip\"]"}));
+}
+
+TEST(RemovedAttachmentsText, CountsItsTextOverTheZerosAndQuotesEveryPath) {
+  const std::string text = RemovedAttachmentsText({"net:comp/x", 7, "ann", "Thu, 10 Dec 2026 12:30", 3},
+                                                  "\r\n\r\nSubject: Zip\r\n\r\nKept.\r\n[Attachment decoded to FILE://C:\\d\\a.zip]\r\n"
+                                                  "[Attachment decoded to FILE://\"C:\\my d\\b.zip\"]");
+  const std::string body =
+      "Subject: Zip\r\n\r\nKept.\r\n[Attachment decoded to FILE://\"C:\\d\\a.zip\"]\r\n"
+      "[Attachment decoded to FILE://\"C:\\my d\\b.zip\"]\r\n";
+  char count[16];
+  std::snprintf(count, sizeof count, "%010d", static_cast<int>(body.size()));
+  EXPECT_EQ(text, "==========\r\nnet:comp/x #7, from ann, " + std::string(count) +
+                      " chars, Thu, 10 Dec 2026 12:30\r\nComment to 3.\r\n----------\r\n" + body);
+}
+
+TEST(JoinedPartsText, TheCountStandsPaddedWhereTheZerosWere) {
+  EXPECT_EQ(JoinedPartsText({"net:alt/bin", 0, "cy", "Thu, 10 Dec 2026 14:00", 0}, "twelve bytes"),
+            "==========\r\nnet:alt/bin #0, from cy, 12         chars, Thu, 10 Dec 2026 14:00\r\n----------\r\n"
+            "twelve bytes");
 }
 
 }  // namespace

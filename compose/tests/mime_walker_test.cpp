@@ -109,6 +109,8 @@ std::string ReadFile(const fs::path& p) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+std::vector<int> g_progress;  // the percentages a walk reported
+
 class MimeWalkerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -155,6 +157,7 @@ class MimeWalkerTest : public ::testing::Test {
     out.messageSubject = Display::Subject;
     out.findSubject = Display::Find;
     out.openMessage = Display::Open;
+    out.progress = [](void*, int percent) { g_progress.push_back(percent); };
     return out;
   }
   std::string Saved(const char* name) { return ReadFile(dir_ / name); }
@@ -176,6 +179,27 @@ class MimeWalkerTest : public ::testing::Test {
   std::unique_ptr<MemorySource> source_;
   std::unique_ptr<LogReader> reader_;
 };
+
+// A message of 64,000 bytes shows no progress; one of 64,001 bytes does,
+// rising to its end.
+TEST_F(MimeWalkerTest, ProgressOnlyForMessagesOverSixtyFourThousandBytes) {
+  for (size_t size : {size_t(64000), size_t(64001)}) {
+    std::string message = "Subject: long\n\n";
+    while (message.size() + 60 < size) message += std::string(59, 'x') + "\n";
+    message += std::string(size - message.size() - 1, 'y') + "\n";
+    ASSERT_EQ(message.size(), size);
+    g_progress.clear();
+    Show(message);
+    if (size == 64000) {
+      EXPECT_TRUE(g_progress.empty()) << g_progress.size();
+    } else {
+      ASSERT_FALSE(g_progress.empty());
+      EXPECT_TRUE(std::is_sorted(g_progress.begin(), g_progress.end()));
+      EXPECT_GE(g_progress.back(), 95);
+      EXPECT_LE(g_progress.back(), 100);
+    }
+  }
+}
 
 const std::string kMailHeader =
     "From: Ann Smith <ann@example.org>\r\n"
@@ -224,30 +248,38 @@ TEST_F(MimeWalkerTest, HeaderEndsWhereAFieldCannotStand) {
   // ">From " opens the body; encoded words in shown header lines are decoded.
   EXPECT_EQ(Show(">From the desk\r\nSubject: x\r\n"), "T >From the desk|T Subject: x|");
   EXPECT_EQ(Show("Subject: =?iso-8859-1?Q?caf=E9?=\r\n\r\nx\r\n"), "H Subject: caf\xE9|T |T x|");
-  // A message stored without a header of its own shows its lines as body,
-  // unless its first line is a header line: then it has a header after all.
+  // A message stored without a header of its own shows every line as body,
+  // even a first line that looks like a header line.
   EXPECT_EQ(Show("Notes for: the garden\r\n\r\nline\r\n", 1, false), "T Notes for: the garden|T |T line|");
   EXPECT_EQ(Show("Subject:\r\n\r\nline\r\n", 1, false), "T Subject:|T |T line|");
-  EXPECT_EQ(Show("Subject: a header after all\r\n\r\nline\r\n", 1, false), "H Subject: a header after all|T |T line|");
+  EXPECT_EQ(Show("Subject: no header here\r\n\r\nline\r\n", 1, false), "T Subject: no header here|T |T line|");
 }
 
-// A mail kept in a folder without headers (the demo's notes): its MIME
-// header is read, so the parts are decoded and the attachment is a notice.
-TEST_F(MimeWalkerTest, AMimeMessageInAFolderWithoutHeadersIsDecoded) {
-  options_.headerMode = 1;
+// A note of a folder without headers (the demo's notes): lines that would
+// be a MIME header in a mail are its text, and stay so in every header
+// mode; a uuencoded file in it is still found.
+TEST_F(MimeWalkerTest, ANoteOfAFolderWithoutHeadersHasNoHeader) {
   options_.decode = false;
-  const std::string shown =
-      Show("Subject: Photo attached\r\nMIME-Version: 1.0\r\n"
-           "Content-Type: multipart/mixed; boundary=\"demo-boundary\"\r\n\r\n"
-           "--demo-boundary\r\nContent-Type: text/plain\r\n\r\nThe notes are attached.\r\n"
-           "--demo-boundary\r\nContent-Type: application/octet-stream; name=\"notes.txt\"\r\n"
-           "Content-Transfer-Encoding: base64\r\n\r\nVGhlc2UgYXJlIHRoZSBkZW1vIG5vdGVzLgo=\r\n--demo-boundary--\r\n",
-           30, false);
-  EXPECT_EQ(shown.rfind("H Subject: Photo attached|", 0), 0u) << shown;
-  EXPECT_NE(shown.find("T The notes are attached.|"), std::string::npos) << shown;
-  EXPECT_NE(shown.find("[Message contains attachment(s).  Extract notes.txt?]"), std::string::npos) << shown;
-  for (const char* raw : {"MIME-Version", "Content-Type", "VGhlc2Ug", "--demo-boundary"})
-    EXPECT_EQ(shown.find(raw), std::string::npos) << raw << " in " << shown;
+  const std::string note =
+      "Subject: Photo attached\r\nMIME-Version: 1.0\r\n"
+      "Content-Type: multipart/mixed; boundary=\"demo-boundary\"\r\n\r\n"
+      "--demo-boundary\r\nContent-Type: text/plain\r\n\r\nThe notes are attached.\r\n";
+  for (int mode : {0, 1, 2}) {
+    options_.headerMode = mode;
+    const std::string shown = Show(note, 30, false);
+    EXPECT_EQ(shown.rfind("T Subject: Photo attached|T MIME-Version: 1.0|T Content-Type: multipart/mixed", 0), 0u)
+        << mode << ": " << shown;
+    EXPECT_NE(shown.find("T --demo-boundary|"), std::string::npos) << mode << ": " << shown;
+    EXPECT_EQ(shown.find("H "), std::string::npos) << mode << ": " << shown;
+  }
+  options_.headerMode = 1;
+  const std::string uu = Show(
+      "Subject: Photo attached\r\n\r\nThe notes are attached.\r\n\r\nbegin 644 notes.txt\r\n"
+      ":5&AE<V4@87)E('1H92!D96UO(&YO=&5S+@H`\r\n`\r\nend\r\n",
+      30, false);
+  EXPECT_EQ(uu.rfind("T Subject: Photo attached|", 0), 0u) << uu;
+  EXPECT_NE(uu.find("[Message contains attachment(s).  Extract notes.txt?]"), std::string::npos) << uu;
+  EXPECT_EQ(uu.find(":5&AE"), std::string::npos) << uu;
 }
 
 const std::string kAlternative = kMailHeader +
@@ -615,12 +647,11 @@ TEST_F(MimeWalkerTest, OverwriteWarningDecidesWhetherAFileIsWritten) {
   }
 }
 
-TEST_F(MimeWalkerTest, AFullSavedNameTableNeverOverwritesAFile) {
-  // Ten files saved already: the table cannot tell whether a.gif is one of
-  // this view's, so it is left alone, whatever the warning setting says.
+TEST_F(MimeWalkerTest, AFullSavedNameTableStillAsksBeforeOverwriting) {
+  // Ten files saved already: a name that exists goes to the overwrite
+  // question (or "Warn Before Overwrite") like any other, never refused.
   for (int i = 0; i < SAVED_NAME_COUNT; ++i)
     saved_.Remember(Path(("other" + std::to_string(i) + ".bin").c_str()).c_str());
-  std::ofstream(dir_ / "a.gif", std::ios::binary) << "earlier";
   std::string message =
       "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n"
       "--b\r\nContent-Type: image/gif; name=\"a.gif\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
@@ -628,18 +659,29 @@ TEST_F(MimeWalkerTest, AFullSavedNameTableNeverOverwritesAFile) {
       "--b\r\nContent-Type: image/gif; name=\"new.gif\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
       Base64Encode("fresh", 76) + "--b\r\n\r\nbegin 644 a.gif\r\n" + UuencodeLines("uu") + "`\r\nend\r\n--b--\r\n";
   options_.headerMode = 2;
-  for (int warn : {0, 1}) {
-    SCOPED_TRACE(warn);
-    options_.warnBeforeOverwrite = warn;
-    display_.answer = 1;
-    display_.asked = 0;
+  const std::string decoded = "N [Attachment decoded to FILE://" + Path("a.gif") + "]|";
+  const std::string extract = "N [Message contains attachment(s).  Extract a.gif?]|";
+  const std::string fresh = "N [Attachment decoded to FILE://" + Path("new.gif") + "]|";
+  struct Case {
+    int warn, answer, asked;
+    const char* left;
+    std::string shown;
+  } cases[] = {
+      {0, 1, 2, "uu", decoded + fresh + decoded},    // asked each time, overwritten
+      {0, 3, 2, "earlier", extract + fresh + extract},  // asked, kept
+      {3, 1, 0, "earlier", extract + fresh + extract},  // "skip" asks nothing
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.warn * 10 + c.answer);
+    std::ofstream(dir_ / "a.gif", std::ios::binary) << "earlier";
     fs::remove(dir_ / "new.gif");
-    EXPECT_EQ(Show(message),
-              "N [Unable to save the attachment a.gif - the name is taken]|N [Attachment decoded to FILE://" +
-                  Path("new.gif") + "]|N [Unable to save the attachment a.gif - the name is taken]|");
-    EXPECT_EQ(Saved("a.gif"), "earlier");
+    options_.warnBeforeOverwrite = c.warn;
+    display_.answer = c.answer;
+    display_.asked = 0;
+    EXPECT_EQ(Show(message), c.shown);
+    EXPECT_EQ(Saved("a.gif"), c.left);
     EXPECT_EQ(Saved("new.gif"), "fresh");
-    EXPECT_EQ(display_.asked, 0);
+    EXPECT_EQ(display_.asked, c.asked);
   }
 }
 

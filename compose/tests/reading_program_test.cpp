@@ -9,7 +9,8 @@
 // and the main menu's edit commands follow its focused field;
 // Paste as Quoted rewraps only while a MIME message is on view; Operate on
 // Message removes a saved attachment from the stored mail; a reply in a
-// Dravenet forum is not attributed by name; an enclosed message is shown
+// Dravenet forum is not attributed by name, and one to a private message
+// opens private; an enclosed message is shown
 // from a temporary file that goes when the folder is left.
 #include <windows.h>
 
@@ -46,6 +47,7 @@
 #include "tests/support/frame_steps.h"
 #include "tests/support/process.h"
 #include "tests/support/window_fixture.h"
+#include "wrx/wrx.h"
 
 namespace {
 
@@ -230,7 +232,7 @@ void OtherReplies() {
   } cases[] = {
       {single, IDM_REPLY_TO_MESSAGE, IDYES, "2", "comp.lang.c", false,
        "Replying to Comp.Lang.C, <a1@example.org> <a2@example.org> <a3@example.org> <x3@example.org>"},
-      {noId, IDM_REPLY_TO_MESSAGE, IDYES, "2", "comp.lang.c", false, "Replying to Comp.Lang.C"},
+      {noId, IDM_REPLY_TO_MESSAGE, IDYES, "2", "comp.lang.c", false, "Replying to Comp.Lang.C, "},
       {poster, IDM_REPLY_TO_MESSAGE, IDYES, "4", "none", true, "Replying by mail"},
       {poster, IDM_REPLY_TO_MESSAGE, IDNO, "2", "comp.lang.c", true, nullptr},
       {single, IDM_MAIL_REPLY, IDYES, "4", nullptr, false, "Replying by mail"},
@@ -386,6 +388,46 @@ void PasteAsQuotedFollowsTheView() {
   lstrcpynA(g_user.autoSendAsShown, kept, sizeof g_user.autoSendAsShown);
 }
 
+// View > Source shows the mail as it is stored: its MIME lines, its
+// quoted-printable breaks and its emphasis markers as they stand, with no
+// link and nothing hidden; the next showing is marked up again.
+int LinkOrHiddenCharacters() {
+  WrxFieldRec* field = new WrxFieldRec();
+  field->size = sizeof(WrxFieldRec);
+  const long lines = GetWrxField(g_browser.view, field) ? field->lineCount : 0;
+  delete field;
+  int found = 0;
+  for (long l = 0; l < lines; ++l) {
+    const int length = GetWrxLine(g_browser.view, l, nullptr, 0, nullptr, 0);
+    for (int col = 0; col < length; ++col) {
+      char face[64] = "";
+      int size = 0;
+      DWORD style = 0;
+      if (GetWrxFontInfo(g_browser.view, GetWrxCharFont(g_browser.view, l, col), face, &size, &style) &&
+          (style & (0x4000 | 64)))
+        ++found;
+    }
+  }
+  return found;
+}
+
+void SourceAsStored() {
+  OpenFolder("mail/demo");
+  Show(1);
+  ASSERT_GT(LinkOrHiddenCharacters(), 0) << "the mail shows links and hidden markers";
+  PostMessageA(g_shell.frame, WM_COMMAND, IDM_SOURCE, 0);
+  ASSERT_TRUE(TurnUntil([] { return Contains(ViewText(), "Content-Type: multipart/mixed"); }, 20000)) << ViewText();
+  const std::string source = ViewText();
+  for (const char* stored : {"MIME-Version: 1.0", "--trip-boundary", "station =", "*really*", "_every_",
+                             "www.example.org/walk", "Qm9vdHMsIG1hcCwgbHVuY2guCg=="})
+    EXPECT_TRUE(Contains(source, stored)) << stored << " in\n" << source;
+  EXPECT_EQ(LinkOrHiddenCharacters(), 0) << "no markup in the source";
+  EXPECT_TRUE(testwin::SaveWindowPng(g_shell.frame, testwin::ScreenshotDirectory() + "reading_source.png"));
+  Show(2);
+  Show(1);
+  EXPECT_FALSE(Contains(ViewText(), "--trip-boundary")) << "shown again, not as stored";
+}
+
 // Operate on Message, "Remove attachments from this message": the saved
 // attachment leaves the stored mail, whose text and attachment line stay.
 void RemoveAttachments() {
@@ -479,6 +521,54 @@ void DravenetAttribution() {
     EXPECT_EQ(Contains(body, "Ann,"), c.attributed) << body;
     CloseEditor();
   }
+  // A reply to a private forum message opens with Private ticked; one to an
+  // open message does not.
+  OpenFolder("dvn:garden/S1_General");
+  for (const auto& [number, isPrivate] : {std::pair<long, bool>{g_topic.last - 1, true}, {g_topic.last, false}}) {
+    SCOPED_TRACE(number);
+    Show(number);
+    PostMessageA(g_shell.frame, WM_COMMAND, IDM_REPLY_TO_MESSAGE, 0);
+    ASSERT_TRUE(TurnUntil([] { return EditorWindow() != nullptr; }, 20000)) << "no editor opened";
+    Turns(3);
+    HWND box = GetDlgItem(EditorWindow(), ID_EDITOR_PRIVATE);
+    ASSERT_TRUE(box) << "a forum reply has its Private box";
+    EXPECT_EQ(SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED, isPrivate);
+    CloseEditor();
+  }
+}
+
+// Quote takes the message as the view shows it, its header lines too; a
+// long line of a MIME message is wrapped to the margin whether the whole
+// message or the view's selection is quoted.
+void QuoteTakesTheViewsText() {
+  OpenFolder("net:comp/long");
+  Show(1);
+  ASSERT_TRUE(TurnUntil([] { return Contains(ViewText(), "word30"); }, 10000)) << ViewText();
+  ASSERT_TRUE(Contains(ViewText(), "Subject: Long lines")) << "the view shows the subject line:\n" << ViewText();
+  auto longest = [](const std::string& text) {
+    size_t most = 0, from = 0;
+    for (size_t end; (end = text.find("\r\n", from)) != std::string::npos; from = end + 2)
+      most = std::max(most, end - from);
+    return std::max(most, text.size() - from);
+  };
+  std::string body = EditorBodyAfter(IDM_REPLY_TO_MESSAGE, "word30", true);
+  EXPECT_TRUE(Contains(body, "> From: ann@example.org\r\n> Subject: Long lines\r\n")) << "the header lines shown:\n"
+                                                                                      << body;
+  EXPECT_LE(longest(body), 72u) << body;
+  // The view's selection, quoted with the Quote button, is wrapped alike.
+  HWND bodyEdit = GetDlgItem(EditorWindow(), ID_EDITOR_BODY);
+  SetWindowTextA(bodyEdit, "");
+  SendMessageA(g_browser.view, WM_COMMAND, WRX_CMD_SELECTALL, 0);
+  ASSERT_TRUE(TurnUntil([] { return g_browserOps.ViewCanCopy(); }, 5000)) << "Select All in the view";
+  PostMessageA(GetDlgItem(EditorWindow(), ID_EDITOR_QUOTE), BM_CLICK, 0, 0);
+  ASSERT_TRUE(TurnUntil([&] { return Contains(ControlText(bodyEdit), "word30"); }, 10000));
+  body = ControlText(bodyEdit);
+  EXPECT_TRUE(Contains(body, "> word01 word02")) << body;
+  EXPECT_LE(longest(body), 72u) << body;
+  SendMessageA(bodyEdit, EM_SETMODIFY, FALSE, 0);
+  if (EditorState* s = reinterpret_cast<EditorState*>(GetWindowLongPtrA(EditorWindow(), GWLP_USERDATA)))
+    s->bChanged = 0;
+  CloseEditor();
 }
 
 void Script() {
@@ -547,9 +637,11 @@ void Script() {
   OtherReplies();
   AutocorrectWhileTyping();
   PasteAsQuotedFollowsTheView();
+  SourceAsStored();
   RemoveAttachments();
   DravenetAttribution();
   EnclosedMessageFile();
+  QuoteTakesTheViewsText();
 
   // Exit with only a held message in the outbasket: nothing would go, so
   // the program does not offer to connect.
@@ -587,6 +679,9 @@ class ReadingProgram : public framescript::DemoTest {
     // A Dravenet forum message, and a mail in the Dravenet mail folder.
     ASSERT_TRUE(CreateDirectoryA((data_ + "dvn").c_str(), nullptr));
     const std::string forum =
+        ImportMessageText({"dvn:garden/S1_General", 0, "Ann Lee", "Thu, 10 Dec 2026 14:30", 0},
+                          "From: Ann Lee <12345.678@dravenet.example>\r\n-- PRIVATE MESSAGE --\r\n"
+                          "Subject: Bulbs\r\n\r\nJust between us.\r\n") +
         ImportMessageText({"dvn:garden/S1_General", 0, "Ann Lee", "Thu, 10 Dec 2026 15:00", 0},
                           "From: Ann Lee <12345.678@dravenet.example>\r\nSubject: Roses\r\n\r\nPrune in March.\r\n") +
         ImportMessageText({"dvn:mail/demo", 0, "Ann Lee", "Thu, 10 Dec 2026 15:30", 0},
@@ -601,6 +696,16 @@ class ReadingProgram : public framescript::DemoTest {
         "--b--\r\n");
     const std::string net = framescript::ImportIntoDemo(IMPORT32_EXE, data_, "net", "forwarded.tmp", enclosing);
     ASSERT_TRUE(net.empty()) << net;
+    std::string paragraph;
+    for (int i = 1; i <= 30; ++i)
+      paragraph += (i > 1 ? " word" : "word") + std::string(i < 10 ? "0" : "") + std::to_string(i);
+    const std::string longLines =
+        ImportMessageText({"net:comp/long", 0, "ann@example.org", "Thu, 10 Dec 2026 17:00", 0},
+                          "From: ann@example.org\r\nSubject: Long lines\r\nMIME-Version: 1.0\r\n"
+                          "Content-Type: text/plain; charset=us-ascii\r\n\r\n" +
+                              paragraph + "\r\n");
+    const std::string longText = framescript::ImportIntoDemo(IMPORT32_EXE, data_, "net", "long.tmp", longLines);
+    ASSERT_TRUE(longText.empty()) << longText;
   }
   void TearDown() override {
     g_ui = kDefaultUiSeams;

@@ -62,6 +62,13 @@ TEST(ReviewText, HeadingLinesThenTheBodyAsSent) {
     EXPECT_EQ(BuildReviewText(&state, control), 1);
     EXPECT_EQ(Lines(), c.lines);
   }
+  // A subject of 4095 characters, the most its 4096 bytes hold, is shown whole.
+  const std::string longSubject(4095, 's');
+  lstrcpynA(state.szSubject, longSubject.c_str(), sizeof state.szSubject);
+  Lines().clear();
+  EXPECT_EQ(BuildReviewText(&state, control), 1);
+  ASSERT_GE(Lines().size(), 3u);
+  EXPECT_EQ(Lines()[2], "Subject: \t" + longSubject + "\r\n");
   g_messageViewHooks = saved;
   CloseWrx(control, 0);
   DestroyWindow(host);

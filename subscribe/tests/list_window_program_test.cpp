@@ -16,6 +16,8 @@
 
 #include "app/shell_state.h"
 #include "browser/list_window.h"
+#include "browser/mbw.h"
+#include "core/help.h"
 #include "core/folder_lookup.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
@@ -28,6 +30,7 @@
 #include "subscribe/file_window.h"
 #include "subscribe/tests/file_window_script.h"
 #include "tests/support/connect_script.h"
+#include "tests/support/dialog_driver.h"
 #include "tests/support/files.h"
 #include "tests/support/frame_script.h"
 #include "tests/support/printed_pdf.h"
@@ -94,7 +97,15 @@ int ListWindowCount() {
 
 std::string g_data;
 std::string g_findAnswer;
+ULONG_PTR g_findHelp;  // the help topic F1 would show while the Find prompt is up
 bool AnswerFind(const char* caption, const char*, char* answer, size_t size, bool) {
+  const auto winHelp = g_ui.winHelp;
+  g_ui.winHelp = [](HWND, const char*, UINT, ULONG_PTR data) {
+    g_findHelp = data;
+    return TRUE;
+  };
+  ShowHelp(HELPCTX_STACK, nullptr);
+  g_ui.winHelp = winHelp;
   lstrcpynA(answer, g_findAnswer.c_str(), static_cast<int>(size));
   return true;
 }
@@ -165,6 +176,7 @@ void ListWindowScript() {
     PostMessageA(view, WM_COMMAND, IDC_FLIST_FIND, 0);
     Turns(3);
     ASSERT_TRUE(TurnUntil([&] { return Selected(list) == std::vector<int>{f.row}; })) << f.text;
+    EXPECT_EQ(g_findHelp, 8026u) << "the Find prompt's help topic";
   }
   g_prompt.answer = KeepSuggestion;
 
@@ -184,6 +196,9 @@ void ListWindowScript() {
   // Print puts every row on paper, read from the file.
   if (!testpdf::PrintedDir().empty()) {
     const std::set<std::string> before = testpdf::Pdfs();
+    // The print dialog, answered with OK for the printer it offers.
+    testwin::DriveNextDialog([](HWND dialog) { PostMessageA(dialog, WM_COMMAND, IDOK, 0); });
+    testwin::StartDialogDriver();
     PostMessageA(view, WM_COMMAND, IDC_FLIST_PRINT, 0);
     std::string pdf;
     ASSERT_TRUE(TurnUntil([&] { return testpdf::Pdfs() != before; }, 120000)) << "no PDF from the queue";
@@ -297,6 +312,28 @@ void ListWindowScript() {
         << (g_status.empty() ? "" : g_status.back());
     EXPECT_NE(testfs::ReadWholeFile(g_data + "quorl\\quorl.bsc").find("Join and set recent"), std::string::npos);
   }
+  // From the message base window it offers the caret row's folder, even
+  // with more rows selected.
+  PostMessageA(g_shell.frame, WM_COMMAND, IDM_MESSAGEBASE, 0);
+  ASSERT_TRUE(TurnUntil([] { return g_mbw.window && g_mbw.list; }));
+  MbwSelectFolder("quorl:chat/general");
+  {
+    const int caret = static_cast<int>(SendMessageA(g_mbw.list, LB_GETCARETINDEX, 0, 0));
+    ASSERT_EQ(MbwRowFolder(caret), "quorl:chat/general");
+    SendMessageA(g_mbw.list, LB_SETSEL, TRUE, 0);
+    SendMessageA(g_mbw.list, LB_SETCARETINDEX, caret, FALSE);
+    SendMessageA(g_shell.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(g_mbw.window), 0);
+    g_status.clear();
+    PostMessageA(g_shell.frame, WM_COMMAND, IDM_JOIN_UNLISTED, 0);
+    ASSERT_TRUE(TurnUntil([&] { return join() != nullptr; })) << "the join dialog from the message base window";
+    char offered[100] = "";
+    GetDlgItemTextA(join(), IDC_JOIN_NAME, offered, sizeof offered);
+    EXPECT_STREQ(offered, "chat/general");
+    PostMessageA(join(), WM_COMMAND, IDCANCEL, 0);
+    EXPECT_TRUE(TurnUntil([&] { return join() == nullptr; }));
+  }
+  PostMessageA(g_mbw.window, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(TurnUntil([] { return g_mbw.window == nullptr; }));
 
   // Download, upload, erase and rename without a file name on a topic not
   // known to hold files ask first; No queues nothing. A topic that holds files

@@ -85,6 +85,9 @@ HWND WaitForProcessDialog(DWORD process, const char* text, DWORD timeoutMs = 300
 // Another program's file dialog found as WaitForProcessDialog finds it,
 // answered with the name typed into its name field and OK; true once it closed.
 bool AnswerFileDialog(DWORD process, const char* title, const char* name);
+// Another program's print dialog ("Print"), waited for and answered with OK
+// for the printer it offers; true once it closed.
+bool AnswerPrintDialog(DWORD process);
 // Ends the help program a program started for a topic, once it shows (no
 // help file is there for it); waits up to 30 s for it.
 void EndHelpProgram();

@@ -380,4 +380,12 @@ bool AnswerFileDialog(DWORD process, const char* title, const char* name) {
   return !IsWindow(dialog);
 }
 
+bool AnswerPrintDialog(DWORD process) {
+  HWND dialog = WaitForProcessDialog(process, "Print");
+  if (!dialog) return false;
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  WaitUntilGone(dialog, 5000);
+  return !IsWindow(dialog);
+}
+
 }  // namespace testwin

@@ -205,13 +205,11 @@ std::vector<std::pair<std::string, std::string>> SampleFiles() {
         {number++, authors[(thread + 2) % 5], 50 - thread * 10, root, Text(subject, "A second branch."), false});
     if (thread < 4) local.push_back({number++, "erin", 49 - thread * 10, root, Text(subject, "Me too."), false});
   }
+  // A note with a file attached the way any folder keeps one: uuencoded in
+  // its text (the "Subject:" line of a note is its text too).
   std::string mime =
-      "Subject: Photo attached\r\nMIME-Version: 1.0\r\n"
-      "Content-Type: multipart/mixed; boundary=\"demo-boundary\"\r\n\r\n"
-      "--demo-boundary\r\nContent-Type: text/plain\r\n\r\nThe notes are attached.\r\n"
-      "--demo-boundary\r\nContent-Type: text/plain; name=\"notes.txt\"\r\n"
-      "Content-Transfer-Encoding: base64\r\nContent-Disposition: attachment; filename=\"notes.txt\"\r\n\r\n"
-      "VGhlc2UgYXJlIHRoZSBkZW1vIG5vdGVzLgo=\r\n--demo-boundary--\r\n";
+      "Subject: Photo attached\r\n\r\nThe notes are attached.\r\n\r\n"
+      "begin 644 notes.txt\r\n:5&AE<V4@87)E('1H92!D96UO(&YO=&5S+@H`\r\n`\r\nend\r\n";
   local.push_back({number++, "alice", 1, 0, mime, false});
   files.push_back({"local", Topic("notes/demo", local)});
   // Mail kept locally, as it arrived: one with an attachment, one in HTML.
