@@ -12,6 +12,7 @@
 #include "compose/compose.h"
 #include "compose/message_view.h"
 #include "core/folder_names.h"
+#include "core/lines.h"
 #include "msgbase/conf_list.h"
 #include "msgbase/message_ops.h"
 #include "msgbase/topic_open.h"
@@ -35,21 +36,6 @@ HWND ForwardDocument() {
   if (!g_forwardHost) return nullptr;
   if (HWND old = GetWindow(g_forwardHost, GW_CHILD)) DestroyWindow(old);
   return ResetMessageView(g_forwardHost);
-}
-
-// The view's lines, whatever ends them, as the edit control's CR LF lines.
-std::string EditLines(const char* text) {
-  std::string out;
-  out.reserve(std::strlen(text) + std::strlen(text) / 16);
-  for (const char* p = text; *p; ++p) {
-    if (*p == '\r' || *p == '\n') {
-      if (*p == '\r' && p[1] == '\n') ++p;
-      out += "\r\n";
-    } else {
-      out += *p;
-    }
-  }
-  return out;
 }
 
 }  // namespace
@@ -96,7 +82,7 @@ int ForwardSelected() {
   if (char* text = lines > 0 ? GetWrxSelText(document) : nullptr) {
     if (!editor || !IsWindow(editor)) editor = ActiveEditorWindow();
     if (editor && IsWindow(editor)) {
-      EditorInsertText(editor, EditLines(text).c_str(), true);
+      EditorInsertText(editor, CrLfLines(text).c_str(), true);
       EditorCaretToTop(editor);
     }
     WrxMemFree(text);

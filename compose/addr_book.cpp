@@ -28,15 +28,16 @@ void CopyField(char* out, size_t fieldMax, const std::string& text) {
   out[n] = 0;
 }
 
-// The third field as the book has always been read: "\;" gives ';', a ';'
-// outside parentheses ends an address line, every other character stays.
-std::string PlainDecode(const char* p, size_t n) {
+// A third field's text, each character after a backslash in `escaped` taken
+// as itself (an escaped parenthesis opens or closes nothing), a ';' outside
+// parentheses ending an address line, every other character as it stands.
+std::string DecodeField(const char* p, size_t n, const char* escaped) {
   std::string out;
   out.reserve(n);
   bool comment = false;
   for (size_t i = 0; i < n; ++i) {
     char c = p[i];
-    if (c == '\\' && i + 1 < n && p[i + 1] == ';') {
+    if (c == '\\' && i + 1 < n && p[i + 1] && strchr(escaped, p[i + 1])) {
       out += p[++i];
       continue;
     }
@@ -49,27 +50,12 @@ std::string PlainDecode(const char* p, size_t n) {
   return out;
 }
 
-// The same with "\\", "\(" and "\)" giving the character itself (an escaped
-// parenthesis opens or closes nothing): the form the writer falls back to for
-// a text the plain form would not give back.
-std::string EscapedDecode(const char* p, size_t n) {
-  std::string out;
-  out.reserve(n);
-  bool comment = false;
-  for (size_t i = 0; i < n; ++i) {
-    char c = p[i];
-    if (c == '\\' && i + 1 < n && strchr(";\\()", p[i + 1])) {
-      out += p[++i];
-      continue;
-    }
-    if (c == '(')
-      comment = true;
-    else if (c == ')')
-      comment = false;
-    out += c == ';' && !comment ? '\n' : c;
-  }
-  return out;
-}
+// The third field as the book has always been read: only "\;" is escaped.
+std::string PlainDecode(const char* p, size_t n) { return DecodeField(p, n, ";"); }
+
+// The form the writer falls back to for a text the plain form would not give
+// back: "\\", "\(" and "\)" escaped too.
+std::string EscapedDecode(const char* p, size_t n) { return DecodeField(p, n, ";\\()"); }
 
 std::string PlainEncode(const char* text, bool escapeAll) {
   std::string out;

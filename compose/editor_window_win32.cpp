@@ -26,6 +26,7 @@
 #include "core/fileio.h"
 #include "core/folder_lookup.h"
 #include "core/folder_names.h"
+#include "core/lines.h"
 #include "core/paths.h"
 #include "core/resstr.h"
 #include "core/safe_write.h"
@@ -485,20 +486,6 @@ void InsertAttribution(EditorState* s, long number, bool quoting, bool atCaret) 
 }
 
 bool BracketQuotes(const EditorState* s) { return sameservice(s->szService, "dvn") && !g_user.alwaysInternetQuote; }
-
-// The control's lines, whatever ends them, as CR LF lines.
-std::string CrLfLines(const char* text) {
-  std::string out;
-  for (const char* p = text; *p; ++p) {
-    if (*p == '\r' || *p == '\n') {
-      if (*p == '\r' && p[1] == '\n') ++p;
-      out += "\r\n";
-    } else {
-      out += *p;
-    }
-  }
-  return out;
-}
 
 // The message view's selection, empty without one.
 std::string ViewSelection() {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/appstate.h"
+#include "core/lines.h"
 #include "core/resstr.h"
 #include "core/ui_seams.h"
 #include "core/system_helpers.h"
@@ -605,15 +606,7 @@ std::string ViewControlText(HWND control) {
   delete field;
   if (lines > 0) SelectWrxText(control, 0, 0, lines - 1, 0x7fffffff, 0);
   if (char* selected = lines > 0 ? GetWrxSelText(control) : nullptr) {
-    // The control's lines, whatever ends them, as CR LF lines.
-    for (const char* p = selected; *p; ++p) {
-      if (*p == '\r' || *p == '\n') {
-        if (*p == '\r' && p[1] == '\n') ++p;
-        text += "\r\n";
-      } else {
-        text += *p;
-      }
-    }
+    text = CrLfLines(selected);
     WrxMemFree(selected);
   }
   if (lines > 0) DeselectWrxText(control, 0);

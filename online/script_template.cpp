@@ -65,29 +65,82 @@ std::string MailFolderCommand(std::string_view command, const ScriptArgs& args) 
   return "";
 }
 
+namespace {
+
+void FailExpansion(ExpandedTemplate& out, const char* text) {
+  if (out.error.empty()) out.error = text;
+}
+
+void AddValue(ExpandedTemplate& out, ScriptValue value) {
+  if (static_cast<int>(out.values.size()) >= kScriptArgs) {
+    FailExpansion(out, "Parameter mismatch");  // more values than an action holds
+    return;
+  }
+  out.values.push_back(std::move(value));
+  out.format += "%s";
+}
+
+// A value the user types (%a %u %H %S %Z %s %z, or a file name for %F %f):
+// asked for when the arguments given do not reach its slot. A quoted 'text'
+// right after the escape is the prompt; a "." makes it optional. `i` is left
+// on the last character the escape takes.
+void AskParameter(std::string_view templ, size_t& i, char e, ExpandedTemplate& out) {
+  bool file = e == 'F' || e == 'f';
+  ScriptPrompt prompt;
+  prompt.kind = file ? 'f' : e;
+  prompt.text = e == 'u' ? "Number: " : file ? "" : "Parameter: ";
+  if (i + 1 < templ.size() && templ[i + 1] == '\'') {
+    size_t close = templ.find('\'', i + 2);
+    if (close != std::string_view::npos) {
+      prompt.text = std::string(templ.substr(i + 2, close - i - 2)).substr(0, 59);
+      i = close;
+    }
+  }
+  if (i + 1 < templ.size() && templ[i + 1] == '.' && !file) {
+    prompt.optional = true;
+    i++;
+  }
+  int slot = out.consumed;
+  if (slot >= kScriptArgs) {
+    FailExpansion(out, "Parameter mismatch");
+    return;
+  }
+  out.consumed++;
+  if (file) out.fileSlots.push_back(slot);
+  if (slot >= out.available) {
+    prompt.slot = slot;
+    out.prompts.push_back(prompt);
+    out.available = slot + 1;
+  }
+  AddValue(out, {ScriptValue::Slot, slot, ""});
+}
+
+// %M or %m: the message is asked for, and its lines follow the command's
+// ("\n%m\n" becomes "\n").
+void AskMessage(std::string_view templ, size_t& i, char e, ExpandedTemplate& out) {
+  ScriptPrompt prompt;
+  prompt.kind = e;
+  prompt.text = "Message:";
+  out.prompts.push_back(prompt);
+  out.wantsMessage = true;
+  if (!out.format.empty() && out.format.back() == '\n' && i + 1 < templ.size() && templ[i + 1] == '\n') i++;
+}
+
+}  // namespace
+
 ExpandedTemplate ExpandScriptTemplate(std::string_view templ, ScriptArgs* args, const ScriptContext& context) {
   ExpandedTemplate out;
   out.available = args->given;
-  auto fail = [&](const char* text) {
-    if (out.error.empty()) out.error = text;
-  };
   auto needFolder = [&] {
-    if (!context.folderOpen) fail("You must join a folder to use that command");
+    if (!context.folderOpen) FailExpansion(out, "You must join a folder to use that command");
     return context.folderOpen;
   };
   auto needMessage = [&] {
     if (!needFolder()) return false;
-    if (context.message <= 0) fail("No such message");
+    if (context.message <= 0) FailExpansion(out, "No such message");
     return context.message > 0;
   };
-  auto addValue = [&](ScriptValue value) {
-    if (static_cast<int>(out.values.size()) >= kScriptArgs) {
-      fail("Parameter mismatch");  // more values than an action holds
-      return;
-    }
-    out.values.push_back(std::move(value));
-    out.format += "%s";
-  };
+  auto addValue = [&](ScriptValue value) { AddValue(out, std::move(value)); };
   bool sectionAsked = false;
   for (size_t i = 0; i < templ.size(); i++) {
     char c = templ[i];
@@ -114,38 +167,7 @@ ExpandedTemplate ExpandScriptTemplate(std::string_view templ, ScriptArgs* args, 
       case 's':
       case 'z':
       case 'F':
-      case 'f': {
-        bool file = e == 'F' || e == 'f';
-        ScriptPrompt prompt;
-        prompt.kind = file ? 'f' : e;
-        prompt.text = e == 'u' ? "Number: " : file ? "" : "Parameter: ";
-        // A quoted 'text' right after the escape is the prompt; a "." makes it optional.
-        if (i + 1 < templ.size() && templ[i + 1] == '\'') {
-          size_t close = templ.find('\'', i + 2);
-          if (close != std::string_view::npos) {
-            prompt.text = std::string(templ.substr(i + 2, close - i - 2)).substr(0, 59);
-            i = close;
-          }
-        }
-        if (i + 1 < templ.size() && templ[i + 1] == '.' && !file) {
-          prompt.optional = true;
-          i++;
-        }
-        int slot = out.consumed;
-        if (slot >= kScriptArgs) {
-          fail("Parameter mismatch");
-          break;
-        }
-        out.consumed++;
-        if (file) out.fileSlots.push_back(slot);
-        if (slot >= out.available) {
-          prompt.slot = slot;
-          out.prompts.push_back(prompt);
-          out.available = slot + 1;
-        }
-        addValue({ScriptValue::Slot, slot, ""});
-        break;
-      }
+      case 'f': AskParameter(templ, i, e, out); break;
       case 'B':
       case 'b':
         if (!sectionAsked) {
@@ -179,16 +201,7 @@ ExpandedTemplate ExpandScriptTemplate(std::string_view templ, ScriptArgs* args, 
         if (needFolder()) addValue({ScriptValue::Text, 0, context.baseName.substr(0, context.baseName.find('.'))});
         break;
       case 'M':
-      case 'm': {
-        ScriptPrompt prompt;
-        prompt.kind = e;
-        prompt.text = "Message:";
-        out.prompts.push_back(prompt);
-        out.wantsMessage = true;
-        // "\n%m\n" becomes "\n": the message's lines follow the command's.
-        if (!out.format.empty() && out.format.back() == '\n' && i + 1 < templ.size() && templ[i + 1] == '\n') i++;
-        break;
-      }
+      case 'm': AskMessage(templ, i, e, out); break;
       case 'n':
         if (needFolder()) addValue({ScriptValue::Text, 0, context.folder.substr(0, context.folder.find('/'))});
         break;

@@ -700,6 +700,55 @@ bool SectionStartsWithin(const WrxWindow* w, int32_t from, int32_t to) {
 
 }  // namespace
 
+namespace {
+
+// Characters from line `first` to the cursor, as RowColToAbs counts a column
+// past the line's end.
+long CursorOffsetFrom(const WrxWindow* w, int32_t first) {
+  long offset = 0;
+  for (int32_t k = first; k < w->curLine; ++k) offset += w->lines[k]->length;
+  const int32_t length = w->lines[w->curLine]->length;
+  return offset + (w->curCol > length ? length - 1 : std::max(0, w->curCol));
+}
+
+// Whether a batch may be stored together: the lines stay above the first line
+// shown all along, as ShiftLines would otherwise move that line on the way.
+bool StaysAboveFirstLine(const WrxWindow* w, const WrappedPara* batch, size_t paras) {
+  int32_t lines = w->lineCount;
+  for (size_t k = 0; k < paras; ++k) {
+    lines += int32_t(batch[k].lines.size()) - batch[k].consumed;
+    if (lines <= w->firstLine) return false;
+  }
+  return true;
+}
+
+// The cursor at `offset` characters from line `first` of the new lines.
+void PlaceCursorAt(WrxWindow* w, int32_t first, long offset) {
+  int32_t curLine = w->lineCount - 1, curCol = std::max(0, w->lines[w->lineCount - 1]->length - 1);
+  for (int32_t k = first; k < w->lineCount; ++k) {
+    if (offset < w->lines[k]->length) {
+      curLine = k, curCol = int32_t(offset);
+      break;
+    }
+    offset -= w->lines[k]->length;
+  }
+  w->curLine = curLine;
+  w->curCol = std::min(curCol, w->lines[curLine]->length);
+}
+
+// The first screen line follows a cursor that the new lines moved away.
+void FollowCursor(WrxWindow* w) {
+  const int32_t rows = std::max(1, w->linesPerWindow);
+  if (w->curLine < w->firstLine)
+    w->firstLine = w->curLine;
+  else if (w->curLine >= w->firstLine + rows)
+    w->firstLine = w->curLine - rows + 1;
+  w->firstLine = std::clamp(w->firstLine, 0, w->lineCount - 1);
+  w->curRow = w->curLine - w->firstLine;
+}
+
+}  // namespace
+
 int WordWrap(WrxWindow* w, int32_t first, int32_t count) {
   if (!w->arg.wordWrap) return 1;
   int level = w->wrapLevel ? w->wrapLevel : 3;
@@ -721,13 +770,7 @@ int WordWrap(WrxWindow* w, int32_t first, int32_t count) {
   // Characters from the range start to the cursor (the lines above the range
   // do not change): at level 2 the pass ends once the output has gone past
   // them.
-  long cursorOffset = 0;
-  for (int32_t k = first; k < w->curLine; ++k) cursorOffset += w->lines[k]->length;
-  {
-    // As RowColToAbs counts a column past the line's end.
-    const int32_t length = w->lines[w->curLine]->length;
-    cursorOffset += w->curCol > length ? length - 1 : std::max(0, w->curCol);
-  }
+  const long cursorOffset = CursorOffsetFrom(w, first);
   // A highlighted block keeps covering the same text on the new lines.
   const bool keepBlock = w->hilight == 1 || w->hilight == 2;
   const BlockOffsets blockEnds = keepBlock ? KeepBlockEnds(w, first) : BlockOffsets{};
@@ -796,13 +839,7 @@ int WordWrap(WrxWindow* w, int32_t first, int32_t count) {
       bytes += p.b.text.size();
       if (!batching || bytes >= kBatchBytes) break;
     }
-    // Stored together only when the lines stay above the first line shown
-    // all along, as ShiftLines would otherwise move that line on the way.
-    bool together = paras > 1;
-    for (int32_t k = 0, lines = w->lineCount; together && k < int32_t(paras); ++k) {
-      lines += int32_t(batch[size_t(k)].lines.size()) - batch[size_t(k)].consumed;
-      together = lines > w->firstLine;
-    }
+    const bool together = paras > 1 && StaysAboveFirstLine(w, batch.data(), paras);
     const int32_t toRead = std::max(0, std::min(w->lineCount - in, count - done));
     int error = 0;
     if (together) {
@@ -825,26 +862,9 @@ int WordWrap(WrxWindow* w, int32_t first, int32_t count) {
   }
   lines.Close();
   EndWithBodyLine(w);
-  int32_t curLine = w->lineCount - 1, curCol = std::max(0, w->lines[w->lineCount - 1]->length - 1);
-  long rest = cursorOffset;
-  for (int32_t k = first; k < w->lineCount; ++k) {
-    if (rest < w->lines[k]->length) {
-      curLine = k, curCol = int32_t(rest);
-      break;
-    }
-    rest -= w->lines[k]->length;
-  }
-  w->curLine = curLine;
-  w->curCol = std::min(curCol, w->lines[curLine]->length);
+  PlaceCursorAt(w, first, cursorOffset);
   if (keepBlock) RestoreBlockEnds(w, first, blockEnds);
-  // The first screen line follows a cursor that the new lines moved away.
-  const int32_t rows = std::max(1, w->linesPerWindow);
-  if (w->curLine < w->firstLine)
-    w->firstLine = w->curLine;
-  else if (w->curLine >= w->firstLine + rows)
-    w->firstLine = w->curLine - rows + 1;
-  w->firstLine = std::clamp(w->firstLine, 0, w->lineCount - 1);
-  w->curRow = w->curLine - w->firstLine;
+  FollowCursor(w);
   w->modified = savedModified;
   if (first < w->staleLine) w->staleLine = first;
   // Lines that came or went move every line below them on the screen.

@@ -39,3 +39,20 @@ TEST(NoCaseHelpers, FoldByTheCodePageNotTheCLocale) {
   EXPECT_EQ(TrimmedBlanks(" a\r\n "), "a\r\n");
   EXPECT_EQ(TrimmedText(" \r\n"), "");
 }
+
+// Every line end, of whichever kind, becomes one CR LF: a CR LF pair is not
+// doubled and a lone CR or LF is not lost.
+TEST(CrLfLines, EveryKindOfLineEndBecomesOneCrLf) {
+  const struct {
+    const char* text;
+    const char* lines;
+  } cases[] = {{"", ""},
+               {"a", "a"},
+               {"a\nb\n", "a\r\nb\r\n"},
+               {"a\r\nb", "a\r\nb"},
+               {"a\rb", "a\r\nb"},
+               {"a\n\rb", "a\r\n\r\nb"},
+               {"\r\n\r\n", "\r\n\r\n"},
+               {"a\r", "a\r\n"}};
+  for (const auto& c : cases) EXPECT_EQ(CrLfLines(c.text), c.lines) << c.text;
+}
