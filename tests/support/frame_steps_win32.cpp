@@ -6,6 +6,7 @@
 
 #include "app/browser_state.h"
 #include "app/shell_state.h"
+#include "browser/browser.h"
 #include "browser/mbw.h"
 #include "core/appstate.h"
 #include "msgbase/import_queue.h"
@@ -71,6 +72,9 @@ HWND MdiChildOf(HWND window) {
 }  // namespace
 
 void FocusAsClicked(HWND window) {
+  // A click in a browser pane is what the browser gives the keyboard back to
+  // when it is activated again.
+  if (window && (window == g_browser.view || window == g_browser.list)) RememberBrowserFocus(window);
   const HWND child = MdiChildOf(window);
   ASSERT_TRUE(TurnUntil([&] {
     const HWND active = reinterpret_cast<HWND>(SendMessageA(g_shell.mdiClient, WM_MDIGETACTIVE, 0, 0));
