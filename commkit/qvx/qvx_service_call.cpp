@@ -771,13 +771,17 @@ void* QvxServiceCall(QvxSession* s, uint16_t ordinal, int mode, const uintptr_t*
       if (mode == 1) function = row->f1;
     }
     if (QvxPollClient(s)) return nullptr;
-    QvxBeginRequest(s, cls, row->form == qvx::Form::kMore ? uint8_t(4) : function);
+    bool more = row->form == qvx::Form::kMore || row->form == qvx::Form::kMorePoll;
+    QvxBeginRequest(s, cls, more ? uint8_t(4) : function);
     if (!PutFields(s, row->request, mode, args, cls, function)) return nullptr;
     if (row->form == qvx::Form::kBegin) return Done(true);
     if (!QvxSendRequest(s)) return nullptr;
   }
   switch (row->form) {
     case qvx::Form::kSend: return Done(true);
+    case qvx::Form::kMorePoll:
+      QvxPoll(s);
+      [[fallthrough]];
     case qvx::Form::kMore:
       if (QvxPollClient(s)) {
         QvxSendControl(s, cls, 5, &function, 1);

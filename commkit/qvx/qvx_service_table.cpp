@@ -8,7 +8,8 @@ namespace {
 constexpr Form R = Form::kReply, A = Form::kAck, A4 = Form::kAck4, S = Form::kSend, T = Form::kText,
                TP = Form::kTextPoll, DATA = Form::kData, AW = Form::kAwait, AWD = Form::kAwaitData, C = Form::kCancel,
                CT = Form::kCancelText, RD = Form::kRead, FR = Form::kFree, RP = Form::kReplyPoll, BG = Form::kBegin,
-               AP = Form::kAppendAck, MORE = Form::kMore, AR = Form::kAckReply;
+               AP = Form::kAppendAck, MORE = Form::kMore, AR = Form::kAckReply,
+               MOREPOLL = Form::kMorePoll;
 constexpr int16_t SEL = kNoticeClass;
 
 // The shapes most rows share.
@@ -193,7 +194,7 @@ const ServiceRow kServiceRows[] = {
     Ack(1106, "QvxC3F78", 3, 78, "b b b >4 =78 s"),
     {332, "QvxC3F140", BG, 3, 140, 0, 0, "b l b b s s s", nullptr, 0},
     {333, "QvxC3F140Next", AP, 3, 140, 0, 0, "s s s", nullptr, 0},
-    {334, "QvxC3F140More", MORE, 3, 140, 0, 0, "=140 s b", nullptr, 0},
+    {334, "QvxC3F140More", MOREPOLL, 3, 140, 0, 0, "=140 s b", nullptr, 0},
 
     // Class 6.
     Reply(350, "QvxC6F32", 6, 32, 33, "", "b s b b dt b b b b b b d s s"),

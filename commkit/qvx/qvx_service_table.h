@@ -78,6 +78,8 @@ enum class Form : uint8_t {
   kMore,        // function 4 naming f0 (the row's request starts with =f0),
                 // then a client poll: an abort sends function 5 naming f0
   kAckReply,    // acknowledged, then awaits `reply` and reads the record
+  kMorePoll,    // as kMore, but one unsolicited packet waiting on the link is
+                // handled (QvxPoll) before the client is asked
 };
 
 // The class a row's request travels in when it is not a fixed one.

@@ -591,7 +591,7 @@ TEST_F(Service, RequestsInSeveralPacketsAndTheirAborts) {
   Start(
       "on 3 78 none\n"
       "on 3 4 send * 1 78\n"
-      "on 3 4 none\n"
+      "on 3 4 send * 19 3\n"
       "on 3 140 ack\n"
       "on 10 53 ack\n"
       "on 10 4 none\n");
@@ -614,8 +614,12 @@ TEST_F(Service, RequestsInSeveralPacketsAndTheirAborts) {
   Settle();
   EXPECT_EQ(host->log.size(), heard);
   s->error = 0;
+  // The continuation of 140 polls the link: the host's notice that answers
+  // it reaches the client before the call returns.
+  int notices = client.Count(1294);
   EXPECT_EQ(QvxC3F140More(s, "m", 5), 1);
   EXPECT_TRUE(HostHeard("3 4 8c6d0005"));
+  EXPECT_EQ(client.Count(1294), notices + 1);
 
   // Acknowledged, then the text in function 4 naming 53.
   EXPECT_EQ(QvxC10F53(s, 1, 2, "z"), 1) << QvxGetError(s);
