@@ -305,7 +305,7 @@ void SendOwnPlus(BpEngine* e, int level, uint16_t window) {
     if (e->quoteTable[i] & 0x01) p[7 + i / 8] |= uint8_t(0x80 >> (i % 8));
     if (e->quoteTable[i] & 0x10) p[11 + i / 8] |= uint8_t(0x80 >> (i % 8));
   }
-  p[15] = uint8_t(e->resumeLevel);
+  p[15] = 2;  // the level offered; the agreed one is the lower of both offers
   p[16] = 0;
   p[17] = 1;
   e->method = kBpChecksum;

@@ -409,8 +409,8 @@ int BP_CALL QvxStart(QvxSession* s, void* port, uint8_t capability, uint8_t mode
       s->link.blockSize = s->blockSize;
       s->link.error = 0;
       s->active = QvxBpStart(&s->link);
-      if (!s->active &&
-          (s->link.error == kQvxErrAbort || s->error == kQvxErrAbort || s->error == kQvxErrImmediateAbort))
+      // An abort asked while the transport came up wins over its outcome.
+      if (s->link.error == kQvxErrAbort || s->error == kQvxErrAbort || s->error == kQvxErrImmediateAbort)
         return kQvxStartAborted;
       return s->active ? kQvxStartUp : kQvxStartNoTransport;
     }

@@ -275,7 +275,8 @@ QvxOptions* BP_CALL QvxGetOptions(QvxSession* s, uint8_t selector, int kind, uin
   if (!s || (kind != 0 && kind != 1)) return nullptr;
   uint8_t cls = s->packetClass;
   QvxBeginRequest(s, cls, 24);
-  QvxPutByte(s, kind == 1 ? 0x80 : selector & 0x7F);
+  // The high bit marks the second kind; the selector rides in the low bits of both.
+  QvxPutByte(s, uint8_t((selector & 0x7F) | (kind == 1 ? 0x80 : 0)));
   if (kind == 0) {
     QvxPutByte(s, a);
     QvxPutByte(s, b);

@@ -380,7 +380,13 @@ TEST_F(EnginePair, FullPlusPacketAddsTheHostsQuotedCharacters) {
   EXPECT_EQ(a->quoteTable[1], 0);
   EXPECT_EQ(a->negotiatedMethod, kBpCrc16);
   FeedArrived(1, b);
-  EXPECT_EQ(Take(b)[5], 1);  // quote level 0 is sent as code 1
+  std::vector<uint8_t> own = Take(b);
+  ASSERT_EQ(own.size(), 18u);
+  EXPECT_EQ(own[5], 1);  // quote level 0 is sent as code 1
+  // The host offered no resume: agreed on 0, while ours still offers 2.
+  EXPECT_EQ(a->resumeLevel, 0);
+  EXPECT_EQ(own[15], 2);
+  EXPECT_EQ(own[17], 1);
 }
 
 TEST_F(EnginePair, ClientMayChangeSizeWindowAndQuotingInNotice1041) {

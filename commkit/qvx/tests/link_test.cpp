@@ -407,6 +407,12 @@ TEST_F(QvxLink, GenericRequestsReadTheirReplies) {
   EXPECT_STREQ(options->next->strings[0], "a2");
   QvxFreeOptions(options);
   EXPECT_EQ(QvxGetOptions(s, 3, 2, 0, 0, 0, 0, 0, nullptr, nullptr), nullptr);
+  // The second kind sends its selector too, with the high bit set, and nothing more.
+  options = QvxGetOptions(s, 3, 1, 1, 2, 3, 4, 0, nullptr, "e");
+  ASSERT_NE(options, nullptr) << TakeError();
+  QvxFreeOptions(options);
+  EXPECT_TRUE(HostHeard("5 24 83"));
+  EXPECT_FALSE(HostHeard("5 24 80"));
 
   char* answer = QvxQuery18(s, 1, "a", "b", "c");
   EXPECT_STREQ(answer, "answer");
