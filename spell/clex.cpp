@@ -544,6 +544,9 @@ struct SuggestPass {
   // The word's first three letters folded, the first one's sound class and
   // the sound of the first two together.
   uint8_t w0 = 0, w1 = 0, w2 = 0;
+  // Level 0 reads the one sub-block of the word's own third character, as
+  // written: "thE" and "thé" are other sub-blocks than "the".
+  uint8_t third = 0;
   uint16_t lang;
   char classW0 = 0, digraphW = 0;
   // An indexed segment's words carry their letters, so most of them are
@@ -571,6 +574,7 @@ SuggestPass::SuggestPass(const char* word, uint16_t cs, ScoreFunction score, Sug
   w0 = FoldChar(cs, w[0]);
   w1 = w[1] ? FoldChar(cs, w[1]) : 0;
   w2 = (w[1] && w[2]) ? FoldChar(cs, w[2]) : 0;
+  third = w[1] ? w[2] : 0;
   classW0 = SoundClass(w0, lang);
   digraphW = w1 ? DigraphCode(w0, w1, lang) : 0;
 }
@@ -604,7 +608,7 @@ void SuggestPass::OfferIndexed(const CLexSegment& seg, bool thirdMatters) {
     for (uint32_t k = 0; k < seg.indexWords; ++k) {
       const uint8_t* bytes = parts.pool + (parts.words[k] & kIndexOffsetMask);
       const uint32_t n = parts.words[k] >> kIndexLengthShift;
-      if (thirdMatters && FoldChar(cs, ThirdOf(bytes, n)) != w2) continue;
+      if (thirdMatters && ThirdOf(bytes, n) != third) continue;
       memcpy(candidate, bytes, n);
       candidate[n] = 0;
       Offer(candidate);
@@ -625,7 +629,7 @@ void SuggestPass::OfferIndexed(const CLexSegment& seg, bool thirdMatters) {
       const uint32_t k = kept[q];
       const uint8_t* bytes = parts.pool + (parts.words[k] & kIndexOffsetMask);
       const uint32_t n = parts.words[k] >> kIndexLengthShift;
-      if (thirdMatters && FoldChar(cs, ThirdOf(bytes, n)) != w2) continue;
+      if (thirdMatters && ThirdOf(bytes, n) != third) continue;
       const int16_t floor = FloorNow();
       if (floor != runFloor && bound.RulesOut(int32_t(n), parts.letters[k], floor)) continue;
       // As Offer() does, with the length known and nothing copied for a
@@ -668,7 +672,7 @@ void SuggestPass::RunLevel(int lvl) {
       OfferIndexed(loaded, lvl == 0);
     } else if (lvl == 0) {
       DecodeSegment(
-          lex, loaded, [this](uint8_t t) { return FoldChar(cs, t) == w2 ? kRead : kSkip; }, offer);
+          lex, loaded, [this](uint8_t t) { return t == third ? kRead : kSkip; }, offer);
     } else {
       DecodeSegment(
           lex, loaded, [](uint8_t) { return kRead; }, offer);
@@ -747,7 +751,7 @@ void SuggestPass::ScanRanked(int lvl, uint16_t i, uint16_t& found) {
       const uint32_t k = kept[q];
       const uint8_t* bytes = parts.pool + (parts.words[k] & kIndexOffsetMask);
       const uint32_t n = parts.words[k] >> kIndexLengthShift;
-      if (lvl == 0 && FoldChar(cs, ThirdOf(bytes, n)) != w2) continue;
+      if (lvl == 0 && ThirdOf(bytes, n) != third) continue;
       const int16_t floor = floorOfBest();
       const int16_t sc = WordSimilarity(word, wordLength, reinterpret_cast<const char*>(bytes), n, cs, floor);
       if (sc <= 0) continue;

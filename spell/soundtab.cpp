@@ -4,8 +4,6 @@ namespace {
 
 bool IsEnglish(uint16_t language) { return language == 1033 || language == 2057; }
 
-unsigned char SmallAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
-
 }  // namespace
 
 char SoundClass(unsigned char c, uint16_t language) {
@@ -73,9 +71,9 @@ char SoundClass(unsigned char c, uint16_t language) {
 char DigraphCode(unsigned char first, unsigned char second, uint16_t language) {
   if (!IsEnglish(language)) return 0;
   static const char kDigraphs[][4] = {"ces", "cis", "ckc", "dgj", "gej", "knn", "phf", "pss"};
-  unsigned char a = SmallAscii(first), b = SmallAscii(second);
+  // The listed pairs are small letters only: "Ph" or "CK" is no digraph.
   for (const char* d : kDigraphs)
-    if (a == static_cast<unsigned char>(d[0]) && b == static_cast<unsigned char>(d[1])) return d[2];
+    if (first == static_cast<unsigned char>(d[0]) && second == static_cast<unsigned char>(d[1])) return d[2];
   return 0;
 }
 

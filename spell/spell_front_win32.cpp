@@ -100,11 +100,10 @@ int SpellCheckWindow(HWND subject, HWND body) {
   int16_t opened = openSORN();
   g_user.dictionaryOptions = options;
   if (opened < 0) {
+    // The failure is in the debug log; what did open is closed again, or the
+    // next check would find the session open and miss the lexicons.
     closeSORN();
     std::free(buffer);
-    char text[160];
-    wsprintfA(text, "The spelling dictionaries could not be opened (error %d).", opened);
-    Box(GetAncestor(body, GA_ROOT), text, MB_OK | MB_ICONEXCLAMATION);
     return opened;
   }
   int result = 0;

@@ -72,14 +72,26 @@ std::string FirstLine(const std::string& path) {
 
 
 // The resume service: the open folder's, else the one the user picks.
+bool ChooseService() {
+  char chosen[64] = "";
+  if (g_sectionHooks.selectService("Resumes", chosen, sizeof chosen, 0) < 0) return false;
+  s_service = chosen[0] ? LowerText1252(chosen) : "local";
+  return true;
+}
+
 bool TakeService() {
-  std::string service = LowerText1252(ServiceKeyOf(g_browserOps.CurFolderName()));
-  if (service.empty()) {
-    char chosen[64] = "";
-    if (g_sectionHooks.selectService("Resumes", chosen, sizeof chosen, 0) < 0) return false;
-    service = chosen[0] ? LowerText1252(chosen) : "local";
-  }
+  const std::string service = LowerText1252(ServiceKeyOf(g_browserOps.CurFolderName()));
+  if (service.empty()) return ChooseService();
   s_service = service;
+  return true;
+}
+
+// My Resume's service: the open topic's ("local" for a folder without one),
+// else the one the user picks.
+bool TakeOpenTopicService() {
+  if (!g_topic.log) return ChooseService();
+  const std::string service = LowerText1252(ServiceKeyOf(g_topic.openName));
+  s_service = service.empty() ? "local" : service;
   return true;
 }
 
@@ -104,7 +116,7 @@ std::string ResumeAuthorName() {
   return ResumeAuthor(false, "", author);
 }
 
-void FillResumeList(const ResumesWindow* w, HWND list) {
+bool FillResumeList(const ResumesWindow* w, HWND list) {
   SendMessageA(list, LB_RESETCONTENT, 0, 0);
   const std::string dir = ResumesDir(w->service);
   WIN32_FIND_DATAA found;
@@ -130,11 +142,12 @@ void FillResumeList(const ResumesWindow* w, HWND list) {
     const std::string row = ListRowText(list, i);
     if (row.size() > author.size() && row[author.size()] == '\t' && SameText1252(row.substr(0, author.size()), author)) {
       SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(i), 0);
-      return;
+      return true;
     }
   }
   SendMessageA(list, LB_SETCURSEL, 0, 0);
   SendMessageA(list, LB_SETTOPINDEX, 0, 0);
+  return false;
 }
 
 INT_PTR OnCollectInit(HWND dialog, LPARAM lParam) {
@@ -337,7 +350,7 @@ void OpenResumesWindow() {
 }
 
 void ShowResume() {
-  if (!TakeService() || !SupportsResumes()) return;
+  if (!TakeOpenTopicService() || !SupportsResumes()) return;
   const std::string path = OwnResumePath();
   if (!PathExists(path) && s_service != "local") {
     if (askyesno("Your resume does not exist locally.\n\nDo you want %PROGRAM% to fetch your resume ?"))
@@ -365,6 +378,8 @@ void ShowResume() {
     WriteFileSafely(path.c_str(), [&](FILE* out) { return std::fwrite(text.data(), 1, text.size(), out) == text.size(); });
   }
   g_fileListHooks.editPlainFile(path.c_str(), (std::string("Edit Resume - ") + shown.data()).c_str());
+  // The editor now in front has commands of its own.
+  g_topicOpenHooks.updateCommandStates();
 }
 
 int QueuePutResume() {

@@ -515,7 +515,14 @@ TEST(SoundTables, ClassesDigraphsAndKeys) {
   EXPECT_EQ('a', SoundClass(0xE9, 2057));
   EXPECT_EQ(0, SoundClass(0xF0, 1033));
   EXPECT_EQ(0, SoundClass('b', 1036));
-  EXPECT_EQ('f', DigraphCode('P', 'H', 1033));
+  EXPECT_EQ('f', DigraphCode('p', 'h', 1033));
+  // The digraphs are small letters only: a capital pair sounds letter by letter.
+  EXPECT_EQ(0, DigraphCode('P', 'H', 1033));
+  EXPECT_EQ(0, DigraphCode('P', 'h', 2057));
+  EXPECT_EQ(0, DigraphCode('C', 'K', 1033));
+  char key[64];
+  SoundKey("Phone", key, sizeof key);
+  EXPECT_STREQ("bm", key);
   EXPECT_EQ(0, DigraphCode('p', 'h', 1031));
   EXPECT_EQ(0, DigraphCode('h', 'p', 1033));
 }
@@ -651,6 +658,29 @@ TEST_F(CompressedLexicon, SuggestionsNeverReadPastAShortDamagedWord) {
       if (startFull) AddSuggestion(list, "abz", 1, false);
       EXPECT_EQ(0, CLex_Suggest(0, "abx", 0, score, list, &lex));
       EXPECT_EQ(0, CLex_Suggest(kCLexLevelAuto, "abx", 0, score, list, &lex));
+      SuggestListFree(list);
+      CLex_Close(&lex);
+    }
+  }
+}
+
+TEST(CompressedLexiconLevels, LevelZeroReadsOnlyTheWordsOwnThirdLetter) {
+  // "thE", "thé" and "the" are three sub-blocks of segment "th"; level 0
+  // reads only the one of the word's third character as written, whatever
+  // the others fold to. Decoding and the indexes answer alike.
+  ScratchDir dir;
+  std::string path = dir.Path("third.clx");
+  PackLexicon({"theft", "thEft", "th\xe9" "ft", "thank"}, path);
+  for (uint8_t indexed : {uint8_t(0), uint8_t(1)}) {
+    for (const char* typo : {"thefx", "thEfx"}) {
+      CLex lex;
+      ASSERT_EQ(0, CLex_Open(path.c_str(), 0, &lex));
+      lex.indexSegments = indexed;
+      SuggestList list;
+      ASSERT_TRUE(SuggestListInit(list, 16));
+      ASSERT_EQ(0, CLex_Suggest(0, typo, 0, WordSimilarity, list, &lex));
+      ASSERT_EQ(1, list.count) << typo << " indexed " << int(indexed);
+      EXPECT_EQ(typo[2], list.entries[0].word[2]) << typo << " indexed " << int(indexed);
       SuggestListFree(list);
       CLex_Close(&lex);
     }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -166,6 +167,25 @@ TEST_F(SpellCheckDialog, ReportsATypedMisspellingAndReplaceTakesTheSuggestion) {
   ASSERT_FALSE(Recorded().boxes.empty());
   EXPECT_EQ(Recorded().boxes.back(), "Spell check complete");
   EXPECT_FALSE(SpellSessionOpen());
+}
+
+TEST_F(SpellCheckDialog, AMainLexiconThatCannotOpenEndsTheCheckWithItsCodeAndNoBox) {
+  HWND editor = Editor("Teh meeting", "This is a tset.\r\n");
+  ASSERT_TRUE(editor);
+  ASSERT_EQ(0, std::remove(Path("sornam1.clx").c_str()));
+  Recorded().boxes.clear();
+  EXPECT_EQ(SpellCheck(editor), SORN_OPEN_FAILED);
+  EXPECT_EQ(s_dialogsRun, 0u);
+  EXPECT_TRUE(Recorded().boxes.empty()) << Recorded().boxes.front();
+  EXPECT_FALSE(SpellSessionOpen()) << "what did open is closed again";
+  // With the lexicon back, the next check opens everything and asks.
+  PackLexicon(kWords, Path("sornam1.clx"));
+  s_scripts.push_back([](HWND dialog) {
+    EXPECT_EQ(Item(dialog, IDC_SPELL_WORD), "Teh");
+    Click(dialog, IDC_SPELL_STOP);
+  });
+  EXPECT_EQ(SpellCheck(editor), -1002);
+  EXPECT_EQ(s_dialogsRun, 1u);
 }
 
 TEST_F(SpellCheckDialog, SuggestionsKeepTheEnginesOrderAndAClickedOneFillsChangeTo) {

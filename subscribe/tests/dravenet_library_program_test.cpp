@@ -17,6 +17,7 @@
 
 #include "app/browser_state.h"
 #include "app/shell_state.h"
+#include "app/subscribe_ops.h"
 #include "browser/browser.h"
 #include "browser/list_window.h"
 #include "browser/thread_list.h"
@@ -36,6 +37,7 @@
 #include "subscribe/subscribe_changes.h"
 #include "subscribe/subscribe_lists.h"
 #include "subscribe/subscribe_window.h"
+#include "subscribe/file_window.h"
 #include "subscribe/tests/file_window_script.h"
 #include "tests/support/connect_script.h"
 #include "tests/support/files.h"
@@ -382,6 +384,30 @@ void Resumes() {
   EXPECT_NE(g_boxes.back().find("Your resume does not exist locally."), std::string::npos) << g_boxes.back();
   ASSERT_TRUE(ConnectQuorl()) << ReadWholeFile(g_data + "host\\engine.log");
   EXPECT_EQ(ReadWholeFile(g_data + "quorl\\resume.txt"), ReadWholeFile(QuorlHost() + "resume.txt"));
+  // The command states follow the editor as soon as it is open, within the
+  // command itself.
+  static int statesAfterEditor;
+  static bool editorOpened;
+  static FileListHooks programFileHooks;
+  static void (*programStates)();
+  static void (*programShowResume)();
+  statesAfterEditor = 0;
+  editorOpened = false;
+  programFileHooks = g_fileListHooks;
+  programStates = g_topicOpenHooks.updateCommandStates;
+  programShowResume = g_subscribeOps.ShowResume;
+  g_fileListHooks.editPlainFile = [](const char* path, const char* title) {
+    programFileHooks.editPlainFile(path, title);
+    editorOpened = true;
+  };
+  g_topicOpenHooks.updateCommandStates = [] {
+    programStates();
+    statesAfterEditor += editorOpened;
+  };
+  g_subscribeOps.ShowResume = [] {
+    programShowResume();
+    editorOpened = false;
+  };
   PostMessageA(g_shell.frame, WM_COMMAND, IDM_MY_RESUME, 0);
   static HWND editor;
   editor = nullptr;
@@ -393,6 +419,10 @@ void Resumes() {
     }
     return editor != nullptr;
   })) << "the resume's editor";
+  EXPECT_EQ(statesAfterEditor, 1);
+  g_fileListHooks = programFileHooks;
+  g_topicOpenHooks.updateCommandStates = programStates;
+  g_subscribeOps.ShowResume = programShowResume;
   Shot(editor, "resume_editor.png");
   // Opened with its line ends made plain.
   EXPECT_EQ(ReadWholeFile(g_data + "quorl\\resume.txt"), "demo\nKeeps a small garden.\n");
