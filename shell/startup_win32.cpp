@@ -616,6 +616,8 @@ ShellOps ShellOperations() {
   ops.repaintToolbar = [] {
     if (g_shell.toolbar) InvalidateRect(g_shell.toolbar, nullptr, FALSE);
   };
+  ops.setStatusProgress = SetStatusProgress;
+  ops.statusBarText = [] { return StatusBarShowsText() ? StatusBarText() : ""; };
   AddTipOperations(ops);
   AddOptionsOperations(ops);
   AddAuthorPictureOperations(ops);
