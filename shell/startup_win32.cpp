@@ -616,7 +616,8 @@ ShellOps ShellOperations() {
   ops.repaintToolbar = [] {
     if (g_shell.toolbar) InvalidateRect(g_shell.toolbar, nullptr, FALSE);
   };
-  ops.setStatusProgress = SetStatusProgress;
+  // The subscription list's load; the browser has a hook of its own.
+  ops.setStatusProgress = [](int percent) { SetStatusProgress(percent); };
   ops.statusBarText = [] { return StatusBarShowsText() ? StatusBarText() : ""; };
   AddTipOperations(ops);
   AddOptionsOperations(ops);
