@@ -53,7 +53,11 @@
   X(void, repaintToolbar, (), void())                           \
   X(void, layoutToolbar, (), void())                            \
   /* the "/sync" rescan */                                      \
-  X(void, rescanServiceDirs, (), void())
+  X(void, rescanServiceDirs, (), void())                        \
+  /* a long task's percentage on the status bar (0 ends it) */  \
+  X(void, setStatusProgress, (int percent), void())             \
+  /* the status bar's text while it shows one, else "" */       \
+  X(const char*, statusBarText, (), "")
 
 struct ShellOps {
   PELMORA_SHELL_OPERATIONS(PELMORA_OPS_MEMBER)

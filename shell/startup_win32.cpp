@@ -616,6 +616,9 @@ ShellOps ShellOperations() {
   ops.repaintToolbar = [] {
     if (g_shell.toolbar) InvalidateRect(g_shell.toolbar, nullptr, FALSE);
   };
+  // The subscription list's load; the browser has a hook of its own.
+  ops.setStatusProgress = [](int percent) { SetStatusProgress(percent); };
+  ops.statusBarText = [] { return StatusBarShowsText() ? StatusBarText() : ""; };
   AddTipOperations(ops);
   AddOptionsOperations(ops);
   AddAuthorPictureOperations(ops);

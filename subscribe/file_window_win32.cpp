@@ -22,6 +22,7 @@
 #include "core/folder_lookup.h"
 #include "core/folder_names.h"
 #include "core/folder_paths.h"
+#include "core/help.h"
 #include "core/ini.h"
 #include "core/resstr.h"
 #include "core/safe_write.h"
@@ -48,7 +49,7 @@ namespace {
 constexpr char kClassName[] = "Tandry Ale";
 constexpr int kPlacementSlot = 18;  // "Moderate Flist" among the remembered window places
 constexpr char kFilter[] =
-    "All Files (*.*)\0*.*\0Archive Files\0*.zip;*.lzh;*.arj\0Image Files\0*.gif;*.bmp;*.dib;*.pcx;*.jpg;*.png\0"
+    "All Files\0*.*\0Archive Files\0*.zip;*.lzh;*.arj\0Image Files\0*.gif;*.bmp;*.dib;*.pcx;*.jpg;*.png\0"
     "Executable Files\0*.exe;*.com;*.bat\0Text Files\0*.txt;*.log\0Document Files\0*.wri;*.doc\0";
 
 HINSTANCE Module() { return g_app.instance ? g_app.instance : GetModuleHandleA(nullptr); }
@@ -607,10 +608,13 @@ void QueueFileCommand(FileWindow* w, int id) {
   if (Selected(w) < 0) return;
   g_suggestedFile = SelectedSuggestion(w);
   const std::string topic = w->topic;
+  // F1 in the prompts the operation asks explains that operation.
+  PushHelpContext(static_cast<DWORD>(id));
   if (id == IDC_FILES_UPLOAD) QueueFileUpload(topic.c_str(), nullptr);
   if (id == IDC_FILES_DOWNLOAD) QueueFileDownload(topic.c_str(), nullptr);
   if (id == IDC_FILES_ERASE) QueueFileErase(topic.c_str(), nullptr);
   if (id == IDC_FILES_RENAME) QueueFileRename(topic.c_str(), nullptr, nullptr);
+  PopHelpContext();
   g_suggestedFile.clear();
   if (OpenFileWindow() == w && w->local) {
     // The sizes of the rows follow the files.
@@ -650,6 +654,7 @@ void OnCommand(FileWindow* w, int id, int code) {
     case IDC_FILES_GET_FLIST: RequestFileList(w->topic.c_str()); return;
     case IDC_FILES_GET_FDIR: RequestFileDirectory(); return;
     case IDC_FILES_VIEW_FDIR: ViewFileDirectory(w); return;
+    case IDC_FILES_HELP: ShowHelp(IDC_FILES_HELP, nullptr); return;
     default: return;
   }
 }
@@ -835,12 +840,14 @@ CopyFileHooks g_copyFileHooks = kDefaultCopyFileHooks;
 
 int CopyFileWithProgress(const char* source, const char* destination) {
   HCURSOR before = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-  FILE* in = fileopen(source, 0, "rb", 0);
+  // Nobody may change the file while it is copied.
+  FILE* in = fileopen(source, 0, "rb", LOCK_DENY_WRITE);
   if (!in) {
     SetCursor(before);
     WarnBoxF("Can't create file '%s'", source);
     return 0;
   }
+  const std::string shownBefore = g_shellOps.statusBarText();
   char status[MAX_PATH + 40];
   std::snprintf(status, sizeof status, "Copying file '%s'...", FileNameOfPath(source).c_str());
   setstatus(status);
@@ -858,12 +865,15 @@ int CopyFileWithProgress(const char* source, const char* destination) {
   const bool ok = WriteFileSafelyVia(destination, temp.c_str(), [&](FILE* out) {
     opened = true;
     char block[1024];
-    int64_t copied = 0;
+    int64_t copied = 0, shown = 0;
     for (size_t n; (n = std::fread(block, 1, sizeof block, in)) > 0;) {
       if (g_copyFileHooks.write(block, n, out) != n) return false;
-      if (progress && (++copied % 64) == 0) {
-        SendMessageA(progress, kProgressSetPosition,
-                     static_cast<WPARAM>(std::min<int64_t>(range, copied * range / blocks)), 0);
+      ++copied;
+      // One step a block, as the range counts them (its share past 32767).
+      const int64_t position = std::min<int64_t>(range, copied * range / blocks);
+      if (progress && position != shown) {
+        shown = position;
+        SendMessageA(progress, kProgressSetPosition, static_cast<WPARAM>(position), 0);
         UpdateWindow(progress);
       }
     }
@@ -874,7 +884,7 @@ int CopyFileWithProgress(const char* source, const char* destination) {
     SendMessageA(progress, kProgressSetPosition, 32767, 0);
     DestroyWindow(progress);
   }
-  setstatus("");
+  setstatus(shownBefore.c_str());
   SetCursor(before);
   if (!opened) WarnBoxF("Can't create file '%s'", destination);
   return ok ? 1 : 0;

@@ -43,7 +43,7 @@ std::string GetFolderNamFile(const char* dataDir, const char* folderName, const 
   if (SameText1252(service, "dvn")) {
     std::string forum = FolderConference(folderName);
     std::replace(forum.begin(), forum.end(), '!', '_');
-    return std::string(dataDir) + service + "\\" + ForumNamFileName(forum.c_str());
+    return std::string(dataDir) + service + "\\" + LowerText1252(forum) + ".nam";
   }
   std::string base = baseName;
   const size_t slash = base.find_last_of("\\/");
@@ -118,6 +118,8 @@ int AddShow(const char* dataDir, const char* service, const std::vector<InfoFold
   auto log = [&] {
     if (trace) trace(line);
   };
+  std::snprintf(line, sizeof line, "addshow: started\n");
+  log();
   int queued = 0;
   std::string previous;
   for (size_t i = 0; i < folders.size(); ++i) {
@@ -144,6 +146,8 @@ int AddShow(const char* dataDir, const char* service, const std::vector<InfoFold
     std::snprintf(line, sizeof line, "addshow: after fmtime(%s)\n", info.c_str());
     log();
   }
+  std::snprintf(line, sizeof line, "addshow: completed\n");
+  log();
   return queued;
 }
 

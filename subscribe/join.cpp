@@ -125,8 +125,10 @@ void JoinSelected(const SubscribeContext& context, const std::vector<int>& indic
       // how it is collected.
       if (e->savedState == 0) e->pointer = NetPointer(choice);
     } else {
-      // Quorl counts the last N messages as a plain count.
+      // A conference not joined before asks from the end: minus the count,
+      // or 0 for everything.
       e->pointer = choice.lastMessages ? choice.messages : -1;
+      if (e->savedState == 0) e->pointer = choice.lastMessages ? -choice.messages : 0;
     }
     e->state = choice.full ? 3 : 2;
   }

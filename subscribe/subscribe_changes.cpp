@@ -109,7 +109,7 @@ int ApplySubscribeChanges(const SubscribeContext& context) {
         continue;
       ++changes;
       // The join brings the forum's list afresh.
-      g_subscribeFileHooks.remove((context.serviceDir + ForumNamFileName(forum.c_str())).c_str());
+      g_subscribeFileHooks.remove((context.serviceDir + forum + ".nam").c_str());
       if ((e = EntryAt(i))) e->savedState = e->state;
     }
     switch (WriteCollectFile(context.serviceDir.c_str(), context.selectionPath.c_str(), context.userId.c_str())) {
@@ -208,12 +208,17 @@ void QueueListRefresh(const SubscribeContext& context, bool quiet) {
   const std::string title = std::string("Collect ") + what + " list";
   if (hooks.findScriptAction(kind.key, title.c_str(), "", "")) return;
   const std::string listPath = context.serviceDir + "conf.lis";
+  // Services whose engine brings its list unasked queue nothing; a request
+  // that could not be written is not announced as coming.
+  bool queued = true;
   if (kind.newsgroupMode) {
-    hooks.appendAction(kind.key, title.c_str(), 50, "RefreshNewsgroups", nullptr, nullptr, nullptr, nullptr);
+    queued = hooks.appendAction(kind.key, title.c_str(), 50, "RefreshNewsgroups", nullptr, nullptr, nullptr, nullptr);
   } else if (kind.isQuorl) {
-    hooks.appendAction(kind.key, title.c_str(), 50, "ConferenceList", listPath.c_str(), nullptr, nullptr, nullptr);
+    queued =
+        hooks.appendAction(kind.key, title.c_str(), 50, "ConferenceList", listPath.c_str(), nullptr, nullptr, nullptr);
   } else if (kind.isDravenet) {
-    hooks.appendAction(kind.key, title.c_str(), -41, "GetForumList", listPath.c_str(), nullptr, nullptr, nullptr);
+    queued =
+        hooks.appendAction(kind.key, title.c_str(), -41, "GetForumList", listPath.c_str(), nullptr, nullptr, nullptr);
   } else if (kind.isNet) {
     bool newOnly = false, descriptions = true;
     if (!quiet) {
@@ -226,10 +231,9 @@ void QueueListRefresh(const SubscribeContext& context, bool quiet) {
       s_descriptions = descriptions;
     }
     const std::string descPath = descriptions ? context.serviceDir + "desc.lis" : std::string();
-    hooks.appendAction(kind.key, title.c_str(), 50, "RefreshNewsgroups", listPath.c_str(), newOnly ? "y" : "n",
-                       descPath.c_str(), nullptr);
-  } else {
-    return;
+    queued = hooks.appendAction(kind.key, title.c_str(), 50, "RefreshNewsgroups", listPath.c_str(),
+                                newOnly ? "y" : "n", descPath.c_str(), nullptr);
   }
+  if (!queued) return;
   if (!quiet) hooks.tell("The list will be updated on the next connection.");
 }

@@ -152,14 +152,12 @@ void MarkFolderForInfo() {
 
 // Before a connection: the information requests of the service's conferences.
 void AddShowFor(const char* service) {
-  DebugLogF("addshow: started\n");
   AddShow(
       g_app.dataDir, service, ConferenceFolders(),
       [service](const InfoFolder& folder, const std::string& command) {
         return AddFolderScriptCmd(service, folder.name.c_str(), command.c_str()) == 2;
       },
       [](const std::string& line) { DebugLog(line.c_str()); });
-  DebugLogF("addshow: completed\n");
 }
 
 // After a connection: the service's arrived information files replace the

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <new>
 #include <set>
 #include <string_view>
@@ -381,8 +380,9 @@ SubscribeLoadResult LoadSubscribeLists(const SubscribeLoad& load) {
     bool changed = false;
     bool descMerged = false;
     if (FILE* in = files.openRead(descPath.c_str(), &busy)) {
-      changed |= MergeDescriptions(in, descSize, descLarge ? load.progress : nullptr);
-      descMerged = true;
+      // Merged, it has done its work and goes, whether or not it named a listed group.
+      MergeDescriptions(in, descSize, descLarge ? load.progress : nullptr);
+      changed = descMerged = true;
       fclose(in);
     }
     busy = false;
@@ -410,11 +410,7 @@ SubscribeLoadResult LoadSubscribeLists(const SubscribeLoad& load) {
 }
 
 // --- Dravenet sections ------------------------------------------------------------
-std::string ForumNamFileName(const char* forum) {
-  std::string name = LowerText1252(forum);
-  std::replace(name.begin(), name.end(), '!', '_');
-  return name + ".nam";
-}
+std::string ForumNamFileName(const char* forum) { return LowerText1252(forum).substr(0, 8) + ".nam"; }
 
 namespace {
 std::string ForumOf(const char* sectionName, size_t size) {
@@ -535,41 +531,23 @@ void LoadSectionSelection(const char* selectionPath, const char* serviceDir) {
     }
     fclose(in);
   }
-  // One list per forum: when an older file names the same forum (a
-  // placeholder beside the list that came later), the newest one counts.
-  std::map<std::string, std::pair<time_t, std::string>> newest;
   const std::string dir = serviceDir;
-  for (const std::string& file : files.namFiles(serviceDir)) {
-    const std::string path = dir + file;
-    int64_t size = 0;
-    time_t modified = 0;
-    if (!files.examine(path.c_str(), &size, &modified)) continue;
-    FILE* in = files.openRead(path.c_str(), &busy);
-    if (!in) continue;
-    std::string line, forum;
-    while (ReadListLine(in, &line, 100))
-      if (!line.empty() && line[0] == '#') {
-        forum = LowerText1252(line.size() > 7 ? std::string_view(line).substr(7) : std::string_view());
-        break;
-      }
-    fclose(in);
-    if (forum.empty()) continue;
-    auto it = newest.find(forum);
-    if (it == newest.end() || modified > it->second.first || (modified == it->second.first && file > it->second.second))
-      newest[forum] = {modified, file};
-  }
   std::set<std::string> listed;
-  for (const auto& [forum, file] : newest) {
-    const std::string merged = MergeSectionNames((dir + file.second).c_str(), file.second.c_str(), "Message Sections");
-    if (!merged.empty()) listed.insert(merged);
+  for (const std::string& file : files.namFiles(serviceDir)) {
+    const std::string forum = MergeSectionNames((dir + file).c_str(), file.c_str(), "Message Sections");
+    if (!forum.empty()) listed.insert(forum);
   }
-  // A section its forum's list lacks is gone; a forum without a list yet (just
-  // joined) keeps its choices until one arrives.
+  // A section its forum's list no longer holds goes with its choice. A forum
+  // with no list at all (joined, its list deleted by the join and not yet
+  // collected) keeps its choices whole, to be written and collected.
   for (int i = g_subscribeSelConf.Count() - 1; i >= 0; --i) {
-    const SectionEntry* s = SectionAt(i);
+    SectionEntry* s = SectionAt(i);
     if (!s) break;
     if (s->flags & SectionListed) continue;
-    if (listed.count(LowerText1252(ForumOf(s->name, sizeof s->name)))) g_subscribeSelConf.RemoveAt(i);
+    if (listed.count(LowerText1252(ForumOf(s->name, sizeof s->name))))
+      g_subscribeSelConf.RemoveAt(i);
+    else
+      s->flags |= SectionListed;
   }
 }
 
@@ -600,15 +578,32 @@ bool ReadWholeListFile(const char* path, std::string* out) {
 std::string CollectJournal(const char* serviceDir) { return std::string(serviceDir) + "confs.jnl"; }
 
 // confs.clt and the selection file are one change: both new or both old.
+// The temporary files closed whole during one WriteCollectFiles: the first
+// is confs.clt's, so one closed and no second tells the selection file failed.
+const SafeWriteHooks* s_collectHooks = nullptr;
+int s_collectClosed = 0;
+bool CountingCloseTemp(FILE* file) {
+  const bool closed = s_collectHooks->closeTemp(file);
+  if (closed) ++s_collectClosed;
+  return closed;
+}
+
+// *selectionFailed: confs.clt was written and the selection file was not.
 bool WriteCollectFiles(const char* serviceDir, const char* selectionPath, const std::string& collect,
-                       const std::string& selection) {
+                       const std::string& selection, bool* selectionFailed = nullptr) {
   auto writeText = [](const std::string& text) {
     return [&text](FILE* out) { return fwrite(text.data(), 1, text.size(), out) == text.size(); };
   };
-  return WriteFilesTogether(CollectJournal(serviceDir).c_str(),
-                            {{std::string(serviceDir) + "confs.clt", writeText(collect)},
-                             {selectionPath, writeText(selection)}},
-                            *g_subscribeFileHooks.safeWrite);
+  s_collectHooks = g_subscribeFileHooks.safeWrite;
+  s_collectClosed = 0;
+  SafeWriteHooks counting = *s_collectHooks;
+  counting.closeTemp = CountingCloseTemp;
+  const bool ok = WriteFilesTogether(CollectJournal(serviceDir).c_str(),
+                                     {{std::string(serviceDir) + "confs.clt", writeText(collect)},
+                                      {selectionPath, writeText(selection)}},
+                                     counting);
+  if (selectionFailed) *selectionFailed = !ok && s_collectClosed == 1;
+  return ok;
 }
 }  // namespace
 
@@ -712,8 +707,10 @@ std::string SectionSelectionText(VirtualArray& sections) {
 
 CollectWriteResult WriteCollectFile(const char* serviceDir, const char* selectionPath, const char* userId,
                                     VirtualArray& sections) {
-  if (!WriteCollectFiles(serviceDir, selectionPath, CollectFileText(userId, sections), SectionSelectionText(sections)))
-    return CollectWriteResult::CollectFailed;
+  bool selectionFailed = false;
+  if (!WriteCollectFiles(serviceDir, selectionPath, CollectFileText(userId, sections), SectionSelectionText(sections),
+                         &selectionFailed))
+    return selectionFailed ? CollectWriteResult::SelectionFailed : CollectWriteResult::CollectFailed;
   return CollectWriteResult::Written;
 }
 

@@ -152,9 +152,8 @@ struct SectionMerge {
 };
 std::string MergeSectionNames(const char* path, const char* namFile, const char* marker, const SectionMerge& merge);
 
-// "<forum lower case, '!' as '_'>.nam": the one section list file of a
-// forum, written by the placeholder and by the forum's information, so a
-// placeholder never outlives the list that came for it.
+// "<forum lower case, cut to 8>.nam": the section list file of a forum, as
+// the placeholder and the service write it.
 std::string ForumNamFileName(const char* forum);
 
 // A placeholder list for a forum joined before its sections are known.

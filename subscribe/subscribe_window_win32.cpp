@@ -19,7 +19,9 @@
 #include "app/window_classes.h"
 #include "core/appstate.h"
 #include "core/debuglog.h"
+#include "core/fileio.h"
 #include "core/folder_paths.h"
+#include "core/help.h"
 #include "core/ini.h"
 #include "core/resstr.h"
 #include "core/service_dirs.h"
@@ -169,8 +171,22 @@ void FillSubscribeList(SubscribeWindow* w) {
     rows = PlainViewRows(w->tab, filter.c_str());
     DebugLogF("start\n");
   }
-  g_subscribeListHooks.append(w->list, reinterpret_cast<const int32_t*>(rows.rows.data()),
-                              static_cast<int>(rows.rows.size()));
+  const int32_t* values = reinterpret_cast<const int32_t*>(rows.rows.data());
+  const int count = static_cast<int>(rows.rows.size());
+  // A long plain list shows its first screenful at once, the rest after.
+  RECT listRect;
+  GetClientRect(w->list, &listRect);
+  const int screenful = std::max(1, static_cast<int>(listRect.bottom) / std::max(1, w->rowHeight));
+  int first = 0;
+  if (!SectionsView(w) && count > screenful) {
+    g_subscribeListHooks.append(w->list, values, screenful);
+    SendMessageA(w->list, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(w->list, nullptr, TRUE);
+    UpdateWindow(w->list);
+    SendMessageA(w->list, WM_SETREDRAW, FALSE, 0);
+    first = screenful;
+  }
+  g_subscribeListHooks.append(w->list, values + first, count - first);
   // The open folder's forum at the top, its section selected.
   if (rows.top >= 0) g_subscribeListHooks.setTopRow(w->list, rows.top);
   if (rows.selected >= 0) {
@@ -199,6 +215,7 @@ void LoadLists(SubscribeWindow* w) {
   load.kind = w->context.kind;
   load.serviceDir = w->context.serviceDir;
   load.selectionPath = w->context.selectionPath;
+  load.progress = [](int percent) { g_shellOps.setStatusProgress(percent); };
   const std::string prefix = LowerText1252(w->context.kind.key) + ":";
   for (int i = 0; i < Conferences.Count(); ++i) {
     const ConfRec* rec = static_cast<const ConfRec*>(Conferences.At(i));
@@ -673,6 +690,8 @@ INT_PTR OnJoinCommand(HWND dialog, int id, int code) {
     char handle[80] = "";
     CopyBounded(handle, sizeof handle, s_joinChoice.handle.data(), s_joinChoice.handle.size());
     if (askstrwnd("Your Handle", "Your Handle", handle) && handle[0]) s_joinChoice.handle = handle;
+  } else if (id == IDC_JOIN_HELP) {
+    ShowHelp(IDC_JOIN_HELP, nullptr);
   } else if (id == IDCANCEL) {
     EndDialog(dialog, IDCANCEL);
   }
@@ -718,7 +737,7 @@ INT_PTR CALLBACK PointerDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
 
 void PointerCommand(SubscribeWindow* w) {
   const std::vector<uint32_t> rows = SelectedRows(w);
-  if (rows.size() != 1 || SectionsView(w)) return;
+  if (rows.empty() || SectionsView(w)) return;
   SubscribeEntry* e = static_cast<SubscribeEntry*>(g_subscribeList.At(static_cast<int>(rows[0])));
   if (!e) return;
   DialogBoxParamA(StringModule(), "SetHMN", w->window, PointerDialogProc, reinterpret_cast<LPARAM>(e));
@@ -866,6 +885,7 @@ void OnCommand(SubscribeWindow* w, int id, int code) {
     case IDC_SUB_HEADER: SetSelectedSectionMode(w, SectionRoots); break;
     case IDC_SUB_NONE: SetSelectedSectionMode(w, 0); break;
     case IDC_SUB_SAVE: ApplySubscribeChanges(w->context); break;
+    case IDC_SUB_HELP: ShowHelp(IDC_SUB_HELP, nullptr); break;
     case IDC_SUB_OPEN: OpenSelectionCommand(w); break;
     case IDC_SUB_SAVE_AS: SaveSelectionAsCommand(w); break;
     case IDM_SUB_RELOAD: ReloadLists(w); break;
@@ -1044,14 +1064,19 @@ void OnTabClick(SubscribeWindow* w, HWND window, LPARAM lParam) {
   for (int tab = 0; tab < 2; ++tab) {
     if (!PtInRect(&w->tabs[tab], p) || tab == w->tab) continue;
     w->tab = tab;
+    InvalidateRect(window, nullptr, TRUE);
+    // The chosen tab is drawn before a long list refills.
+    PumpMessages();
+    if (WindowOf(window) != w) return;
     FillSubscribeList(w);
     UpdateSubscribeCommands(w);
     InvalidateRect(window, nullptr, TRUE);
+    return;
   }
 }
 void SetMinimumSize(SubscribeWindow* w, MINMAXINFO* info) {
-  info->ptMinTrackSize.x = 55 * w->baseX / 4;
-  info->ptMinTrackSize.y = 20 * w->baseY / 8;
+  info->ptMinTrackSize.x = 55 * w->baseX;
+  info->ptMinTrackSize.y = 20 * w->baseY;
 }
 void OnDestroy(HWND window, SubscribeWindow* w) {
   g_subscribeList.SetSize(0, true);

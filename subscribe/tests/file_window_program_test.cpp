@@ -19,6 +19,7 @@
 #include "browser/browser.h"
 #include "browser/run_file.h"
 #include "core/appstate.h"
+#include "core/help.h"
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
 #include "msgbase/conf_list.h"
@@ -92,13 +93,24 @@ void FileWindowScript() {
   ASSERT_TRUE(TurnUntil([&] { return testfs::ReadWholeFile(copied).size() == 1234; })) << copied;
   DeleteFileA(copied.c_str());
 
-  // Rename and erase work on the topic's files and the rows follow.
+  // Rename and erase work on the topic's files and the rows follow; F1 in
+  // the rename's prompt explains Rename, and after it the window's own help.
+  static std::vector<ULONG_PTR> helps;
   g_prompt.answer = [](const char*, const char*, char* answer, size_t size, bool) {
+    const auto winHelp = g_ui.winHelp;
+    g_ui.winHelp = [](HWND, const char*, UINT, ULONG_PTR data) {
+      helps.push_back(data);
+      return TRUE;
+    };
+    ShowHelp(HELPCTX_STACK, nullptr);
+    g_ui.winHelp = winHelp;
     if (!answer[0]) lstrcpynA(answer, "b.zip", static_cast<int>(size));
     return true;
   };
   Press(IDC_FILES_RENAME);
   ASSERT_TRUE(TurnUntil([&] { return testfs::FileExists(stem + ".dir\\b.zip"); }));
+  ASSERT_FALSE(helps.empty());
+  EXPECT_EQ(helps.front(), static_cast<ULONG_PTR>(IDC_FILES_RENAME));
   EXPECT_FALSE(testfs::FileExists(stem + ".dir\\a.zip"));
   EXPECT_EQ(Rows()[2], "b.zip               1234 second");
   // A name that leaves the library is refused: nothing outside is touched.

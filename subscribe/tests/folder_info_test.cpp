@@ -87,14 +87,22 @@ TEST(FolderInfoTest, AddShowAsksOncePerConferenceAndWritesPendingOnlyWhenQueued)
                     [&](const std::string& line) { trace.push_back(line); }),
             2);
   // Each conference's steps with its index in the folder list; mail and news are passed over.
-  std::vector<std::string> expected;
+  std::vector<std::string> expected = {"addshow: started\n"};
   for (const auto& [index, stem] : std::vector<std::pair<int, std::string>>{{0, "alpha"}, {2, "beta"}, {3, "gamma"}}) {
     const std::string info = path(("quorl/" + stem + ".nam").c_str());
     expected.push_back("addshow: before gfn(" + std::to_string(index) + ")\n");
     expected.push_back("addshow: before fmtime(" + info + ")\n");
     expected.push_back("addshow: after fmtime(" + info + ")\n");
   }
+  expected.push_back("addshow: completed\n");
   EXPECT_EQ(trace, expected);
+  // Services without information files leave no trace.
+  for (const char* other : {"dvn", "net"}) {
+    std::vector<std::string> none;
+    EXPECT_EQ(AddShow(dir.path().c_str(), other, folders, queue, [&](const std::string& line) { none.push_back(line); }),
+              0);
+    EXPECT_TRUE(none.empty()) << other;
+  }
   ASSERT_EQ(commands.size(), 2u);
   EXPECT_EQ(commands[0], "showconf alpha " + path("quorl/alpha.nat"));
   EXPECT_EQ(testfs::ReadWholeFile(path("quorl/alpha.nat")), kInfoPendingText);

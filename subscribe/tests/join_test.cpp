@@ -119,6 +119,17 @@ TEST_F(JoinTest, SelectedEntriesTakeTheCountTheirServiceExpects) {
   choice.messages = 50;
   JoinSelected(Context("quorl (Conferences)"), {0}, choice);
   JoinSelected(Context("net (Newsgroups)"), {1}, choice);
+  // A conference not joined before counts back from the end.
+  EXPECT_EQ(+static_cast<SubscribeEntry*>(g_subscribeList.At(0))->pointer, -50);
+  choice.lastMessages = false;
+  JoinSelected(Context("quorl (Conferences)"), {0}, choice);
+  EXPECT_EQ(+static_cast<SubscribeEntry*>(g_subscribeList.At(0))->pointer, 0);
+  // One already joined takes the plain count, or -1 when none is chosen.
+  static_cast<SubscribeEntry*>(g_subscribeList.At(0))->savedState = 3;
+  JoinSelected(Context("quorl (Conferences)"), {0}, choice);
+  EXPECT_EQ(+static_cast<SubscribeEntry*>(g_subscribeList.At(0))->pointer, -1);
+  choice.lastMessages = true;
+  JoinSelected(Context("quorl (Conferences)"), {0}, choice);
   EXPECT_EQ(+static_cast<SubscribeEntry*>(g_subscribeList.At(0))->pointer, 50);
   EXPECT_EQ(+static_cast<SubscribeEntry*>(g_subscribeList.At(1))->pointer, -50);
   EXPECT_EQ(+static_cast<SubscribeEntry*>(g_subscribeList.At(1))->state, 3);

@@ -237,4 +237,19 @@ TEST_F(SubscribeChangesTest, ListRefreshIsQueuedOncePerKind) {
   EXPECT_EQ(s_queued, (std::vector<std::string>{"net Collect the newsgroup list 50 RefreshNewsgroups [" + d +
                                                 "conf.lis] [y] []"}));
 }
+
+TEST_F(SubscribeChangesTest, UpdateListTellsOfEveryServiceButNotOfARequestNotWritten) {
+  // A service without a list request of its own still hears when its list comes.
+  QueueListRefresh(Context("bix (Conferences)"), false);
+  EXPECT_TRUE(s_queued.empty());
+  EXPECT_EQ(s_told, (std::vector<std::string>{"The list will be updated on the next connection."}));
+  QueueListRefresh(Context("bix (Conferences)"), true);
+  EXPECT_EQ(s_told.size(), 1u);
+
+  s_told.clear();
+  s_queueWorks = false;
+  for (const char* service : {"dvn (Forums)", "quorl (Conferences)", "quorl (Newsgroups)"})
+    QueueListRefresh(Context(service), false);
+  EXPECT_TRUE(s_told.empty());
+}
 }  // namespace

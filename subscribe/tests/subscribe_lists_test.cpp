@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -230,23 +231,61 @@ TEST_F(SubscribeFilesTest, SectionNamesMergeKeepingChoicesByNumber) {
             (std::vector<std::string>{"abc/S0_General 3584", "abc/S3_New_Name 3072", "abc/S12_Twelve 2048"}));
 }
 
-TEST_F(SubscribeFilesTest, AForumWithoutAListKeepsItsChoicesAndTheNewestListWins) {
-  // Joined (its placeholder gone with the join), not yet collected.
-  dir.Write("confs.sel", "newforum/S0_Unknown_Section_Name 1024\n");
+TEST_F(SubscribeFilesTest, EveryListIsMergedAndASectionNoListHoldsIsDropped) {
+  // Joined, its list not yet there: its choice stays, written at the next save.
+  dir.Write("confs.sel", "newforum/S0_Unknown_Section_Name 1024\nabc/S1_Old 1024\nabc/S7_Gone 1024\n");
+  // Two lists name forum abc; both are read.
+  dir.Write("abc.nam", "#forum abc\nMessage Sections Available:\n 1 Same\n 3 Third\n");
+  dir.Write("abc2.nam", "#forum abc\nMessage Sections Available:\n 1 Same\n 2 More\n");
   LoadSectionSelection(dir.Path("confs.sel").c_str(), dir.path().c_str());
-  EXPECT_EQ(Sections(), (std::vector<std::string>{"newforum/S0_Unknown_Section_Name 1024"}));
+  EXPECT_EQ(Sections(), (std::vector<std::string>{"abc/S1_Same 3072", "abc/S2_More 2048", "abc/S3_Third 2048",
+                                                  "newforum/S0_Unknown_Section_Name 3072"}));
+  ASSERT_EQ(WriteCollectFile(dir.path().c_str(), dir.Path("confs.sel").c_str(), "me"), CollectWriteResult::Written);
+  EXPECT_NE(dir.Read("confs.sel").find("newforum/S0_Unknown_Section_Name 3072\n"), std::string::npos);
+}
 
-  // An older placeholder (as cut to eight characters once) beside the list
-  // that came later for a long forum name.
+TEST_F(SubscribeFilesTest, AForumsListIsNamedByItsFirstEightLettersInLowerCase) {
+  EXPECT_EQ(ForumNamFileName("LongForumName"), "longforu.nam");
+  EXPECT_EQ(ForumNamFileName("Chat"), "chat.nam");
   ASSERT_TRUE(
       AddForumPlaceholder(dir.path().c_str(), dir.Path("confs.sel").c_str(), "me", "longforumname", true, false));
-  ASSERT_TRUE(dir.Exists("longforumname.nam"));
-  dir.Write("longforu.nam", dir.Read("longforumname.nam"));
-  g_subscribeFileHooks.setModified(dir.Path("longforu.nam").c_str(), 1000);
-  dir.Write("longforumname.nam", "#forum longforumname\nMessage Sections Available:\n 0 Real\n");
+  EXPECT_TRUE(dir.Exists("longforu.nam"));
+  EXPECT_FALSE(dir.Exists("longforumname.nam"));
+  // The service's list under the same name replaces the placeholder's sections.
+  dir.Write("longforu.nam", "#forum longforumname\nMessage Sections Available:\n 0 Real\n");
   LoadSectionSelection(dir.Path("confs.sel").c_str(), dir.path().c_str());
-  EXPECT_EQ(Sections(),
-            (std::vector<std::string>{"longforumname/S0_Real 3072", "newforum/S0_Unknown_Section_Name 1024"}));
+  EXPECT_EQ(Sections(), (std::vector<std::string>{"longforumname/S0_Real 3072"}));
+}
+
+TEST_F(SubscribeFilesTest, DescriptionsThatNameNoGroupStillGo) {
+  dir.Write("conf.lis", "a.group 0 0 y\n");
+  dir.Write("desc.lis", "other.group\tNobody lists it\n");
+  SubscribeLoadResult r = LoadSubscribeLists(Load("net (Newsgroups)"));
+  EXPECT_TRUE(r.rewroteList);
+  EXPECT_EQ(dir.Read("conf.lis"), "a.group 0 0 y\n");
+  EXPECT_FALSE(dir.Exists("desc.lis"));
+}
+
+TEST_F(SubscribeFilesTest, ALargeListReportsItsProgressAndEndsAtNought) {
+  std::string list;
+  for (int i = 0; list.size() <= 300000; ++i) list += "group" + std::to_string(100000 + i) + " 0 0 y A group\n";
+  dir.Write("conf.lis", list);
+  static std::vector<int> seen;
+  seen.clear();
+  SubscribeLoad load = Load("net (Newsgroups)");
+  load.progress = [](int percent) { seen.push_back(percent); };
+  LoadSubscribeLists(load);
+  ASSERT_GE(seen.size(), 3u);
+  EXPECT_EQ(seen[seen.size() - 2], 100);
+  EXPECT_EQ(seen.back(), 0);
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end() - 1));
+  // Values are told once each.
+  EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end() - 1), seen.end() - 1);
+
+  seen.clear();
+  dir.Write("conf.lis", "small.group 0 0 y\n");
+  LoadSubscribeLists(load);
+  EXPECT_EQ(seen, (std::vector<int>{0}));
 }
 
 TEST_F(SubscribeFilesTest, PlaceholderAppendsTheCollectActionAndTheSections) {
@@ -308,6 +347,20 @@ TEST_F(SubscribeFilesTest, FailedRewritesLeaveTheOldFilesWhole) {
   EXPECT_EQ(WriteCollectFile(dir.path().c_str(), dir.Path("sel").c_str(), "me"), CollectWriteResult::CollectFailed);
   EXPECT_EQ(dir.Read("confs.clt"), "old collect\n");
   EXPECT_EQ(dir.Read("sel"), "old selection\n");
+  // Only the selection file failing is told as its own failure.
+  static int closes = 0;
+  closes = 0;
+  failing.closeTemp = [](FILE* file) {
+    fclose(file);
+    return ++closes != 2;
+  };
+  EXPECT_EQ(WriteCollectFile(dir.path().c_str(), dir.Path("sel").c_str(), "me"), CollectWriteResult::SelectionFailed);
+  EXPECT_EQ(dir.Read("confs.clt"), "old collect\n");
+  EXPECT_EQ(dir.Read("sel"), "old selection\n");
+  failing.closeTemp = [](FILE* file) {
+    fclose(file);
+    return false;
+  };
 
   SubscribeEntry e = {};
   std::strcpy(e.name, "a.b");
