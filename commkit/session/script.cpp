@@ -797,12 +797,8 @@ void Interpreter::CallStatement() {
   try {
     RunFile(name.text, &args, depth_ + 1);
   } catch (const Stop& stop) {
-    if (stop.code == kScriptBadFile) {
-      f_ = caller;
-      depth_ = callerDepth;
-      statementLine_ = savedLine;
-      Fail(981);
-    }
+    // A called file that cannot be opened stops the run as the top file's
+    // would: stop code 2, error 774.
     if (stop.code != -1) throw;
   }
   f_ = caller;
@@ -1216,7 +1212,7 @@ int ScriptReadNetworkList(const ScriptFileOps& files, const std::string& path, s
   std::string direct = ScriptText(849);
   for (++i; i < lines.size(); ++i) {
     std::string t = TrimmedBlanks(lines[i]);
-    if (t.compare(0, 3, "!-N") == 0) return 0;
+    if (t.compare(0, 3, "!-N") == 0) return t.size() > 3 && IsDigit(t[3]) ? 780 : 0;
     if (t.empty()) continue;
     size_t p = 0;
     if (!IsLetter(t[0])) return 787;
