@@ -341,6 +341,13 @@ TEST_F(Script, EmbeddedListsReadWithoutRunning) {
     nets.clear();
     EXPECT_EQ(ScriptReadNetworkList(host.files, "bad.scr", &nets, &direct), c.error) << c.text;
   }
+  // Lists read in blocks: an entry across a block's end reads whole.
+  g_files["long.scr"] = std::string(500, ';') + "\n!+N\nLongNet = 42; ! \"Long\"\n!-N\n";
+  nets.clear();
+  ASSERT_EQ(ScriptReadNetworkList(host.files, "long.scr", &nets, &direct), 0);
+  ASSERT_EQ(nets.size(), 1u);
+  EXPECT_EQ(nets[0].name, "Long");
+  EXPECT_EQ(nets[0].number, 42);
   g_files["bad.scr"] = "!+V\n! \"open\"\n";
   EXPECT_EQ(ScriptReadValueList(host.files, "bad.scr", &values), 778);
   EXPECT_EQ(ScriptReadNetworkList(host.files, "absent.scr", &nets, &direct), 774);
