@@ -721,7 +721,7 @@ char* BP_CALL SessionErrorText(ConnSession* s) {
   s->error = 0;
   if (error == 0 || error == kConnErrAborted || error == kConnErrCancelled) return nullptr;
   if (!s->lastError) s->lastError = error;
-  if (error == kConnErrQvx && s->qvx && s->qvx->active) {
+  if (error == kConnErrQvx && s->qvx) {
     s->lastError = s->qvx->error;
     return QvxErrorText(s->qvx);
   }
