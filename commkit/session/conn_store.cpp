@@ -450,15 +450,16 @@ bool ReadConnection(ConnSession* s, const IniText& ini, const char* iniFile, con
 
   if (names.madeUp && ask) {
     // The client may set the line up while it answers: the port settings are
-    // taken back from the port afterwards.
-    g_sessionHooks.portApplySettings(s->port, &c.port);
+    // taken back from the port afterwards (an open line keeps its own).
+    bool idle = !g_sessionHooks.portIsOpen(s->port);
+    if (idle) g_sessionHooks.portApplySettings(s->port, &c.port);
     ConnMadeUpQuestion question{sessionName, iniFile, c.connectionName, 0, clientWord, 0, s};
     BpNotify(s->window, kNoticeMadeUpSections, reinterpret_cast<intptr_t>(&question));
     if (!question.answer) {
-      g_sessionHooks.portApplySettings(s->port, &s->settings.port);
+      if (idle) g_sessionHooks.portApplySettings(s->port, &s->settings.port);
       return false;
     }
-    g_sessionHooks.portReadSettings(s->port, &c.port);
+    if (idle) g_sessionHooks.portReadSettings(s->port, &c.port);
   }
   return true;
 }

@@ -129,6 +129,7 @@ struct Session : ::testing::Test {
     line.end[1].onIdle = nullptr;
     host.reset();
     SimInstall(nullptr);
+    g_sessionHooks = kDefaultSessionHooks;
   }
   void HostSays(const std::string& text) { line.Write(1, std::vector<uint8_t>(text.begin(), text.end())); }
   void Settle() {

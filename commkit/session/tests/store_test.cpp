@@ -64,6 +64,7 @@ struct Store : ::testing::Test {
   void SetUp() override {
     std::memset(s.get(), 0, sizeof *s);
     g_storeHooks = kDefaultStoreHooks;
+    g_sessionHooks = kDefaultSessionHooks;
     BpSystem system{};
     system.notify = Notify;
     BpSetSystem(system);
