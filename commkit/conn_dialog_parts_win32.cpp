@@ -137,13 +137,14 @@ void HelpKeyForControls(HWND dialog) { EnumChildWindows(dialog, HearHelpKey, 0);
 INT_PTR DefaultDialogBox(HINSTANCE module, const char* name, HWND owner, DLGPROC proc, LPARAM param) {
   return DialogBoxParamA(module, name, owner, proc, param);
 }
-int DefaultListPorts(void (*add)(void* list, const char* name, uint32_t data), void* list) {
-  for (uint32_t i = 0; i < 4; ++i) {
-    char name[8];
-    FormatBounded(name, sizeof name, "COM%u", unsigned(i + 1));
-    add(list, name, i);
-  }
-  return 4;
+int DefaultListPorts(void* port, void (*add)(void* list, const char* name, uint32_t data), void* list) {
+  uint16_t count = 0;
+  ChoiceRow* rows = ChoiceList(static_cast<PortObject*>(port), port ? 0 : 1, &count);
+  if (!rows) return 0;
+  for (uint16_t i = 0; i < count; ++i) add(list, rows[i].text, rows[i].item);
+  void* block = rows;
+  ZrtMemFree(&block);
+  return count;
 }
 bool DefaultReadCountryFile(std::string* bytes) {
   char directory[MAX_PATH] = {};

@@ -12,15 +12,16 @@
 struct DialogHooks {
   INT_PTR (*dialogBox)(HINSTANCE module, const char* name, HWND owner, DLGPROC proc, LPARAM param);
   // The ports the settings dialog offers, each with its item data (8: a
-  // direct line); the defaults are COM1 to COM4.
-  int (*listPorts)(void (*add)(void* list, const char* name, uint32_t data), void* list);
+  // direct line); the default is the toolbox's list of the ports present
+  // on the session's port object, every port name without one.
+  int (*listPorts)(void* port, void (*add)(void* list, const char* name, uint32_t data), void* list);
   // The whole country file of the advanced settings; false when it cannot
   // be opened or read completely. The default reads support\country.dat
   // beneath the service directory.
   bool (*readCountryFile)(std::string* bytes);
 };
 INT_PTR DefaultDialogBox(HINSTANCE module, const char* name, HWND owner, DLGPROC proc, LPARAM param);
-int DefaultListPorts(void (*add)(void* list, const char* name, uint32_t data), void* list);
+int DefaultListPorts(void* port, void (*add)(void* list, const char* name, uint32_t data), void* list);
 bool DefaultReadCountryFile(std::string* bytes);
 constexpr DialogHooks kDefaultDialogHooks = {DefaultDialogBox, DefaultListPorts, DefaultReadCountryFile};
 

@@ -178,7 +178,7 @@ void FreeContext(ConnSettingsContext* c) {
 // The keys that differ between the two copies are saved; then the session
 // takes the edited settings with the INI file and connection names. A new
 // connection, absent from the file, is saved whole.
-int SaveEdited(ConnSession* s, ConnSettingsContext* c) {
+int SaveEdited(ConnSession* s, ConnSettingsContext* c, bool keepNames = false) {
   bool listed = Listed(Connections(c->iniFile), c->connection);
   uint32_t flags[kSaveWords] = {};
   ConnChangedKeys(c->unchanged->settings, c->edited->settings, flags);
@@ -194,13 +194,20 @@ int SaveEdited(ConnSession* s, ConnSettingsContext* c) {
     s->error = c->edited->error;
     return 0;
   }
+  c->unchanged->settings = c->edited->settings;
+  if (keepNames) {
+    char name[sizeof s->settings.connectionName];
+    memcpy(name, s->settings.connectionName, sizeof name);
+    s->settings = c->edited->settings;
+    memcpy(s->settings.connectionName, name, sizeof name);
+    return 1;
+  }
   s->settings = c->edited->settings;
   char* path = StrDup(c->iniFile);
   if (path) {
     ZrtMemFree(reinterpret_cast<void**>(&s->iniFile));
     s->iniFile = path;
   }
-  c->unchanged->settings = c->edited->settings;
   return 1;
 }
 
@@ -360,7 +367,7 @@ void ShowCopy(HWND dialog, ConnSettingsContext* c) {
   // The port list, with the saved port marked absent when the list lacks it.
   HWND ports = GetDlgItem(dialog, IDC_CON_PORT);
   SendMessageA(ports, CB_RESETCONTENT, 0, 0);
-  g_dialogHooks.listPorts(AddPort, ports);
+  g_dialogHooks.listPorts(c->session ? c->session->port : nullptr, AddPort, ports);
   std::string port = e.commTypeWinsock ? Field(e.winsockCommType, sizeof e.winsockCommType)
                                        : Field(e.port.portName, sizeof e.port.portName);
   if (!port.empty() &&
@@ -539,6 +546,17 @@ INT_PTR OnSettingsOk(HWND dialog, ConnSettingsContext* c) {
   return TRUE;
 }
 
+// Leaving with changes offers to save them.
+INT_PTR OnSettingsCancel(HWND dialog, ConnSettingsContext* c) {
+  if (Changed(dialog, c) &&
+      Ask(dialog, IDS_CON_CHANGED, IDS_CON_CHANGED_CAPTION, "", MB_YESNO | MB_ICONQUESTION) == IDYES) {
+    EndDialog(dialog, SaveEdited(c->session, c));
+    return TRUE;
+  }
+  EndDialog(dialog, 0);
+  return TRUE;
+}
+
 // LAN... for a port beginning with "I", the speed it sets shown here; Tele...
 // chooses the telephony line among the data modems.
 void OnPortSetup(HWND dialog, ConnSettingsContext* c) {
@@ -585,7 +603,7 @@ INT_PTR OnSettingsCommand(HWND dialog, int id, int code) {
   if (!c) return FALSE;
   switch (id) {
     case IDOK: return OnSettingsOk(dialog, c);
-    case IDCANCEL: EndDialog(dialog, 0); return TRUE;
+    case IDCANCEL: return OnSettingsCancel(dialog, c);
     case IDC_CON_ADD: AddConnection(dialog, c); return TRUE;
     case IDC_CON_DELETE: DeleteConnection(dialog, c); return TRUE;
     case IDC_CON_OSTREL:
@@ -721,7 +739,7 @@ int ZRTAPI ConnSettingsApply(HWND dialog, ConnSession* s, ConnSettingsContext* c
     default: break;
   }
   Gather(dialog, context);
-  return SaveEdited(s, context);
+  return SaveEdited(s, context, true);
 }
 
 INT_PTR CALLBACK ConnSettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

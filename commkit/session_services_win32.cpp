@@ -1,10 +1,11 @@
 // What the connection session runs on inside the toolbox: the port object,
 // dranet.ini in the Windows directory, the client's delay and the platform;
-// the stored connections' dial-up phonebook entries.
+// the stored connections' dial-up phonebook entries; the status window.
 #include <string>
 
 #include "commkit/session/conn_session.h"
 #include "commkit/session/conn_store.h"
+#include "conn_dialogs.h"
 #include "port/port.h"
 #include "toolbox_ini.h"
 
@@ -100,6 +101,14 @@ bool EntryPhone(const char* entry, std::string* phone) {
 }
 // Wakes at once for any message of the thread, the socket events among them,
 // so a longer pause costs no latency.
+int Index(void* port) { return port ? P(port)->settings.portIndex : -1; }
+uint32_t DialupError(void* port) { return port ? P(port)->dunLastError : 0; }
+void ReadSettings(void* port, PortSettings* settings) {
+  if (port) *settings = P(port)->settings;
+}
+void CloseStatus(ConnSession* s) {
+  if (s->statusDialog) ConnStatus(s, nullptr);
+}
 void IdleWait() { MsgWaitForMultipleObjectsEx(0, nullptr, 25, QS_ALLINPUT, MWMO_INPUTAVAILABLE); }
 }  // namespace
 
@@ -131,7 +140,11 @@ void SessionUseToolbox() {
                                 Platform,
                                 ConnLoadStoredConnection,
                                 ScriptStdioFiles(),
-                                IdleWait};
+                                IdleWait,
+                                Index,
+                                DialupError,
+                                CloseStatus,
+                                ReadSettings};
   g_storeHooks = StoreHooks{kDefaultStoreHooks.readFile,
                             kDefaultStoreHooks.replaceFile,
                             kDefaultStoreHooks.installedEntry,

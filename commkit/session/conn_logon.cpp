@@ -184,8 +184,8 @@ int LoadScriptVariables(ConnSession* s) {
     v.SetString(ScriptText(854), text);
     BpSys().memFree(text);
   }
-  // The network's number from the script's own list; a script without lists
-  // leaves it to the script.
+  // The network's number from the script's own list: a script that lists
+  // no such network cannot reach it.
   std::string script = s->sessionName ? s->sessionName : "";
   if (script.find_first_of("\\/:") == std::string::npos) script = s->scriptDirectory + script;
   std::vector<ScriptNetworkEntry> networks;
@@ -210,7 +210,8 @@ int LoadScriptVariables(ConnSession* s) {
       return 0;
     }
   } else {
-    v.SetInt(ScriptText(823), 0);
+    s->error = listError == kConnErrScriptFile ? kConnErrScriptFile : kConnErrNetwork;
+    return 0;
   }
   return 1;
 }
@@ -438,19 +439,29 @@ int ConnLogoff(ConnSession* s, int hangUp, int closePort, const char* logoffScri
   return 1;
 }
 
-int BP_CALL ConnDisconnect(ConnSession* s, const char* logoffScript) {
-  if (!s) return 0;
+namespace {
+// The connection's own attempts disconnect with the status window kept, so
+// its Cancel stays while an alternate is dialled; the run closes it at its end.
+int Disconnect(ConnSession* s, const char* logoffScript, bool closeStatus) {
   if (s->state == 0) {
     if (H().portIsOpen(s->port)) H().portClose(s->port);
+    if (closeStatus) H().closeStatus(s);
     return 1;
   }
   int32_t savedMode = s->statusMode;
   s->statusMode = 3;
   ConnLogoff(s, 1, 1, logoffScript);
   H().portSetCarrierWatch(s->port, 0);
+  if (closeStatus) H().closeStatus(s);
   s->statusMode = savedMode;
   ConnStateClear();
   return s->error == 0;
+}
+}  // namespace
+
+int BP_CALL ConnDisconnect(ConnSession* s, const char* logoffScript) {
+  if (!s) return 0;
+  return Disconnect(s, logoffScript, true);
 }
 
 int BP_CALL ConnCloseLink(ConnSession* s, int alsoDisconnect) {
@@ -517,6 +528,9 @@ void BeginConnect(ConnectRun& run, const char* dataLog) {
   s->scriptError = 0;
   H().portSetLogFile(s->port, dataLog);
   ClearDiallerReport();
+  // The telephony line dials the number the session holds now, also one set
+  // after the connection was loaded.
+  CopyCut(c.port.tapiNumber, sizeof c.port.tapiNumber, c.phone);
 
   // The connections an alternate may name; the current one is tried.
   if (s->iniFile && s->iniFile[0] && c.alternateName[0]) {
@@ -571,15 +585,29 @@ bool RunScriptOnce(ConnectRun& run, const char* name, const char* application, c
   BpSys().memFree(s->sessionName);
   s->sessionName = BpStrDup(name ? name : "");
   if (!LoadScriptVariables(s)) return false;
-  bool typed = !c.password[0];
+  char previousPassword[sizeof c.password];
+  std::memcpy(previousPassword, c.password, sizeof previousPassword);
   if (!PromptCredentials(s)) {
     s->error = kConnErrCredentials;
     return false;
   }
+  // A password entered for this run (the script's, without its two markers
+  // at each end) is the stored one only while the script runs.
+  std::string entered;
+  s->script->GetString(ScriptText(818), &entered);
+  entered = entered.size() >= 4 ? entered.substr(2, entered.size() - 4) : "";
+  bool changed = entered != std::string(previousPassword, strnlen(previousPassword, sizeof previousPassword));
   StoredPassword previous;
-  bool stored = typed && c.password[0] && ConnStoreTypedPassword(s, &previous);
+  bool stored = false;
+  if (changed) {
+    CopyCut(c.password, sizeof c.password, entered.c_str());
+    stored = ConnStoreTypedPassword(s, &previous);
+  }
   *result = RunLoginScript(s, name, escI);
-  if (stored) ConnRestorePassword(s, previous);
+  if (changed) {
+    std::memcpy(c.password, previousPassword, sizeof previousPassword);
+    if (stored) ConnRestorePassword(s, previous);
+  }
   if (run.fallback) {
     c.connectionType = run.realType;
     LoadScriptVariables(s);
@@ -730,7 +758,7 @@ bool NextAttempt(ConnectRun& run) {
   }
   s->state = 3;
   uint32_t error = s->error;
-  ConnDisconnect(s, nullptr);
+  Disconnect(s, nullptr, false);
   if (run.fallback && !run.scriptErrFailure) {
     run.fallback = false;
     run.EndDirectRound();
@@ -772,7 +800,7 @@ int FinishConnected(ConnectRun& run, const char* escI, int negotiation) {
   }
   if (capabilities && !ConnNegotiate(s, escI)) {
     uint32_t error = s->error;
-    ConnDisconnect(s, nullptr);
+    Disconnect(s, nullptr, false);
     s->error = error;
     WriteFailureLog(s);
     if (SameText1252(c.port.portName, "WINSOCK") && error != kConnErrAborted && negotiation + 1 < kMaxNegotiations)
@@ -818,6 +846,8 @@ int BP_CALL ConnConnect(ConnSession* s, const char* name, uint16_t count, const 
   if (!s) return 0;
   ConnectRun run(s);
   const int result = ConnectAttempts(run, name, count, table, application, dataLog);
+  // Connected or given up, the run is over: its status window goes.
+  H().closeStatus(s);
   run.EndDirectRound();
   return result;
 }

@@ -48,6 +48,10 @@ void NoIniGet(const char*, const char*, const char* fallback, char* buffer, int 
 int NoIniSet(const char*, const char*, const char*) { return 0; }
 void DefaultPlatform(char out[4]) { std::memcpy(out, "W40", 4); }
 void LinkYield() { g_qvxHooks.yield(); }
+int NoIndex(void*) { return -1; }
+uint32_t NoDialupError(void*) { return 0; }
+void NoStatusWindow(ConnSession*) {}
+void NoReadSettings(void*, PortSettings*) {}
 
 SessionHooks MakeDefaultHooks() {
   return SessionHooks{NoPort,
@@ -77,7 +81,11 @@ SessionHooks MakeDefaultHooks() {
                       DefaultPlatform,
                       ConnLoadStoredConnection,
                       ScriptStdioFiles(),
-                      LinkYield};
+                      LinkYield,
+                      NoIndex,
+                      NoDialupError,
+                      NoStatusWindow,
+                      NoReadSettings};
 }
 }  // namespace
 SessionHooks DefaultSessionHooks() { return MakeDefaultHooks(); }
@@ -217,7 +225,12 @@ int ScriptInit(void* context, const std::string& portName, long speed) {
   PortSettings settings = s->settings.port;
   CopyCut(settings.portName, sizeof settings.portName, portName.c_str());
   if (speed > 0) settings.speed = int32_t(speed);
-  if (H().portOpen(s->port, &settings)) return 1;
+  if (H().portOpen(s->port, &settings)) {
+    // The telephony line has dialled already: the script must not send the
+    // modem's dial commands over the call.
+    if (H().portIndex(s->port) == kTelephonyPortIndex && s->script) s->script->SetInt(ScriptText(825), 2);
+    return 1;
+  }
   // A dial the user stopped ends the whole connection, not only this try:
   // no alternate is dialled after it.
   if (BpSys().port.getError(s->port) == 527) {
@@ -491,7 +504,8 @@ int16_t BP_CALL ConnWaitFor(ConnSession* s, uint16_t count, uint16_t units, cons
     if (c == kBpNoChar) {
       if (BpPassed(deadline)) return 0;
       if (!m.empty() && BpSys().port.getError(s->port) == kPortErrLost) return 0;
-      if (ConnCheckAbort(s)) return -1;
+      // A wait without patterns is a plain pause: only the keep-alive.
+      if (!m.empty() && ConnCheckAbort(s)) return -1;
       BpPing(s->window, s->port);
       H().idleWait();
       continue;
@@ -707,7 +721,7 @@ char* BP_CALL SessionErrorText(ConnSession* s) {
   s->error = 0;
   if (error == 0 || error == kConnErrAborted || error == kConnErrCancelled) return nullptr;
   if (!s->lastError) s->lastError = error;
-  if (error == kConnErrQvx && s->qvx && s->qvx->active) {
+  if (error == kConnErrQvx && s->qvx) {
     s->lastError = s->qvx->error;
     return QvxErrorText(s->qvx);
   }
@@ -733,6 +747,10 @@ uint32_t BP_CALL SessionErrorCode(ConnSession* s) {
   if (!s) return 0;
   if (s->lastError == 527) return kConnErrAborted;
   if (s->lastError == 615) return 15;
+  if (s->lastError == 596 && s->port) {
+    uint32_t dialup = H().portDialupError(s->port);
+    if (dialup) return dialup;
+  }
   return s->lastError;
 }
 

@@ -156,6 +156,8 @@ static_assert(sizeof(ConnPrompt) == 22, "prompt record");
 // What the session needs of the port beyond its bytes, of the toolbox's INI
 // file and of the clock. The defaults do nothing (natively) or call the
 // toolbox (installed by the DLL at start-up).
+constexpr int kTelephonyPortIndex = 8;
+
 struct SessionHooks {
   void* (*portCreate)(void* window);
   void (*portDestroy)(void* port);
@@ -191,6 +193,14 @@ struct SessionHooks {
   // The pause of a wait with nothing to read; it should end early when the
   // line's events arrive.
   void (*idleWait)();
+  // The port's driver index once open (8 the telephony line), and the
+  // dial-up networking error of its last failed dial (the RAS error + 4096).
+  int (*portIndex)(void* port);
+  uint32_t (*portDialupError)(void* port);
+  // Closes the session's status window, when one is open.
+  void (*closeStatus)(ConnSession* session);
+  // The settings the port holds now.
+  void (*portReadSettings)(void* port, PortSettings* settings);
 };
 extern SessionHooks g_sessionHooks;
 extern const SessionHooks kDefaultSessionHooks;

@@ -110,10 +110,6 @@ std::string BaseName(const std::string& path) {
 
 bool IsAccountFile(const char* path) { return IniSameName(BaseName(path), kAccountFile); }
 
-std::string Beside(const std::string& path, const char* name) {
-  size_t slash = path.find_last_of("\\/");
-  return slash == std::string::npos ? std::string(name) : path.substr(0, slash + 1) + name;
-}
 
 // ---------------------------------------------------------------- the key table
 
@@ -379,8 +375,13 @@ bool ReadDatabaseModem(const IniText& database, const std::string& modem, ConnSe
   return true;
 }
 
-std::string ModemDatabasePath(const char* iniFile, const char* database) {
-  return database && *database ? std::string(database) : Beside(iniFile ? iniFile : "", kModemDatabase);
+// The modem database is named by the caller or lies in the session's
+// directory.
+std::string ModemDatabasePath(const ConnSettings& c, const char* database) {
+  if (database && *database) return database;
+  std::string path = FieldText(c.directory, sizeof c.directory);
+  if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
+  return path + kModemDatabase;
 }
 
 // Fills a copy of the settings from the file; false when the client refused
@@ -429,7 +430,7 @@ bool ReadConnection(ConnSession* s, const IniText& ini, const char* iniFile, con
   std::string modemName = ini.Get(modem, "SetName", "");
   LoadedFile database;
   bool listed = false;
-  if (LoadFile(ModemDatabasePath(iniFile, nullptr).c_str(), &database))
+  if (LoadFile(ModemDatabasePath(c, nullptr).c_str(), &database))
     listed = ReadDatabaseModem(database.ini, modemName.empty() ? kDefaultModem : modemName, c);
   if (!listed) FillModemDefaults(c);
   ReadModemKeys(ini, modem, c);
@@ -448,9 +449,17 @@ bool ReadConnection(ConnSession* s, const IniText& ini, const char* iniFile, con
   }
 
   if (names.madeUp && ask) {
+    // The client may set the line up while it answers: the port settings are
+    // taken back from the port afterwards (an open line keeps its own).
+    bool idle = !g_sessionHooks.portIsOpen(s->port);
+    if (idle) g_sessionHooks.portApplySettings(s->port, &c.port);
     ConnMadeUpQuestion question{sessionName, iniFile, c.connectionName, 0, clientWord, 0, s};
     BpNotify(s->window, kNoticeMadeUpSections, reinterpret_cast<intptr_t>(&question));
-    if (!question.answer) return false;
+    if (!question.answer) {
+      if (idle) g_sessionHooks.portApplySettings(s->port, &s->settings.port);
+      return false;
+    }
+    if (idle) g_sessionHooks.portReadSettings(s->port, &c.port);
   }
   return true;
 }
@@ -828,7 +837,8 @@ int BP_CALL ConnSetActive(const char* name, const char* iniFile) {
 
 char* BP_CALL ModemList(ConnSession* s, const char* database) {
   LoadedFile file;
-  std::string path = ModemDatabasePath(s && s->iniFile ? s->iniFile : "", database);
+  std::string path =
+      s ? ModemDatabasePath(s->settings, database) : std::string(database && *database ? database : kModemDatabase);
   if (!LoadFile(path.c_str(), &file)) return nullptr;
   std::string names;
   for (const std::string& key : file.ini.Keys(kModems)) {
@@ -844,7 +854,7 @@ char* BP_CALL ModemList(ConnSession* s, const char* database) {
 int BP_CALL ModemLoad(ConnSession* s, const char* modem, const char* database) {
   if (!s) return 0;
   LoadedFile file;
-  std::string path = ModemDatabasePath(s->iniFile ? s->iniFile : "", database);
+  std::string path = ModemDatabasePath(s->settings, database);
   if (!LoadFile(path.c_str(), &file)) return 0;
   ConnSettings& c = s->settings;
   if (!ReadDatabaseModem(file.ini, kDefaultModem, c)) return 0;

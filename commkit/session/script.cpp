@@ -797,12 +797,8 @@ void Interpreter::CallStatement() {
   try {
     RunFile(name.text, &args, depth_ + 1);
   } catch (const Stop& stop) {
-    if (stop.code == kScriptBadFile) {
-      f_ = caller;
-      depth_ = callerDepth;
-      statementLine_ = savedLine;
-      Fail(981);
-    }
+    // A called file that cannot be opened stops the run as the top file's
+    // would: stop code 2, error 774.
     if (stop.code != -1) throw;
   }
   f_ = caller;
@@ -1158,32 +1154,43 @@ int ScriptContext::GetString(const std::string& name, std::string* text) const {
 // The embedded lists are read line by line.
 namespace {
 
-bool ReadLines(const ScriptFileOps& files, const std::string& path, std::vector<std::string>* lines) {
-  void* file = files.open(path.c_str());
-  if (!file) return false;
-  std::string text;
-  char buffer[kBlock];
-  uint32_t offset = 0;
-  for (;;) {
-    int n = files.readAt(file, offset, buffer, kBlock);
-    if (n <= 0) break;
-    text.append(buffer, size_t(n));
-    offset += uint32_t(n);
+// One line at a time from 512-byte blocks, without the control bytes the
+// lexer ignores: the file is never held whole.
+class LineReader {
+ public:
+  LineReader(const ScriptFileOps& files, const std::string& path) : files_(files), file_(files.open(path.c_str())) {}
+  ~LineReader() {
+    if (file_) files_.close(file_);
   }
-  files.close(file);
-  size_t at = 0;
-  while (at <= text.size()) {
-    size_t end = text.find('\n', at);
-    std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
-    std::string clean;
-    for (char ch : line)
-      if (uint8_t(ch) >= 32 || ch == '\t') clean += ch;
-    lines->push_back(clean);
-    if (end == std::string::npos) break;
-    at = end + 1;
+  bool Opened() const { return file_ != nullptr; }
+  bool Next(std::string* line) {
+    if (done_) return false;
+    line->clear();
+    for (;;) {
+      if (at_ == count_) {
+        int n = files_.readAt(file_, offset_, buffer_, kBlock);
+        if (n <= 0) {
+          done_ = true;
+          return true;
+        }
+        offset_ += uint32_t(n);
+        count_ = size_t(n);
+        at_ = 0;
+      }
+      char ch = buffer_[at_++];
+      if (ch == '\n') return true;
+      if (uint8_t(ch) >= 32 || ch == '\t') *line += ch;
+    }
   }
-  return true;
-}
+
+ private:
+  const ScriptFileOps& files_;
+  void* file_;
+  char buffer_[kBlock] = {};
+  size_t count_ = 0, at_ = 0;
+  uint32_t offset_ = 0;
+  bool done_ = false;
+};
 
 // A string constant starting at `at` (its opening quote): its text, with the
 // "^" escapes of the language.
@@ -1203,20 +1210,21 @@ bool QuotedText(const std::string& line, size_t at, std::string* out) {
 
 int ScriptReadNetworkList(const ScriptFileOps& files, const std::string& path, std::vector<ScriptNetworkEntry>* entries,
                           int* directNumber) {
-  std::vector<std::string> lines;
-  if (!ReadLines(files, path, &lines)) return 774;
-  size_t i = 0;
-  for (; i < lines.size(); ++i) {
-    std::string t = TrimmedBlanks(lines[i]);
+  LineReader reader(files, path);
+  if (!reader.Opened()) return 774;
+  std::string line;
+  bool found = false;
+  while (!found && reader.Next(&line)) {
+    std::string t = TrimmedBlanks(line);
     if (t.compare(0, 3, "!+N") != 0) continue;
     if (t.size() > 3 && IsDigit(t[3])) return 780;
-    break;
+    found = true;
   }
-  if (i == lines.size()) return 779;
+  if (!found) return 779;
   std::string direct = ScriptText(849);
-  for (++i; i < lines.size(); ++i) {
-    std::string t = TrimmedBlanks(lines[i]);
-    if (t.compare(0, 3, "!-N") == 0) return 0;
+  while (reader.Next(&line)) {
+    std::string t = TrimmedBlanks(line);
+    if (t.compare(0, 3, "!-N") == 0) return t.size() > 3 && IsDigit(t[3]) ? 780 : 0;
     if (t.empty()) continue;
     size_t p = 0;
     if (!IsLetter(t[0])) return 787;
@@ -1245,13 +1253,14 @@ int ScriptReadNetworkList(const ScriptFileOps& files, const std::string& path, s
 }
 
 int ScriptReadValueList(const ScriptFileOps& files, const std::string& path, std::vector<std::string>* values) {
-  std::vector<std::string> lines;
-  if (!ReadLines(files, path, &lines)) return 774;
-  size_t i = 0;
-  while (i < lines.size() && TrimmedBlanks(lines[i]).compare(0, 3, "!+V") != 0) ++i;
-  if (i == lines.size()) return 779;
-  for (++i; i < lines.size(); ++i) {
-    std::string t = TrimmedBlanks(lines[i]);
+  LineReader reader(files, path);
+  if (!reader.Opened()) return 774;
+  std::string line;
+  bool found = false;
+  while (!found && reader.Next(&line)) found = TrimmedBlanks(line).compare(0, 3, "!+V") == 0;
+  if (!found) return 779;
+  while (reader.Next(&line)) {
+    std::string t = TrimmedBlanks(line);
     if (t.compare(0, 3, "!-V") == 0) return 0;
     if (t.empty() || t[0] != '!') continue;
     std::string text;

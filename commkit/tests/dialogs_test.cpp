@@ -564,10 +564,12 @@ TEST_F(Dialogs, StatusWindowDuringAnAlternateLogonToTheStandInHost) {
   ASSERT_EQ(ConnStatus(s, "Connecting"), 1);
   HWND status = static_cast<HWND>(s->statusDialog);
   std::vector<std::string> asked, shownWhileAsked;
+  std::string titleWhileAsked;
   for (int i = 0; i < 2; ++i) {
     testwin::DriveNextDialog([&, i](HWND dialog) {
       asked.push_back(ItemText(dialog, IDC_CON_PROMPT));
       shownWhileAsked.push_back(ItemText(status, IDC_CON_STATUS));
+      if (i == 0) titleWhileAsked = testwin::WindowTitle(client.window);
       SetDlgItemTextA(dialog, IDC_CON_SECRET, "secret");
       if (i == 1) {
         Shoot(dialog, "conn_password_771.bmp");
@@ -592,14 +594,25 @@ TEST_F(Dialogs, StatusWindowDuringAnAlternateLogonToTheStandInHost) {
   ASSERT_EQ(asked.size(), 2u);
   EXPECT_EQ(asked[0], "Please enter your Dravenet account password");
   EXPECT_EQ(shownWhileAsked[1], "Trying alternate settings... B");
-  EXPECT_EQ(testwin::WindowTitle(client.window), "Pelmora: A");
+  EXPECT_EQ(titleWhileAsked, "Pelmora: A");
+  // The run is over: its status window is gone and the client has its
+  // window and title back.
+  EXPECT_EQ(s->statusDialog, nullptr);
+  EXPECT_FALSE(IsWindow(status));
+  EXPECT_EQ(static_cast<HWND>(s->window), client.window);
+  EXPECT_EQ(testwin::WindowTitle(client.window), "Pelmora: Reading");
   char hex[2 * kPasswordField + 1];
   PasswordToHex("secret", hex);
   EXPECT_NE(iniWhileWaiting.find(std::string("Password=") + hex), std::string::npos) << iniWhileWaiting;
   EXPECT_EQ(ReadWholeFile(iniPath).find("Password="), std::string::npos);
-  ConnStatus(s, nullptr);
-  EXPECT_EQ(static_cast<HWND>(s->window), client.window);
+  // The password typed for the run is not kept either.
+  EXPECT_STREQ(s->settings.password, "");
+  EXPECT_EQ(ConnStatus(s, nullptr), 0);
+  // A status window opened after the connection goes with the disconnect.
+  ASSERT_EQ(ConnStatus(s, "Disconnecting"), 1);
   ConnDisconnect(s, nullptr);
+  EXPECT_EQ(s->statusDialog, nullptr);
+  EXPECT_EQ(static_cast<HWND>(s->window), client.window);
   ConnDestroy(s);
   g_winsockHooks = kDefaultWinsockHooks;
 }
@@ -620,7 +633,7 @@ const char kTwoConnections[] =
     "[CW]\r\nPortID=COM1:\r\nCommType=Local\r\n";
 
 // COM1, COM2 and a direct line; the fixture's COM7 is absent.
-int TestPorts(void (*add)(void* list, const char* name, uint32_t data), void* list) {
+int TestPorts(void*, void (*add)(void* list, const char* name, uint32_t data), void* list) {
   add(list, "COM1", 0);
   add(list, "COM2", 1);
   add(list, "DIRECT", kPortDirect);
@@ -668,6 +681,13 @@ void Answer(int button, std::string* text = nullptr) {
   });
   // A message box opens outside the dialog seam.
   testwin::StartDialogDriver();
+}
+
+// Cancel, declining to save when the dialog asks about changes.
+void CancelSettings(HWND dialog, std::string* asked = nullptr) {
+  Answer(IDNO, asked);
+  SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  testwin::ClearDialogDrivers();
 }
 
 void Choose(HWND dialog, int id, const char* text) {
@@ -746,14 +766,26 @@ TEST_F(SettingsDialog, OkSavesOnlyTheChangedKeysAndCancelNothing) {
   EXPECT_EQ(ReadWholeFile(ini), after);
 
   ConnSettings kept = s->settings;
-  EXPECT_EQ(Run([](HWND dialog) {
+  std::string asked;
+  EXPECT_EQ(Run([&](HWND dialog) {
               Edit(dialog, IDC_CON_USERNAME, "Someone else");
               Edit(dialog, IDC_CON_PHONE, "999");
-              SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+              CancelSettings(dialog, &asked);
             }),
             0);
+  EXPECT_EQ(asked, "Settings have changed.  Do you want to save the changes?");
   EXPECT_EQ(ReadWholeFile(ini), after);
   EXPECT_EQ(std::memcmp(&s->settings, &kept, sizeof kept), 0);
+
+  // Leaving with changes and saving them.
+  EXPECT_EQ(Run([](HWND dialog) {
+              Edit(dialog, IDC_CON_USERNAME, "Someone else");
+              Answer(IDYES);
+              SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+            }),
+            1);
+  EXPECT_EQ(LinesOnlyIn(ReadWholeFile(ini), after), (std::vector<std::string>{"Username=Someone else"}));
+  EXPECT_STREQ(s->settings.userName, "Someone else");
 }
 
 // Each edit holds its field's width less the terminator, so a 40-character
@@ -787,7 +819,7 @@ TEST_F(SettingsDialog, AnAbsentPortIsReportedAndAskedAboutOnOk) {
     Choose(dialog, IDC_CON_PORT, "COM1");
     Answer(IDOK, &chosenText);
     Choose(dialog, IDC_CON_PORT, "COM7");
-    SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    CancelSettings(dialog);
   });
   EXPECT_EQ(chosenText, "COM7 is not currently available");
 
@@ -809,7 +841,7 @@ TEST_F(SettingsDialog, AnAbsentPortIsReportedAndAskedAboutOnOk) {
                 stayed = IsWindow(dialog) && IsWindowVisible(dialog);
                 if (row.answer == IDCANCEL) {
                   Shoot(dialog, "conn_settings.bmp");
-                  SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+                  CancelSettings(dialog);
                 }
               }),
               row.result);
@@ -863,7 +895,7 @@ TEST_F(SettingsDialog, OkAndButtonsFollowTheFields) {
       EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, IDC_CON_PORTSETUP)) != 0, row.setup);
       EXPECT_EQ(ItemText(dialog, IDC_CON_PORTSETUP), row.setupText);
     }
-    SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    CancelSettings(dialog);
   });
 }
 
@@ -950,12 +982,12 @@ TEST_F(SettingsDialog, OstrelDialogEditsACopyOfTheMailboxFields) {
   bool shownWithout = true, shownWith = false;
   Run([&](HWND dialog) {
     shownWithout = IsWindowVisible(GetDlgItem(dialog, IDC_CON_OSTREL)) != 0;
-    SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    CancelSettings(dialog);
   });
   s->settings.ostrelEnabled = 1;
   Run([&](HWND dialog) {
     shownWith = IsWindowVisible(GetDlgItem(dialog, IDC_CON_OSTREL)) != 0;
-    SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    CancelSettings(dialog);
   });
   EXPECT_FALSE(shownWithout);
   EXPECT_TRUE(shownWith);
@@ -976,7 +1008,7 @@ TEST_F(SettingsDialog, DeleteAsksAndRemovesTheConnection) {
           Answer(row.answer, &asked);
           SendMessageA(dialog, WM_COMMAND, IDC_CON_DELETE, 0);
           after = TextOf(GetDlgItem(dialog, IDC_CON_CONNECTION));
-          SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+          CancelSettings(dialog);
         },
         "Work");
     EXPECT_EQ(asked, "Delete 'Work' ?");
@@ -1005,6 +1037,51 @@ TEST_F(SettingsDialog, BeginAndEndSaveTheEditedCopysChanges) {
   EXPECT_EQ(ConnSettingsEnd(s, &c, 1), 1);
   EXPECT_EQ(LinesOnlyIn(ReadWholeFile(ini), before), (std::vector<std::string>{"Username=Robert"}));
   EXPECT_STREQ(s->settings.userName, "Robert");
+}
+
+// The settings dialog offers the toolbox's ports: those present on the
+// session's port (the first four always), every port name without a port.
+TEST_F(Dialogs, PortListIsTheToolboxsOwn) {
+  using Ports = std::vector<std::pair<std::string, uint32_t>>;
+  auto add = [](void* list, const char* name, uint32_t data) { static_cast<Ports*>(list)->push_back({name, data}); };
+  Ports all;
+  EXPECT_EQ(kDefaultDialogHooks.listPorts(nullptr, add, &all), 13);
+  ASSERT_EQ(all.size(), 13u);
+  EXPECT_EQ(all[0], (std::pair<std::string, uint32_t>{"COM1", 0}));
+  EXPECT_EQ(all[8], (std::pair<std::string, uint32_t>{"TELEPHONY", kPortDirect}));
+  EXPECT_EQ(all[9], (std::pair<std::string, uint32_t>{"INT 14", 9}));
+  EXPECT_EQ(all[12], (std::pair<std::string, uint32_t>{"WINSOCK", 12}));
+  PortObject* port = PortCreate(nullptr);
+  Ports present;
+  kDefaultDialogHooks.listPorts(port, add, &present);
+  PortDestroy(port);
+  ASSERT_GE(present.size(), 4u);
+  for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(present[i].second, i);
+  for (const auto& p : present) EXPECT_EQ(all[p.second].first, p.first);
+}
+
+// The client's own run of the settings dialog: applying saves the changed
+// keys and gives the session the edited settings under its own INI file and
+// connection names.
+TEST_F(SettingsDialog, ApplyKeepsTheSessionsNames) {
+  ASSERT_EQ(ConnLoadSettings(s, ini.c_str(), "sess", "Home", 0, 0, 0), 1);
+  std::string other = dir.File("other.ini");
+  ASSERT_TRUE(CopyFileA(ini.c_str(), other.c_str(), FALSE));
+  std::string before = ReadWholeFile(other);
+  ConnSettingsContext c = {};
+  ASSERT_EQ(ConnSettingsBegin(s, nullptr, "Work", other.c_str(), nullptr, &c), 1);
+  HWND dialog = CreateDialogParamA(GetModuleHandleA(nullptr), "CONYTRSETDLG", nullptr, ConnSettingsDialogProc,
+                                   reinterpret_cast<LPARAM>(&c));
+  ASSERT_NE(dialog, nullptr);
+  Edit(dialog, IDC_CON_USERNAME, "Robert");
+  EXPECT_EQ(ConnSettingsApply(dialog, s, &c), 1);
+  DestroyWindow(dialog);
+  EXPECT_EQ(LinesOnlyIn(ReadWholeFile(other), before), (std::vector<std::string>{"Username=Robert"}));
+  EXPECT_STREQ(s->settings.userName, "Robert");
+  EXPECT_STREQ(s->settings.connectionName, "Home");
+  ASSERT_NE(s->iniFile, nullptr);
+  EXPECT_EQ(std::string(s->iniFile), ini);
+  ConnSettingsEnd(s, &c, 0);
 }
 
 void Click(HWND dialog, int id, bool on) {
@@ -1051,7 +1128,7 @@ TEST_F(SettingsDialog, MethodDialUpEntryAndPhoneOptions) {
                   EXPECT_EQ(Enabled(dialog, id), row.methodOn) << id;
                 EXPECT_EQ(Enabled(dialog, IDC_CON_PHONE), row.phoneOn);
               }
-              SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+              CancelSettings(dialog);
             }),
             0);
   // The fixture names no method (dial-up networking) and has a number; this
@@ -1133,7 +1210,7 @@ TEST_F(SettingsDialog, AdvancedSettingsAndTheirCountryLists) {
         SendMessageA(advanced, WM_COMMAND, IDCANCEL, 0);
       });
       SendMessageA(dialog, WM_COMMAND, IDC_CON_ADVANCED, 0);
-      SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+      CancelSettings(dialog);
     });
     EXPECT_EQ(languages.size(), row.languages);
     ASSERT_EQ(countries.size(), row.countries);

@@ -190,6 +190,7 @@ struct Toolbox {
   PortSettingsRecord*(WINAPI* ConnPortSettings)(void*) = nullptr;
   void(WINAPI* ConnSetUserId)(void*, const char*) = nullptr;
   void(WINAPI* ConnSetPassword)(void*, const char*) = nullptr;
+  void(WINAPI* ConnSetPhone)(void*, const char*) = nullptr;
   void(WINAPI* ConnSetConnectionType)(void*, uint32_t) = nullptr;
   uint16_t(WINAPI* ConnGetError)(void*) = nullptr;
   PortObject*(WINAPI* ConnGetPort)(void*) = nullptr;
@@ -202,7 +203,7 @@ struct Toolbox {
     return LoadTelephony() & Find(ConnCreate, 433) & Find(ConnDestroy, 432) & Find(ConnConnect, 430) &
            Find(ConnDisconnect, 431) & Find(ConnPortSettings, 640) & Find(ConnSetUserId, 656) &
            Find(ConnSetPassword, 662) & Find(ConnSetConnectionType, 695) & Find(ConnGetError, 668) &
-           Find(SettingsSetPortName, 705) & Find(ConnGetPort, 650) & Find(BpTransferCreate, 130) &
+           Find(ConnSetPhone, 642) & Find(SettingsSetPortName, 705) & Find(ConnGetPort, 650) & Find(BpTransferCreate, 130) &
            Find(BpTransferFree, 131) & Find(BpTransferRun, 132) & Find(BpTransferDone, 135);
   }
 
@@ -684,6 +685,8 @@ struct Runner {
         PortSettingsRecord* settings = toolbox.ConnPortSettings(telephonySession);
         toolbox.SettingsSetPortName(settings, "TELEPHONY");
         toolbox.SettingsSetTapiNumber(settings, value.c_str());
+        // A connection dials the session's own number.
+        toolbox.ConnSetPhone(telephonySession, value.c_str());
         toolbox.ConnSetUserId(telephonySession, w[2].c_str());
         toolbox.ConnSetPassword(telephonySession, w[3].c_str());
         toolbox.ConnSetConnectionType(telephonySession, 2);  // the line dials itself: no modem commands

@@ -234,7 +234,6 @@ TEST_F(Script, EveryErrorGivesItsTextAndLine) {
       {"define x = 1;\n", "line 1: Expecting global symbol"},
       {"x = 1;\ngoto x;\n", "line 2: Invalid label"},
       {"call 5;\n", "line 1: Invalid script name"},
-      {"call \"missing.scr\";\n", "line 1: Invalid script name"},
       {"x = \"a\" + 1;\n", "line 1: Incompatible operand"},
       {"if \"a\" goto l;\nl:\n", "line 1: Incompatible operand"},
       {"wait 5 goto l until 1;\nl:\n", "line 1: Expecting string constant or symbol"},
@@ -290,6 +289,9 @@ TEST_F(Script, BrokenScriptsEndWithAnErrorOrByTheClientsAbort) {
   EXPECT_EQ(Run("send \"unterminated\nsend \"next\";\n"), kScriptFailed);
   EXPECT_EQ(Run(std::string("send \"a\0b\";\n", 13)), kScriptRanOut);
   EXPECT_EQ(context.Run(host, "dir", "absent.scr"), kScriptBadFile);
+  // A called file that cannot be opened is a bad script file too, not a
+  // script error.
+  EXPECT_EQ(Run("send \"a\";\ncall \"missing.scr\";\nsend \"b\";\n"), kScriptBadFile);
 }
 
 TEST_F(Script, CallsNestOnlySoDeep) {
@@ -330,6 +332,7 @@ TEST_F(Script, EmbeddedListsReadWithoutRunning) {
     int error;
   } cases[] = {{"send 1;\n", 779},
                {"!+N3\n!-N\n", 780},
+               {"!+N\nA = 1; ! \"x\"\n!-N2\n", 780},
                {"!+N\n= 3; ! \"x\"\n!-N\n", 787},
                {"!+N\nA = ; ! \"x\"\n!-N\n", 777},
                {"!+N\nA = 1;\n!-N\n", 787}};
@@ -338,6 +341,13 @@ TEST_F(Script, EmbeddedListsReadWithoutRunning) {
     nets.clear();
     EXPECT_EQ(ScriptReadNetworkList(host.files, "bad.scr", &nets, &direct), c.error) << c.text;
   }
+  // Lists read in blocks: an entry across a block's end reads whole.
+  g_files["long.scr"] = std::string(500, ';') + "\n!+N\nLongNet = 42; ! \"Long\"\n!-N\n";
+  nets.clear();
+  ASSERT_EQ(ScriptReadNetworkList(host.files, "long.scr", &nets, &direct), 0);
+  ASSERT_EQ(nets.size(), 1u);
+  EXPECT_EQ(nets[0].name, "Long");
+  EXPECT_EQ(nets[0].number, 42);
   g_files["bad.scr"] = "!+V\n! \"open\"\n";
   EXPECT_EQ(ScriptReadValueList(host.files, "bad.scr", &values), 778);
   EXPECT_EQ(ScriptReadNetworkList(host.files, "absent.scr", &nets, &direct), 774);

@@ -28,6 +28,9 @@ struct FakePort {
   std::vector<int> logControls;
   bool logging = true;
   double delayed = 0;
+  int index = 0;
+  uint32_t dialupError = 0;
+  int statusCloses = 0;
 };
 FakePort* g_port;
 SimLine* g_sim;
@@ -77,6 +80,12 @@ int IniSet(const char* section, const char* key, const char* value) {
 void Platform(char out[4]) { std::memcpy(out, "WN4", 4); }
 int Load(ConnSession*, const char*) { return 0; }
 void Idle() {}
+int Index(void*) { return g_port->index; }
+uint32_t DialupError(void*) { return g_port->dialupError; }
+void CloseStatus(ConnSession*) { ++g_port->statusCloses; }
+void ReadSettings(void*, PortSettings*) {}
+// The networks a test's own script reaches, listed at its end.
+const std::string kNetworks = "!+N\nDravenetNet = 1; ! \"Dravenet\"\nInternetNet = 2; ! \"Internet\"\n!-N\n";
 
 struct Session : ::testing::Test {
   SimLine line;
@@ -97,7 +106,8 @@ struct Session : ::testing::Test {
         SessionHooks{PortCreate,    PortDestroy, PortSetWindow, PortIsOpen, PortOpen,   PortClose,          PortBreak,
                      ModemStatus,   Yes,         Yes,           Logging,    LogControl, CarrierWatch,       No,
                      ApplySettings, Name,        LogFile,       No,         MemoryLog,  MemoryLogFile,      PortDestroy,
-                     Delay,         IniGet,      IniSet,        Platform,   Load,       ScriptStdioFiles(), Idle};
+                     Delay,         IniGet,      IniSet,        Platform,   Load,       ScriptStdioFiles(), Idle,
+                     Index,         DialupError, CloseStatus,   ReadSettings};
     line.end[1].onIdle = [this] {
       while (!line.end[1].in.empty()) {
         uint8_t c = line.end[1].in.front();
@@ -119,6 +129,7 @@ struct Session : ::testing::Test {
     line.end[1].onIdle = nullptr;
     host.reset();
     SimInstall(nullptr);
+    g_sessionHooks = kDefaultSessionHooks;
   }
   void HostSays(const std::string& text) { line.Write(1, std::vector<uint8_t>(text.begin(), text.end())); }
   void Settle() {
@@ -275,6 +286,14 @@ TEST_F(Session, WaitForFindsOverlappingPatternsInAnyCase) {
     if (code == kNoticeAbortQuestion) *reinterpret_cast<int32_t*>(lParam) = 1;
     return 0;
   };
+  // A wait without patterns is a pause: the client is kept alive, never
+  // asked whether to stop.
+  g_sessionHooks.idleWait = [] { g_sim->Step(0); };
+  int asked = client.Count(kNoticeAbortQuestion);
+  EXPECT_EQ(ConnWaitFor(s, 0, 3, nullptr), 0);
+  EXPECT_EQ(client.Count(kNoticeAbortQuestion), asked);
+  EXPECT_GT(client.Count(513), 0);
+  g_sessionHooks.idleWait = Idle;
   EXPECT_EQ(ConnWaitFor(s, 1, 100, none), -1);
   EXPECT_EQ(ConnWaitFor(s, 1, 5, none), 0);  // the abort was reported once
 
@@ -413,6 +432,20 @@ TEST_F(Logon, ScriptDrivesTheHostToTheQvxStartAndDisconnectEndsTheLink) {
   EXPECT_FALSE(port.open);
 }
 
+// The status window goes when the run ends, whichever way, and when the
+// line is disconnected; an alternate's attempt keeps it.
+TEST_F(Logon, TheStatusWindowClosesWhenTheRunEnds) {
+  ASSERT_EQ(Connect(), 1) << s->error;
+  EXPECT_EQ(port.statusCloses, 1);
+  EXPECT_EQ(ConnDisconnect(s, nullptr), 1);
+  EXPECT_EQ(port.statusCloses, 2);
+  EXPECT_EQ(ConnDisconnect(s, nullptr), 1);  // already down
+  EXPECT_EQ(port.statusCloses, 3);
+  testfs::WriteWholeFile(scriptPath, std::string("send 1;\nreturn;\n") + kNetworks);
+  EXPECT_EQ(Connect(), 0);
+  EXPECT_EQ(port.statusCloses, 4);
+}
+
 TEST_F(Logon, WithoutCapabilitiesTheLogoffCommandIsSent) {
   ASSERT_EQ(Connect(0), 1) << s->error;
   EXPECT_EQ(uint32_t(s->state), 1u);
@@ -433,7 +466,7 @@ TEST_F(Logon, WrongPasswordEndsInTheScriptsFailure) {
 
 TEST_F(Logon, AWinsockNegotiationThatFailsIsTriedOnlyAFewTimes) {
   host.reset();  // a host that never asks ESC-I or ESC "[>"
-  testfs::WriteWholeFile(scriptPath, "ifndef %runs = 0;\n%runs = %runs + 1;\ninit %Port, 9600;\nexit 0;\n");
+  testfs::WriteWholeFile(scriptPath, std::string("ifndef %runs = 0;\n%runs = %runs + 1;\ninit %Port, 9600;\nexit 0;\n") + kNetworks);
   std::snprintf(s->settings.port.portName, sizeof s->settings.port.portName, "WINSOCK");
   std::snprintf(s->settings.port.x121Address, sizeof s->settings.port.x121Address, "31342001234567");
   EXPECT_EQ(Connect(), 0);
@@ -449,7 +482,7 @@ TEST_F(Logon, AWinsockNegotiationThatFailsIsTriedOnlyAFewTimes) {
 // the second with the connection's own type, which the session keeps after.
 TEST_F(Logon, FromAHostPromptTheSecondRoundUsesTheConnectionsOwnType) {
   host.reset();
-  testfs::WriteWholeFile(scriptPath, "ifndef %rounds = 0;\n%rounds = %rounds * 10 + %DialType + 1;\nexit 1;\n");
+  testfs::WriteWholeFile(scriptPath, std::string("ifndef %rounds = 0;\n%rounds = %rounds * 10 + %DialType + 1;\nexit 1;\n") + kNetworks);
   struct {
     uint32_t type;
     int32_t rounds;
@@ -466,6 +499,72 @@ TEST_F(Logon, FromAHostPromptTheSecondRoundUsesTheConnectionsOwnType) {
   }
 }
 
+// The session's network must be one the script lists; a script that cannot
+// be opened keeps its own error.
+TEST_F(Logon, TheNetworkComesFromTheScriptsList) {
+  const std::string kSeen = "%seen = %Network;\nexit 0;\n";
+  struct {
+    std::string script;
+    const char* network;
+    uint32_t error;
+    int32_t number;
+  } cases[] = {
+      {kSeen + kNetworks, "Internet", 0, 2},
+      {kSeen + "!+N\nDirectNet = 7; ! \"Direct\"\n!-N\n", "Direct", 0, 7},
+      {kSeen + kNetworks, "Telenet", kConnErrNetwork, -1},
+      {kSeen, "Dravenet", kConnErrNetwork, -1},
+      {kSeen + "!+N\nA = ; ! \"Dravenet\"\n!-N\n", "Dravenet", kConnErrNetwork, -1},
+  };
+  for (const auto& c : cases) {
+    testfs::WriteWholeFile(scriptPath, c.script);
+    ConnSetNetworkName(s, c.network);
+    s->settings.connectionType = 2;
+    ScriptSetInt(s, "%seen", -1);
+    EXPECT_EQ(Connect(0), c.error == 0 ? 1 : 0) << c.script;
+    EXPECT_EQ(uint32_t(s->error), c.error) << c.script;
+    int32_t seen = 0;
+    ASSERT_EQ(ScriptGetInt(s, "%seen", &seen), 1);
+    EXPECT_EQ(seen, c.number) << "the script runs only with its network: " << c.script;
+    ConnDisconnect(s, nullptr);
+  }
+  EXPECT_EQ(ConnConnect(s, dir.Path("absent.scr").c_str(), 0, table, "PL:32:x,", "data.log"), 0);
+  EXPECT_EQ(uint32_t(s->error), kConnErrScriptFile);
+}
+
+// After init opens the telephony line the call is up: %DialType says so, so
+// the script skips the modem's dialling.
+TEST_F(Logon, InitOnTheTelephonyLineMakesTheDialTypeDirect) {
+  std::string script = dir.Path("dial.scr");
+  testfs::WriteWholeFile(script, "init \"COM1\", 9600;\n%after = %DialType;\n");
+  for (int index : {0, 8}) {
+    port.index = index;
+    port.open = false;
+    ScriptSetInt(s, "%DialType", 0);
+    ASSERT_EQ(ScriptRun(s, script.c_str()), 0) << Take(ScriptErrorText(s));
+    int32_t after = -1;
+    ASSERT_EQ(ScriptGetInt(s, "%after", &after), 1);
+    EXPECT_EQ(after, index == 8 ? 2 : 0) << "port index " << index;
+  }
+}
+
+// A failed dial-up networking dial reports the dialler's own error number.
+TEST_F(Logon, TheDialupErrorIsReportedAsItsOwnNumber) {
+  line.end[0].error = 596;
+  port.dialupError = 678 + 4096;
+  s->error = kConnErrConnect;
+  BpSys().memFree(SessionErrorText(s));
+  EXPECT_EQ(SessionErrorCode(s), 678u + 4096u);
+  line.end[0].error = 0;
+}
+
+// The number set after loading is the one the telephony line dials.
+TEST_F(Logon, TheSessionsPhoneNumberIsDialled) {
+  std::snprintf(s->settings.port.tapiNumber, sizeof s->settings.port.tapiNumber, "555 0100");
+  ConnSetPhone(s, "555 0199");
+  ASSERT_EQ(Connect(0), 1) << s->error;
+  EXPECT_STREQ(s->settings.port.tapiNumber, "555 0199");
+}
+
 TEST_F(Logon, MissingCredentialsArePromptedFor) {
   ConnSetUserId(s, "");
   ConnSetPassword(s, "");
@@ -479,6 +578,9 @@ TEST_F(Logon, MissingCredentialsArePromptedFor) {
   };
   ASSERT_EQ(Connect(), 1) << s->error;
   EXPECT_EQ(fields, (std::vector<int32_t>{0, 1}));
+  // The password typed for the run is not kept after it; the user id is.
+  EXPECT_STREQ(s->settings.password, "");
+  EXPECT_STREQ(s->settings.userId, "12345,678");
 
   ConnDisconnect(s, nullptr);
   ConnSetUserId(s, "");
@@ -488,7 +590,7 @@ TEST_F(Logon, MissingCredentialsArePromptedFor) {
 }
 
 TEST_F(Logon, ScriptErrorsAndBadFilesGiveTheirErrors) {
-  testfs::WriteWholeFile(scriptPath, "send 1;\nreturn;\n");
+  testfs::WriteWholeFile(scriptPath, std::string("send 1;\nreturn;\n") + kNetworks);
   EXPECT_EQ(Connect(), 0);
   EXPECT_EQ(uint32_t(s->error), kConnErrScript);
   EXPECT_EQ(g_ini["Connect_Info/Event_Text"], "Error in logon.scr at line 2: Gosub stack underflow");

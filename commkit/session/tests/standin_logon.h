@@ -1,7 +1,7 @@
 // The login script body that answers the stand-in host's prompts ("Host
 // Name:", "User ID:", "Password:"), shared by the tests that log on to it over
 // the simulated line and over loopback TCP. Each test puts its own comment
-// lines in front.
+// lines in front; the networks it reaches are listed at its end.
 #pragma once
 
 constexpr char kStandInLogonBody[] =
@@ -25,4 +25,8 @@ constexpr char kStandInLogonBody[] =
     "%FailureMsg = \"The host did not answer\";\n"
     "exit %Failure;\n"
     "cancelled:\n"
-    "exit %Cancel;\n";
+    "exit %Cancel;\n"
+    "!+N\n"
+    "DravenetNet = 1; ! \"Dravenet\"\n"
+    "InternetNet = 2; ! \"Internet\"\n"
+    "!-N\n";

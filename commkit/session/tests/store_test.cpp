@@ -64,6 +64,7 @@ struct Store : ::testing::Test {
   void SetUp() override {
     std::memset(s.get(), 0, sizeof *s);
     g_storeHooks = kDefaultStoreHooks;
+    g_sessionHooks = kDefaultSessionHooks;
     BpSystem system{};
     system.notify = Notify;
     BpSetSystem(system);
@@ -192,6 +193,29 @@ TEST_F(Store, RefusedOrFailedLoadLeavesTheSessionUnchanged) {
   g_answer774 = 1;
   EXPECT_EQ(Load("Gamma", 1), 1);
   EXPECT_STREQ(s->settings.connectionName, "Gamma");
+}
+
+// While the client answers the question about made-up section names it may
+// set the line up on the port: the load takes the port's settings then.
+PortSettings g_portHeld;
+TEST_F(Store, AnsweredQuestionTakesThePortSettingsBack) {
+  ASSERT_TRUE(dir.Write("session.ini", "[Connections]\r\nGamma=\r\n[Gamma]\r\nDialType=Tone\r\n"));
+  SessionHooks saved = g_sessionHooks;
+  g_sessionHooks.portApplySettings = [](void*, const PortSettings* p) { g_portHeld = *p; };
+  g_sessionHooks.portReadSettings = [](void*, PortSettings* p) { *p = g_portHeld; };
+  BpSystem system{};
+  system.notify = [](void*, unsigned code, intptr_t lParam) -> intptr_t {
+    if (code != kNoticeMadeUpSections) return 0;
+    g_portHeld.speed = 57600;
+    std::snprintf(g_portHeld.portName, sizeof g_portHeld.portName, "COM3");
+    reinterpret_cast<ConnMadeUpQuestion*>(lParam)->answer = 1;
+    return 0;
+  };
+  BpSetSystem(system);
+  EXPECT_EQ(Load("Gamma", 1), 1);
+  EXPECT_EQ(+s->settings.port.speed, 57600);
+  EXPECT_STREQ(s->settings.port.portName, "COM3");
+  g_sessionHooks = saved;
 }
 
 // A save with one flag bit writes only that bit's keys: the file differs
@@ -538,6 +562,11 @@ TEST_F(Store, ModemDatabaseListsEveryModemAndLoadsOverHayes) {
   db += "[Hayes Section]\r\nAck=OK\r\nInit=ATZ\r\nECOn=\r\nHangup=ATH\r\n[S7]\r\nInit=AT7\r\nECOn=&Q5\r\n";
   ASSERT_TRUE(dir.Write("modem.db", db));
   s->iniFile = BpStrDup(ini.c_str());
+  // The database lies in the session's directory, not beside the INI file.
+  testfs::TempDir elsewhere{"store-dir"};
+  ConnSetDirectory(s.get(), elsewhere.Path("").c_str());
+  EXPECT_EQ(ModemList(s.get(), nullptr), nullptr);
+  ConnSetDirectory(s.get(), dir.Path("").c_str());
   char* names = ModemList(s.get(), nullptr);
   ASSERT_NE(names, nullptr);
   int count = 0;
