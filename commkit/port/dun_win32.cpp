@@ -338,40 +338,58 @@ struct Users {
   unsigned ownWinsockCount = 0;  // this process's usage count of the winsock module
 };
 
-// Programs other than this one that hold the winsock library, and how often
-// this one holds it.
-Users WinsockUsers() {
-  Users users;
-  DWORD self = GetCurrentProcessId();
-  HANDLE processes = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (processes == INVALID_HANDLE_VALUE) return users;
-  PROCESSENTRY32 process = {};
-  process.dwSize = sizeof process;
-  for (BOOL more = Process32First(processes, &process); more; more = Process32Next(processes, &process)) {
-    bool own = process.th32ProcessID == self;
-    if (!own && !DunProcessCounts(process.szExeFile)) continue;
-    HANDLE modules = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, process.th32ProcessID);
-    if (modules == INVALID_HANDLE_VALUE) continue;
-    MODULEENTRY32 module = {};
-    module.dwSize = sizeof module;
-    for (BOOL next = Module32First(modules, &module); next; next = Module32Next(modules, &module)) {
-      if (DunIsWinsockModule(module.szModule)) {
-        if (own)
-          users.ownWinsockCount = module.ProccntUsage;
-        else
-          users.programs.push_back(process.szExeFile);
-        break;
-      }
-    }
-    CloseHandle(modules);
-  }
-  CloseHandle(processes);
+// A 16-bit winsock program, which the process list cannot show, as the
+// linkwatch library sees it.
+void AddSixteenBitUser(Users& users) {
   typedef BOOL(WINAPI * InUseFn)();
   if (HMODULE linkwatch = LoadLibraryA("LNKWCH32.DLL")) {
     auto inUse = reinterpret_cast<InUseFn>(reinterpret_cast<void*>(GetProcAddress(linkwatch, "SIOWinsock16InUse")));
     if (inUse && inUse()) users.programs.push_back(Text(603));
     FreeLibrary(linkwatch);
   }
+}
+
+// Programs other than this one that hold the winsock library, and how often
+// this one holds it.
+Users WinsockUsers() {
+  Users users;
+  DWORD self = GetCurrentProcessId();
+  // Looked up when needed: older systems' kernels lack the process list.
+  HMODULE kernel = GetModuleHandleA("KERNEL32.DLL");
+  typedef HANDLE(WINAPI * SnapshotFn)(DWORD, DWORD);
+  typedef BOOL(WINAPI * ProcessFn)(HANDLE, LPPROCESSENTRY32);
+  typedef BOOL(WINAPI * ModuleFn)(HANDLE, LPMODULEENTRY32);
+  SnapshotFn snapshot = nullptr;
+  ProcessFn processFirst = nullptr, processNext = nullptr;
+  ModuleFn moduleFirst = nullptr, moduleNext = nullptr;
+  bool listed = Take(snapshot, kernel, "CreateToolhelp32Snapshot") & Take(processFirst, kernel, "Process32First") &
+                Take(processNext, kernel, "Process32Next") & Take(moduleFirst, kernel, "Module32First") &
+                Take(moduleNext, kernel, "Module32Next");
+  HANDLE processes = listed ? snapshot(TH32CS_SNAPPROCESS, 0) : INVALID_HANDLE_VALUE;
+  if (processes != INVALID_HANDLE_VALUE) {
+    PROCESSENTRY32 process = {};
+    process.dwSize = sizeof process;
+    for (BOOL more = processFirst(processes, &process); more; more = processNext(processes, &process)) {
+      bool own = process.th32ProcessID == self;
+      if (!own && !DunProcessCounts(process.szExeFile)) continue;
+      HANDLE modules = snapshot(TH32CS_SNAPMODULE, process.th32ProcessID);
+      if (modules == INVALID_HANDLE_VALUE) continue;
+      MODULEENTRY32 module = {};
+      module.dwSize = sizeof module;
+      for (BOOL next = moduleFirst(modules, &module); next; next = moduleNext(modules, &module)) {
+        if (DunIsWinsockModule(module.szModule)) {
+          if (own)
+            users.ownWinsockCount = module.ProccntUsage;
+          else
+            users.programs.push_back(process.szExeFile);
+          break;
+        }
+      }
+      CloseHandle(modules);
+    }
+    CloseHandle(processes);
+  }
+  AddSixteenBitUser(users);
   return users;
 }
 
