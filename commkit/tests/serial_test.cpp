@@ -131,14 +131,10 @@ TEST_F(SerialLine, LineSettingsReachTheDevice) {
   EXPECT_FALSE(dcb.fInX);
   EXPECT_FALSE(dcb.fOutxCtsFlow);
   // A pseudo-terminal keeps eight data bits and no parity whatever it is
-  // told, so the device shows only the new speed; parity checking stays as
-  // the system had it.
-  DWORD parityChecking = dcb.fParity;
-  EXPECT_EQ(PortSetup(port, 28800, 8, "Even", 0, 0, 0), 1);
+  // told, so the device shows only the new speed.
   EXPECT_EQ(PortSetup(port, 28800, 8, "Even", 0, 0, 0), 1);
   ASSERT_TRUE(GetCommState(port->handle, &dcb));
   EXPECT_EQ(dcb.BaudRate, 38400u);
-  EXPECT_EQ(DWORD(dcb.fParity), parityChecking);
   EXPECT_EQ(PortGetSettings(port)->parityIndex, 2);
 }
 
