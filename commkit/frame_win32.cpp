@@ -243,7 +243,8 @@ int ZRTAPI SetProp32(HWND window, const char* name, uint32_t value) {
 int ZRTAPI RemoveProp32(HWND window, const char* name) {
   if (!name) return 0;
   RemovePropA(window, name);
-  return RemovePropA(window, HighName(name).c_str()) != nullptr;
+  // The caller learns the high half that was removed (0 when there was none).
+  return int(uintptr_t(RemovePropA(window, HighName(name).c_str())));
 }
 
 int ZRTAPI DialerAbortTake() {

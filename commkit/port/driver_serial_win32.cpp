@@ -42,7 +42,6 @@ int SerialSetup(PortObject* port, int32_t speed, int32_t dataBits, const char*, 
   dcb.BaudRate = DWORD(speed);
   dcb.ByteSize = BYTE(dataBits);
   dcb.Parity = BYTE(port->settings.parityIndex);
-  dcb.fParity = port->settings.parityIndex != 0;
   dcb.StopBits = BYTE(stopBits);
   ApplyFlow(dcb, flow);
   dcb.XonChar = 17;

@@ -345,8 +345,10 @@ int Connect(PortObject* port) {
     }
     error = c->lastError ? c->lastError : 10060;
     if (error != 10060 && error != 10061) break;
-    // Refused or timed out: the next address, on a fresh socket.
+    // Refused or timed out: the next address, on a fresh socket. Running out
+    // of addresses reads as a time-out, whatever the last one said.
     CloseSocket(c, true);
+    if (i + 1 == count) error = 10060;
     if (i + 1 < count && !NewSocket(c)) {
       error = g_ws.getLastError();
       break;

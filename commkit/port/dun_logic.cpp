@@ -57,8 +57,9 @@ bool DunIsWinsockModule(const char* moduleName) { return moduleName && SameText1
 DunDisconnectAction DunPlanDisconnect(const DunDisconnectFacts& facts) {
   if (facts.autodialMonitor)
     return facts.otherUsers > 0 ? DunDisconnectAction::ReleaseMonitor : DunDisconnectAction::DisconnectMonitor;
-  // Another program's connection is never the toolbox's to end.
-  if (!facts.dialledByToolbox) return DunDisconnectAction::Nothing;
+  // Without an autodial monitor the connection counts as the toolbox's own,
+  // even one that was already up when it dialled.
+  if (!facts.connectionUp) return DunDisconnectAction::Nothing;
   if (facts.otherUsers == 0) return DunDisconnectAction::HangUp;
   switch (facts.force) {
     case DunForce::Always: return DunDisconnectAction::HangUp;

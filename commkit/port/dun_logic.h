@@ -30,15 +30,15 @@ bool DunProcessCounts(const char* programPath);
 bool DunIsWinsockModule(const char* moduleName);
 
 struct DunDisconnectFacts {
-  bool dialledByToolbox = false;  // a connection the toolbox dialled is up
+  bool connectionUp = false;      // a dial-up connection is active, whoever dialled it
   bool autodialMonitor = false;   // the system's autodial dialled it instead
   int otherUsers = 0;             // programs using winsock over it
   DunForce force = DunForce::Normal;
 };
 
 enum class DunDisconnectAction {
-  Nothing,            // the toolbox dialled nothing: leave every connection alone
-  HangUp,             // hang up the toolbox's own connection
+  Nothing,            // no connection is up: nothing to end
+  HangUp,             // hang up the first active connection
   Ask,                // box 605: Yes hangs up, No keeps it
   Keep,               // keep it: record the linkwatch keys and start linkwatch.exe
   ReleaseMonitor,     // autodial with users: forget the monitor, stop the keep-alive

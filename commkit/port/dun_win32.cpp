@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text1252.h"
 #include "driver_winsock.h"
 #include "dun_logic.h"
 #include "toolbox_ini.h"
@@ -55,7 +56,7 @@ struct DialUp {
 };
 // The dial-up library is loaded once for the process.
 DialUp g_ras;
-// The connection this toolbox dialled, the only one it ever hangs up.
+// The connection this toolbox dialled.
 HRASCONN g_dialled;
 // The autodial monitor, when the system's autodial dialled instead.
 HWND g_monitor;
@@ -207,6 +208,20 @@ bool Active(HRASCONN connection) {
   return connection && g_ras.connectStatus(connection, &status) == 0;
 }
 
+// The first connection the system lists as active, whoever dialled it.
+HRASCONN FirstActive() {
+  std::vector<RASCONNA> connections(8);
+  for (int tries = 0; tries < 2; ++tries) {
+    connections[0].dwSize = sizeof connections[0];
+    DWORD bytes = DWORD(connections.size() * sizeof connections[0]), count = 0;
+    DWORD result = g_ras.enumConnections(connections.data(), &bytes, &count);
+    if (result == 0) return count ? connections[0].hrasconn : nullptr;
+    if (result != 603 || bytes <= connections.size() * sizeof connections[0]) return nullptr;
+    connections.resize(bytes / sizeof connections[0] + 1);
+  }
+  return nullptr;
+}
+
 // Hangs up and waits until the system reports the connection gone.
 void HangUpAndWait(HRASCONN connection) {
   g_ras.hangUp(connection);
@@ -233,10 +248,11 @@ const char kServiceNumber[] = "5550100";
 
 bool Given(const char* text) { return text && *text; }
 
-// An entry's properties: the first modem the system lists unless a device is
-// named, the service's number and script unless others are given.
+// An entry's properties: the first device the system lists (the first modem
+// for `modemOnly`) unless a device is named, the service's number and script
+// unless others are given.
 bool WriteNewEntry(const char* entry, DWORD countryId, const char* areaCode, const char* phone, const char* device,
-                   const char* script, bool useAreaCode) {
+                   const char* script, bool useAreaCode, bool modemOnly) {
   RASENTRYA properties = {};
   properties.dwSize = sizeof properties;
   properties.dwfOptions = useAreaCode ? 281 : 280;
@@ -261,9 +277,13 @@ bool WriteNewEntry(const char* entry, DWORD countryId, const char* areaCode, con
   if (Given(device)) {
     CopyBounded(properties.szDeviceType, sizeof properties.szDeviceType, "modem");
     CopyBounded(properties.szDeviceName, sizeof properties.szDeviceName, device);
-  } else if (g_ras.enumDevices(devices, &bytes, &count) == 0 && count > 0) {
-    CopyBounded(properties.szDeviceType, sizeof properties.szDeviceType, devices[0].szDeviceType);
-    CopyBounded(properties.szDeviceName, sizeof properties.szDeviceName, devices[0].szDeviceName);
+  } else if (g_ras.enumDevices(devices, &bytes, &count) == 0) {
+    for (DWORD i = 0; i < count && i < sizeof devices / sizeof devices[0]; ++i) {
+      if (modemOnly && !SameText1252(devices[i].szDeviceType, "modem")) continue;
+      CopyBounded(properties.szDeviceType, sizeof properties.szDeviceType, devices[i].szDeviceType);
+      CopyBounded(properties.szDeviceName, sizeof properties.szDeviceName, devices[i].szDeviceName);
+      break;
+    }
   }
   char path[MAX_PATH];
   if (Given(script)) {
@@ -277,7 +297,7 @@ bool WriteNewEntry(const char* entry, DWORD countryId, const char* areaCode, con
   return g_ras.setProperties(nullptr, entry, &properties, sizeof properties, nullptr, 0) == 0;
 }
 
-bool CreateDefaultEntry(const char* entry) { return WriteNewEntry(entry, 0, "", "", "", "", true); }
+bool CreateDefaultEntry(const char* entry) { return WriteNewEntry(entry, 0, "", "", "", "", true, true); }
 
 bool WriteDialParams(const char* entry, const char* user, const char* password) {
   RASDIALPARAMSA params = {};
@@ -315,37 +335,61 @@ void MinimiseConnectedWindow(PortObject* port, const char* entry) {
 
 struct Users {
   std::vector<std::string> programs;
+  unsigned ownWinsockCount = 0;  // this process's usage count of the winsock module
 };
 
-// Programs other than this one that hold the winsock library.
-Users WinsockUsers() {
-  Users users;
-  DWORD self = GetCurrentProcessId();
-  HANDLE processes = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (processes == INVALID_HANDLE_VALUE) return users;
-  PROCESSENTRY32 process = {};
-  process.dwSize = sizeof process;
-  for (BOOL more = Process32First(processes, &process); more; more = Process32Next(processes, &process)) {
-    if (process.th32ProcessID == self || !DunProcessCounts(process.szExeFile)) continue;
-    HANDLE modules = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, process.th32ProcessID);
-    if (modules == INVALID_HANDLE_VALUE) continue;
-    MODULEENTRY32 module = {};
-    module.dwSize = sizeof module;
-    for (BOOL next = Module32First(modules, &module); next; next = Module32Next(modules, &module)) {
-      if (DunIsWinsockModule(module.szModule)) {
-        users.programs.push_back(process.szExeFile);
-        break;
-      }
-    }
-    CloseHandle(modules);
-  }
-  CloseHandle(processes);
+// A 16-bit winsock program, which the process list cannot show, as the
+// linkwatch library sees it.
+void AddSixteenBitUser(Users& users) {
   typedef BOOL(WINAPI * InUseFn)();
   if (HMODULE linkwatch = LoadLibraryA("LNKWCH32.DLL")) {
     auto inUse = reinterpret_cast<InUseFn>(reinterpret_cast<void*>(GetProcAddress(linkwatch, "SIOWinsock16InUse")));
     if (inUse && inUse()) users.programs.push_back(Text(603));
     FreeLibrary(linkwatch);
   }
+}
+
+// Programs other than this one that hold the winsock library, and how often
+// this one holds it.
+Users WinsockUsers() {
+  Users users;
+  DWORD self = GetCurrentProcessId();
+  // Looked up when needed: older systems' kernels lack the process list.
+  HMODULE kernel = GetModuleHandleA("KERNEL32.DLL");
+  typedef HANDLE(WINAPI * SnapshotFn)(DWORD, DWORD);
+  typedef BOOL(WINAPI * ProcessFn)(HANDLE, LPPROCESSENTRY32);
+  typedef BOOL(WINAPI * ModuleFn)(HANDLE, LPMODULEENTRY32);
+  SnapshotFn snapshot = nullptr;
+  ProcessFn processFirst = nullptr, processNext = nullptr;
+  ModuleFn moduleFirst = nullptr, moduleNext = nullptr;
+  bool listed = Take(snapshot, kernel, "CreateToolhelp32Snapshot") & Take(processFirst, kernel, "Process32First") &
+                Take(processNext, kernel, "Process32Next") & Take(moduleFirst, kernel, "Module32First") &
+                Take(moduleNext, kernel, "Module32Next");
+  HANDLE processes = listed ? snapshot(TH32CS_SNAPPROCESS, 0) : INVALID_HANDLE_VALUE;
+  if (processes != INVALID_HANDLE_VALUE) {
+    PROCESSENTRY32 process = {};
+    process.dwSize = sizeof process;
+    for (BOOL more = processFirst(processes, &process); more; more = processNext(processes, &process)) {
+      bool own = process.th32ProcessID == self;
+      if (!own && !DunProcessCounts(process.szExeFile)) continue;
+      HANDLE modules = snapshot(TH32CS_SNAPMODULE, process.th32ProcessID);
+      if (modules == INVALID_HANDLE_VALUE) continue;
+      MODULEENTRY32 module = {};
+      module.dwSize = sizeof module;
+      for (BOOL next = moduleFirst(modules, &module); next; next = moduleNext(modules, &module)) {
+        if (DunIsWinsockModule(module.szModule)) {
+          if (own)
+            users.ownWinsockCount = module.ProccntUsage;
+          else
+            users.programs.push_back(process.szExeFile);
+          break;
+        }
+      }
+      CloseHandle(modules);
+    }
+    CloseHandle(processes);
+  }
+  AddSixteenBitUser(users);
   return users;
 }
 
@@ -359,12 +403,13 @@ std::string ForceSetting() {
 }
 
 // The connection stays for the other programs: linkwatch hangs it up later.
-void KeepForLinkwatch() {
+// The count tells linkwatch how much winsock use is this process's own idle
+// hold rather than a user's.
+void KeepForLinkwatch(unsigned ownWinsockCount) {
   char number[20];
   FormatBounded(number, sizeof number, "%lu", (unsigned long)GetCurrentProcessId());
   ToolboxIniWrite("LinkwatchInfo", "ProcessID", number, "dranet.ini");
-  HMODULE winsock = GetModuleHandleA("WSOCK32.DLL");
-  FormatBounded(number, sizeof number, "%d", winsock ? 1 : 0);
+  FormatBounded(number, sizeof number, "%u", ownWinsockCount);
   ToolboxIniWrite("LinkwatchInfo", "IdleWinsockCount", number, "dranet.ini");
   g_dunHooks.startProgram("linkwatch.exe");
 }
@@ -455,8 +500,7 @@ int DunDial(PortObject* port, const char* entry) {
 
 int ZRTAPI DunHangUp(PortObject* port) {
   if (!Bound()) return 0;
-  HRASCONN connection = port && port->dunConnection ? reinterpret_cast<HRASCONN>(port->dunConnection) : g_dialled;
-  // Without a connection of its own the toolbox leaves every other alone.
+  HRASCONN connection = port && port->dunConnection ? reinterpret_cast<HRASCONN>(port->dunConnection) : FirstActive();
   if (!connection) return 0;
   HangUpAndWait(connection);
   if (connection == g_dialled) g_dialled = nullptr;
@@ -471,7 +515,8 @@ void ZRTAPI DunDisconnect() {
   if (!Bound()) return;
   Users users = WinsockUsers();
   DunDisconnectFacts facts;
-  facts.dialledByToolbox = Active(g_dialled);
+  HRASCONN active = FirstActive();
+  facts.connectionUp = active != nullptr;
   facts.autodialMonitor = g_monitor != nullptr;
   facts.otherUsers = int(users.programs.size());
   facts.force = DunForceSetting(ForceSetting().c_str());
@@ -482,10 +527,10 @@ void ZRTAPI DunDisconnect() {
     action = DunAfterAnswer(answer == IDYES);
   }
   if (action == DunDisconnectAction::HangUp) {
-    HangUpAndWait(g_dialled);
-    g_dialled = nullptr;
+    HangUpAndWait(active);
+    if (active == g_dialled) g_dialled = nullptr;
   } else if (action == DunDisconnectAction::Keep) {
-    KeepForLinkwatch();
+    KeepForLinkwatch(users.ownWinsockCount);
   } else if (action == DunDisconnectAction::DisconnectMonitor || action == DunDisconnectAction::ReleaseMonitor) {
     if (action == DunDisconnectAction::DisconnectMonitor) PostMessageA(g_monitor, 1127, 0, 0);
     WinsockStopAutodialTimer();
@@ -532,7 +577,7 @@ int ZRTAPI DunCreateEntry(const char* entry, const char* user, const char* passw
   if (!Given(entry) || !Bound()) return 0;
   DWORD valid = g_ras.validateName(nullptr, entry);
   if (valid != 0 && valid != ERROR_ALREADY_EXISTS) return 0;
-  if (!WriteNewEntry(entry, countryId, areaCode, phone, device, script, useAreaCode != 0)) return 0;
+  if (!WriteNewEntry(entry, countryId, areaCode, phone, device, script, useAreaCode != 0, false)) return 0;
   if ((Given(user) || Given(password)) && !WriteDialParams(entry, user, password)) return 0;
   return 1;
 }

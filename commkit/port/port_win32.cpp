@@ -91,7 +91,6 @@ PortObject* ZRTAPI PortCreate(HWND client) {
   port->keepFirstFour = 1;
   memset(port->logLine, ' ', sizeof port->logLine);
   port->externalCommHandle = kNoHandle;
-  port->settings.tapiLineId = -1;
   TapiUseAdd();
   return port;
 }
@@ -157,7 +156,9 @@ int ZRTAPI PortOpen(PortObject* port, const char* name, int32_t speed, int32_t d
   uint16_t parityIndex = ChoiceIndex(port, parity, 4, 5);
   if (parityIndex == 5 && !port->error) port->error = kErrInvalidParity;
   settings.parityIndex = parityIndex == 5 ? 0 : parityIndex;
-  if (!port->error) PortAttachHandle(port, name, kNoHandle);
+  // The name is looked up even after a bad parity, so a bad name is what
+  // the caller hears about.
+  PortAttachHandle(port, name, kNoHandle);
   if (port->error) return 0;
 
   const PortDriverRow* driver = Driver(port);
@@ -414,7 +415,6 @@ void ZRTAPI SettingsDefault(PortSettings* settings) {
   settings->carrierDetect = 1;
   CopyBounded(settings->hostName, sizeof settings->hostName, kDefaultHostName);
   settings->connectTimeout = 20;
-  settings->tapiLineId = -1;
   settings->connectMethod = DunEntryCount() > 0 ? 2 : 0;
 }
 

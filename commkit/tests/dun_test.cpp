@@ -61,6 +61,7 @@ struct DialUp : ::testing::Test {
     SetEnvironmentVariableA("RAS_STANDIN_LOG", dir.File("ras.log").c_str());
     SetEnvironmentVariableA("RAS_STANDIN_DIALS", nullptr);
     SetEnvironmentVariableA("RAS_STANDIN_ACTIVE", nullptr);
+    SetEnvironmentVariableA("RAS_STANDIN_ISDN", nullptr);
     port = PortCreate(client.window);
     ASSERT_NE(port, nullptr);
   }
@@ -173,15 +174,37 @@ TEST_F(DialUp, AStoppedDialEndsTheWinsockOpenAsAborted) {
   EXPECT_EQ(PortHasCall(port), 0);
 }
 
-TEST_F(DialUp, HangingUpLeavesAConnectionTheToolboxDidNotDial) {
-  SetEnvironmentVariableA("RAS_STANDIN_ACTIVE", "1");
-  EXPECT_EQ(DunHangUp(nullptr), 0);
-  DunDisconnect();
-  EXPECT_EQ(Log().find("RasHangUpA"), std::string::npos) << Log();
-  EXPECT_EQ(g_answers.boxes, 0);
+TEST_F(DialUp, AConnectionAlreadyUpIsTheToolboxsToEnd) {
   // An active connection counts as dialled for the toolbox's purpose.
+  SetEnvironmentVariableA("RAS_STANDIN_ACTIVE", "1");
   EXPECT_EQ(DunDial(port, "Dravenet"), 1);
   EXPECT_EQ(Log().find("RasDialA"), std::string::npos);
+  // With no autodial monitor and nobody else on it, ending the use hangs it up.
+  DunDisconnect();
+  EXPECT_NE(Log().find("RasHangUpA (other)"), std::string::npos) << Log();
+  EXPECT_EQ(g_answers.boxes, 0);
+  DunDisconnect();  // nothing is up any more: nothing to end
+  EXPECT_EQ(g_answers.boxes, 0);
+
+  // Hanging up with no port ends the first active connection, whoever dialled it.
+  SetEnvironmentVariableA("RAS_STANDIN_ACTIVE", "1");
+  DeleteFileA(dir.File("ras.log").c_str());
+  EXPECT_EQ(DunHangUp(nullptr), 1);
+  EXPECT_NE(Log().find("RasHangUpA (other)"), std::string::npos) << Log();
+  EXPECT_EQ(DunHangUp(nullptr), 0);
+}
+
+TEST_F(DialUp, TheDefaultEntryTakesTheFirstModem) {
+  SetEnvironmentVariableA("RAS_STANDIN_ISDN", "1");
+  g_answers.box = IDYES;
+  EXPECT_EQ(DunDial(port, "Newbie"), 1) << PortGetError(port);
+  EXPECT_NE(ReadWholeFile(dir.File("book.txt")).find("Newbie|5550100|Office modem"), std::string::npos)
+      << ReadWholeFile(dir.File("book.txt"));
+  // An entry made through the export takes the first device of any kind.
+  EXPECT_EQ(DunCreateEntry("Adapter", "", "", 0, "", "5552222", "", "", 0), 1);
+  EXPECT_NE(ReadWholeFile(dir.File("book.txt")).find("Adapter|5552222|ISDN adapter"), std::string::npos)
+      << ReadWholeFile(dir.File("book.txt"));
+  SetEnvironmentVariableA("RAS_STANDIN_ISDN", nullptr);
 }
 
 TEST_F(DialUp, EndingTheUseHangsUpTheToolboxsOwnConnectionWhenAlone) {
@@ -305,10 +328,14 @@ TEST_F(DialUp, AnAutodialConnectionIsLeftToItsMonitor) {
   DunDisconnect();
   EXPECT_EQ(monitor.Told(), 1);
   EXPECT_EQ(Log().find("RasHangUpA"), std::string::npos);
-  // Once told, the monitor is forgotten: a second end tells nothing.
+  // Once told, the monitor is forgotten: a second end tells it nothing and,
+  // with no monitor known, ends the connection as the toolbox's own.
   DunDisconnect();
   EXPECT_EQ(monitor.Told(), 1);
+  EXPECT_NE(Log().find("RasHangUpA (other)"), std::string::npos) << Log();
 
+  SetEnvironmentVariableA("RAS_STANDIN_ACTIVE", "1");
+  DeleteFileA(dir.File("ras.log").c_str());
   WinsockUser user;
   ASSERT_TRUE(user.Start());
   DunNoteAutodialMonitor(monitor.window);
@@ -321,6 +348,9 @@ TEST_F(DialUp, AnAutodialConnectionIsLeftToItsMonitor) {
 TEST_F(DialUp, AKeptConnectionStartsTheLinkwatchProgram) {
   WinsockUser user;
   ASSERT_TRUE(user.Start());
+  // This process holds winsock twice; linkwatch hears how often.
+  HMODULE first = LoadLibraryA("WSOCK32.DLL"), second = LoadLibraryA("WSOCK32.DLL");
+  ASSERT_NE(first, nullptr);
   ForceDisconnect force(dir.File("dvn.ini"), "NEVER");
   g_dunHooks.startProgram = kDefaultDunHooks.startProgram;
   SetEnvironmentVariableA("LINKWATCH_LOG", dir.File("linkwatch.log").c_str());
@@ -334,6 +364,10 @@ TEST_F(DialUp, AKeptConnectionStartsTheLinkwatchProgram) {
   }
   EXPECT_NE(log.find(expected), std::string::npos) << log;
   EXPECT_EQ(Log().find("RasHangUpA"), std::string::npos);
+  int count = GetPrivateProfileIntA("LinkwatchInfo", "IdleWinsockCount", -1, "dranet.ini");
+  EXPECT_GE(count, 2) << log;
+  FreeLibrary(second);
+  FreeLibrary(first);
 }
 
 TEST_F(DialUp, EntriesTheirNamesPhonesAndDialParameters) {

@@ -237,7 +237,8 @@ TEST(WindowProperty, ThirtyTwoBitsInTwoHalves) {
   EXPECT_EQ(GetProp32(window, "Conn"), 0x00012345u);
   EXPECT_EQ(SetProp32(window, "Conn", 0xFFFF0000u), 1);
   EXPECT_EQ(GetProp32(window, "Conn"), 0xFFFF0000u);
-  EXPECT_NE(RemoveProp32(window, "Conn"), 0);
+  // Removing hands back the high half that was stored.
+  EXPECT_EQ(RemoveProp32(window, "Conn"), 0xFFFF);
   EXPECT_EQ(GetPropA(window, "Conn"), nullptr);
   EXPECT_EQ(GetPropA(window, "ConnHI"), nullptr);
   EXPECT_EQ(GetProp32(window, "Conn"), 0u);
@@ -245,7 +246,8 @@ TEST(WindowProperty, ThirtyTwoBitsInTwoHalves) {
   std::string longName(200, 'p');
   EXPECT_EQ(SetProp32(window, longName.c_str(), 0x7FFF8001u), 1);
   EXPECT_EQ(GetProp32(window, longName.c_str()), 0x7FFF8001u);
-  RemoveProp32(window, longName.c_str());
+  EXPECT_EQ(RemoveProp32(window, longName.c_str()), 0x7FFF);
+  EXPECT_EQ(RemoveProp32(window, longName.c_str()), 0);  // nothing left to remove
   EXPECT_EQ(SetProp32(nullptr, "Conn", 1), 0);
 }
 

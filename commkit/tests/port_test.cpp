@@ -100,6 +100,13 @@ TEST_F(ForwardedPort, OpenHandsTheClientTheSettingsAndMapsSpeeds) {
 TEST_F(ForwardedPort, OpenFailures) {
   EXPECT_FALSE(Open(9600, "None", nullptr, "COM9"));
   EXPECT_EQ(PortGetError(port), 513);
+  // A bad name outweighs a bad parity, and the name's index is still set.
+  EXPECT_FALSE(Open(9600, "Parity", nullptr, "COM9"));
+  EXPECT_EQ(PortGetError(port), 513);
+  EXPECT_EQ(PortGetSettings(port)->portIndex, 13);
+  PortObject* fresh = PortCreate(client.window);  // no modem line chosen yet
+  EXPECT_EQ(PortGetSettings(fresh)->tapiLineId, 0);
+  PortDestroy(fresh);
   client.handleForwarded = false;  // an ignored open fails as an invalid port
   EXPECT_FALSE(Open());
   EXPECT_EQ(PortGetError(port), 513);
@@ -315,6 +322,7 @@ TEST(PortSettingsRecord, DefaultsAndAccessorsCutTextsToTheirFields) {
   EXPECT_NE(settings.hostName[0], 0);
   EXPECT_EQ(settings.hostAddress[0], 0);
   EXPECT_EQ(settings.tapiLineName[0], 0);
+  EXPECT_EQ(settings.tapiLineId, 0);
   EXPECT_EQ(settings.unused2, 0);
 
   struct TextField {

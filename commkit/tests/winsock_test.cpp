@@ -138,6 +138,13 @@ TEST_F(Winsock, NamesAreLookedUpAndAnUnknownOneIsSaidSo) {
   ASSERT_NE(text, nullptr);
   EXPECT_NE(std::string(text).find("no-such-host.invalid"), std::string::npos) << text;
   ZrtMemFree(reinterpret_cast<void**>(&text));
+
+  // The one address refuses (nothing listens on 127.0.0.2): after the last
+  // address the error is a time-out.
+  CopyBounded(settings.hostAddress, sizeof settings.hostAddress, "127.0.0.2");
+  settings.connectTimeout = 5;
+  EXPECT_EQ(PortOpenWithSettings(port, &settings, ""), 0);
+  EXPECT_EQ(port->error, 582u);
   PortDestroy(port);
 }
 

@@ -7,6 +7,7 @@
 //                        list a dial connects; a new list starts counting anew;
 //                        "hold" rings on until the dial is hung up
 //   RAS_STANDIN_ACTIVE   "1": a connection is up as if autodial had dialled it
+//   RAS_STANDIN_ISDN     "1": an ISDN adapter is listed before the modem
 // Dials call back from a thread of their own with states 2, 19, 14, then done.
 // Built with RAS_STANDIN_OLD it lacks the seven property functions, as an old
 // system's library did; built with RAS_STANDIN_HELPER it is the helper
@@ -382,14 +383,22 @@ PROPERTY_EXPORT DWORD WINAPI PROPERTY(RasValidateEntryName)(LPCSTR, LPCSTR name)
 
 PROPERTY_EXPORT DWORD WINAPI PROPERTY(RasEnumDevices)(LPRASDEVINFOA devices, LPDWORD bytes, LPDWORD count) {
   if (!bytes || !count) return ERROR_INVALID_PARAMETER;
-  *count = 1;
-  if (!devices || *bytes < sizeof(RASDEVINFOA)) {
-    *bytes = sizeof(RASDEVINFOA);
+  bool isdn = StandinEnv("RAS_STANDIN_ISDN") == "1";
+  *count = isdn ? 2 : 1;
+  if (!devices || *bytes < *count * sizeof(RASDEVINFOA)) {
+    *bytes = *count * sizeof(RASDEVINFOA);
     return ERROR_BUFFER_TOO_SMALL;
   }
-  devices[0].dwSize = sizeof(RASDEVINFOA);
-  Copy(devices[0].szDeviceType, sizeof devices[0].szDeviceType, "modem");
-  Copy(devices[0].szDeviceName, sizeof devices[0].szDeviceName, "Office modem");
+  LPRASDEVINFOA modem = devices;
+  if (isdn) {
+    devices[0].dwSize = sizeof(RASDEVINFOA);
+    Copy(devices[0].szDeviceType, sizeof devices[0].szDeviceType, "isdn");
+    Copy(devices[0].szDeviceName, sizeof devices[0].szDeviceName, "ISDN adapter");
+    modem = devices + 1;
+  }
+  modem->dwSize = sizeof(RASDEVINFOA);
+  Copy(modem->szDeviceType, sizeof modem->szDeviceType, "modem");
+  Copy(modem->szDeviceName, sizeof modem->szDeviceName, "Office modem");
   return 0;
 }
 

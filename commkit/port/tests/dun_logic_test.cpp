@@ -48,7 +48,7 @@ TEST(DunDisconnect, WhatEndingTheToolboxsUseDoes) {
   using A = DunDisconnectAction;
   struct {
     const char* what;
-    bool dialled, monitor;
+    bool up, monitor;
     int users;
     DunForce force;
     A action;
@@ -57,14 +57,16 @@ TEST(DunDisconnect, WhatEndingTheToolboxsUseDoes) {
       {"ours with a user, ALWAYS", true, false, 1, DunForce::Always, A::HangUp},
       {"ours with a user, NEVER", true, false, 2, DunForce::Never, A::Keep},
       {"ours with a user, NORMAL", true, false, 1, DunForce::Normal, A::Ask},
-      {"none dialled by us: another program's connection", false, false, 0, DunForce::Always, A::Nothing},
-      {"none dialled by us, with users", false, false, 3, DunForce::Normal, A::Nothing},
+      {"another's connection, no monitor: ours to end", true, false, 0, DunForce::Normal, A::HangUp},
+      {"another's connection with users asks as ours does", true, false, 3, DunForce::Normal, A::Ask},
+      {"no connection up", false, false, 0, DunForce::Always, A::Nothing},
+      {"no connection up, with users", false, false, 3, DunForce::Never, A::Nothing},
       {"autodial alone", false, true, 0, DunForce::Normal, A::DisconnectMonitor},
       {"autodial with users", false, true, 1, DunForce::Always, A::ReleaseMonitor},
   };
   for (auto& c : cases) {
     DunDisconnectFacts facts;
-    facts.dialledByToolbox = c.dialled;
+    facts.connectionUp = c.up;
     facts.autodialMonitor = c.monitor;
     facts.otherUsers = c.users;
     facts.force = c.force;
