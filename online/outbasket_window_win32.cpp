@@ -276,7 +276,7 @@ void Warn(ReviewState* s, const char* text) {
 
 bool SaveAll(ReviewState* s) {
   bool ok = s->basket.Save();
-  if (!ok) Warn(s, "The outbasket could not be saved; the files stay as they were.");
+  if (!ok) Warn(s, kOutbasketNotSaved);
   NoteFileCounts(s, true);
   s->changed = false;
   RefreshGhosts();
