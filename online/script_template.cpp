@@ -135,10 +135,11 @@ ExpandedTemplate ExpandScriptTemplate(std::string_view templ, ScriptArgs* args, 
     if (!context.folderOpen) FailExpansion(out, "You must join a folder to use that command");
     return context.folderOpen;
   };
+  // With no topic open there is no current message either.
   auto needMessage = [&] {
-    if (!needFolder()) return false;
-    if (context.message <= 0) FailExpansion(out, "No such message");
-    return context.message > 0;
+    bool have = context.folderOpen && context.message > 0;
+    if (!have) FailExpansion(out, "No such message");
+    return have;
   };
   auto addValue = [&](ScriptValue value) { AddValue(out, std::move(value)); };
   bool sectionAsked = false;
@@ -302,7 +303,9 @@ std::vector<std::string> ScriptEditLabels(std::string_view templ, std::string_vi
   for (size_t i = 0; i + 1 < templ.size() && static_cast<int>(labels.size()) < kScriptArgs; i++) {
     if (templ[i] != '%') continue;
     char e = templ[++i];
-    if (!isalnum(static_cast<unsigned char>(e))) continue;
+    // Only the escapes that give a value have an argument line: not %M/%m,
+    // nor a "%" that stays as written.
+    if (std::string_view("123456789auHSZszFfBbcdehiIjlLnrtw~").find(e) == std::string_view::npos) continue;
     std::string label;
     switch (e) {
       case 'b': label = "Library:"; break;

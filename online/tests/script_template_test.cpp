@@ -108,7 +108,10 @@ TEST(ScriptCommands, TemplatesExpand) {
        "#:\tgeneral #:\tchat1.log #:\tchat1 #:\tbob #:\tann #:\tannl\n"
        "Show chat/general 42 99 Hello there chat general chat1.log chat1 bob ann annl\n"},
       {"show", "Show %c\n", false, "error: You must join a folder to use that command"},
-      {"show", "Show %d\n", false, "error: You must join a folder to use that command"},
+      // The escapes that need a current message say so also with no topic open.
+      {"show", "Show %d\n", false, "error: No such message"},
+      {"show", "Show %h\n", false, "error: No such message"},
+      {"show", "Show %w\n", false, "error: No such message"},
       {"up C:\\none.txt", "Up %f\n", true, "error: File 'C:\\none.txt' does not exist"},
       {"up C:\\up.txt", "Up %f 100%x\n", true,
        ";-; id:\tann type:\tscript script:\tTitle priority:\t50 #:\tC:\\up.txt\nUp C:\\up.txt 100%x\n"},
@@ -143,6 +146,9 @@ TEST(ScriptEditLabels, EachEscapeLabelsItsArgumentLine) {
       {"Get %a'File name' %u.'How many' 100%% % %s\n", "net", {"File name", "How many", "Parameter"}},
       {"Get %a'unclosed\n", "net", {"Parameter"}},
       {"%a%a%a%a%a%a%a%a%a%a%a%a%a%a", "net", std::vector<std::string>(12, "Parameter")},
+      // "%~" gives a value (a file name) and so an argument line; "%m" and an
+      // unknown letter give none.
+      {"UploadFile %~\n%c\n%m\n%x %t\n", "quorl", {"Parameter", "Conference:", "Topic:"}},
   };
   for (const Case& c : cases) EXPECT_EQ(ScriptEditLabels(c.templ, c.service), c.labels) << c.templ;
 }
