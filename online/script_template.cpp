@@ -364,7 +364,19 @@ std::string ScriptMessageBlock(std::string_view text, bool dravenet) {
     size_t end = text.find('\n', start);
     std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (!(first && line.empty())) out.append(line).append("\n");
+    if (!(first && line.empty())) {
+      // The engine takes lines of up to 80 characters: a longer one is
+      // broken at its last blank within them (else after 80), none of it lost.
+      while (line.size() > kScriptMessageWidth) {
+        size_t cut = line.rfind(' ', kScriptMessageWidth);
+        size_t next = cut;
+        if (cut == std::string_view::npos || cut == 0) cut = next = kScriptMessageWidth;
+        else next = cut + 1;
+        out.append(line.substr(0, cut)).append("\n");
+        line.remove_prefix(next);
+      }
+      out.append(line).append("\n");
+    }
     first = false;
     if (end == std::string_view::npos) break;
     start = end + 1;

@@ -211,8 +211,15 @@ TEST(ScriptParameterRules, SectionItemsPrefillNumbersAndMessageBlocks) {
       {"\r\nHello\r\nthere", false, "Hello\nthere\n.\n"},
       {"\r\nHello", true, "Hello\n/exit\n"},
       {"", false, ".\n"},
-      // Every line as typed, dots in front too; long lines stay whole.
-      {"a\r\n.\r\n.text\r\n/exit\r\n" + longLine, true, "a\n.\n.text\n/exit\n" + longLine + "\n/exit\n"},
+      // Every line as typed, dots in front too; a line past 80 characters is
+      // broken at its last blank within them, or after 80 when it has none.
+      {"a\r\n.\r\n.text\r\n/exit\r\n" + longLine, true,
+       "a\n.\n.text\n/exit\n" + longLine.substr(0, 80) + "\n" + longLine.substr(0, 80) + "\n" + longLine.substr(0, 40) +
+           "\n/exit\n"},
+      {std::string(70, 'a') + " " + std::string(20, 'b') + " c", false,
+       std::string(70, 'a') + "\n" + std::string(20, 'b') + " c\n.\n"},
+      {std::string(80, 'a'), false, std::string(80, 'a') + "\n.\n"},
+      {std::string(80, 'a') + " b", false, std::string(80, 'a') + "\nb\n.\n"},
       {"one\r\n\r\ntwo", false, "one\n\ntwo\n.\n"},
   };
   for (const auto& c : messages) EXPECT_EQ(ScriptMessageBlock(c.text, c.dravenet), c.block) << c.text;
