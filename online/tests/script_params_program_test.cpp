@@ -199,6 +199,18 @@ void ParametersScript() {
   SendMessageA(commands, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(title));
   EXPECT_STREQ(title, "Send report");
   EXPECT_TRUE(testwin::SaveWindowPng(chooser, testwin::ScreenshotDirectory() + "script_command_chooser.png"));
+  // Help opens the chooser's help topic and leaves the chooser open.
+  static ULONG_PTR s_helpTopic;
+  s_helpTopic = 0;
+  const auto winHelp = g_ui.winHelp;
+  g_ui.winHelp = [](HWND, const char*, UINT, ULONG_PTR data) {
+    s_helpTopic = data;
+    return TRUE;
+  };
+  SendMessageA(chooser, WM_COMMAND, 8053, 0);
+  g_ui.winHelp = winHelp;
+  EXPECT_EQ(s_helpTopic, 8053u);
+  ASSERT_EQ(Dialog("Add Script Command"), chooser);
   SendMessageA(commands, LB_SETCURSEL, 0, 0);
   PostMessageA(chooser, WM_COMMAND, MAKEWPARAM(kCommands, LBN_DBLCLK), reinterpret_cast<LPARAM>(commands));
   ASSERT_TRUE(TurnUntil([] { return Dialog("Send report") != nullptr; })) << "the chosen command's dialog";
