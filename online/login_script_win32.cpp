@@ -72,7 +72,7 @@ INT_PTR CALLBACK LoginDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 
 }  // namespace
 
-int ChooseLoginScript(const char* userName) {
+int SignInDialog(const char* userName) {
   LoginFields fields = {};
   StrCopyN(fields.prefill, userName ? userName : "", sizeof fields.prefill - 1);
   StrCopyN(g_app.userName, "default", sizeof g_app.userName - 1);

@@ -736,7 +736,7 @@ TEST_F(ShellWindows, SignInDialogNeedsAPasswordAndGivesTheUser) {
   g_presses = {{"", ""}, {"", "secret"}, {"Demo", ""}, {"Demo", "secret"}};
   g_okPresses = 0;
   UINT_PTR timer = SetTimer(nullptr, 0, 100, AnswerSignIn);
-  int result = ChooseLoginScript("");
+  int result = SignInDialog("");
   KillTimer(nullptr, timer);
   EXPECT_EQ(result, 1);
   EXPECT_EQ(g_okPresses, 4u) << "the dialog ended early";
@@ -746,7 +746,7 @@ TEST_F(ShellWindows, SignInDialogNeedsAPasswordAndGivesTheUser) {
   g_presses = {{"New", ""}};
   g_okPresses = 0;
   timer = SetTimer(nullptr, 0, 100, AnswerSignIn);
-  result = ChooseLoginScript("");
+  result = SignInDialog("");
   KillTimer(nullptr, timer);
   EXPECT_EQ(result, 1);
   EXPECT_STREQ(g_app.userName, "New");
@@ -780,7 +780,7 @@ TEST_F(ShellWindows, SignInDialogOpensWithTheDefaultUsersFonts) {
     SetSettingsUser(last, 0);
     std::strcpy(g_fonts[17].face, "Arial");
     g_rebuilds = 0;
-    EXPECT_EQ(ChooseLoginScript(last), 0);
+    EXPECT_EQ(SignInDialog(last), 0);
     EXPECT_EQ(g_faceAtOpen, "Courier New");
     EXPECT_EQ(g_rebuildsAtOpen, 1) << "the fonts are made anew before it opens";
   }
