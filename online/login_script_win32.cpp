@@ -39,6 +39,12 @@ void OnInit(HWND dialog, LoginFields* fields) {
 void OnOk(HWND dialog, LoginFields* fields) {
   GetDlgItemTextA(dialog, IDC_LOGIN_NAME, fields->name, sizeof fields->name);
   GetDlgItemTextA(dialog, IDC_LOGIN_PASSWORD, fields->password, sizeof fields->password);
+  // No name is no answer yet: OK leaves the sign-in open, where ending it
+  // would end the program as a cancel does.
+  if (!fields->name[0]) {
+    SetFocus(GetDlgItem(dialog, IDC_LOGIN_NAME));
+    return;
+  }
   if (!SameText1252(fields->name, "new") && !fields->password[0]) {
     SetFocus(GetDlgItem(dialog, IDC_LOGIN_PASSWORD));
     return;
@@ -66,7 +72,7 @@ INT_PTR CALLBACK LoginDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 
 }  // namespace
 
-int ChooseLoginScript(const char* userName) {
+int SignInDialog(const char* userName) {
   LoginFields fields = {};
   StrCopyN(fields.prefill, userName ? userName : "", sizeof fields.prefill - 1);
   StrCopyN(g_app.userName, "default", sizeof g_app.userName - 1);

@@ -68,5 +68,8 @@ class COutbasket {
 // Whether any service taken has an append file waiting (never for a fixed file).
 bool HasNewActions(const char* serviceFilter, const char* fixedFile);
 // Loads, orders and rewrites the outbasket files of the services (one, or all
-// when the filter is empty or null).
-void SortActions(const char* serviceFilter);
+// when the filter is empty or null). False, after telling the user, when a
+// file could not be rewritten: the old file stays as it was.
+bool SortActions(const char* serviceFilter);
+// The word on an outbasket file that could not be rewritten.
+extern const char kOutbasketNotSaved[];

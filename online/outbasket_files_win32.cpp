@@ -11,6 +11,7 @@
 #include "core/fileio.h"
 #include "core/folder_paths.h"
 #include "core/paths.h"
+#include "core/resstr.h"
 #include "core/service_dirs.h"
 #include "core/text1252.h"
 #include "msgbase/conf_files.h"
@@ -53,9 +54,11 @@ bool EndsWithLineEnd(const char* path) {
 void MergeAppendFile(const char* service) {
   std::string outbasketPath = OutbasketPath(service), appendPath = AppendPath(service);
   bool needLineEnd = !EndsWithLineEnd(outbasketPath.c_str());
-  FILE* outbasket = fopen_alock(outbasketPath.c_str(), FO_BINARY | FO_QUIET);
+  // Not quiet: a missing file is silent in the file layer, a lasting lock is
+  // told there.
+  FILE* outbasket = fopen_alock(outbasketPath.c_str(), FO_BINARY);
   if (!outbasket) return;
-  FILE* append = fopen_rlock(appendPath.c_str(), FO_BINARY | FO_QUIET);
+  FILE* append = fopen_rlock(appendPath.c_str(), FO_BINARY);
   if (!append) {
     fileclose(outbasket);
     return;
@@ -139,7 +142,7 @@ void MergeAppendedActions(const char* service) { MergeAppendFile(service); }
 int LoadOutbasketFile(ActionList* list, const char* service, const char* fixedFile, std::string* problems) {
   std::string path = fixedFile && *fixedFile ? fixedFile : OutbasketPath(service);
   if (!(fixedFile && *fixedFile)) MergeAppendFile(service);
-  FILE* file = fopen_rlock(path.c_str(), FO_BINARY | FO_QUIET);
+  FILE* file = fopen_rlock(path.c_str(), FO_BINARY);
   if (!file) return 0;
   std::vector<char> bytes;
   bool ok = ReadWhole(file, &bytes);
@@ -172,6 +175,8 @@ bool SaveOutbasketFile(ActionList* list, const char* service, const char* fixedF
   }
   return ok;
 }
+
+const char kOutbasketNotSaved[] = "The outbasket could not be saved; the files stay as they were.";
 
 // What the program's one outbasket review lists, read by the connection as well.
 OutbasketReview g_outbasketReview;
@@ -230,9 +235,13 @@ bool HasNewActions(const char* serviceFilter, const char* fixedFile) {
   return false;
 }
 
-void SortActions(const char* serviceFilter) {
+bool SortActions(const char* serviceFilter) {
   COutbasket outbasket(serviceFilter, nullptr);
   outbasket.Load();
-  if (outbasket.list.records.empty()) return;
-  outbasket.Save();
+  if (outbasket.list.records.empty()) return true;
+  if (outbasket.Save()) return true;
+  // The engine still gets the old file, unsorted; a run nobody watches
+  // keeps the word in the trace (written by SaveOutbasketFile).
+  if (!g_app.unattended) msgwarn(kOutbasketNotSaved);
+  return false;
 }

@@ -276,7 +276,7 @@ void Warn(ReviewState* s, const char* text) {
 
 bool SaveAll(ReviewState* s) {
   bool ok = s->basket.Save();
-  if (!ok) Warn(s, "The outbasket could not be saved; the files stay as they were.");
+  if (!ok) Warn(s, kOutbasketNotSaved);
   NoteFileCounts(s, true);
   s->changed = false;
   RefreshGhosts();
@@ -635,6 +635,7 @@ void EditSelection(ReviewState* s) {
 }
 
 void CloseWindowNow(ReviewState* s) {
+  PlaceIsFinal(s->window);
   HWND client = GetParent(s->window);
   if (client)
     SendMessageA(client, WM_MDIDESTROY, reinterpret_cast<WPARAM>(s->window), 0);
@@ -709,6 +710,10 @@ void OnMarkChanged(ReviewState* s, bool hold) {
 }
 
 void OnListClick(ReviewState* s, int x, int y, bool doubleClick) {
+  // Only the double-click that directly follows a click in a heading's box
+  // is passed over; any other click forgets it.
+  bool swallow = s->swallowDoubleClick;
+  s->swallowDoubleClick = false;
   LRESULT hit = SendMessageA(s->list, LB_ITEMFROMPOINT, 0, MAKELPARAM(x, y));
   if (HIWORD(hit)) return;
   OutbasketAction* a = RecordOfRow(s, LOWORD(hit));
@@ -720,10 +725,7 @@ void OnListClick(ReviewState* s, int x, int y, bool doubleClick) {
     }
     return;
   }
-  if (s->swallowDoubleClick) {
-    s->swallowDoubleClick = false;
-    return;
-  }
+  if (swallow) return;
   if (a->heading)
     ToggleService(s, a->service);
   else
@@ -854,6 +856,7 @@ LRESULT OnEraseBackground(HWND window, const ReviewState* s, HDC dc) {
 
 void OnDestroy(HWND window) {
   ReviewState* s = StateOf(window);
+  ForgetPlaceIsFinal(window);
   KillTimer(window, kTimerId);
   ReleaseConnectLock();
   if (g_outbasketReview.window == window) g_outbasketReview.window = nullptr;
@@ -901,6 +904,7 @@ LRESULT CALLBACK OutbasketWndProc(HWND window, UINT message, WPARAM wParam, LPAR
       return 0;
     case WM_CLOSE:
       if (s && !OnClose(s)) return 0;
+      PlaceIsFinal(window);
       break;
     case WM_QUERYENDSESSION: return !s || OnClose(s);
     case WM_GETMINMAXINFO:

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/help.h"
 #include "core/appstate.h"
 #include "core/folder_paths.h"
 #include "core/resstr.h"
@@ -117,6 +118,7 @@ INT_PTR OnEditEntryCommand(HWND dialog, int id, int code) {
                                                    !DlgItemString(dialog, IDC_EDITDIR_NUMBER).empty());
       return TRUE;
     case IDOK: StoreEntry(dialog, OwnerDirectory(dialog)); return TRUE;
+    case IDC_EDITDIR_HELP: ShowHelp(IDC_EDITDIR_HELP, nullptr); return TRUE;
     case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
   }
   return TRUE;
@@ -183,6 +185,7 @@ INT_PTR OnDirectoryCommand(HWND dialog, int id, int code) {
       if (code == LBN_DBLCLK) RunEntryDialog(dialog, true);
       return TRUE;
     case IDC_PHONE_DELETE: DeleteEntry(DirectoryOf(dialog)->list); return TRUE;
+    case IDC_PHONE_HELP: ShowHelp(IDC_PHONE_HELP, nullptr); return TRUE;
     case IDOK:
       if (SaveAndPick(dialog)) EndDialog(dialog, IDOK);
       return TRUE;

@@ -10,6 +10,7 @@
 
 #include "app/online_ops.h"
 #include "app/window_classes.h"
+#include "core/help.h"
 #include "core/appstate.h"
 #include "core/folder_names.h"
 #include "core/folder_paths.h"
@@ -344,6 +345,7 @@ LRESULT CALLBACK SchedulerWndProc(HWND window, UINT message, WPARAM wParam, LPAR
 }
 
 constexpr int kSelscriptCommands = 4131;
+constexpr int kSelscriptHelp = 8053;  // the button, and its help topic
 
 // The chooser's rows: the selectable commands up to the first title that
 // begins with ".", each with its command's index.
@@ -375,6 +377,7 @@ INT_PTR OnSelscriptCommand(HWND dialog, int id, int code) {
     EndDialog(dialog, 1);
     return TRUE;
   }
+  if (id == kSelscriptHelp) ShowHelp(kSelscriptHelp, nullptr);
   if (id == IDCANCEL) EndDialog(dialog, 0);
   return TRUE;
 }

@@ -135,10 +135,11 @@ ExpandedTemplate ExpandScriptTemplate(std::string_view templ, ScriptArgs* args, 
     if (!context.folderOpen) FailExpansion(out, "You must join a folder to use that command");
     return context.folderOpen;
   };
+  // With no topic open there is no current message either.
   auto needMessage = [&] {
-    if (!needFolder()) return false;
-    if (context.message <= 0) FailExpansion(out, "No such message");
-    return context.message > 0;
+    bool have = context.folderOpen && context.message > 0;
+    if (!have) FailExpansion(out, "No such message");
+    return have;
   };
   auto addValue = [&](ScriptValue value) { AddValue(out, std::move(value)); };
   bool sectionAsked = false;
@@ -302,7 +303,9 @@ std::vector<std::string> ScriptEditLabels(std::string_view templ, std::string_vi
   for (size_t i = 0; i + 1 < templ.size() && static_cast<int>(labels.size()) < kScriptArgs; i++) {
     if (templ[i] != '%') continue;
     char e = templ[++i];
-    if (!isalnum(static_cast<unsigned char>(e))) continue;
+    // Only the escapes that give a value have an argument line: not %M/%m,
+    // nor a "%" that stays as written.
+    if (std::string_view("123456789auHSZszFfBbcdehiIjlLnrtw~").find(e) == std::string_view::npos) continue;
     std::string label;
     switch (e) {
       case 'b': label = "Library:"; break;
@@ -361,7 +364,19 @@ std::string ScriptMessageBlock(std::string_view text, bool dravenet) {
     size_t end = text.find('\n', start);
     std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (!(first && line.empty())) out.append(line).append("\n");
+    if (!(first && line.empty())) {
+      // The engine takes lines of up to 80 characters: a longer one is
+      // broken at its last blank within them (else after 80), none of it lost.
+      while (line.size() > kScriptMessageWidth) {
+        size_t cut = line.rfind(' ', kScriptMessageWidth);
+        size_t next = cut;
+        if (cut == std::string_view::npos || cut == 0) cut = next = kScriptMessageWidth;
+        else next = cut + 1;
+        out.append(line.substr(0, cut)).append("\n");
+        line.remove_prefix(next);
+      }
+      out.append(line).append("\n");
+    }
     first = false;
     if (end == std::string_view::npos) break;
     start = end + 1;

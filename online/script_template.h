@@ -103,9 +103,13 @@ std::string SectionItemValue(std::string_view item);
 std::string PrefillFromMessage(std::string_view messageStart, std::string_view prompt);
 // A number answer: digits only, 0 to 1000.
 bool ValidScriptNumber(std::string_view text);
+// The longest line of a script command's message text.
+constexpr size_t kScriptMessageWidth = 80;
 // The message text as the parameter dialog hands it on: a leading empty
-// first line left out, every line whole and as typed, then the line that ends
-// the text ("/exit" for Dravenet, else "."). LF line ends.
+// first line left out, every line as typed (one longer than
+// kScriptMessageWidth broken at its last blank within it, else at the
+// width), then the line that ends the text ("/exit" for Dravenet, else ".").
+// LF line ends.
 std::string ScriptMessageBlock(std::string_view text, bool dravenet);
 // That message's lines as the action entry carries them after its lines so
 // far (entry: the header and the command's lines, LF line ends). Lines that

@@ -26,7 +26,18 @@ inline void PlaceByKind(MDICREATESTRUCTA* create, int kind, int width, int heigh
   if (kept && p.show == 3) create->style |= WS_MAXIMIZE;
 }
 
+// The property that marks a window whose place is final (see PlaceIsFinal).
+inline const char* const kPlaceFinalProp = "PelmoraPlaceFinal";
+
+// Called when the window starts to close (and its property removed when it
+// is destroyed): from then on it keeps the place it had. The MDI client
+// restores a maximised child that goes, to maximise the next one, which is
+// no choice of the user's.
+inline void PlaceIsFinal(HWND window) { SetPropA(window, kPlaceFinalProp, reinterpret_cast<HANDLE>(1)); }
+inline void ForgetPlaceIsFinal(HWND window) { RemovePropA(window, kPlaceFinalProp); }
+
 // Records the window's place under its kind on WM_MOVE and WM_SIZE.
 inline void KeepPlaceByKind(HWND window, UINT message, WPARAM wParam, int kind) {
+  if (GetPropA(window, kPlaceFinalProp)) return;
   KeepWindowPlace(window, kind);
 }

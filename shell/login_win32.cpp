@@ -329,7 +329,7 @@ void InteractiveLogin(const char* userName) {
   char prefill[64];
   StrCopyN(prefill, userName ? userName : "", sizeof prefill - 1);
   for (int attempt = 0; attempt < 3; ++attempt) {
-    if (!ChooseLoginScript(prefill)) Fail();
+    if (!SignInDialog(prefill)) Fail();
     char name[64], pass[64];
     StrCopyN(name, g_app.userName, sizeof name - 1);
     StrCopyN(pass, g_userPassword, sizeof pass - 1);

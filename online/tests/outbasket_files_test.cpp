@@ -6,9 +6,12 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core/appstate.h"
+#include "core/fileio.h"
 #include "core/settings.h"
+#include "core/ui_seams.h"
 #include "online/outbasket.h"
 
 namespace {
@@ -111,6 +114,50 @@ TEST_F(OutbasketFiles, ConnectLockIsHeldWhileOpen) {
   EXPECT_EQ(1, TakeConnectLock()) << "this instance takes its own lock again";
   ReleaseConnectLock();
   EXPECT_FALSE(Exists(dir_ + "connect.lck"));
+}
+
+std::vector<std::string>& Boxes() {
+  static std::vector<std::string> boxes;
+  return boxes;
+}
+
+// Another instance holding an action file past the file layer's retries is
+// told in a box; so is a sort before a connection that cannot rewrite the
+// outbasket file, which then stays as it was.
+TEST_F(OutbasketFiles, ALastingLockAndAFailedRewriteAreTold) {
+  auto saved = g_ui.messageBox;
+  g_ui.messageBox = [](HWND, const char* text, const char*, UINT) {
+    Boxes().push_back(text);
+    return IDOK;
+  };
+  g_app.cancelTask = true;  // the file layer gives up at once instead of retrying for minutes
+  std::string old = Script("a", "Download messages", "zebra") + Script("a", "Download messages", "apple");
+  WriteAll(dir_ + "cix.bsc", old);
+  WriteAll(dir_ + "cix\\cix.bsc", Script("a", "Download messages", "queued"));
+
+  // The append file is held: its entries stay queued, and the user hears why.
+  HANDLE held = CreateFileA((dir_ + "cix\\cix.bsc").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, held);
+  ActionList list;
+  EXPECT_EQ(2, LoadOutbasketFile(&list, "cix"));
+  CloseHandle(held);
+  EXPECT_EQ(1u, Boxes().size());  // the file layer's own word (its text is a resource this test lacks)
+  EXPECT_TRUE(Exists(dir_ + "cix\\cix.bsc"));
+
+  // The outbasket file is read by another instance: the sort cannot replace it.
+  Boxes().clear();
+  EraseFileOnce((dir_ + "cix\\cix.bsc").c_str());
+  held = CreateFileA((dir_ + "cix.bsc").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, held);
+  EXPECT_FALSE(SortActions("cix"));
+  CloseHandle(held);
+  bool told = false;
+  for (const std::string& box : Boxes()) told = told || box == kOutbasketNotSaved;
+  EXPECT_TRUE(told) << Boxes().size() << " boxes";
+  EXPECT_EQ(old, ReadAll(dir_ + "cix.bsc"));
+
+  g_app.cancelTask = false;
+  g_ui.messageBox = saved;
 }
 
 TEST_F(OutbasketFiles, AKillDuringASaveLeavesAWholeFile) {

@@ -262,6 +262,17 @@ TEST_F(OutbasketWindowTest, TwoServicesUnderTheirHeadingsFoldAndUnfold) {
   SendMessageA(List(), LB_SETCARETINDEX, 1, FALSE);
   Command(kReviewCollapse);
   EXPECT_EQ(Rows().size(), 5u);
+  // A click in the box, then later a double-click beside the box: only the
+  // double-click that follows a click in the box is passed over.
+  at = RowPoint(0, 20);
+  SendMessageA(List(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+  SendMessageA(List(), WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+  EXPECT_EQ(Rows().size(), 7u);
+  at = RowPoint(0, 100);
+  SendMessageA(List(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+  SendMessageA(List(), WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+  SendMessageA(List(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+  EXPECT_EQ(Rows().size(), 5u) << "the double-click on the heading did not fold it";
   // A second Review of an open window closes it with OK.
   EXPECT_FALSE(Review("", nullptr, 0));
   EXPECT_FALSE(OutbasketWindow());

@@ -157,8 +157,8 @@ void ParametersScript() {
                0);
   SetWindowTextA(Row(dialog, 6), "carol");  // typed, not in the book
   SetWindowTextA(Row(dialog, 7), "2 5");
-  // A first empty line goes; "." , a line that begins with one and a long
-  // line stay as typed.
+  // A first empty line goes; "." and a line that begins with one stay as
+  // typed; a line past 80 characters goes to the engine in lines of 80.
   const std::string longLine(120, 'x');
   SetWindowTextA(Row(dialog, 8), ("\r\nHello\r\n.\r\n.text\r\n" + longLine).c_str());
   EXPECT_TRUE(testwin::SaveWindowPng(dialog, testwin::ScreenshotDirectory() + "script_parameters.png"));
@@ -167,7 +167,7 @@ void ParametersScript() {
   const std::string added = Outbasket().substr(before.size());
   EXPECT_EQ(added.find(";-; id:\tdemo type:\tscript script:\tSend report"), 0u) << added;
   const std::string lines = "Report\ny\n7\n" + attachment + "\nweekly\n\nchat\ncarol\n2 5\nHello\n.\n.text\n" +
-                            longLine + "\n.\n";
+                            longLine.substr(0, 80) + "\n" + longLine.substr(80) + "\n.\n";
   EXPECT_NE(added.find(lines), std::string::npos) << added;
 
   // Cancel queues nothing.
@@ -199,6 +199,18 @@ void ParametersScript() {
   SendMessageA(commands, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(title));
   EXPECT_STREQ(title, "Send report");
   EXPECT_TRUE(testwin::SaveWindowPng(chooser, testwin::ScreenshotDirectory() + "script_command_chooser.png"));
+  // Help opens the chooser's help topic and leaves the chooser open.
+  static ULONG_PTR s_helpTopic;
+  s_helpTopic = 0;
+  const auto winHelp = g_ui.winHelp;
+  g_ui.winHelp = [](HWND, const char*, UINT, ULONG_PTR data) {
+    s_helpTopic = data;
+    return TRUE;
+  };
+  SendMessageA(chooser, WM_COMMAND, 8053, 0);
+  g_ui.winHelp = winHelp;
+  EXPECT_EQ(s_helpTopic, 8053u);
+  ASSERT_EQ(Dialog("Add Script Command"), chooser);
   SendMessageA(commands, LB_SETCURSEL, 0, 0);
   PostMessageA(chooser, WM_COMMAND, MAKEWPARAM(kCommands, LBN_DBLCLK), reinterpret_cast<LPARAM>(commands));
   ASSERT_TRUE(TurnUntil([] { return Dialog("Send report") != nullptr; })) << "the chosen command's dialog";
@@ -301,7 +313,7 @@ void Send() {
   const std::string statement = sent.substr(at, sent.find('\n', at) - at);
   for (const std::string& value : {std::string("\"y\""), std::string("\"7\""), "\"" + g_data + "report.txt\"",
                                    std::string("\"weekly\""), std::string("\"chat\""), std::string("\"carol\""),
-                                   std::string("\"2 5\""), std::string("Hello"), std::string(120, 'x'),
+                                   std::string("\"2 5\""), std::string("Hello"), "\"" + std::string(80, 'x') + "\", \"" + std::string(40, 'x') + "\"",
                                    std::string(", \".text\", ")})
     EXPECT_NE(statement.find(value), std::string::npos) << value << " in " << statement;
   // The message's lines reach the engine as typed.

@@ -108,7 +108,10 @@ TEST(ScriptCommands, TemplatesExpand) {
        "#:\tgeneral #:\tchat1.log #:\tchat1 #:\tbob #:\tann #:\tannl\n"
        "Show chat/general 42 99 Hello there chat general chat1.log chat1 bob ann annl\n"},
       {"show", "Show %c\n", false, "error: You must join a folder to use that command"},
-      {"show", "Show %d\n", false, "error: You must join a folder to use that command"},
+      // The escapes that need a current message say so also with no topic open.
+      {"show", "Show %d\n", false, "error: No such message"},
+      {"show", "Show %h\n", false, "error: No such message"},
+      {"show", "Show %w\n", false, "error: No such message"},
       {"up C:\\none.txt", "Up %f\n", true, "error: File 'C:\\none.txt' does not exist"},
       {"up C:\\up.txt", "Up %f 100%x\n", true,
        ";-; id:\tann type:\tscript script:\tTitle priority:\t50 #:\tC:\\up.txt\nUp C:\\up.txt 100%x\n"},
@@ -143,6 +146,9 @@ TEST(ScriptEditLabels, EachEscapeLabelsItsArgumentLine) {
       {"Get %a'File name' %u.'How many' 100%% % %s\n", "net", {"File name", "How many", "Parameter"}},
       {"Get %a'unclosed\n", "net", {"Parameter"}},
       {"%a%a%a%a%a%a%a%a%a%a%a%a%a%a", "net", std::vector<std::string>(12, "Parameter")},
+      // "%~" gives a value (a file name) and so an argument line; "%m" and an
+      // unknown letter give none.
+      {"UploadFile %~\n%c\n%m\n%x %t\n", "quorl", {"Parameter", "Conference:", "Topic:"}},
   };
   for (const Case& c : cases) EXPECT_EQ(ScriptEditLabels(c.templ, c.service), c.labels) << c.templ;
 }
@@ -205,8 +211,15 @@ TEST(ScriptParameterRules, SectionItemsPrefillNumbersAndMessageBlocks) {
       {"\r\nHello\r\nthere", false, "Hello\nthere\n.\n"},
       {"\r\nHello", true, "Hello\n/exit\n"},
       {"", false, ".\n"},
-      // Every line as typed, dots in front too; long lines stay whole.
-      {"a\r\n.\r\n.text\r\n/exit\r\n" + longLine, true, "a\n.\n.text\n/exit\n" + longLine + "\n/exit\n"},
+      // Every line as typed, dots in front too; a line past 80 characters is
+      // broken at its last blank within them, or after 80 when it has none.
+      {"a\r\n.\r\n.text\r\n/exit\r\n" + longLine, true,
+       "a\n.\n.text\n/exit\n" + longLine.substr(0, 80) + "\n" + longLine.substr(0, 80) + "\n" + longLine.substr(0, 40) +
+           "\n/exit\n"},
+      {std::string(70, 'a') + " " + std::string(20, 'b') + " c", false,
+       std::string(70, 'a') + "\n" + std::string(20, 'b') + " c\n.\n"},
+      {std::string(80, 'a'), false, std::string(80, 'a') + "\n.\n"},
+      {std::string(80, 'a') + " b", false, std::string(80, 'a') + "\nb\n.\n"},
       {"one\r\n\r\ntwo", false, "one\n\ntwo\n.\n"},
   };
   for (const auto& c : messages) EXPECT_EQ(ScriptMessageBlock(c.text, c.dravenet), c.block) << c.text;

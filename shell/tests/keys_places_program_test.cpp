@@ -21,6 +21,7 @@
 #include "core/ui_seams.h"
 #include "core/user_settings.h"
 #include "online/outbasket_window.h"
+#include "online/window_place.h"
 #include "resources/command_ids.h"
 #include "shell/frame.h"
 #include "shell/menus.h"
@@ -104,8 +105,25 @@ void OutbasketKeys() {
   SendMessageA(list, LB_SETSEL, FALSE, -1);
   ASSERT_NO_FATAL_FAILURE(PressCtrlKeyIn(list, 'A'));
   EXPECT_EQ(SendMessageA(list, LB_GETSELCOUNT, 0, 0), rows) << "Ctrl+A selects every row";
+  // Maximised, the review is kept maximised and opens so again.
+  SendMessageA(g_shell.mdiClient, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(OutbasketWindow()), 0);
+  Turns(3);
+  EXPECT_EQ(g_windowPlacements[kReviewWindowKind].show, 3) << "the maximised review is not kept maximised";
   // F2 is Review Outbasket again, which ends the review.
   ASSERT_NO_FATAL_FAILURE(framescript::PressKeyIn(list, VK_F2));
+  EXPECT_TRUE(TurnUntil([] { return OutbasketWindow() == nullptr; })) << "F2 left the outbasket open";
+  BOOL maximised = FALSE;
+  HWND active = reinterpret_cast<HWND>(
+      SendMessageA(g_shell.mdiClient, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&maximised)));
+  if (active && maximised) SendMessageA(g_shell.mdiClient, WM_MDIRESTORE, reinterpret_cast<WPARAM>(active), 0);
+  PostMessageA(g_shell.frame, WM_COMMAND, IDM_REVIEW_OUTBASKET, 0);
+  ASSERT_TRUE(TurnUntil([] { return OutbasketList() != nullptr; })) << "the outbasket did not open again";
+  Turns(3);
+  EXPECT_TRUE(IsZoomed(OutbasketWindow())) << "the review opened at a normal size";
+  SendMessageA(g_shell.mdiClient, WM_MDIRESTORE, reinterpret_cast<WPARAM>(OutbasketWindow()), 0);
+  Turns(3);
+  EXPECT_EQ(g_windowPlacements[kReviewWindowKind].show, 1);
+  ASSERT_NO_FATAL_FAILURE(framescript::PressKeyIn(OutbasketList(), VK_F2));
   EXPECT_TRUE(TurnUntil([] { return OutbasketWindow() == nullptr; })) << "F2 left the outbasket open";
 }
 

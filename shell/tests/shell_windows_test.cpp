@@ -731,17 +731,25 @@ void CALLBACK AnswerSignIn(HWND, UINT, UINT_PTR timer, DWORD) {
 TEST_F(ShellWindows, SignInDialogNeedsAPasswordAndGivesTheUser) {
   char saved[64];
   std::strcpy(saved, g_app.userName);
-  // OK without a password keeps the dialog, an empty name too; the user
-  // types on and signs in.
-  g_presses = {{"", ""}, {"Demo", ""}, {"Demo", "secret"}};
+  // OK without a password keeps the dialog, an empty name too (also with a
+  // password); the user types on and signs in.
+  g_presses = {{"", ""}, {"", "secret"}, {"Demo", ""}, {"Demo", "secret"}};
   g_okPresses = 0;
   UINT_PTR timer = SetTimer(nullptr, 0, 100, AnswerSignIn);
-  int result = ChooseLoginScript("");
+  int result = SignInDialog("");
   KillTimer(nullptr, timer);
   EXPECT_EQ(result, 1);
-  EXPECT_EQ(g_okPresses, 3u) << "the dialog ended early";
+  EXPECT_EQ(g_okPresses, 4u) << "the dialog ended early";
   EXPECT_STREQ(g_app.userName, "Demo");
   EXPECT_STREQ(g_userPassword, "secret");
+  // "new" needs no password: the caller makes the new user.
+  g_presses = {{"New", ""}};
+  g_okPresses = 0;
+  timer = SetTimer(nullptr, 0, 100, AnswerSignIn);
+  result = SignInDialog("");
+  KillTimer(nullptr, timer);
+  EXPECT_EQ(result, 1);
+  EXPECT_STREQ(g_app.userName, "New");
   std::strcpy(g_app.userName, saved);
 }
 
@@ -772,7 +780,7 @@ TEST_F(ShellWindows, SignInDialogOpensWithTheDefaultUsersFonts) {
     SetSettingsUser(last, 0);
     std::strcpy(g_fonts[17].face, "Arial");
     g_rebuilds = 0;
-    EXPECT_EQ(ChooseLoginScript(last), 0);
+    EXPECT_EQ(SignInDialog(last), 0);
     EXPECT_EQ(g_faceAtOpen, "Courier New");
     EXPECT_EQ(g_rebuildsAtOpen, 1) << "the fonts are made anew before it opens";
   }
