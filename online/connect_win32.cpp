@@ -267,8 +267,11 @@ int RunEngine(const char* service, const std::string& commandLine, HANDLE& lock)
   } else {
     if (lock != INVALID_HANDLE_VALUE) CloseHandle(lock);
     lock = INVALID_HANDLE_VALUE;
+    // The user goes on working in the program while the engine runs.
+    EndWait();
     if (!g_connectHooks.runAndWait(commandLine.c_str(), g_app.unattended ? SW_SHOWMINNOACTIVE : SW_SHOWNORMAL))
       fault = IDS_ENGINE_NOT_STARTED;
+    BeginWait();
   }
   if (fault)
     DebugLogF("Connect(): '%s' %s\n", program.c_str(), fault == IDS_ENGINE_MISSING ? "is missing" : "did not start");
@@ -391,10 +394,8 @@ bool RunServiceFiles(int mode, const char* service, long number, HANDLE& engineL
   // Before any entry moves: what a killed run left is finished first, so
   // the engine's numbers still meet the entries they were given for.
   RecoverConnectFiles(service);
-  // The backup holds the actions as they were queued, before any rewrite.
   std::string bsc = DataDirPath(std::string(service) + ".bsc");
   MergeAppendedActions(service);
-  BackupGeneration(bsc.c_str());
   if (mode != ConnectManual) {
     DebugLogF("Connect(): Add show + scheduled commands - %s #1\n", service);
     rdhconf(service, 0);
@@ -434,6 +435,8 @@ bool RunServiceFiles(int mode, const char* service, long number, HANDLE& engineL
   // Actions queued since the sort join the end of the file.
   ActionList merged;
   LoadOutbasketFile(&merged, service);
+  // The backup holds what this run sends, in the order it goes.
+  BackupGeneration(bsc.c_str());
   SplitActionFile(bsc.c_str(), true);
   g_connectHooks.step("split");
 
@@ -497,14 +500,25 @@ bool RunServiceFiles(int mode, const char* service, long number, HANDLE& engineL
   // What the engine confirmed went out, even when an add-on aborts now.
   bool postAbort = g_connectHooks.callPostProcess(service);
   ApplySuccessLog(service);
+  PumpMessages();
   g_connectHooks.step("applied");
   RefreshGhosts();
+  PumpMessages();
+  // Large logs take a while to copy: the windows keep answering meanwhile.
   BackupAndErase(dir + service + ".log");
+  PumpMessages();
   BackupAndErase(dir + service + ".msg");
-  if (strcmp(service, "net") == 0) DeleteOldDatFiles(service);
+  PumpMessages();
+  if (strcmp(service, "net") == 0) {
+    DeleteOldDatFiles(service);
+    PumpMessages();
+  }
   BackupAndErase(DataDirPath(std::string(service) + ".log"));
+  PumpMessages();
   SplitActionFile(bsc.c_str(), false);
+  PumpMessages();
   DeleteFileA((dir + "reply.bsc").c_str());
+  PumpMessages();
   g_connectionRunning = false;
   ReleaseRunLock();
   g_connectHooks.step("done");

@@ -430,8 +430,10 @@ LRESULT CALLBACK ConnectWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
       SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
       return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
     case WM_MOVE:
-    case WM_SIZE: KeepPlaceByKind(window, message, wParam, kConnectWindowKind); break;
+    case WM_SIZE:
+    case WM_SHOWWINDOW: KeepShownPlaceByKind(window, message, wParam, kConnectWindowKind); break;
     case WM_DESTROY:
+      KeepShownPlaceByKind(window, message, wParam, kConnectWindowKind);
       if (c) OnDestroy(c);
       break;
     default: break;

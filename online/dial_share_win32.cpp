@@ -2,8 +2,6 @@
 // where dial-up networking is missing) and the dial sharing of a run.
 #include <windows.h>
 
-#include <ras.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,6 +10,7 @@
 #include "core/debuglog.h"
 #include "core/ini.h"
 #include "core/password_scramble.h"
+#include "core/ras_records.h"
 #include "core/profile_write.h"
 #include "core/text1252.h"
 #include "online/connect.h"
@@ -84,17 +83,18 @@ DWORD CRasApi::GetEntryDialParams(const char* phonebook, void* params, BOOL* pas
 
 int AlreadyConnected() {
   g_rasApi.Load();
-  RASCONNA connections[4] = {};
+  RasConnRecord connections[kRasConnectionsListed] = {};
   connections[0].dwSize = sizeof connections[0];
   DWORD size = sizeof connections, count = 0;
   DWORD error = g_rasApi.EnumConnections(connections, &size, &count);
   DebugLogF("AlreadyConnected(): dwErr=0x%lx, dwConnections=%ld\n", static_cast<unsigned long>(error),
             static_cast<long>(count));
   if (error != 0 || count == 0) return 0;
-  RASCONNSTATUSA status = {};
+  RasConnStatusRecord status = {};
   status.dwSize = sizeof status;
   if (g_rasApi.GetConnectStatus(connections[0].hrasconn, &status) != 0) return 0;
-  return status.rasconnstate == RASCS_Connected ? 1 : 0;
+  // The whole state, not the bit: the state after the connected one has it too.
+  return status.rasconnstate == kRasConnectedState ? 1 : 0;
 }
 
 void OptimiseDials(char* list) {
@@ -125,7 +125,7 @@ void SyncRasDialParams(const char* service, const char* entry) {
   if (!GetPrivateProfileIntA(section, "Ras Dial", 0, ini)) return;
   CRasApi own;
   own.Load();
-  RASDIALPARAMSA params = {};
+  RasDialParamsRecord params = {};
   params.dwSize = sizeof params;
   StrCopyN(params.szEntryName, entry, sizeof params.szEntryName - 1);
   BOOL passwordFound = FALSE;

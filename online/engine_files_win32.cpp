@@ -128,6 +128,7 @@ int BuildReplyScript(const char* service, int withWaitingMessages) {
   char quorlLong[128] = "", quorlShort[128] = "";
   ServiceMailDomains("quorl", quorlLong, quorlShort, sizeof quorlLong);
   files.quorlDomain = quorlLong;
+  files.eachAction = [](void*) { PumpMessages(); };
   ReplyScript script = MakeReplyScript(reply, service, withWaitingMessages != 0, dir, files);
   for (long left : script.left) DebugLogF("BuildReplyScript: action %ld stays queued\n", left);
   if (!WriteReplacing(dir + "reply.ebs", script.script)) {

@@ -250,6 +250,7 @@ class ScriptWriter {
     }
     std::string_view line;
     while (lines.next(&line)) {
+      if (remaining == 0) continue;  // a count of 0: the lines are no part of the command
       if (remaining == 1) {
         std::string text;
         const char* terminator = dravenet_ ? "/exit" : ".";
@@ -476,6 +477,7 @@ ReplyScript MakeReplyScript(std::string_view replyBsc, const char* service, bool
     bool body = false;
     bool ok = message ? writer.Message(ReadMessageBlock(entry, lines.pos), action, &statement)
                       : writer.Script(entry, afterHeader, action, &statement, &body);
+    if (files.eachAction) files.eachAction(files.context);
     if (!ok) {
       result.left.push_back(action);
       continue;

@@ -38,6 +38,8 @@ struct ReplyScriptFiles {
   // The domain that makes a Quorl user name an Internet address; Quorl mail
   // names its recipients so.
   std::string quorlDomain = {};
+  // Called after each action, so that a long script lets the windows answer.
+  void (*eachAction)(void* context) = nullptr;
 };
 
 struct ReplyScript {

@@ -5,9 +5,11 @@
 #include "core/text1252.h"
 #include "online/action_file.h"
 
-std::string QuorlCatchUpScript(const std::vector<CatchUpFolder>& folders, bool resetPointers) {
+std::string QuorlCatchUpScript(const std::vector<CatchUpFolder>& folders, bool resetPointers,
+                               void (*eachFolder)()) {
   std::string out;
   for (const CatchUpFolder& folder : folders) {
+    if (eachFolder) eachFolder();
     char line[400];
     std::snprintf(line, sizeof line, "q\njoin %s\nno\nhea skip to %ld\n", folder.name.c_str(), folder.last);
     out += line;

@@ -19,7 +19,10 @@ struct CatchUpFolder {
 // "q\njoin %s\nno\nhea skip to %ld\n" per folder; with resetPointers the
 // numbers missing from first up to last follow as "file <n> <n>..." lines of
 // a little over 70 characters each.
-std::string QuorlCatchUpScript(const std::vector<CatchUpFolder>& folders, bool resetPointers);
+// eachFolder, when given, is called after each folder's lines, so that the
+// windows answer while a large base is gone through.
+std::string QuorlCatchUpScript(const std::vector<CatchUpFolder>& folders, bool resetPointers,
+                               void (*eachFolder)() = nullptr);
 
 // Whether a Dravenet folder name is a forum's message section: "forum/section"
 // with both parts, neither a library ("/L<n>") nor a mail or action folder.

@@ -26,30 +26,39 @@ bool Holds(void* context, long number) { return static_cast<CFolder*>(context)->
 
 // The service's folders a catch-up covers, each with its side reader open
 // when pointers are reset (readers stays alive for the script's holds).
-std::vector<CatchUpFolder> ServiceFolders(const std::string& service, bool withReaders,
+// Quorl leaves out the folders flagged 0x0800 and the library folders too;
+// Dravenet's set-high takes every forum section whatever its flags.
+std::vector<CatchUpFolder> ServiceFolders(const std::string& service, bool quorl, bool withReaders,
                                           std::vector<CFolder*>* readers) {
-  std::vector<CatchUpFolder> folders;
+  // The records are taken first: the windows answer while the readers open,
+  // and a re-read of the folder list then must not move them.
+  std::vector<ConfRec> records;
   for (int i = 0; i < Conferences.Count(); ++i) {
     const ConfRec* rec = static_cast<const ConfRec*>(Conferences.At(i));
     if (!rec || !sameservice(rec->name, service.c_str())) continue;
     std::string name = rec->name;
-    if ((rec->flags & 0x800) || ismailfolder(rec->name) || isnewsfolder(rec->name) ||
-        name.find(":actions/") != std::string::npos || IsDvnLibraryFolder(rec->name))
-      continue;
+    if (ismailfolder(rec->name) || isnewsfolder(rec->name) || name.find(":actions/") != std::string::npos) continue;
+    if (quorl && ((rec->flags & 0x800) || IsDvnLibraryFolder(rec->name))) continue;
+    records.push_back(*rec);
+  }
+  std::vector<CatchUpFolder> folders;
+  for (const ConfRec& rec : records) {
+    std::string name = rec.name;
     CatchUpFolder folder;
     folder.name = name.substr(name.find(':') + 1);
-    folder.first = rec->first;
-    folder.last = rec->last;
+    folder.first = rec.first;
+    folder.last = rec.last;
     folder.holds = nullptr;
     if (withReaders) {
       // A folder whose index cannot be read is not taken to lack every
       // message: asking for them all again would fetch duplicates.
       CFolder* reader = new CFolder;
-      if (reader->Open(rec->name) && reader->HasIndex()) {
+      if (reader->Open(rec.name) && reader->HasIndex()) {
         folder.holds = Holds;
         folder.context = reader;
       }
       readers->push_back(reader);
+      PumpMessages();
     }
     folders.push_back(folder);
   }
@@ -61,7 +70,8 @@ void QuorlCatchUp(const std::string& service) {
   if (answer == IDCANCEL) return;
   g_ui.setStatusText("Please Wait...");
   std::vector<CFolder*> readers;
-  std::string script = QuorlCatchUpScript(ServiceFolders(service, answer == IDYES, &readers), answer == IDYES);
+  std::string script =
+      QuorlCatchUpScript(ServiceFolders(service, true, answer == IDYES, &readers), answer == IDYES, PumpMessages);
   for (CFolder* reader : readers) delete reader;
   const std::string path = DataDirPath({"point.bsc"});
   // The script goes in whole or not at all: a cut one would leave folders
@@ -87,7 +97,7 @@ void QuorlCatchUp(const std::string& service) {
 }
 
 void DravenetSetHigh(const std::string& service) {
-  std::string actions = DravenetSetHighActions(g_app.userName, ServiceFolders(service, false, nullptr));
+  std::string actions = DravenetSetHighActions(g_app.userName, ServiceFolders(service, false, false, nullptr));
   if (actions.empty()) return;
   const std::string path = DataDirPath({service.c_str(), (service + ".bsc").c_str()});
   FILE* file = fopen_alock(path.c_str(), 0);

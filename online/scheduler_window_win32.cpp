@@ -214,9 +214,9 @@ void OnCommand(SchedulerWindow* s, int id, int code) {
       if (code == LBN_SELCHANGE) UpdateButtons(s);
       break;
     case IDOK:
-      if (Save(s)) DestroyWindow(s->window);
+      if (Save(s)) SendMessageA(GetParent(s->window), WM_MDIDESTROY, reinterpret_cast<WPARAM>(s->window), 0);
       break;
-    case IDCANCEL: DestroyWindow(s->window); break;
+    case IDCANCEL: SendMessageA(GetParent(s->window), WM_MDIDESTROY, reinterpret_cast<WPARAM>(s->window), 0); break;
     case kEdit: {
       std::string file = SelectedUserJobFile(s);
       if (!file.empty()) Review(s->service.c_str(), DataDirPath({s->service.c_str(), file.c_str()}).c_str(), 0);
@@ -335,8 +335,10 @@ LRESULT CALLBACK SchedulerWndProc(HWND window, UINT message, WPARAM wParam, LPAR
       SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
       return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
     case WM_MOVE:
-    case WM_SIZE: KeepPlaceByKind(window, message, wParam, kSchedulerWindowKind); break;
+    case WM_SIZE:
+    case WM_SHOWWINDOW: KeepShownPlaceByKind(window, message, wParam, kSchedulerWindowKind); break;
     case WM_DESTROY:
+      KeepShownPlaceByKind(window, message, wParam, kSchedulerWindowKind);
       if (s) OnDestroy(s);
       break;
     default: break;

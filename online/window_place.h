@@ -41,3 +41,22 @@ inline void KeepPlaceByKind(HWND window, UINT message, WPARAM wParam, int kind) 
   if (GetPropA(window, kPlaceFinalProp)) return;
   KeepWindowPlace(window, kind);
 }
+
+// As KeepPlaceByKind, for the messages WM_MOVE, WM_SIZE, WM_SHOWWINDOW and
+// WM_DESTROY. The MDI client hides a child before it destroys it, and a
+// maximised child is restored on the way: that restore is no choice of the
+// user's, so a window hidden while maximised is kept as maximised.
+inline void KeepShownPlaceByKind(HWND window, UINT message, WPARAM wParam, int kind) {
+  static const char kHiddenZoomed[] = "PlaceHiddenZoomed";
+  switch (message) {
+    case WM_SHOWWINDOW:
+      if (!wParam && IsZoomed(window)) SetPropA(window, kHiddenZoomed, reinterpret_cast<HANDLE>(1));
+      break;
+    case WM_DESTROY:
+      if (RemovePropA(window, kHiddenZoomed)) g_windowPlacements[kind].show = 3;
+      break;
+    default:
+      if (IsWindowVisible(window) && !GetPropA(window, kHiddenZoomed)) KeepWindowPlace(window, kind);
+      break;
+  }
+}

@@ -14,6 +14,7 @@
 #include "app/shell_state.h"
 #include "core/appstate.h"
 #include "core/ini.h"
+#include "core/ras_records.h"
 #include "core/resstr.h"
 #include "core/system_helpers.h"
 #include "core/ui_seams.h"
@@ -71,7 +72,7 @@ void UpdateNetControls(HWND dialog) {
 void ShowEntryLogon(HWND dialog) {
   NetDialog* setup = SetupOf(dialog);
   if (!setup->dialUp) return;
-  RASDIALPARAMSA params = {};
+  RasDialParamsRecord params = {};
   params.dwSize = sizeof params;
   lstrcpynA(params.szEntryName, ComboSelectionText(dialog, IDC_NET_RAS_ENTRY).c_str(), sizeof params.szEntryName);
   if (!params.szEntryName[0]) return;

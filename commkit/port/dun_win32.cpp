@@ -14,17 +14,18 @@
 #include "driver_winsock.h"
 #include "dun_logic.h"
 #include "toolbox_ini.h"
+#include "core/ras_records.h"
 
 namespace {
 typedef DWORD(WINAPI* CreateEntryFn)(HWND, LPCSTR);
 typedef DWORD(WINAPI* EditEntryFn)(HWND, LPCSTR, LPCSTR);
-typedef DWORD(WINAPI* GetDialParamsFn)(LPCSTR, LPRASDIALPARAMSA, LPBOOL);
-typedef DWORD(WINAPI* SetDialParamsFn)(LPCSTR, LPRASDIALPARAMSA, BOOL);
-typedef DWORD(WINAPI* DialFn)(LPRASDIALEXTENSIONS, LPCSTR, LPRASDIALPARAMSA, DWORD, LPVOID, LPHRASCONN);
+typedef DWORD(WINAPI* GetDialParamsFn)(LPCSTR, RasDialParamsRecord*, LPBOOL);
+typedef DWORD(WINAPI* SetDialParamsFn)(LPCSTR, RasDialParamsRecord*, BOOL);
+typedef DWORD(WINAPI* DialFn)(LPRASDIALEXTENSIONS, LPCSTR, RasDialParamsRecord*, DWORD, LPVOID, LPHRASCONN);
 typedef DWORD(WINAPI* HangUpFn)(HRASCONN);
 typedef DWORD(WINAPI* ErrorStringFn)(UINT, LPSTR, DWORD);
-typedef DWORD(WINAPI* ConnectStatusFn)(HRASCONN, LPRASCONNSTATUSA);
-typedef DWORD(WINAPI* EnumConnectionsFn)(LPRASCONNA, LPDWORD, LPDWORD);
+typedef DWORD(WINAPI* ConnectStatusFn)(HRASCONN, RasConnStatusRecord*);
+typedef DWORD(WINAPI* EnumConnectionsFn)(RasConnRecord*, LPDWORD, LPDWORD);
 typedef DWORD(WINAPI* EnumEntriesFn)(LPCSTR, LPCSTR, LPRASENTRYNAMEA, LPDWORD, LPDWORD);
 typedef DWORD(WINAPI* CountryInfoFn)(LPRASCTRYINFO, LPDWORD);
 typedef DWORD(WINAPI* RenameEntryFn)(LPCSTR, LPCSTR, LPCSTR);
@@ -203,7 +204,7 @@ void SetFailure(PortObject* port, DWORD rasError) {
 }
 
 bool Active(HRASCONN connection) {
-  RASCONNSTATUSA status = {};
+  RasConnStatusRecord status = {};
   status.dwSize = sizeof status;
   return connection && g_ras.connectStatus(connection, &status) == 0;
 }
@@ -300,7 +301,7 @@ bool WriteNewEntry(const char* entry, DWORD countryId, const char* areaCode, con
 bool CreateDefaultEntry(const char* entry) { return WriteNewEntry(entry, 0, "", "", "", "", true, true); }
 
 bool WriteDialParams(const char* entry, const char* user, const char* password) {
-  RASDIALPARAMSA params = {};
+  RasDialParamsRecord params = {};
   params.dwSize = sizeof params;
   CopyBounded(params.szEntryName, sizeof params.szEntryName, entry);
   CopyBounded(params.szUserName, sizeof params.szUserName, user ? user : "");
@@ -309,7 +310,7 @@ bool WriteDialParams(const char* entry, const char* user, const char* password) 
 }
 
 // Reads the entry's dial parameters; offers to create a missing entry.
-DWORD ReadDialParams(PortObject* port, const char* entry, RASDIALPARAMSA* params) {
+DWORD ReadDialParams(PortObject* port, const char* entry, RasDialParamsRecord* params) {
   memset(params, 0, sizeof *params);
   params->dwSize = sizeof *params;
   CopyBounded(params->szEntryName, sizeof params->szEntryName, entry);
@@ -423,7 +424,7 @@ DunHooks g_dunHooks = kDefaultDunHooks;
 
 int DunHasConnection() {
   if (!Bound()) return 0;
-  RASCONNA connections[8] = {};
+  RasConnRecord connections[8] = {};
   connections[0].dwSize = sizeof connections[0];
   DWORD bytes = sizeof connections, count = 0;
   DWORD result = g_ras.enumConnections(connections, &bytes, &count);
@@ -433,7 +434,7 @@ int DunHasConnection() {
 int DunDial(PortObject* port, const char* entry) {
   if (!port || !entry || !*entry || !Bound()) return 0;
   if (DunHasConnection()) return 1;
-  RASDIALPARAMSA params;
+  RasDialParamsRecord params;
   DWORD result = ReadDialParams(port, entry, &params);
   if (result) {
     SetFailure(port, result);
@@ -584,7 +585,7 @@ int ZRTAPI DunCreateEntry(const char* entry, const char* user, const char* passw
 
 int ZRTAPI DunDialEntry(PortObject* port, const char* entry, const char* user, const char* password) {
   if (!port || !Given(entry) || !Bound()) return 0;
-  RASDIALPARAMSA own = {};
+  RasDialParamsRecord own = {};
   own.dwSize = sizeof own;
   CopyBounded(own.szEntryName, sizeof own.szEntryName, entry);
   BOOL hasPassword = FALSE;

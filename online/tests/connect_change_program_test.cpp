@@ -131,7 +131,13 @@ void CollectScript() {
   EXPECT_TRUE(TurnUntil([&] { return Last(kGeneral) == 1 && Last(kRoses) == 2; }, 60000))
       << Last(kGeneral) << " " << Last(kRoses);
 
-  // Reconstruct: one set-high action for the forum, its highest number.
+  // Reconstruct: one set-high action for the forum, its highest number,
+  // taken from every section, the one that asks for no information too.
+  {
+    SmartPointer roses;
+    ASSERT_TRUE(findconf(roses, kRoses));
+    static_cast<ConfRec*>(VirtArrTouch(roses))->flags |= 0x0800;
+  }
   PostMessageA(g_shell.frame, WM_COMMAND, IDM_RECONSTRUCT, 0);
   framescript::ChooseService("Reconstruct Service", "dvn");
   const std::string actions = Text(g_data + "dvn\\dvn.bsc") + Text(g_data + "dvn.bsc");

@@ -18,6 +18,7 @@
 
 #include "core/debuglog.h"
 #include "core/folder_lookup.h"
+#include "core/ras_records.h"
 #include "core/rights.h"
 #include "core/settings.h"
 #include "core/user_settings.h"
@@ -270,8 +271,8 @@ TEST_F(ConnectTest, HeldActionsStayAndManualRunsSendNothing) {
 
 // An outbasket whose entries end their lines in CR alone, as another
 // program may have written it: every entry goes, and the backup of the run
-// holds the file as it was before anything rewrote it.
-TEST_F(ConnectTest, EntriesWithCrLineEndsGoAndTheBackupKeepsThemAsQueued) {
+// holds each of them once.
+TEST_F(ConnectTest, EntriesWithCrLineEndsGoAndTheBackupKeepsThem) {
   std::string queued = Post("chat/general", "a post") +
                        ";-; id:\tann type:\tscript script:\tJoin priority:\t50\rJoinConference\rchat/other\r" +
                        ";-; id:\tann type:\tscript script:\tResign priority:\t50\rResignConference\rchat/old\r";
@@ -282,7 +283,36 @@ TEST_F(ConnectTest, EntriesWithCrLineEndsGoAndTheBackupKeepsThemAsQueued) {
   EXPECT_EQ(Count(sent, "JoinConference"), 1) << sent;
   EXPECT_EQ(Count(sent, "ResignConference"), 1) << sent;
   EXPECT_EQ(Outbasket("quorl"), "");
-  EXPECT_EQ(ReadWholeFile(Path("backup\\quorl001.bsc")), queued);
+  const std::string backup = ReadWholeFile(Path("backup\\quorl001.bsc"));
+  for (const char* entry : {"a post", "JoinConference", "ResignConference"})
+    EXPECT_EQ(Count(backup, entry), 1) << entry << "\n" << backup;
+}
+
+// The backup of a run holds what the run sends, in its order, with the
+// entries the run itself added; the hourglass is down while the engine runs,
+// and back for the clean-up after it.
+TEST_F(ConnectTest, TheBackupHoldsWhatTheRunSendsAndTheEngineRunsWithoutTheHourglass) {
+  WriteWholeFile(Path("fenwold.ini"), ReadWholeFile(Path("fenwold.ini")) + "Fetchmail=1\r\n");
+  Queue("quorl", ";-; id:\tann type:\tscript script:\tResign priority:\t10\r\nResignConference\r\nchat/old\r\n" +
+                     Post("chat/general", "a post"));
+  static int s_busyWhileEngineRuns;
+  s_busyWhileEngineRuns = -1;
+  g_connectHooks.runAndWait = [](const char* line, int show) -> int {
+    s_busyWhileEngineRuns = g_app.busyCount;
+    return RunChildAndWait(line, show);
+  };
+  const int busyBefore = g_app.busyCount;
+  Connect(ConnectInteractive, "quorl", 1);
+  EXPECT_EQ(s_busyWhileEngineRuns, busyBefore);
+  EXPECT_EQ(g_app.busyCount, busyBefore);
+  const std::string backup = ReadWholeFile(Path("backup\\quorl001.bsc"));
+  EXPECT_EQ(Count(backup, "script:\tFetch Mail"), 1) << backup;
+  const std::string sent = Sent("quorl");
+  // The order of the backup is the order the engine was given.
+  ASSERT_NE(backup.find("ResignConference"), std::string::npos);
+  ASSERT_NE(sent.find("ResignConference"), std::string::npos);
+  EXPECT_EQ(backup.find("a post") < backup.find("ResignConference"), sent.find("a post") < sent.find("ResignConference"))
+      << backup << "\n" << sent;
 }
 
 // An attachment that cannot be read (here a path longer than the system
@@ -804,16 +834,18 @@ TEST_F(ConnectTest, AnEngineStillRunningIsNeverJoinedByASecond) {
   EXPECT_FALSE(FileExists(Path("quorl\\engine.lck")));
 }
 
-// The dial-up library as the system has it: it takes only records of its own
-// size and answers with the line's handle where its record keeps it.
+// The dial-up library of the first release: it takes only records of its
+// own sizes (a list of four connection entries, the short status record) and
+// answers with the line's handle where its record keeps it.
 HRASCONN const kLine = reinterpret_cast<HRASCONN>(static_cast<uintptr_t>(0x1234));
 RASCONNSTATE g_lineState;
 
 DWORD WINAPI ListOneConnection(void* buffer, DWORD* size, DWORD* count) {
-  auto* first = static_cast<RASCONNA*>(buffer);
-  if (first->dwSize != sizeof(RASCONNA) || *size < sizeof(RASCONNA)) return ERROR_INVALID_SIZE;
+  auto* first = static_cast<RasConnRecord*>(buffer);
+  if (first->dwSize != sizeof(RasConnRecord) || *size != kRasConnectionsListed * sizeof(RasConnRecord))
+    return ERROR_INVALID_SIZE;
   std::memset(first, 0, sizeof *first);
-  first->dwSize = sizeof(RASCONNA);
+  first->dwSize = sizeof(RasConnRecord);
   first->hrasconn = kLine;
   lstrcpynA(first->szEntryName, "Office", sizeof first->szEntryName);
   *count = 1;
@@ -821,10 +853,10 @@ DWORD WINAPI ListOneConnection(void* buffer, DWORD* size, DWORD* count) {
 }
 
 DWORD WINAPI StatusOfTheLine(void* connection, void* status) {
-  auto* s = static_cast<RASCONNSTATUSA*>(status);
-  if (s->dwSize != sizeof(RASCONNSTATUSA)) return ERROR_INVALID_SIZE;
+  auto* s = static_cast<RasConnStatusRecord*>(status);
+  if (s->dwSize != sizeof(RasConnStatusRecord)) return ERROR_INVALID_SIZE;
   if (connection != kLine) return ERROR_INVALID_HANDLE;
-  s->rasconnstate = g_lineState;
+  s->rasconnstate = static_cast<uint32_t>(g_lineState);
   return 0;
 }
 
@@ -838,6 +870,8 @@ TEST(DialUp, ALineTheSystemListsCountsAsUpOnceConnected) {
   EXPECT_EQ(AlreadyConnected(), 1);
   g_lineState = RASCS_Authenticate;
   EXPECT_EQ(AlreadyConnected(), 0) << "a line still dialling is not up";
+  g_lineState = RASCS_Disconnected;
+  EXPECT_EQ(AlreadyConnected(), 0) << "a line that has dropped is not up";
   g_rasApi = saved;
 }
 

@@ -101,6 +101,29 @@ TEST(ReplyScript, ScriptActionsCountArgumentsAndBodies) {
   EXPECT_EQ(bodies.files[2], "body line\r\n.\r\nlast\r\n");
 }
 
+// A count of 0 gives the command no lines at all; every action, sent or
+// not, lets the windows answer before the next one is written.
+TEST(ReplyScript, ACountOfNoLinesAndTheWindowsAnswerAfterEachAction) {
+  std::string bsc = Script("Plain", "0Refresh", "not an argument\r\nnor this\r\n") +
+                    Script("Upload file", "2UploadFile", "arg one\r\nbody line\r\n.\r\n") +
+                    Message("bSay: yes\r\nszFolders: chat/general\r\nszSubject: Hi\r\n", "text");
+  Bodies bodies;
+  int dispatches = 0;
+  struct Counting {
+    Bodies* bodies;
+    int* dispatches;
+  } counting{&bodies, &dispatches};
+  ReplyScriptFiles files{&counting,
+                         [](void* c, long action, const std::string& bytes) {
+                           return WriteBody(static_cast<Counting*>(c)->bodies, action, bytes);
+                         },
+                         [](void*, const std::string&, std::string*) { return false; }};
+  files.eachAction = [](void* c) { ++*static_cast<Counting*>(c)->dispatches; };
+  ReplyScript r = MakeReplyScript(bsc, "quorl", false, "D:\\svc\\", files);
+  EXPECT_EQ(r.script.substr(0, r.script.find('\n', 13) + 1), "Sub Script()\nRefresh \"1\"\n");
+  EXPECT_EQ(dispatches, 3);
+}
+
 TEST(ReplyScript, DravenetBodiesAndTerminator) {
   std::string bsc = Script("Upload", "2UploadFile", "name\r\nmail@host\r\n/exit\r\n") +
                     Script("Announce", "3QVXUploadAnnouncements", "x\r\n5 days\r\nkeep @ as is\r\n/exit\r\n");

@@ -46,6 +46,15 @@ TEST(Reconstruct, QuorlScriptSkipsToTheLastAndListsTheGaps) {
   }
 }
 
+// The windows answer once per folder while the script is written.
+int g_folderTurns;
+TEST(Reconstruct, QuorlScriptLetsTheWindowsAnswerAfterEachFolder) {
+  std::vector<CatchUpFolder> folders = {{"chat/general", 1, 7}, {"chat/other", 1, 3}, {"news/old", 0, 0}};
+  g_folderTurns = 0;
+  QuorlCatchUpScript(folders, true, [] { ++g_folderTurns; });
+  EXPECT_EQ(g_folderTurns, 3);
+}
+
 TEST(Reconstruct, DravenetQueuesOneSetHighPerForum) {
   const struct {
     const char* name;

@@ -218,6 +218,32 @@ void KindsScript() {
     EXPECT_EQ(again.bottom - again.top, left.bottom - left.top);
     ASSERT_NO_FATAL_FAILURE(Close(window));
   }
+
+  // The scheduler and the Connect window, left maximised, open maximised;
+  // restored, they stand where they were left before.
+  for (const KindRow& row : Rows()) {
+    if (row.kind != 13 && row.kind != 21) continue;
+    SCOPED_TRACE(row.key);
+    framescript::OpenFolder(row.kind == 13 ? "quorl:chat/help" : "notes/demo");
+    ASSERT_NO_FATAL_FAILURE(row.open());
+    ASSERT_TRUE(TurnUntil([&] { return Child(row.windowClass) != nullptr; }));
+    HWND window = Child(row.windowClass);
+    SendMessageA(g_shell.mdiClient, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(window), 0);
+    Turns(2);
+    ASSERT_NO_FATAL_FAILURE(Close(window));
+    EXPECT_EQ(g_windowPlacements[row.kind].show, 3) << "kept as maximised";
+    ASSERT_NO_FATAL_FAILURE(row.open());
+    ASSERT_TRUE(TurnUntil([&] { return Child(row.windowClass) != nullptr; }));
+    window = Child(row.windowClass);
+    EXPECT_TRUE(IsZoomed(window)) << "opens maximised";
+    SendMessageA(g_shell.mdiClient, WM_MDIRESTORE, reinterpret_cast<WPARAM>(window), 0);
+    Turns(2);
+    const RECT left = LeftAt(row.kind), again = PlaceOf(window);
+    EXPECT_EQ(again.left, left.left);
+    EXPECT_EQ(again.right - again.left, left.right - left.left);
+    ASSERT_NO_FATAL_FAILURE(Close(window));
+    RestoreChildren();
+  }
 }
 
 class WindowKindsProgram : public framescript::DemoTest {

@@ -22,12 +22,15 @@
 #include <string>
 #include <vector>
 
+#include "core/ras_records.h"
 #include "standins/shared/standin_log.h"
 
 namespace {
 constexpr char kLog[] = "RAS_STANDIN_LOG";
 constexpr DWORD ERROR_BUFFER_TOO_SMALL = 603;
 constexpr DWORD ERROR_CANNOT_FIND_PHONEBOOK_ENTRY = 623;
+// Records of any other size are refused, as the first release refused them.
+constexpr DWORD kRasInvalidSize = 632;
 
 struct Entry {
   std::string name, phone, device, user, password;
@@ -198,7 +201,9 @@ RAS_EXPORT DWORD WINAPI RasEnumEntriesA(LPCSTR, LPCSTR, LPRASENTRYNAMEA names, L
   return 0;
 }
 
-RAS_EXPORT DWORD WINAPI RasGetEntryDialParamsA(LPCSTR, LPRASDIALPARAMSA params, LPBOOL password) {
+RAS_EXPORT DWORD WINAPI RasGetEntryDialParamsA(LPCSTR, LPRASDIALPARAMSA given, LPBOOL password) {
+  auto* params = reinterpret_cast<RasDialParamsRecord*>(given);
+  if (params && params->dwSize != sizeof *params) return kRasInvalidSize;
   StandinLog(kLog, "RasGetEntryDialParamsA %s", params ? params->szEntryName : "");
   Lock lock;
   Entry* e = params ? FindEntry(params->szEntryName) : nullptr;
@@ -210,7 +215,9 @@ RAS_EXPORT DWORD WINAPI RasGetEntryDialParamsA(LPCSTR, LPRASDIALPARAMSA params, 
   return 0;
 }
 
-RAS_EXPORT DWORD WINAPI RasSetEntryDialParamsA(LPCSTR, LPRASDIALPARAMSA params, BOOL) {
+RAS_EXPORT DWORD WINAPI RasSetEntryDialParamsA(LPCSTR, LPRASDIALPARAMSA given, BOOL) {
+  auto* params = reinterpret_cast<RasDialParamsRecord*>(given);
+  if (params && params->dwSize != sizeof *params) return kRasInvalidSize;
   StandinLog(kLog, "RasSetEntryDialParamsA %s %s", params ? params->szEntryName : "", params ? params->szUserName : "");
   Lock lock;
   Entry* e = params ? FindEntry(params->szEntryName) : nullptr;
@@ -273,9 +280,11 @@ RAS_EXPORT DWORD WINAPI RasEditPhonebookEntryA(HWND, LPCSTR, LPCSTR name) {
   return FindEntry(name) ? 0 : ERROR_CANNOT_FIND_PHONEBOOK_ENTRY;
 }
 
-RAS_EXPORT DWORD WINAPI RasDialA(LPRASDIALEXTENSIONS, LPCSTR, LPRASDIALPARAMSA params, DWORD type, LPVOID notifier,
+RAS_EXPORT DWORD WINAPI RasDialA(LPRASDIALEXTENSIONS, LPCSTR, LPRASDIALPARAMSA given, DWORD type, LPVOID notifier,
                                  LPHRASCONN connection) {
+  auto* params = reinterpret_cast<RasDialParamsRecord*>(given);
   if (!params || !connection || type != 0 || !notifier) return ERROR_INVALID_PARAMETER;
+  if (params->dwSize != sizeof *params) return kRasInvalidSize;
   DWORD error;
   std::string phone;
   {
@@ -319,32 +328,36 @@ RAS_EXPORT DWORD WINAPI RasHangUpA(HRASCONN connection) {
   return 0;
 }
 
-RAS_EXPORT DWORD WINAPI RasGetConnectStatusA(HRASCONN connection, LPRASCONNSTATUSA status) {
+RAS_EXPORT DWORD WINAPI RasGetConnectStatusA(HRASCONN connection, LPRASCONNSTATUSA given) {
+  auto* status = reinterpret_cast<RasConnStatusRecord*>(given);
   Lock lock;
   if (!status) return ERROR_INVALID_PARAMETER;
+  if (status->dwSize != sizeof *status) return kRasInvalidSize;
   bool up = (connection && connection == g_connection) ||
             (StandinEnv("RAS_STANDIN_ACTIVE") == "1" && connection == reinterpret_cast<HRASCONN>(uintptr_t(0x4999)));
   if (!up) return ERROR_INVALID_HANDLE;
-  status->rasconnstate = RASCS_Connected;
+  status->rasconnstate = kRasConnectedState;
   status->dwError = 0;
   return 0;
 }
 
-RAS_EXPORT DWORD WINAPI RasEnumConnectionsA(LPRASCONNA connections, LPDWORD bytes, LPDWORD count) {
+RAS_EXPORT DWORD WINAPI RasEnumConnectionsA(LPRASCONNA given, LPDWORD bytes, LPDWORD count) {
+  auto* connections = reinterpret_cast<RasConnRecord*>(given);
   Lock lock;
   if (!bytes || !count) return ERROR_INVALID_PARAMETER;
+  if (connections && connections[0].dwSize != sizeof *connections) return kRasInvalidSize;
   std::vector<std::pair<HRASCONN, std::string>> up;
   if (StandinEnv("RAS_STANDIN_ACTIVE") == "1")
     up.emplace_back(reinterpret_cast<HRASCONN>(uintptr_t(0x4999)), "Elsewhere");
   if (g_connection && g_connectionEntry != "?") up.emplace_back(g_connection, g_connectionEntry);
-  DWORD needed = DWORD(up.size() * sizeof(RASCONNA));
+  DWORD needed = DWORD(up.size() * sizeof(RasConnRecord));
   *count = DWORD(up.size());
   if (*bytes < needed) {
     *bytes = needed;
     return ERROR_BUFFER_TOO_SMALL;
   }
   for (size_t i = 0; i < up.size(); ++i) {
-    connections[i].dwSize = sizeof(RASCONNA);
+    connections[i].dwSize = sizeof(RasConnRecord);
     connections[i].hrasconn = up[i].first;
     Copy(connections[i].szEntryName, sizeof connections[i].szEntryName, up[i].second);
   }
