@@ -66,7 +66,10 @@ int InsertPageNumber(WrxWindow* w) {
   char number[16];
   snprintf(number, sizeof number, "%d", w->currentPage + 1);
   const std::string text(number);
+  const int32_t line = w->curLine, col = std::clamp(w->curCol, 0, w->lines[line]->length);
   if (!InsertAtCursor(w, text, std::vector<uint8_t>(text.size(), uint8_t(font)))) return 0;
+  // Undo takes the number out again, as it takes back typed text.
+  SaveUndo(w, line, col, line, col + int32_t(text.size()) - 1, 'I');
   AfterInsertion(w, 1);
   return 1;
 }

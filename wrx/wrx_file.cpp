@@ -119,7 +119,14 @@ int ReadCfmt(WrxWindow* w, const uint8_t* data, size_t size) {
   std::vector<int32_t> lengths(size_t(w->lineCount));
   for (int32_t i = 0; i < w->lineCount; ++i) lengths[size_t(i)] = w->lines[i]->length;
   wrxfmt::Formatting fmt;
-  const int error = wrxfmt::DecodeFormatting(data, size, lengths, fmt);
+  int error;
+  try {
+    error = wrxfmt::DecodeFormatting(data, size, lengths, fmt);
+  } catch (const std::bad_alloc&) {
+    // A picture's data beyond the memory left: the text stays, without
+    // the formatting, rather than the program going down.
+    return WrxErrorBox(w, 108, "Image Data"), 1;
+  }
   if (!fmt.fonts.empty()) ApplyFormatting(w, fmt);
   if (error) WrxErrorBox(w, error, "ReadCfmt");
   return 1;

@@ -350,9 +350,8 @@ int32_t GetLineTextWidth(WrxWindow* w, int32_t line) {
     const int32_t gap = int32_t(std::lround(s.columnSpace * float(res)));
     return std::max(width - (columns - 1) * gap, res) / columns;
   }
-  int32_t width = w->textRect.right - w->textRect.left;
-  if (w->arg.border) width -= 2 * MulDiv(75, ResX(w), 1440);
-  return std::max(width, ResX(w));
+  // The text rectangle already lies inside the inset of a bordered window.
+  return std::max<int32_t>(w->textRect.right - w->textRect.left, ResX(w));
 }
 
 int32_t GetLineWidth(WrxWindow* w, int32_t line, int32_t startX, int keepTrailing) {

@@ -128,7 +128,8 @@ int InitFrameSlot(WrxWindow* w, int32_t index) {
   }
   WrxTextFrame& f = w->textFrames[index];
   memset(&f, 0, sizeof f);
-  f.width = f.screenWidth = 9999;
+  // Out of every line's reach until the layout gives it lines.
+  f.firstLine = f.lastLine = 9999;
   f.height = f.screenHeight = w->winRect.bottom - w->winRect.top;
   f.background = w->backColor;
   return 1;

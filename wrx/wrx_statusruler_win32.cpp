@@ -59,9 +59,8 @@ StatusValues CurrentValues(WrxWindow* w) {
   v.row = !w->arg.pageMode;
   const bool pages = w->arg.printView && w->arg.wordWrap;
   v.values[0] = pages ? w->currentPage + 1 : w->curRow + 1;
-  // In page-break view the line counts from the top of its page.
-  const int32_t pageTop = pages && v.row ? PageFirstLine(w, PageOfLine(w, w->curLine)) : 0;
-  v.values[1] = w->curLine - pageTop + 1;
+  // In page-break view the line counts within its page, as pagination numbers it.
+  v.values[1] = pages && v.row ? GetPageLineNumber(w) : w->curLine + 1;
   v.values[2] = w->curCol + 1;
   return v;
 }
@@ -286,6 +285,8 @@ void DrawRuler(WrxWindow* w, int interruptible) {
     w->rulerPending = 1;
     return;
   }
+  // The margins come from the cursor's section, whoever asked for the ruler.
+  w->rulerSection = SectionAtLine(w, std::clamp(w->curLine, 0, std::max(0, w->lineCount - 1)));
   const int h = w->halfRuler;
   const int width = std::max<int32_t>(1, w->winRect.right - w->winRect.left);
   const int32_t ppi = w->resX > 0 ? w->resX : 96;

@@ -141,6 +141,38 @@ TEST_F(WrxBarsTest, RulerMarksTheWindowsDefaultTabStops) {
   EXPECT_TRUE(marked(2880));
 }
 
+// The scale runs over the page width less the margins of the cursor's own
+// section, whoever asks for the ruler (here a forced redraw, not a paint).
+TEST_F(WrxBarsTest, RulerScaleTakesTheCursorsSection) {
+  HWND hwnd = Shown("First\r\nSecond\r\n", WRX_RULER);
+  ASSERT_NE(hwnd, nullptr);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  ASSERT_EQ(w->sections.size(), 1u);
+  wrxfmt::WrxSectionRecord narrow = w->sections[0];
+  w->sections[0].leftMargin = w->sections[0].rightMargin = 3.0f;
+  w->sections[0].lastLine = 0;
+  narrow.inUse = 1;
+  narrow.firstLine = narrow.lastLine = 1;
+  narrow.leftMargin = narrow.rightMargin = 0.5f;
+  w->sections.push_back(narrow);
+  const int32_t ppi = w->resX > 0 ? w->resX : 96;
+  const int32_t x0 = w->textRect.left - w->hOffset;
+  auto endFor = [&](float margins) {
+    return std::max<int32_t>(w->textRect.right, x0 + int32_t((w->paperWidth - margins) * float(ppi)));
+  };
+  ASSERT_NE(endFor(1.0f), endFor(6.0f)) << "the two sections' scales end apart";
+  w->curLine = 1, w->curCol = 0;
+  w->rulerSection = 0;  // last drawn for the first line
+  w->rulerForced = 1;
+  DrawRuler(w, 0);
+  EXPECT_EQ(w->rulerSection, 1);
+  EXPECT_EQ(w->rulerScaleKey[3], endFor(1.0f));
+  w->curLine = 0;
+  w->rulerForced = 1;
+  DrawRuler(w, 0);
+  EXPECT_EQ(w->rulerScaleKey[3], endFor(6.0f));
+}
+
 // In page mode the ruler counts from the left edge of the text on the page
 // (the frame that holds the cursor), not from the window's edge.
 TEST_F(WrxBarsTest, PageModeRulerStartsAtTheTextOnThePage) {

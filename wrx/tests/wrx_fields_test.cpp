@@ -54,6 +54,14 @@ TEST_F(WrxFieldsTest, ThePageNumberGoesInAsAFieldAtTheCursor) {
   WrxWindow* ww = GetWrxWindow(wrapped);
   ASSERT_NE(ww->lines[0]->info, nullptr);
   EXPECT_TRUE(ww->lines[0]->info->flags & LI_AUTONUMBER);
+  // Undo takes the number out again, and only the number.
+  SetWrxCursorPos(hwnd, 0, 4, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_PAGENUMBER, 0);
+  EXPECT_EQ(LineText(hwnd, 0), "ab1c1d");
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_UNDO, 0);
+  EXPECT_EQ(LineText(hwnd, 0), "ab1cd");
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_UNDO, 0);
+  EXPECT_EQ(LineText(hwnd, 0), "abcd");
   // A read-only window takes no field.
   HWND readOnly = Window("abcd\r\n", WRX_READONLY);
   SendMessageA(readOnly, WM_COMMAND, WRX_CMD_PAGENUMBER, 0);

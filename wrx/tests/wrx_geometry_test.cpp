@@ -330,3 +330,18 @@ TEST_F(WrxGeometryTest, TheBackgroundPictureIsAPictureOfTheWindowAndCanBeStretch
   EXPECT_EQ(WrxMenuCheck(hwnd, WRX_CMD_BACKGROUND), 0u);
   EXPECT_EQ(SetWrxBackground(HostWindow(), 0, 0, 0), 0);
 }
+
+// A bordered window's text rectangle already lies inside the inset: its
+// lines fill that rectangle, not one inset narrower on each side.
+TEST_F(WrxGeometryTest, ABorderedWindowWrapsAtItsTextRectangle) {
+  for (DWORD style : {DWORD(WRX_WORDWRAP), DWORD(WRX_WORDWRAP | WRX_BORDER)}) {
+    WrxWindow* w = Window("aaaa bbbb cccc\r\n", style);
+    w->textRect = RECT{10, 10, 210, 210};
+    EXPECT_EQ(GetLineTextWidth(w, 0), 200) << "style " << style;
+    // A line of 190 pixels fits on one line.
+    WrxRewrap(w->hwnd);
+    SetWrxLine(w->hwnd, 0, std::string(19, 'a').c_str(), nullptr);
+    WrxRewrap(w->hwnd);
+    EXPECT_EQ(LineText(w->hwnd, 0).substr(0, 19), std::string(19, 'a')) << "style " << style;
+  }
+}

@@ -190,10 +190,12 @@ TEST_F(WrxPageViewTest, FrameSlotsGrowBy20ThenBy50AndKeepWhatTheyHold) {
   memset(w->textFrames, 0x5A, sizeof(WrxTextFrame));
   ASSERT_EQ(InitFrameSlot(w, 0), 1);
   const WrxTextFrame& f = w->textFrames[0];
-  EXPECT_EQ(f.firstLine, 0);
+  // Out of every line's reach until the layout gives it lines.
+  EXPECT_EQ(f.firstLine, 9999);
+  EXPECT_EQ(f.lastLine, 9999);
   EXPECT_EQ(f.noText, 0);
-  EXPECT_EQ(f.width, 9999);
-  EXPECT_EQ(f.screenWidth, 9999);
+  EXPECT_EQ(f.width, 0);
+  EXPECT_EQ(f.screenWidth, 0);
   EXPECT_EQ(f.height, w->winRect.bottom - w->winRect.top);
   EXPECT_EQ(f.screenHeight, f.height);
   EXPECT_EQ(f.background, w->backColor);
