@@ -513,6 +513,7 @@ void DrawLineRuns(WrxWindow* w, HDC dc, const RowGeometry& g, int32_t first, int
   int32_t col = first;
   bool labelled = false;  // a break label spans the row to its right edge
   bool filled = false;    // the last run filled the row's rest
+  int32_t lean = 0;       // the row's last run reaches this far past its cell
   while (col < end) {
     const int id = GetCharFont(w, g.line, col);
     const uint8_t c = uint8_t(l->text[col]);
@@ -537,6 +538,13 @@ void DrawLineRuns(WrxWindow* w, HDC dc, const RowGeometry& g, int32_t first, int
       while (stop < end && GetCharFont(w, g.line, stop) == id) ++stop;
     }
     RECT r{x0, band.top, left + xs[stop], band.bottom};
+    // An italic run that ends the row leans past its last cell: without the
+    // room of a "W" the fill after the row's end would cut its last glyph.
+    if (endOfLine && stop >= end && (f.style & 4) && !(f.style & wrxfmt::kPictureStyle) && !(f.flags & 1) && f.widths &&
+        !IsHiddenStyle(w, f.style)) {
+      lean = f.widths['W'];
+      r.right += lean;
+    }
     if (f.style & wrxfmt::kPictureStyle) {
       DrawPictureRun(w, dc, g, r, id, xs + col, stop - col);
     } else {
@@ -567,7 +575,7 @@ void DrawLineRuns(WrxWindow* w, HDC dc, const RowGeometry& g, int32_t first, int
     col = stop;
   }
   if (endOfLine && !labelled && !filled) {
-    const int32_t x = left + xs[std::min(end, l->length)];
+    const int32_t x = left + xs[std::min(end, l->length)] + lean;
     if (kind != 'H') SetRunColours(w, dc, 'P', 0);
     FillRowStrip(w, dc, band.top, band.bottom);
     const int32_t right = w->run.shading > 0 ? std::min(g.right, w->run.boxRight) : g.right;
