@@ -513,6 +513,7 @@ void DrawLineRuns(WrxWindow* w, HDC dc, const RowGeometry& g, int32_t first, int
   int32_t col = first;
   bool labelled = false;  // a break label spans the row to its right edge
   bool filled = false;    // the last run filled the row's rest
+  int32_t lean = 0;       // the row's last run reaches this far past its cell
   while (col < end) {
     const int id = GetCharFont(w, g.line, col);
     const uint8_t c = uint8_t(l->text[col]);
@@ -537,6 +538,13 @@ void DrawLineRuns(WrxWindow* w, HDC dc, const RowGeometry& g, int32_t first, int
       while (stop < end && GetCharFont(w, g.line, stop) == id) ++stop;
     }
     RECT r{x0, band.top, left + xs[stop], band.bottom};
+    // An italic run that ends the row leans past its last cell: without the
+    // room of a "W" the fill after the row's end would cut its last glyph.
+    if (endOfLine && stop >= end && (f.style & 4) && !(f.style & wrxfmt::kPictureStyle) && !(f.flags & 1) && f.widths &&
+        !IsHiddenStyle(w, f.style)) {
+      lean = f.widths['W'];
+      r.right += lean;
+    }
     if (f.style & wrxfmt::kPictureStyle) {
       DrawPictureRun(w, dc, g, r, id, xs + col, stop - col);
     } else {
@@ -567,7 +575,7 @@ void DrawLineRuns(WrxWindow* w, HDC dc, const RowGeometry& g, int32_t first, int
     col = stop;
   }
   if (endOfLine && !labelled && !filled) {
-    const int32_t x = left + xs[std::min(end, l->length)];
+    const int32_t x = left + xs[std::min(end, l->length)] + lean;
     if (kind != 'H') SetRunColours(w, dc, 'P', 0);
     FillRowStrip(w, dc, band.top, band.bottom);
     const int32_t right = w->run.shading > 0 ? std::min(g.right, w->run.boxRight) : g.right;
@@ -582,7 +590,7 @@ void DrawLineRuns(WrxWindow* w, HDC dc, const RowGeometry& g, int32_t first, int
 }
 
 // Fills a row (or a part of one) with the window background.
-void EraseRow(WrxWindow* w, HDC dc, int32_t x1, int32_t top, int32_t x2, int32_t height) {
+void EraseRect(WrxWindow* w, HDC dc, int32_t x1, int32_t top, int32_t x2, int32_t height) {
   FillBand(w, dc, RECT{x1, top, x2 + 1, top + height}, w->backColor);
 }
 
@@ -613,7 +621,7 @@ void DrawRow(WrxWindow* w, HDC dc, RowGeometry& g, int32_t hlBegLine, int32_t hl
   const WrxLine* l = w->lines[g.line];
   const int32_t frameLeft = g.left;
   if (l->info && (l->info->flags & LI_BLOCKED)) {
-    EraseRow(w, dc, frameLeft, g.top, g.right, g.height);
+    EraseRect(w, dc, frameLeft, g.top, g.right, g.height);
     return;
   }
   const wrxfmt::WrxParaRecord* p = ParaOf(w, g.line);
@@ -670,7 +678,7 @@ void DrawRow(WrxWindow* w, HDC dc, RowGeometry& g, int32_t hlBegLine, int32_t hl
       p && w->arg.wordWrap && (p->flags & PF_BULLET) && p->firstIndent < 0 && (l->flags & LF_PARAFIRST);
   if (w->run.shading > 0) {
     SetRunColours(w, dc, 'T', 0);
-    EraseRow(w, dc, frameLeft, g.top, w->run.boxLeft - 1, g.height);
+    EraseRect(w, dc, frameLeft, g.top, w->run.boxLeft - 1, g.height);
     FillBand(w, dc, RECT{std::max(frameLeft, w->run.boxLeft), g.top, textStart, g.top + g.height}, w->run.back);
   } else if (!w->run.cellShaded && !w->run.boxFlags && !bulleted && textStart > frameLeft) {
     // Before the text of an indented or aligned row: the background, which
@@ -775,7 +783,7 @@ int DrawScreenRows(WrxWindow* w, int32_t firstRow, int32_t lastRow) {
     const int32_t line = w->firstLine + row;
     if (lastRow != 99 && row > lastRow) break;
     if (line >= w->lineCount || y >= bottom) {
-      if (y < bottom) EraseRow(w, dc, frameLeft, y, right, bottom - y);
+      if (y < bottom) EraseRect(w, dc, frameLeft, y, right, bottom - y);
       break;
     }
     RowGeometry g{};
@@ -790,7 +798,7 @@ int DrawScreenRows(WrxWindow* w, int32_t firstRow, int32_t lastRow) {
     g.left = frameLeft;
     if (row > firstRow && y + g.height > bottom) {
       if (stopNext || bottom - y <= (w->resY ? w->resY : 96) / 4) {
-        EraseRow(w, dc, frameLeft, y, right, bottom - y);
+        EraseRect(w, dc, frameLeft, y, right, bottom - y);
         break;
       }
       stopNext = true;
@@ -898,6 +906,26 @@ HPEN OutlinePen(WrxWindow* w, const WrxObjectLook& look) {
   return CreatePen(look.outline == 2 ? PS_DOT : PS_SOLID, width, look.outlineColour);
 }
 
+// A line object from one corner of its frame to another, as its frame word
+// 12 says.
+void DrawLineObject(HDC dc, int32_t kind, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  switch (kind) {
+    case 0: Line(dc, left, top, left, bottom); break;
+    case 1: Line(dc, left, top, right, top); break;
+    case 3: Line(dc, left, bottom, right, top); break;
+    default: Line(dc, left, top, right, bottom); break;
+  }
+}
+
+void DrawRectObject(HDC dc, const WrxObjectLook& look, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  HBRUSH brush = look.fill ? CreateSolidBrush(look.fillColour) : static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+  if (!brush) return;  // no brush, no rectangle
+  HGDIOBJ oldBrush = SelectObject(dc, brush);
+  Rectangle(dc, left, top, right + 1, bottom + 1);
+  SelectObject(dc, oldBrush);
+  if (look.fill) DeleteObject(brush);
+}
+
 void DrawObjectFrame(WrxWindow* w, HDC dc, const WrxTextFrame& fr) {
   const int32_t left = w->textRect.left + FrameLeft(fr), top = FrameTop(fr);
   const int32_t right = left + std::max(0, fr.screenWidth), bottom = top + std::max(0, fr.screenHeight);
@@ -906,22 +934,13 @@ void DrawObjectFrame(WrxWindow* w, HDC dc, const WrxTextFrame& fr) {
   if (!ObjectLook(w, fr.paraFrame, &look)) look.outline = 1, look.width = 15, look.fill = 1, look.fillColour = 0xFFFFFF;
   if (fr.flags & 16) look.fill = 0;
   HPEN pen = OutlinePen(w, look);
+  if (!pen) return;  // no pen, no object
   HGDIOBJ oldPen = SelectObject(dc, pen);
   const int oldMode = SetBkMode(dc, TRANSPARENT);
-  if (flags & 0x100) {
-    switch (FrameWordValue(w, fr.paraFrame, 12)) {
-      case 0: Line(dc, left, top, left, bottom); break;
-      case 1: Line(dc, left, top, right, top); break;
-      case 3: Line(dc, left, bottom, right, top); break;
-      default: Line(dc, left, top, right, bottom); break;
-    }
-  } else if (flags & 0x200) {
-    HBRUSH brush = look.fill ? CreateSolidBrush(look.fillColour) : static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
-    HGDIOBJ oldBrush = SelectObject(dc, brush);
-    Rectangle(dc, left, top, right + 1, bottom + 1);
-    SelectObject(dc, oldBrush);
-    if (look.fill) DeleteObject(brush);
-  }
+  if (flags & 0x100)
+    DrawLineObject(dc, FrameWordValue(w, fr.paraFrame, 12), left, top, right, bottom);
+  else if (flags & 0x200)
+    DrawRectObject(dc, look, left, top, right, bottom);
   SetBkMode(dc, oldMode);
   SelectObject(dc, oldPen);
   if (look.outline) DeleteObject(pen);

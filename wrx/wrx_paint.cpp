@@ -33,8 +33,6 @@ bool CharWaiting(WrxWindow* w) {
   return PeekMessageA(&m, w->hwnd, WM_CHAR, WM_CHAR, PM_NOREMOVE | PM_NOYIELD) != 0;
 }
 
-void UpdateObjectHighlights(WrxWindow*) {}  // drawing objects join later
-
 void SetViewOrigin(WrxWindow* w) {
   SetViewportOrgEx(w->dc, 0, 0, nullptr);
   SetWindowOrgEx(w->dc, w->hOffset, w->arg.pageMode ? w->vScrollPos : 0, nullptr);
@@ -177,7 +175,6 @@ void PaintWrx(WrxWindow* w) {
     }
     PlaceCursorInView(w);
     FollowStretchedHighlight(w);
-    UpdateObjectHighlights(w);
     ++w->paintGeneration;
     DrawPass(w);
     ShowObjectHandles(w);

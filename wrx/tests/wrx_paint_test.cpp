@@ -1011,3 +1011,34 @@ TEST_F(WrxPaintTest, CellBordersAreBandsOrDottedGridLinesAndTurnWhiteInABlock) {
   // Its thick top border is white now.
   EXPECT_EQ(lit.Count(RECT{a.left + 4, a.top, a.left + 4 + width, a.top + 1}, kWhite), width);
 }
+
+// An italic run that ends its row keeps the room of a "W" past its last
+// cell, so the row's fill does not cut its last glyph; an upright run and an
+// italic one in mid-row keep their cells. The segments are read from the
+// picture slots, which an embedded control in the document turns on.
+TEST_F(WrxPaintTest, AnItalicRunAtTheRowEndLeansIntoTheRoomOfAW) {
+  HWND hwnd = Shown("{\\rtf1\\fs24 {\\i leaf}\\par plain\\par {\\i mid} end\\par x \\par}", WRX_WORDWRAP);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  SetWrxCursorPos(hwnd, 3, 1, 0);
+  ASSERT_GT(WrxInsertControl(hwnd, "Button", 0x50000000, 720, 300, 0, 2002, 1), 0);
+  Repaint(hwnd);
+  auto slotRight = [w](const std::string& chars) {
+    for (const PictSlot& s : w->pictSlots)
+      if (s.inUse && s.chars == chars) return s.rect.right;
+    return LONG(-1);
+  };
+  const int italic = GetCharFont(w, 0, 0);
+  ASSERT_TRUE(w->fonts[italic].style & 4);
+  const int32_t room = w->fonts[italic].widths['W'];
+  ASSERT_GT(room, 0);
+  // A face that reports an overhang takes the room on every run.
+  const int32_t anyRun = (w->fonts[italic].flags & 1) ? room : 0;
+  struct Case {
+    int32_t line;
+    const char* chars;
+    int32_t endCol;
+    int32_t extra;
+  } cases[] = {{0, "leaf", 4, room}, {1, "plain", 5, 0}, {2, "mid", 3, anyRun}, {2, " end", 7, 0}};
+  for (const Case& c : cases)
+    EXPECT_EQ(slotRight(c.chars), ColumnX(hwnd, c.line, c.endCol) + c.extra) << c.chars;
+}
