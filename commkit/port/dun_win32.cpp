@@ -211,12 +211,12 @@ bool Active(HRASCONN connection) {
 
 // The first connection the system lists as active, whoever dialled it.
 HRASCONN FirstActive() {
-  std::vector<RASCONNA> connections(8);
+  std::vector<RasConnRecord> connections(8);
   for (int tries = 0; tries < 2; ++tries) {
     connections[0].dwSize = sizeof connections[0];
     DWORD bytes = DWORD(connections.size() * sizeof connections[0]), count = 0;
     DWORD result = g_ras.enumConnections(connections.data(), &bytes, &count);
-    if (result == 0) return count ? connections[0].hrasconn : nullptr;
+    if (result == 0) return count ? static_cast<HRASCONN>(connections[0].hrasconn) : nullptr;
     if (result != 603 || bytes <= connections.size() * sizeof connections[0]) return nullptr;
     connections.resize(bytes / sizeof connections[0] + 1);
   }
