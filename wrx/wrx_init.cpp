@@ -438,6 +438,16 @@ void TearDownWrx(WrxWindow* w, bool destroying) {
   HWND parent = w->arg.parent;
   if (w->caretShown) DestroyCaret();
   HCURSOR old = (w->flags & 0x200) ? nullptr : SetCursor(w->busyCursor);
+  // The preview's bar is a child, destroyed after the control: it and its
+  // zoom field must not reach the block once it is freed.
+  if (w->previewBar && IsWindow(w->previewBar)) {
+    HWND edit = FindEditChild(w->previewBar, WRX_IDC_PREVIEW_ZOOM);
+    if (edit && w->previewZoomEditProc) SetWindowLongPtrA(edit, GWLP_WNDPROC, LONG_PTR(w->previewZoomEditProc));
+    SetWindowLongPtrA(w->previewBar, DWLP_USER, 0);
+    DestroyWindow(w->previewBar);
+  }
+  w->previewBar = nullptr;
+  w->previewZoomEditProc = nullptr;
   DetachBlock(w);
   FreeBlock(w);
   if (old) SetCursor(old);

@@ -834,6 +834,36 @@ TEST_F(WrxPrintTest, ThePreviewBarTakesChosenAndTypedZooms) {
   SendMessageA(hwnd, WM_COMMAND, WRX_CMD_PREVIEW, 0);
 }
 
+// A window closed while its preview shows: the preview's bar and its zoom
+// field go with it without reaching the control's freed block.
+static HWND g_closedBar = nullptr;
+static LONG_PTR g_barBlockAtFieldEnd = -1;
+static LRESULT CALLBACK WatchFieldEnd(int code, WPARAM wp, LPARAM lp) {
+  const auto* m = reinterpret_cast<const CWPSTRUCT*>(lp);
+  if (code == HC_ACTION && m->message == WM_DESTROY && g_closedBar && GetParent(GetParent(m->hwnd)) == g_closedBar)
+    g_barBlockAtFieldEnd = GetWindowLongPtrA(g_closedBar, DWLP_USER);
+  return CallNextHookEx(nullptr, code, wp, lp);
+}
+
+TEST_F(WrxPrintTest, AWindowClosedDuringItsPreviewTakesTheBarWithIt) {
+  HWND hwnd = Document();
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_PREVIEW, 0);
+  HWND bar = GetWrxWindow(hwnd)->previewBar;
+  ASSERT_TRUE(bar);
+  HWND edit = FindEditChild(bar, WRX_IDC_PREVIEW_ZOOM);
+  ASSERT_TRUE(edit);
+  g_closedBar = bar;
+  g_barBlockAtFieldEnd = -1;
+  HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, WatchFieldEnd, nullptr, GetCurrentThreadId());
+  ASSERT_TRUE(hook);
+  DestroyWindow(hwnd);
+  UnhookWindowsHookEx(hook);
+  g_closedBar = nullptr;
+  EXPECT_FALSE(IsWindow(bar));
+  EXPECT_FALSE(IsWindow(edit));
+  EXPECT_EQ(g_barBlockAtFieldEnd, 0) << "the zoom field ended while its bar still named the freed block";
+}
+
 // While the preview shows, its scroll and paging keys move it and every
 // other command is refused.
 TEST_F(WrxPrintTest, ThePreviewTakesOnlyItsKeys) {
