@@ -385,7 +385,10 @@ bool Holds(WrxWindow* w, Need need) {
     case N_HAS_TABS:
       if (EditingParaStyle(w)) return EditedStylePara(w).tabId != 0;
       return CursorPara(w) && CursorPara(w)->tabId != 0;
-    case N_COLUMNS: return w->sections[0].columns >= 2;
+    case N_COLUMNS: {
+      const size_t section = size_t(GetLineSection(w, w->curLine));
+      return section < w->sections.size() && w->sections[section].columns >= 2;
+    }
     case N_HDRFTR_VIEW_OFF: return !w->hdrFtrShown;
     case N_PICTURE: return CursorFont(w).style & wrxfmt::kPictureStyle;
     case N_IN_CELL:

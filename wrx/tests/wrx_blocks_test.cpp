@@ -76,6 +76,24 @@ TEST_F(WrxBlocksTest, BreaksOpenAMarkerLineAboveTheCursorAndUndoTakesOnlyThemBac
   }
 }
 
+// A column break is offered by the columns of the section the cursor is in,
+// not by those of the document's first section record.
+TEST_F(WrxBlocksTest, AColumnBreakIsOfferedByTheColumnsOfTheCursorsSection) {
+  HWND hwnd = Make("one\r\ntwo\r\nthree\r\n", WRX_WORDWRAP | WRX_PRINTVIEW);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  w->arg.printView = 1;
+  SetWrxCursorPos(hwnd, 1, 0, 0);
+  ASSERT_EQ(WrxSectBreak(hwnd, 0), 1);
+  const int above = GetLineSection(w, 0);
+  ASSERT_GT(above, 0) << "the text above the break has a section record of its own";
+  w->sections[size_t(above)].columns = 2;
+  w->sections[0].columns = 1;
+  SetWrxCursorPos(hwnd, 0, 0, 0);
+  EXPECT_EQ(WrxMenuEnable(hwnd, WRX_CMD_COLUMNBREAK), UINT(MF_ENABLED));
+  SetWrxCursorPos(hwnd, w->lineCount - 1, 0, 0);
+  EXPECT_EQ(WrxMenuEnable(hwnd, WRX_CMD_COLUMNBREAK), UINT(MF_GRAYED));
+}
+
 TEST_F(WrxBlocksTest, APageBreakInsideAParagraphEndsItFirst) {
   HWND hwnd = Make(
       "one two three four five six seven eight nine ten eleven twelve thirteen fourteen "
