@@ -367,8 +367,8 @@ void EntryHeights(const WrxFont& f, const TEXTMETRICA& tm, int32_t height, int r
 }
 
 // The entry measured on the window's printer into its printer metrics, the
-// printer's font released again. The cell height of that font, for the
-// screen's to match it; 0 when the printer cannot make it.
+// printer's font released again. The cell height of that font; 0 when the
+// printer cannot make it (the metrics then stay unmeasured).
 int32_t MeasureOnPrinter(WrxWindow* w, int id) {
   WrxFont& f = w->fonts[id];
   f.printer.lineHeight = -1;
@@ -411,16 +411,15 @@ int CreateOneFont(WrxWindow* w, HDC dc, int id, int forScreen) {
   // The window's own resolution carries its zoom.
   const int resY = dc == w->dc && w->resY > 0 ? w->resY : GetDeviceCaps(dc, LOGPIXELSY);
   const int32_t height = EntryPixelHeight(f, resY);
-  int32_t lfHeight = -height;
   if (forScreen && PrinterMetricsOn(w)) {
-    // Laid out for the paper: the printer's measures first, and a screen
-    // font as high as the printer's cell.
-    const int32_t cell = MeasureOnPrinter(w, id);
-    if (cell > 0) lfHeight = MulDiv(cell, resY, std::max(1, GetDeviceCaps(w->prnDC, LOGPIXELSY))) + 1;
+    // Laid out for the paper: the printer's measures first. The screen font
+    // keeps the character height of its size: one made a pixel above the
+    // printer's cell moved the page view's lines against its frames.
+    MeasureOnPrinter(w, id);
   } else {
     f.printer.lineHeight = -1;
   }
-  const LOGFONTA lf = EntryLogFont(w, dc, f, lfHeight);
+  const LOGFONTA lf = EntryLogFont(w, dc, f, -height);
   f.font = MakeFont(lf, &f.cacheIndex);
   if (!f.font) return 0;
   HGDIOBJ old = SelectObject(dc, f.font);
