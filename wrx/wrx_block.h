@@ -224,6 +224,14 @@ struct WrxUndoRecord {
   bool rtf = false;  // `text` holds the deleted range as RTF: it spans table cells or frames
 };
 
+// What an entry measures on the printer, in printer pixels, while the
+// window lays its text out for the paper; line height -1: not measured.
+struct WrxPrinterMetrics {
+  int32_t lineHeight, baseLine;
+  int32_t* widths;  // 256 printer widths
+  int32_t extLeading;
+};
+
 struct WrxFont {
   HFONT font;
   int32_t cacheIndex;  // -1 = private font
@@ -241,6 +249,7 @@ struct WrxFont {
   int32_t extra;
   int32_t flags;
   int32_t extLeading;
+  WrxPrinterMetrics printer;
 };
 
 #pragma pack(push, 1)
@@ -745,6 +754,9 @@ int FontCacheEntries();
 int GetCurrentFont(WrxWindow* w);
 // A font that cannot be made is reported with `failText` (face, size).
 int RecreateFonts(WrxWindow* w, HDC dc, const char* failText = "Font: %s, Point Size: %d");
+// Whether the window's text is laid out with the printer's measures: print
+// view on a printer of its own (without one the screen stands in).
+bool PrinterMetricsOn(const WrxWindow* w);
 
 // Commands (wrx_commands.cpp).
 void WrxPostCommand(WrxWindow* w, UINT msg, WPARAM wp);

@@ -119,10 +119,13 @@ void ReleaseFontHandle(WrxWindow* w, int id) {
 void InitFontEntry(WrxWindow* w, int id) {
   WrxFont& f = w->fonts[id];
   int32_t* widths = f.widths;
+  int32_t* printerWidths = f.printer.widths;
   // The last face byte (pitch and family) belongs to the font the entry
   // held: the next face fills it in when its font is made.
   memset(&f, 0, sizeof f);
   f.widths = widths;
+  f.printer.widths = printerWidths;
+  f.printer.lineHeight = -1;
   f.cacheIndex = -1;
   f.attribute = 1;
   f.backColor = w->backColor;
@@ -191,30 +194,53 @@ int GetCharFont(WrxWindow* w, int32_t line, int32_t col) {
   return id < w->fontCount ? id : 0;
 }
 
-int MeasureCharWidths(WrxWindow* w, HDC dc, int id, int forScreen) {
-  WrxFont& f = w->fonts[id];
+namespace {
+
+// The widths of the font selected into `dc`, less the overhang: from the
+// device's table, or on a raster display with a font that is no outline,
+// ten copies of each character at a time.
+int MeasureOnDevice(WrxWindow* w, HDC dc, int32_t* widths) {
   TEXTMETRICA tm;
   GetTextMetricsA(dc, &tm);
   const bool raster = GetDeviceCaps(dc, TECHNOLOGY) == DT_RASDISPLAY;
   if (!raster || (tm.tmPitchAndFamily & TMPF_TRUETYPE)) {
-    INT widths[256];
-    if (!GetCharWidthA(dc, 0, 255, widths)) return 0;
-    for (int c = 0; c < 256; ++c) f.widths[c] = widths[c] - tm.tmOverhang;
+    INT measured[256];
+    if (!GetCharWidthA(dc, 0, 255, measured)) return 0;
+    for (int c = 0; c < 256; ++c) widths[c] = measured[c] - tm.tmOverhang;
   } else {
     char ten[10];
     for (int c = 1; c < 256; ++c) {
       memset(ten, c, sizeof ten);
       SIZE s;
       GetTextExtentPoint32A(dc, ten, 10, &s);
-      f.widths[c] = (s.cx - tm.tmOverhang + 5) / 10;
+      widths[c] = (s.cx - tm.tmOverhang + 5) / 10;
     }
-    f.widths[0] = 0;
+    widths[0] = 0;
   }
-  f.widths[w->paraEnd] = f.widths[182];
-  f.widths[w->cellEnd] = f.widths[164];
-  f.widths[WRX_LINEBREAK] = f.widths[171];
-  f.widths[WRX_LINEMARK] = f.widths[' '];
+  widths[w->paraEnd] = widths[182];
+  widths[w->cellEnd] = widths[164];
+  widths[WRX_LINEBREAK] = widths[171];
+  widths[WRX_LINEMARK] = widths[' '];
   return 1;
+}
+
+}  // namespace
+
+bool PrinterMetricsOn(const WrxWindow* w) {
+  return w->arg.printView && w->arg.wordWrap && w->prnDC && w->prnDC != w->dc;
+}
+
+int MeasureCharWidths(WrxWindow* w, HDC dc, int id, int forScreen) {
+  WrxFont& f = w->fonts[id];
+  if (forScreen && PrinterMetricsOn(w) && f.printer.widths && f.printer.lineHeight >= 0) {
+    // The screen shows the lines the paper gets: each character as wide as
+    // on the printer, at the screen's resolution.
+    const int screenX = dc == w->dc && w->resX > 0 ? w->resX : GetDeviceCaps(dc, LOGPIXELSX);
+    const int printerX = std::max(1, GetDeviceCaps(w->prnDC, LOGPIXELSX));
+    for (int c = 0; c < 256; ++c) f.widths[c] = MulDiv(f.printer.widths[c], screenX, printerX);
+    return 1;
+  }
+  return MeasureOnDevice(w, dc, f.widths);
 }
 
 namespace {
@@ -272,24 +298,24 @@ bool IsSymbolFace(WrxWindow* w, HDC dc, const char* face) {
 
 }  // namespace
 
-int CreateOneFont(WrxWindow* w, HDC dc, int id, int forScreen) {
-  WrxFont& f = w->fonts[id];
-  if (f.style & wrxfmt::kPictureStyle) return 1;
-  if (!f.widths) {
-    f.widths = static_cast<int32_t*>(sAlloc(256 * 4));
-    if (!f.widths) return 0;
-  }
-  ReleaseFontHandle(w, id);
-  // The window's own resolution carries its zoom.
-  const int resY = dc == w->dc && w->resY > 0 ? w->resY : GetDeviceCaps(dc, LOGPIXELSY);
-  int height = MulDiv(f.pointSize, resY, 72);
-  const bool script = (f.style & (16 | 32)) != 0;
-  if (script) {
+namespace {
+
+// The entry's height in pixels at `resY` from its point size: superscript
+// and subscript are half as high, and a quarter more again when small.
+int32_t EntryPixelHeight(const WrxFont& f, int resY) {
+  int32_t height = MulDiv(f.pointSize, resY, 72);
+  if (f.style & (16 | 32)) {
     height = (height + 1) / 2;
     if (f.pointSize <= 14) height = height * 5 / 4;
   }
+  return height;
+}
+
+// The entry's LOGFONTA for `dc`: a negative height is a character height,
+// a positive one a cell height.
+LOGFONTA EntryLogFont(WrxWindow* w, HDC dc, const WrxFont& f, int32_t lfHeight) {
   LOGFONTA lf{};
-  lf.lfHeight = -height;
+  lf.lfHeight = lfHeight;
   lf.lfWeight = (f.style & 2) ? 700 : 400;
   lf.lfItalic = (f.style & 4) ? 1 : 0;
   lf.lfUnderline = (f.style & 1) ? 1 : 0;
@@ -303,12 +329,99 @@ int CreateOneFont(WrxWindow* w, HDC dc, int id, int forScreen) {
   lf.lfOutPrecision = w->preview ? OUT_TT_ONLY_PRECIS : OUT_DEFAULT_PRECIS;
   lf.lfQuality = DRAFT_QUALITY;
   memcpy(lf.lfFaceName, f.face, strnlen(f.face, LF_FACESIZE - 1));
-  f.cacheIndex = GetFontCache(&lf);
-  if (f.cacheIndex >= 0) {
-    f.font = g_cache[f.cacheIndex].font;
-  } else {
-    f.font = CreateFontIndirectA(&lf);
+  return lf;
+}
+
+// A shared font from the cache, else one of the entry's own (index -1).
+HFONT MakeFont(const LOGFONTA& lf, int32_t* cacheIndex) {
+  *cacheIndex = GetFontCache(&lf);
+  return *cacheIndex >= 0 ? g_cache[*cacheIndex].font : CreateFontIndirectA(&lf);
+}
+
+void DropFont(HFONT font, int32_t cacheIndex) {
+  if (cacheIndex >= 0) {
+    if (g_cache && cacheIndex < g_cacheCount) --g_cache[cacheIndex].uses;
+  } else if (font) {
+    DeleteObject(font);
   }
+}
+
+// Line height and base line from the metrics of the font made at `height`
+// pixels; a field's box adds its allowance (40 twips at `resX`).
+void EntryHeights(const WrxFont& f, const TEXTMETRICA& tm, int32_t height, int resX, int32_t* lineHeight,
+                  int32_t* baseLine, int32_t* box) {
+  if (f.style & (16 | 32)) {
+    const double r = double(height) / tm.tmHeight * 1.5;
+    *lineHeight = height;
+    *baseLine = (f.style & 16) ? int32_t(tm.tmAscent * r + 0.999999) : int32_t(tm.tmAscent * r - (r - 1) * tm.tmHeight);
+    if (*lineHeight < *baseLine) *lineHeight = *baseLine;
+  } else {
+    *lineHeight = tm.tmHeight + tm.tmExternalLeading;
+    *baseLine = tm.tmAscent;
+  }
+  *box = 0;
+  if (f.style & 0x2000) {
+    *box = MulDiv(40, resX, 1440);
+    *lineHeight += 7 * *box / 4;
+    *baseLine += *box;
+  }
+}
+
+// The entry measured on the window's printer into its printer metrics, the
+// printer's font released again. The cell height of that font; 0 when the
+// printer cannot make it (the metrics then stay unmeasured).
+int32_t MeasureOnPrinter(WrxWindow* w, int id) {
+  WrxFont& f = w->fonts[id];
+  f.printer.lineHeight = -1;
+  if (!f.printer.widths) {
+    f.printer.widths = static_cast<int32_t*>(sAlloc(256 * 4));
+    if (!f.printer.widths) return 0;
+  }
+  HDC printer = w->prnDC;
+  const int32_t height = EntryPixelHeight(f, GetDeviceCaps(printer, LOGPIXELSY));
+  int32_t cacheIndex = -1;
+  HFONT font = MakeFont(EntryLogFont(w, printer, f, -height), &cacheIndex);
+  HGDIOBJ old = font ? SelectObject(printer, font) : nullptr;
+  TEXTMETRICA tm;
+  int32_t cell = 0;
+  if (old && GetTextMetricsA(printer, &tm) && tm.tmAscent > 0 && MeasureOnDevice(w, printer, f.printer.widths)) {
+    int32_t box = 0;
+    EntryHeights(f, tm, height, GetDeviceCaps(printer, LOGPIXELSX), &f.printer.lineHeight, &f.printer.baseLine, &box);
+    f.printer.extLeading = tm.tmExternalLeading;
+    if (IsHiddenStyle(w, f.style)) {
+      f.printer.lineHeight = f.printer.baseLine = 0;
+      memset(f.printer.widths, 0, 256 * 4);
+    }
+    cell = tm.tmHeight;
+  }
+  if (old) SelectObject(printer, old);
+  DropFont(font, cacheIndex);
+  return cell;
+}
+
+}  // namespace
+
+int CreateOneFont(WrxWindow* w, HDC dc, int id, int forScreen) {
+  WrxFont& f = w->fonts[id];
+  if (f.style & wrxfmt::kPictureStyle) return 1;
+  if (!f.widths) {
+    f.widths = static_cast<int32_t*>(sAlloc(256 * 4));
+    if (!f.widths) return 0;
+  }
+  ReleaseFontHandle(w, id);
+  // The window's own resolution carries its zoom.
+  const int resY = dc == w->dc && w->resY > 0 ? w->resY : GetDeviceCaps(dc, LOGPIXELSY);
+  const int32_t height = EntryPixelHeight(f, resY);
+  if (forScreen && PrinterMetricsOn(w)) {
+    // Laid out for the paper: the printer's measures first. The screen font
+    // keeps the character height of its size: one made a pixel above the
+    // printer's cell moved the page view's lines against its frames.
+    MeasureOnPrinter(w, id);
+  } else {
+    f.printer.lineHeight = -1;
+  }
+  const LOGFONTA lf = EntryLogFont(w, dc, f, -height);
+  f.font = MakeFont(lf, &f.cacheIndex);
   if (!f.font) return 0;
   HGDIOBJ old = SelectObject(dc, f.font);
   if (!old) return 0;
@@ -321,21 +434,7 @@ int CreateOneFont(WrxWindow* w, HDC dc, int id, int forScreen) {
   f.extLeading = tm.tmExternalLeading;
   MeasureCharWidths(w, dc, id, forScreen);
   f.flags = tm.tmOverhang >= 2 ? 1 : 0;
-  if (script) {
-    const double r = double(height) / tm.tmHeight * 1.5;
-    f.lineHeight = height;
-    f.baseLine =
-        (f.style & 16) ? int32_t(tm.tmAscent * r + 0.999999) : int32_t(tm.tmAscent * r - (r - 1) * tm.tmHeight);
-    if (f.lineHeight < f.baseLine) f.lineHeight = f.baseLine;
-  } else {
-    f.lineHeight = tm.tmHeight + tm.tmExternalLeading;
-    f.baseLine = tm.tmAscent;
-  }
-  if (f.style & 0x2000) {
-    f.boxAllowance = MulDiv(40, GetDeviceCaps(dc, LOGPIXELSX), 1440);
-    f.lineHeight += 7 * f.boxAllowance / 4;
-    f.baseLine += f.boxAllowance;
-  }
+  EntryHeights(f, tm, height, GetDeviceCaps(dc, LOGPIXELSX), &f.lineHeight, &f.baseLine, &f.boxAllowance);
   if (IsHiddenStyle(w, f.style)) {
     f.lineHeight = f.baseLine = 0;
     memset(f.widths, 0, 256 * 4);
@@ -349,7 +448,7 @@ int RecreateFonts(WrxWindow* w, HDC dc, const char* failText) {
   for (int id = 0; id < w->fontCount; ++id) {
     WrxFont& f = w->fonts[id];
     if (!f.inUse) continue;
-    if (!CreateOneFont(w, dc, id, 1)) {
+    if (!CreateOneFont(w, dc, id, !(w->prnDC && dc == w->prnDC))) {
       char text[80];
       snprintf(text, sizeof text, failText, f.face, f.pointSize);
       WrxErrorBox(w, 42, text);

@@ -238,6 +238,7 @@ void FreeBlock(WrxWindow* w) {
     for (int id = 0; id < w->fontCount; ++id) {
       FreeFontEntry(w, id);
       free(w->fonts[id].widths);
+      free(w->fonts[id].printer.widths);
     }
     OurFree(w->fonts);
   }

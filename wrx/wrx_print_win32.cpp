@@ -314,8 +314,11 @@ INT_PTR CALLBACK PreviewBarProc(HWND bar, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 void BeginPagePreview(WrxWindow* w) {
+  const int32_t printView = w->arg.printView;
   w->arg.printView = 1;
   w->arg.pageMode = 1;
+  // The lines break where the printer's widths break them.
+  if (!printView) RecreateFonts(w, w->dc);
   SetSectionPageSizes(w);
   RecalcSections(w);
   // Laid out as paper has it: with its headers and footers.
@@ -381,7 +384,10 @@ void EndPreview(WrxWindow* w) {
   w->arg.printView = w->previewSavedPrintView;
   w->arg.pageMode = w->previewSavedPageMode;
   w->arg.pageViewOption = w->previewSavedFitted;
+  // The screen's fonts as the view measures them, not as the preview's last
+  // paint left them.
   if (w->previewSavedFootnotes) ShowFootnotesForPrint(w, 1);
+  else RecreateFonts(w, w->dc);
   if (!w->arg.wordWrap) {
     // Lines without word wrap have no pages outside the preview.
     w->plainPageStarts.clear();
@@ -827,10 +833,10 @@ int WrxSetPrinter(HWND hwnd, const char* device, const char* driver, const char*
   if (hadContext || w->arg.printView) {
     if (!OpenCurPrinter(w)) ClosePrinterState(w), OpenCurPrinter(w);
     SetSectionPageSizes(w);
+    // Another printer may measure the text otherwise.
+    if (w->arg.printView) RecreateFonts(w, w->dc);
     if (w->arg.printView && w->open) {
-      // Another printer may measure the text otherwise: nothing laid out
-      // for the old one stays.
-      RecreateFonts(w, w->dc);
+      // Nothing laid out for the old one stays.
       for (int32_t k = 0; k < w->lineCount; ++k) w->lines[k]->height = 0, w->lines[k]->pageY = 0;
       RepaginateForPaper(w, turned);
     }
@@ -949,6 +955,8 @@ int WrxPrint(HWND hwnd, int askRange) {
     w->arg.pageMode = 1;
     // A view fitted to the window would wrap the paper's lines to the window.
     w->arg.pageViewOption = 0;
+    // The lines break where the printer's widths break them.
+    if (!printView && !RecreateFonts(w, w->dc)) ok = false;
     SetSectionPageSizes(w);
     RecalcSections(w);
     Repaginate(w, 0, 0, 0, 0);
@@ -959,17 +967,12 @@ int WrxPrint(HWND hwnd, int askRange) {
     if (!block) firstLine = 0, lastLine = w->lineCount - 1;
     // The page is drawn in the printer's own pixels with fonts made for it;
     // the screen's come back after.
-    if (RecreateFonts(w, dc)) ok = PrintPages(w, dc, firstLine, lastLine) != 0;
+    if (ok && RecreateFonts(w, dc)) ok = PrintPages(w, dc, firstLine, lastLine) != 0;
     else ok = false;
-    RecreateFonts(w, w->dc);
-    // The printer's fonts are no one's now.
-    PurgeFontCache();
   } else {
     // Lines without word wrap too go in the printer's pixels with its fonts.
     if (RecreateFonts(w, dc)) ok = PrintPlainLines(w, dc, firstLine, lastLine);
     else ok = false;
-    RecreateFonts(w, w->dc);
-    PurgeFontCache();
   }
   int result = 0;
   if (!ok || w->printAbort) {
@@ -983,8 +986,12 @@ int WrxPrint(HWND hwnd, int askRange) {
   w->arg.printView = printView;
   w->arg.pageMode = pageMode;
   w->arg.pageViewOption = fitted;
-  if (footnotes) ShowFootnotesForPrint(w, 1);
   w->printing = 0;  // the view's own layout again: its headers as it shows them
+  // The screen's fonts as the view measures them, and the printer's are no
+  // one's now.
+  if (footnotes) ShowFootnotesForPrint(w, 1);
+  else RecreateFonts(w, w->dc);
+  PurgeFontCache();
   if (w->arg.wordWrap && !printView) WrxRepaginate(hwnd, 0);
   else if (w->arg.wordWrap) Repaginate(w, 0, 0, 0, 0);
   w->paintOn = paintOn;

@@ -18,6 +18,7 @@
 // the number of questions asked times 65536 plus what the call returned.
 // 'P' answers the page count times 65536 plus the cursor's page (from 1);
 // 'T' the vertical scroll bar's thumb times 65536 plus the horizontal one's;
+// 'L' the number of lines times 65536 plus the cursor line's length;
 // 'M' moves the frame of the cursor's line to the "x y" (twips from the
 // margins) the data holds, as a host dragging it would.
 #include "wrx/wrx.h"
@@ -61,9 +62,10 @@ LRESULT Drive(const COPYDATASTRUCT* data) {
   int result = 0;
   if ((data->dwData & 0xFF) == 'T')
     return LRESULT(GetScrollPos(control, SB_VERT)) * 65536 + LRESULT(GetScrollPos(control, SB_HORZ));
-  if ((data->dwData & 0xFF) == 'P') {
+  if ((data->dwData & 0xFF) == 'P' || (data->dwData & 0xFF) == 'L') {
     WrxFieldRec field{};
     if (!GetWrxField(control, &field)) return 0;
+    if ((data->dwData & 0xFF) == 'L') return LRESULT(field.lineCount) * 65536 + field.lineLength;
     return LRESULT(field.pageCount) * 65536 + field.currentPage;
   }
   switch (data->dwData & 0xFF) {

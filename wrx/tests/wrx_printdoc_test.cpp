@@ -560,3 +560,89 @@ TEST_F(WrxPrintDocTest, TheSheetsAreTheWindowsPaperWhenTheModeWasChangedBehindIt
   const std::string info = testpdf::PdfInfo(pdf);
   EXPECT_NE(info.find("612 x 792"), std::string::npos) << "Letter sheets: " << info;
 }
+
+namespace {
+
+// The printable widths of a 10-point face on `dc`, codes 32 to 126.
+std::vector<int32_t> FaceWidths(HDC dc, const char* face) {
+  LOGFONTA lf{};
+  lf.lfHeight = -MulDiv(10, GetDeviceCaps(dc, LOGPIXELSY), 72);
+  lf.lfWeight = 400;
+  lf.lfCharSet = ANSI_CHARSET;
+  lf.lfQuality = DRAFT_QUALITY;
+  strcpy(lf.lfFaceName, face);
+  HFONT font = CreateFontIndirectA(&lf);
+  HGDIOBJ old = SelectObject(dc, font);
+  INT widths[95] = {};
+  GetCharWidthA(dc, 32, 126, widths);
+  TEXTMETRICA tm{};
+  GetTextMetricsA(dc, &tm);
+  SelectObject(dc, old);
+  DeleteObject(font);
+  std::vector<int32_t> out;
+  for (INT width : widths) out.push_back(width - tm.tmOverhang);
+  return out;
+}
+
+std::vector<int32_t> WindowWidths(const WrxWindow* w, int id) {
+  return std::vector<int32_t>(w->fonts[id].widths + 32, w->fonts[id].widths + 127);
+}
+
+// A preview shown, painted once and left, as a user looks at one.
+void LookAtPreview(HWND hwnd) {
+  ASSERT_EQ(PrintPreview(hwnd, 0), 1);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HDC screen = GetDC(nullptr);
+  HBITMAP bmp = CreateCompatibleBitmap(screen, 400, 500);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(dc, bmp);
+  PaintPreview(GetWrxWindow(hwnd), dc);
+  SelectObject(dc, old);
+  DeleteObject(bmp);
+  DeleteDC(dc);
+  ASSERT_EQ(PrintPreview(hwnd, 0), 1) << "the preview ends";
+}
+
+}  // namespace
+
+// Print view lays the text out as the printer measures it: each character
+// as wide on the screen as on paper, so the lines break where paper breaks
+// them. A view of lines for the screen keeps the screen's own widths. After
+// a print or a preview either view has the widths and lines it had.
+TEST_F(WrxPrintDocTest, PrintViewMeasuresWithThePrintersWidthsAndPrintsOrPreviewsLeaveEveryViewAsItWas) {
+  if (testpdf::PrintedDir().empty()) SKIP_WITHOUT_TOOL("the print queue");
+  std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\pard\\plain\\fs20 ";
+  for (int i = 0; i < 40; ++i) rtf += "Illuminating minimal willingness, quietly weighed. ";
+  rtf += "\\par}";
+  for (const bool printView : {true, false}) {
+    SCOPED_TRACE(printView ? "print view" : "screen view");
+    HWND hwnd = OpenOnPrinter(rtf, printView ? DWORD{WRX_WORDWRAP | WRX_PRINTVIEW} : DWORD{WRX_WORDWRAP});
+    WrxWindow* w = GetWrxWindow(hwnd);
+    ASSERT_TRUE(w->printerAvailable) << "the default printer";
+    const int id = GetCharFont(w, 0, 0);
+    HDC screen = GetDC(hwnd);
+    const std::vector<int32_t> screenWidths = FaceWidths(screen, "Times New Roman");
+    ReleaseDC(hwnd, screen);
+    std::vector<int32_t> expected = screenWidths;
+    if (printView) {
+      ASSERT_NE(w->prnDC, nullptr) << "the printer's context";
+      const int printerX = GetDeviceCaps(w->prnDC, LOGPIXELSX);
+      expected.clear();
+      for (int32_t width : FaceWidths(w->prnDC, "Times New Roman")) expected.push_back(MulDiv(width, w->resX, printerX));
+      ASSERT_NE(expected, screenWidths) << "the printer measures this face otherwise than the screen";
+    }
+    EXPECT_EQ(WindowWidths(w, id), expected);
+    ASSERT_EQ(WrxRepaginate(hwnd, 0), 1);  // the lines wrapped as the view shows them
+    const std::vector<std::string> lines = AllLines(hwnd);
+    ASSERT_GT(lines.size(), 4u);
+
+    ASSERT_FALSE(PrintToPdf(hwnd).empty()) << "no PDF from the queue";
+    EXPECT_EQ(WindowWidths(w, GetCharFont(w, 0, 0)), expected) << "after the print";
+    EXPECT_EQ(AllLines(hwnd), lines) << "after the print";
+
+    LookAtPreview(hwnd);
+    EXPECT_EQ(WindowWidths(w, GetCharFont(w, 0, 0)), expected) << "after the preview";
+    EXPECT_EQ(AllLines(hwnd), lines) << "after the preview";
+    EXPECT_EQ(w->arg.printView, printView ? 1 : 0);
+  }
+}

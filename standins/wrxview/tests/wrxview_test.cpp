@@ -1329,6 +1329,59 @@ TEST(WrxViewTest, PrintPreviewShowsThePagesAndLeavesTheDocumentAsItWas) {
   DeleteFileA(file.c_str());
 }
 
+// A preview looked at and left with Edit, and a print of every page: the
+// view's lines break where they broke before either, in a view laid out for
+// the paper (print view, the printer's widths) and in one laid out for the
+// screen.
+TEST(WrxViewTest, APreviewOrAPrintLeavesTheLinesWhereTheyBroke) {
+  if (testpdf::PrintedDir().empty()) SKIP_WITHOUT_TOOL("the print queue");
+  std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\pard\\plain\\fs20 ";
+  for (int i = 0; i < 60; ++i) rtf += "Illuminating minimal willingness, quietly weighed. ";
+  rtf += "\\par}";
+  const std::string file = TempDocument("wrxlines_", rtf);
+  ASSERT_FALSE(file.empty());
+  for (const char* view : {"--print ", ""}) {
+    SCOPED_TRACE(*view ? "print view" : "screen view");
+    ChildGuard child;
+    HWND frame = StartView(child, std::string("wrxview.exe --edit ") + view + "--size 700x520 \"" + file + "\"", 700, 520);
+    ASSERT_NE(frame, nullptr);
+    HWND control = GetWindow(frame, GW_CHILD);
+    ASSERT_NE(control, nullptr);
+    // The view wraps its lines while it shows them: the count once it holds.
+    LRESULT lines = 0;
+    for (int i = 0; i < 100; ++i) {
+      EXPECT_TRUE(Painted(control));
+      const LRESULT now = Drive(frame, 1, 'L', "?");
+      if (now == lines && (now >> 16) > 4) break;
+      lines = now;
+      Sleep(100);
+    }
+    ASSERT_GT(lines >> 16, 4) << "a paragraph of many lines";
+
+    PostMessageA(control, WM_COMMAND, WRX_CMD_PREVIEW, 0);
+    HWND bar = nullptr;
+    for (int i = 0; i < 600 && !(bar = FindWindowExA(control, nullptr, "#32770", nullptr)); ++i) Sleep(50);
+    ASSERT_NE(bar, nullptr) << "the preview's bar";
+    for (int i = 0; i < 600 && ItemText(bar, WRX_IDC_PREVIEW_PAGE) != "Pg: 1"; ++i) Sleep(50);
+    EXPECT_EQ(ItemText(bar, WRX_IDC_PREVIEW_PAGE), "Pg: 1") << "the preview painted";
+    PostMessageA(bar, WM_COMMAND, 898, 0);  // Edit
+    for (int i = 0; i < 600 && FindWindowExA(control, nullptr, "#32770", nullptr); ++i) Sleep(50);
+    ASSERT_EQ(FindWindowExA(control, nullptr, "#32770", nullptr), nullptr) << "the preview ends";
+    EXPECT_EQ(Drive(frame, 1, 'L', "?"), lines) << "after the preview";
+
+    const std::set<std::string> before = testpdf::Pdfs();
+    PostMessageA(control, WM_COMMAND, WRX_CMD_PRINT, 0);
+    ASSERT_TRUE(AnswerRange(child.pi.dwProcessId));
+    ASSERT_FALSE(testpdf::WaitForNewPdf(before).empty()) << "no PDF from the queue";
+    for (int i = 0; i < 600 && !IsWindowEnabled(control); ++i) Sleep(50);
+    EXPECT_TRUE(Painted(control));
+    EXPECT_EQ(Drive(frame, 1, 'L', "?"), lines) << "after the print";
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(WaitForSingleObject(child.pi.hProcess, 10000), WAIT_OBJECT_0);
+  }
+  DeleteFileA(file.c_str());
+}
+
 // The preview of a text without word wrap (717): its pages as plain
 // printing cuts them, a form feed starting the second, and a line wider than
 // the paper cut at the right margin into rows across the sheet.
