@@ -74,6 +74,27 @@ function(pelmora_gtest_run name)
   endif()
 endfunction()
 
+# pelmora_gtest_shards(name count): runs the test of the GoogleTest program
+# `name` (test and program of one name, as pelmora_test makes them) as `count`
+# slices (name, name_2, ...) through the framework's sharding, so a program
+# whose cases take long on a busy machine stays far inside its limit.
+function(pelmora_gtest_shards name count)
+  get_test_property(${name} TIMEOUT seconds)
+  get_test_property(${name} ENVIRONMENT environment)
+  if(NOT environment)
+    set(environment "")
+  endif()
+  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "GTEST_TOTAL_SHARDS=${count}" "GTEST_SHARD_INDEX=0")
+  math(EXPR last "${count} - 1")
+  foreach(index RANGE 1 ${last})
+    math(EXPR number "${index} + 1")
+    add_test(NAME ${name}_${number} COMMAND ${name} --gtest_brief=1)
+    set_tests_properties(${name}_${number} PROPERTIES TIMEOUT ${seconds} ENVIRONMENT "${environment}")
+    set_property(TEST ${name}_${number} APPEND PROPERTY ENVIRONMENT "GTEST_TOTAL_SHARDS=${count}" "GTEST_SHARD_INDEX=${index}")
+    pelmora_gtest_run(${name}_${number})
+  endforeach()
+endfunction()
+
 # Where the tests run several times slower than the machine (the i686 build
 # under the user-mode emulator, scripts/emu32.sh), their time limits stretch
 # with them (the tests' own deadlines read PELMORA_TIME_SCALE), and a test

@@ -56,6 +56,7 @@ class TopicLogTest : public ::testing::Test {
     for (long n; (n = readmsgline(r)) > 0;) lines.emplace_back(n, r.line);
     return lines;
   }
+  void ExpectBulkWalksAsPlain(const std::vector<std::string>& logs);
 };
 
 TEST_F(TopicLogTest, LinesAreSplitCountedAndCleaned) {
@@ -630,27 +631,10 @@ std::string ProseLog(unsigned seed, size_t size) {
   return log;
 }
 
-TEST_F(TopicLogTest, LongBodiesPassedInBulkEndOnTheLinesThePlainReaderReads) {
-  std::vector<std::string> logs;
-  for (unsigned seed = 1; seed <= 12; ++seed) logs.push_back(ProseLog(seed, 70000 + seed * 2111));
-  // A body of plain lines only, with the wanted line alone at the end, just
-  // after the first block edge, and right after the step the bulk takes.
-  for (size_t at : {size_t{kLogBlockSize} - 1, size_t{kLogBlockSize}, size_t{kLogBlockSize} + 1, size_t{64 * 7 + 1},
-                    size_t{65536} - 1, size_t{65536}, size_t{65537}}) {
-    std::string log;
-    while (log.size() + 40 < at) log += "plain line of body text, all ordinary\r\n";
-    log += std::string(at - log.size() - 1, 'q') + "\n";
-    logs.push_back(log + "Only the header of this message was collected\r\n==========\n" + log);
-  }
-  // A line at the limit or just past it, after a short line of every
-  // length up to a step and more: passed whole or split, as the plain reader does.
-  for (size_t before = 0; before < 70; ++before)
-    for (size_t bytes : {4095, 4096, 4097}) {
-      std::string log = before ? std::string(before - 1, 'b') + "\n" : "";
-      std::string line(bytes - 1, 'L');
-      if (line.size() > 4095) line[4095] = 'O';
-      logs.push_back(log + line + "\n" + std::string(200, 'c') + "\n");
-    }
+// Each log walked with and without wanted bytes, over the whole log and
+// bodies that end anywhere, with both block sizes: the bulk walk ends on the
+// lines the plain reader reads.
+void TopicLogTest::ExpectBulkWalksAsPlain(const std::vector<std::string>& logs) {
   for (size_t i = 0; i < logs.size(); ++i) {
     for (long blockSize : {0L, 65536L}) {
       // The whole log, and bodies that end anywhere: inside a run, at a
@@ -675,6 +659,53 @@ TEST_F(TopicLogTest, LongBodiesPassedInBulkEndOnTheLinesThePlainReaderReads) {
       }
     }
   }
+}
+
+// The prose logs in three tests, each walk being long.
+TEST_F(TopicLogTest, LongBodiesPassedInBulkEndOnTheLinesThePlainReaderReads) {
+  std::vector<std::string> logs;
+  for (unsigned seed = 1; seed <= 4; ++seed) logs.push_back(ProseLog(seed, 70000 + seed * 2111));
+  ExpectBulkWalksAsPlain(logs);
+}
+
+TEST_F(TopicLogTest, LongerBodiesPassedInBulkEndOnTheLinesThePlainReaderReads) {
+  std::vector<std::string> logs;
+  for (unsigned seed = 5; seed <= 8; ++seed) logs.push_back(ProseLog(seed, 70000 + seed * 2111));
+  ExpectBulkWalksAsPlain(logs);
+}
+
+TEST_F(TopicLogTest, LongestBodiesPassedInBulkEndOnTheLinesThePlainReaderReads) {
+  std::vector<std::string> logs;
+  for (unsigned seed = 9; seed <= 12; ++seed) logs.push_back(ProseLog(seed, 70000 + seed * 2111));
+  ExpectBulkWalksAsPlain(logs);
+}
+
+TEST_F(TopicLogTest, BodiesEndingAtABlockEdgePassedInBulkEndOnThePlainReadersLines) {
+  std::vector<std::string> logs;
+  // A body of plain lines only, with the wanted line alone at the end, just
+  // after the first block edge, and right after the step the bulk takes.
+  for (size_t at : {size_t{kLogBlockSize} - 1, size_t{kLogBlockSize}, size_t{kLogBlockSize} + 1, size_t{64 * 7 + 1},
+                    size_t{65536} - 1, size_t{65536}, size_t{65537}}) {
+    std::string log;
+    while (log.size() + 40 < at) log += "plain line of body text, all ordinary\r\n";
+    log += std::string(at - log.size() - 1, 'q') + "\n";
+    logs.push_back(log + "Only the header of this message was collected\r\n==========\n" + log);
+  }
+  ExpectBulkWalksAsPlain(logs);
+}
+
+TEST_F(TopicLogTest, LinesAtTheLimitPassedInBulkAreReadAsThePlainReaderReadsThem) {
+  std::vector<std::string> logs;
+  // A line at the limit or just past it, after a short line of every
+  // length up to a step and more: passed whole or split, as the plain reader does.
+  for (size_t before = 0; before < 70; ++before)
+    for (size_t bytes : {4095, 4096, 4097}) {
+      std::string log = before ? std::string(before - 1, 'b') + "\n" : "";
+      std::string line(bytes - 1, 'L');
+      if (line.size() > 4095) line[4095] = 'O';
+      logs.push_back(log + line + "\n" + std::string(200, 'c') + "\n");
+    }
+  ExpectBulkWalksAsPlain(logs);
 }
 
 // Quoted passages: runs of "> " lines of every length, quoted lines that

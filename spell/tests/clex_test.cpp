@@ -450,51 +450,56 @@ TEST(SimilarityBound, RulesOutOnlyWhatScoresNothing) {
 // Suggestions from indexed segments, most words passed over by their
 // letters, are the list decoding and scoring every word gives, in the same
 // order, at every level, for short and long lists and a budget that holds
-// few indexes.
-TEST_F(CompressedLexicon, IndexedSuggestionsAreTheDecodedOnes) {
+// few indexes. One budget at a time: each walk is long, and the two run apart.
+void ExpectIndexedSuggestionsAsDecoded(const std::string& path, bool budgeted) {
   const std::vector<std::string> typos = Misspellings(80);
   CLex probe;
-  ASSERT_EQ(0, CLex_Open(path_.c_str(), 0, &probe));
+  ASSERT_EQ(0, CLex_Open(path.c_str(), 0, &probe));
   uint32_t largest = 0;
   for (uint16_t i = 0; i < probe.segmentCount; ++i) largest = std::max(largest, probe.segments[i].size);
   CLex_Close(&probe);
-  for (uint32_t budget : {0u, 3 * largest}) {
-    CLex indexed, decoding;
-    ASSERT_EQ(0, CLex_Open(path_.c_str(), budget, &indexed));
-    ASSERT_EQ(0, CLex_Open(path_.c_str(), budget, &decoding));
-    decoding.indexSegments = 0;
-    size_t differ = 0, listed = 0;
-    for (size_t t = 0; t < typos.size(); ++t) {
-      const std::string& typo = typos[t];
-      // Level 3 scores the whole lexicon: a few typos take it.
-      const uint16_t levels[] = {0, 1, 2, kCLexLevelAuto};
-      uint16_t level = t % 16 == 5 ? 3 : levels[t % 4];
-      for (uint16_t size : {uint16_t(1), uint16_t(16)}) {
-        SuggestList want, got;
-        ASSERT_TRUE(SuggestListInit(want, size));
-        ASSERT_TRUE(SuggestListInit(got, size));
-        ASSERT_EQ(0, CLex_Suggest(level, typo.c_str(), 0, WordSimilarity, want, &decoding));
-        ASSERT_EQ(0, CLex_Suggest(level, typo.c_str(), 0, WordSimilarity, got, &indexed));
-        bool same = want.count == got.count;
-        for (uint16_t i = 0; same && i < want.count; ++i)
-          same = strcmp(want.entries[i].word, got.entries[i].word) == 0 && want.entries[i].score == got.entries[i].score;
-        if (!same && ++differ < 10)
-          ADD_FAILURE() << typo << " level " << level << " size " << size << " budget " << budget << ": "
-                        << (got.count ? got.entries[0].word : "nothing") << " where decoding gives "
-                        << (want.count ? want.entries[0].word : "nothing");
-        listed += want.count;
-        SuggestListFree(want);
-        SuggestListFree(got);
-      }
+  const uint32_t budget = budgeted ? 3 * largest : 0u;
+  CLex indexed, decoding;
+  ASSERT_EQ(0, CLex_Open(path.c_str(), budget, &indexed));
+  ASSERT_EQ(0, CLex_Open(path.c_str(), budget, &decoding));
+  decoding.indexSegments = 0;
+  size_t differ = 0, listed = 0;
+  for (size_t t = 0; t < typos.size(); ++t) {
+    const std::string& typo = typos[t];
+    // Level 3 scores the whole lexicon: a few typos take it.
+    const uint16_t levels[] = {0, 1, 2, kCLexLevelAuto};
+    uint16_t level = t % 16 == 5 ? 3 : levels[t % 4];
+    for (uint16_t size : {uint16_t(1), uint16_t(16)}) {
+      SuggestList want, got;
+      ASSERT_TRUE(SuggestListInit(want, size));
+      ASSERT_TRUE(SuggestListInit(got, size));
+      ASSERT_EQ(0, CLex_Suggest(level, typo.c_str(), 0, WordSimilarity, want, &decoding));
+      ASSERT_EQ(0, CLex_Suggest(level, typo.c_str(), 0, WordSimilarity, got, &indexed));
+      bool same = want.count == got.count;
+      for (uint16_t i = 0; same && i < want.count; ++i)
+        same = strcmp(want.entries[i].word, got.entries[i].word) == 0 && want.entries[i].score == got.entries[i].score;
+      if (!same && ++differ < 10)
+        ADD_FAILURE() << typo << " level " << level << " size " << size << " budget " << budget << ": "
+                      << (got.count ? got.entries[0].word : "nothing") << " where decoding gives "
+                      << (want.count ? want.entries[0].word : "nothing");
+      listed += want.count;
+      SuggestListFree(want);
+      SuggestListFree(got);
     }
-    EXPECT_EQ(0u, differ) << "budget " << budget;
-    EXPECT_GT(listed, typos.size() * 8);
-    int withIndex = 0;
-    for (uint16_t i = 0; i < indexed.segmentCount; ++i) withIndex += indexed.segments[i].index != nullptr;
-    EXPECT_GT(withIndex, 0) << "budget " << budget;
-    CLex_Close(&indexed);
-    CLex_Close(&decoding);
   }
+  EXPECT_EQ(0u, differ) << "budget " << budget;
+  EXPECT_GT(listed, typos.size() * 8);
+  int withIndex = 0;
+  for (uint16_t i = 0; i < indexed.segmentCount; ++i) withIndex += indexed.segments[i].index != nullptr;
+  EXPECT_GT(withIndex, 0) << "budget " << budget;
+  CLex_Close(&indexed);
+  CLex_Close(&decoding);
+}
+
+TEST_F(CompressedLexicon, IndexedSuggestionsAreTheDecodedOnes) { ExpectIndexedSuggestionsAsDecoded(path_, false); }
+
+TEST_F(CompressedLexicon, IndexedSuggestionsWithinABudgetAreTheDecodedOnes) {
+  ExpectIndexedSuggestionsAsDecoded(path_, true);
 }
 
 TEST(SoundTables, ClassesDigraphsAndKeys) {
