@@ -10,6 +10,7 @@
 #include "app/browser_state.h"
 #include "app/shell_state.h"
 #include "browser/browser.h"
+#include "browser/thread_list.h"
 #include "core/ui_seams.h"
 #include "msgbase/topic_open.h"
 #include "tests/support/connect_script.h"
