@@ -517,7 +517,6 @@ void RulerFollowsCursor(WrxWindow* w) {
   const int32_t line = std::clamp(w->curLine, 0, w->lineCount - 1);
   const int32_t para = w->lines[line]->para;
   if (para == w->rulerPara && SectionAtLine(w, line) == w->rulerSection) return;
-  w->rulerPara = para;
   DrawRuler(w, 1);
 }
 

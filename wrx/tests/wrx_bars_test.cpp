@@ -538,7 +538,7 @@ TEST_F(WrxBarsTest, RulerDragsTheEditedParagraphStyle) {
 
 // The update after a command brings the ruler to the cursor's paragraph:
 // moving into a paragraph of other indents in the same section shows them,
-// and moving back shows the first ones again.
+// and moving back shows the first ones again, also when no paint follows.
 TEST_F(WrxBarsTest, TheRulerFollowsTheCursorIntoAParagraphOfOtherIndents) {
   HWND hwnd = Shown("{\\rtf1\\pard\\li720 First\\par\\pard\\li2880\\fi360 Second\\par}", WRX_RULER);
   ASSERT_NE(hwnd, nullptr);
@@ -555,6 +555,17 @@ TEST_F(WrxBarsTest, TheRulerFollowsTheCursorIntoAParagraphOfOtherIndents) {
   SendMessageA(hwnd, WM_COMMAND, WRX_CMD_UP, 0);
   ASSERT_EQ(w->curLine, 0);
   EXPECT_EQ(w->rulerShown, first);
+  // A host that places the cursor without a repaint and then asks for the
+  // update: no paint draws the ruler, the update does.
+  const std::vector<int32_t> second = [&] {
+    SetWrxCursorPos(hwnd, 1, 0, 1);
+    return w->rulerShown;
+  }();
+  SetWrxCursorPos(hwnd, 0, 0, 1);
+  ASSERT_EQ(w->rulerShown, first);
+  SetWrxCursorPos(hwnd, 1, 0, 0);
+  SendMessageA(hwnd, 1034, 0, 0);
+  EXPECT_EQ(w->rulerShown, second) << "the ruler still shows the paragraph the cursor left";
 }
 
 // While a key for the window waits (or a mouse move that extends a
