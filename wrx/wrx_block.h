@@ -620,6 +620,15 @@ struct WrxWindow {
   int32_t plainText;
   int32_t crlf;
   wrxfmt::WrxFileInfo fileInfo;
+
+  // A print or the set-up of a preview runs: the window takes no message of
+  // its own until it ends (nesting counts).
+  int32_t busy = 0;
+  // An edit removed or moved lines of a table: its rows are checked again
+  // after the command.
+  int32_t tableRegroup = 0;
+  // The paragraph the ruler was last brought up to date for (-1 none yet).
+  int32_t rulerPara = -1;
 };
 
 // Memory layer (wrx_memory.cpp).
@@ -1167,6 +1176,9 @@ int FitTableColumns(WrxWindow* w, int32_t available);
 // Repairs rows and cells from the lines: missing cell and row ends are
 // inserted, cells relinked in line order.
 int CheckTableStructure(WrxWindow* w);
+// Lines `first`..`last` are about to go: when a table holds any of them,
+// its rows are checked after the command.
+void NoteTableLinesGoing(WrxWindow* w, int32_t first, int32_t last);
 
 // The section that holds a line (wrx_api.cpp).
 int GetLineSection(WrxWindow* w, int32_t line);

@@ -142,6 +142,7 @@ int DeleteCharBlock(WrxWindow* w, int repaint) {
   }
   // The range's lines after the first go with it.
   SaveDeleteUndo(w, l1, c1, l2, c2 - 1, l1 + 1, l2);
+  NoteTableLinesGoing(w, l1, l2);
   // The joined line holds the end line's text up to its paragraph end, so it
   // belongs to that line's paragraph, cell and frame.
   const WrxLine* endLine = w->lines[l2];
@@ -172,6 +173,7 @@ int DeleteLineBlock(WrxWindow* w, int repaint) {
   const bool whole = l2 >= w->lineCount - 1 && l1 == 0;
   // Every line goes, but the first when the block is the whole document.
   SaveDeleteUndo(w, l1, 0, l2, w->lines[l2]->length, whole ? l1 + 1 : l1, l2);
+  NoteTableLinesGoing(w, l1, l2);
   if (!whole) {
     ShiftLines(w, l1, l2 - l1 + 1, 'D');
   } else {

@@ -486,13 +486,51 @@ void WrxMenuUpdate(WrxWindow* w, HMENU menu) {
 
 namespace {
 
+// A key for the window, or a move of the mouse that extends a selection.
+bool InputWaiting(WrxWindow* w) {
+  MSG m;
+  if (PeekMessageA(&m, w->hwnd, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE | PM_NOYIELD)) return true;
+  if (PeekMessageA(&m, w->hwnd, WM_CHAR, WM_CHAR, PM_NOREMOVE | PM_NOYIELD)) return true;
+  return w->selecting && PeekMessageA(&m, w->hwnd, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_NOREMOVE | PM_NOYIELD);
+}
+
+// Lines an edit took out of a table or moved in it may leave a row without
+// its end or a cell without its mark; pagination mends them too, but a view
+// without pages would keep them broken.
+void RegroupTableRows(WrxWindow* w) {
+  if (!w->tableRegroup) return;
+  w->tableRegroup = 0;
+  if (!w->arg.wordWrap) return;
+  const int32_t lines = w->lineCount;
+  CheckTableStructure(w);
+  if (w->lineCount != lines) {
+    w->curLine = std::clamp(w->curLine, 0, std::max(0, w->lineCount - 1));
+    w->paintScope = 3;
+    PaintWrx(w);
+  }
+}
+
+// The paint draws the ruler when the section changes; a move into another
+// paragraph of the same section needs it too (its indents and stops).
+void RulerFollowsCursor(WrxWindow* w) {
+  if (!w->arg.ruler || w->lineCount < 1) return;
+  const int32_t line = std::clamp(w->curLine, 0, w->lineCount - 1);
+  const int32_t para = w->lines[line]->para;
+  if (para == w->rulerPara && SectionAtLine(w, line) == w->rulerSection) return;
+  DrawRuler(w, 1);
+}
+
 // One pass of the update after a command; true when it did work (pages laid
 // out, sections rebuilt) after which the update runs again from the start.
 bool PostCommandPass(WrxWindow* w, UINT msg, WPARAM wp) {
   const int command = msg == WM_COMMAND ? LOWORD(wp) : 0;
   if (command < WRX_CMD_PAGEUP || command > WRX_CMD_DOWN) w->rememberedX = -1;
   ShowWrxCaret(w);
-  UpdateToolBar(w, 0);
+  RegroupTableRows(w);
+  RulerFollowsCursor(w);
+  // Typing fast or dragging a selection: the toolbar catches up when the
+  // input stops.
+  if (!InputWaiting(w)) UpdateToolBar(w, 0);
   if (!w->firstModifyNotified && w->modified > 0 && !w->arg.readOnly) {
     w->firstModifyNotified = 1;
     if (w->notify)

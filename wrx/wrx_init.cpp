@@ -470,7 +470,9 @@ static void WrxDestroyed(WrxWindow* w) {
 static LRESULT CALLBACK WrxClassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_CREATE) return InitWrx(hwnd, reinterpret_cast<CREATESTRUCTA*>(lp)) ? 0 : -1;
   WrxWindow* w = reinterpret_cast<WrxWindow*>(GetWindowLongPtrA(hwnd, 0));
-  if (!w || w->creating || !w->open) return DefWindowProcA(hwnd, msg, wp, lp);
+  // A print pumps the thread's messages: a host's command or a timer tick
+  // that comes meanwhile must not change the text under the pages.
+  if (!w || w->creating || w->busy || !w->open) return DefWindowProcA(hwnd, msg, wp, lp);
   switch (msg) {
     case WM_CLOSE:
       if (w->arg.closeAllowed) CloseWrx(hwnd, 0);

@@ -333,6 +333,7 @@ void BeginPagePreview(WrxWindow* w) {
 // it cannot: no printer context.
 int BeginPreview(WrxWindow* w) {
   if (!w->printerAvailable || !OpenCurPrinter(w) || !w->prnDC) return 0;
+  ++w->busy;
   w->previewSavedPrintView = w->arg.printView;
   w->previewSavedPageMode = w->arg.pageMode;
   // The pages as paper gets them: footnote text the view shows is no text
@@ -351,6 +352,8 @@ int BeginPreview(WrxWindow* w) {
   w->previewPages = w->previewPages == 2 ? 2 : 1;
   w->previewPage = std::max(0, PageOfLine(w, w->curLine));
   w->previewScrollX = w->previewScrollY = 0;
+  // The window's own size changes below are its to take.
+  --w->busy;
   // The preview scrolls sideways too: a window without the bar gets it
   // while the preview lasts.
   w->previewAddedHScroll = !(GetWindowLongA(w->hwnd, GWL_STYLE) & WS_HSCROLL);
@@ -941,6 +944,7 @@ int WrxPrint(HWND hwnd, int askRange) {
     UpdateWindow(w->abortBox);
   }
   EnableWindow(hwnd, FALSE);
+  ++w->busy;
   const int32_t paintOn = w->paintOn;
   w->paintOn = 0;
   // Paper shows the pages: a window that shows lines is laid out as pages
@@ -995,6 +999,7 @@ int WrxPrint(HWND hwnd, int askRange) {
   if (w->arg.wordWrap && !printView) WrxRepaginate(hwnd, 0);
   else if (w->arg.wordWrap) Repaginate(w, 0, 0, 0, 0);
   w->paintOn = paintOn;
+  --w->busy;
   EnableWindow(hwnd, TRUE);
   if (w->abortBox) DestroyWindow(w->abortBox);
   w->abortBox = nullptr;

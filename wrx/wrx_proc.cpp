@@ -440,15 +440,19 @@ void OnNcButtonDown(WrxWindow* w) {
 bool OnKeyUp(WrxWindow* w, WPARAM wp) {
   if (wp != VK_SHIFT) return false;
   EndShiftSelect(w);
+  // As after a scroll: the cursor is kept by its place in the text.
+  SaveCursorAnchor(w);
   WrxPostCommand(w, WM_KEYUP, wp);
   return true;
 }
 
 void OnChar(WrxWindow* w, WPARAM wp) {
   HWND hwnd = w->hwnd;
-  RestoreCursorAnchor(w, 0);
+  // A key in a text that takes none leaves the view where the scroll bar
+  // put it.
   if (!Writable(w)) return;
   if (!w->caretShown) ShowWrxCaret(w);
+  if (!w->preview) RestoreCursorAnchor(w, 0);
   TypeCharacter(w, uint8_t(wp));
   if (StillOpen(hwnd, w)) WrxPostCommand(w, WM_CHAR, wp);
 }

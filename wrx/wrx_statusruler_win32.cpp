@@ -287,6 +287,7 @@ void DrawRuler(WrxWindow* w, int interruptible) {
   }
   // The margins come from the cursor's section, whoever asked for the ruler.
   w->rulerSection = SectionAtLine(w, std::clamp(w->curLine, 0, std::max(0, w->lineCount - 1)));
+  if (w->lineCount > 0) w->rulerPara = w->lines[std::clamp(w->curLine, 0, w->lineCount - 1)]->para;
   const int h = w->halfRuler;
   const int width = std::max<int32_t>(1, w->winRect.right - w->winRect.left);
   const int32_t ppi = w->resX > 0 ? w->resX : 96;

@@ -596,6 +596,12 @@ int WrxFitTableColumns(HWND hwnd) {
 
 int CheckTableStructure(WrxWindow* w) { return RepairTables(w, false); }
 
+void NoteTableLinesGoing(WrxWindow* w, int32_t first, int32_t last) {
+  first = std::max(0, first), last = std::min(last, w->lineCount - 1);
+  for (int32_t i = first; i <= last && !w->tableRegroup; ++i)
+    if (w->lines[i]->cell) w->tableRegroup = 1;
+}
+
 namespace {
 
 // Blank lines (left by rewrapping) between a row's last cell-end line and

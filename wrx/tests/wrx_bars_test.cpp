@@ -535,3 +535,72 @@ TEST_F(WrxBarsTest, RulerDragsTheEditedParagraphStyle) {
     windows_.pop_back();
   }
 }
+
+// The update after a command brings the ruler to the cursor's paragraph:
+// moving into a paragraph of other indents in the same section shows them,
+// and moving back shows the first ones again, also when no paint follows.
+TEST_F(WrxBarsTest, TheRulerFollowsTheCursorIntoAParagraphOfOtherIndents) {
+  HWND hwnd = Shown("{\\rtf1\\pard\\li720 First\\par\\pard\\li2880\\fi360 Second\\par}", WRX_RULER);
+  ASSERT_NE(hwnd, nullptr);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  ASSERT_EQ(w->sections.size(), 1u);
+  ASSERT_NE(w->lines[0]->para, w->lines[1]->para);
+  SetWrxCursorPos(hwnd, 0, 0, 1);
+  w->rulerForced = 1;
+  DrawRuler(w, 0);
+  const std::vector<int32_t> first = w->rulerShown;
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_DOWN, 0);
+  ASSERT_EQ(w->curLine, 1);
+  EXPECT_NE(w->rulerShown, first) << "the ruler still shows the first paragraph";
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_UP, 0);
+  ASSERT_EQ(w->curLine, 0);
+  EXPECT_EQ(w->rulerShown, first);
+  // A host that places the cursor without a repaint and then asks for the
+  // update: no paint draws the ruler, the update does.
+  const std::vector<int32_t> second = [&] {
+    SetWrxCursorPos(hwnd, 1, 0, 1);
+    return w->rulerShown;
+  }();
+  SetWrxCursorPos(hwnd, 0, 0, 1);
+  ASSERT_EQ(w->rulerShown, first);
+  SetWrxCursorPos(hwnd, 1, 0, 0);
+  SendMessageA(hwnd, 1034, 0, 0);
+  EXPECT_EQ(w->rulerShown, second) << "the ruler still shows the paragraph the cursor left";
+}
+
+// While a key for the window waits (or a mouse move that extends a
+// selection), the update leaves the format toolbar; it catches up with the
+// next update that finds no such input.
+TEST_F(WrxBarsTest, TheToolbarWaitsForKeysAndSelectingMovesToBeTaken) {
+  struct Case {
+    const char* name;
+    UINT waiting;
+    int32_t selecting;
+    bool updated;
+  };
+  const Case cases[] = {
+      {"a key down", WM_KEYDOWN, 0, false},
+      {"a character", WM_CHAR, 0, false},
+      {"a move while selecting", WM_MOUSEMOVE, 1, false},
+      {"a move without a selection", WM_MOUSEMOVE, 0, true},
+      {"a key up", WM_KEYUP, 0, true},
+  };
+  HWND hwnd = Shown("First line\r\nSecond line\r\n", WRX_TOOLBAR);
+  ASSERT_NE(hwnd, nullptr);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  ASSERT_TRUE(w->focused);
+  constexpr int32_t kStale = -7;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    w->shownFont = kStale;
+    w->selecting = c.selecting;
+    PostMessageA(hwnd, c.waiting, c.waiting == WM_CHAR ? 'x' : VK_DOWN, 0);
+    SendMessageA(hwnd, 1034, 0, 0);  // the update, as a deferred edit asks it
+    EXPECT_EQ(w->shownFont != kStale, c.updated);
+    MSG m;
+    while (PeekMessageA(&m, hwnd, c.waiting, c.waiting, PM_REMOVE)) {}
+    w->selecting = 0;
+    SendMessageA(hwnd, 1034, 0, 0);
+    EXPECT_NE(w->shownFont, kStale) << "the toolbar did not catch up";
+  }
+}

@@ -1106,3 +1106,29 @@ TEST_F(WrxPrintTest, ThePreviewShowsThePagesPaperGets) {
   EXPECT_FALSE(whole()) << "the view wraps to its window again";
   EXPECT_EQ(w->lineCount, lines);
 }
+
+// The job pumps the thread's messages between pages: a host's command or a
+// timer tick for the printing window, sent or posted meanwhile, is not run
+// under the pages, and the window takes commands again once the job is out.
+TEST_F(WrxPrintTest, CommandsThatComeDuringAPrintAreNotRun) {
+  HWND hwnd = Document();
+  WrxWindow* w = GetWrxWindow(hwnd);
+  ASSERT_EQ(w->curLine, 0);
+  int pages = 0;
+  LRESULT sentAnswer = -1;
+  g_atEndPage = [&] {
+    if (++pages != 1) return;
+    PostMessageA(hwnd, WM_COMMAND, WRX_CMD_FILEEND, 0);
+    PostMessageA(hwnd, WM_TIMER, 9182, 0);
+    sentAnswer = SendMessageA(hwnd, WM_COMMAND, WRX_CMD_SELECTALL, 0);
+  };
+  ASSERT_EQ(WrxPrint(hwnd, 0), 1);
+  EXPECT_GE(pages, 2);
+  EXPECT_EQ(sentAnswer, 0);
+  EXPECT_EQ(w->curLine, 0) << "the posted move to the end ran during the print";
+  EXPECT_EQ(w->hilight, 0) << "the sent select-all ran during the print";
+  EXPECT_EQ(w->busy, 0);
+  g_atEndPage = nullptr;
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_FILEEND, 0);
+  EXPECT_EQ(w->curLine, w->lineCount - 1) << "the window no longer takes commands";
+}

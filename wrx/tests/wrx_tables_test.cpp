@@ -369,6 +369,31 @@ TEST_F(WrxTablesTest, TheStructureCheckPutsBackMissingRowEnds) {
 // Every repagination repairs the tables: an empty cell no wider than its
 // margins goes (one holding text stays, with its text), and blank lines
 // between a row's last cell and its row end go.
+// A view without pages has no pagination to mend its tables: a Delete that
+// takes a row's end with a line block has the row end put back after the
+// command, as repagination would put it back.
+TEST_F(WrxTablesTest, ADeletedRowEndComesBackAfterTheCommandWithoutPages) {
+  HWND hwnd = Make("text\r\n");
+  WrxWindow* w = GetWrxWindow(hwnd);
+  ASSERT_EQ(TableParam(hwnd, 2, 2, 0), 1);  // #, #, R, #, #, R, text
+  w->arg.printView = 0;
+  w->arg.pageMode = 0;
+  ASSERT_EQ(LineText(hwnd, 2), "\x12");
+  // A line block of the first row's end, and Delete.
+  SetWrxCursorPos(hwnd, 2, 0, 0);
+  w->hilight = 1;
+  w->hlFirstLine = w->hlLastLine = 2;
+  w->hlFirstCol = w->hlLastCol = 0;
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_DELETE, 0);
+  EXPECT_EQ(w->lineCount, 7) << Cells(hwnd);
+  EXPECT_EQ(LineText(hwnd, 2), "\x12") << Cells(hwnd);
+  const int32_t first = RowOfLine(w, 0), second = RowOfLine(w, 3);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(w->rows[size_t(first)].next, second);
+  EXPECT_EQ(w->tableRegroup, 0);
+  SetWrxModify(hwnd, 0);
+}
+
 TEST_F(WrxTablesTest, RepaginatingDropsEmptyCellsNarrowerThanTheirMarginsAndBlanksBeforeARowEnd) {
   HWND hwnd = Make("text\r\n");
   WrxWindow* w = GetWrxWindow(hwnd);
