@@ -59,47 +59,6 @@ int ReplaceLineText(WrxWindow* w, int32_t line, const char* text, int32_t length
   return 1;
 }
 
-// Appends text at the end of the last line, starting a new line after each
-// line end; characters take font id `font` and new lines paragraph `para`.
-int AppendText(WrxWindow* w, const char* text, int font, int32_t para) {
-  const char* p = text;
-  std::vector<char> buffer;
-  auto flush = [&](bool newLine) -> bool {
-    const int32_t line = w->lineCount - 1;
-    WrxLine* l = w->lines[line];
-    const int32_t old = l->length;
-    const int32_t add = int32_t(buffer.size());
-    if (add > 0) {
-      if (!OpenFontCodes(w, line) || !LineAlloc(w, line, old, old + add)) return false;
-      memcpy(l->text + old, buffer.data(), size_t(add));
-      memset(IdArray(l) + old, font, size_t(add));
-      CompactFontCodes(w, line);
-      SetLineFlagsFromText(w, line);
-    }
-    buffer.clear();
-    if (!newLine) return true;
-    if (!ExpandLineArray(w, w->lineCount + 1) || !ShiftLines(w, w->lineCount - 1, 1, 'A')) return false;
-    w->lines[w->lineCount - 1]->para = para;
-    return true;
-  };
-  const int32_t room = w->maxLineLength;
-  for (; *p; ++p) {
-    const uint8_t c = uint8_t(*p);
-    if (c == 13 && p[1] == 10) {
-      if (w->arg.wordWrap) buffer.push_back(char(w->paraEnd));
-      ++p;
-      if (!flush(true)) return 0;
-      continue;
-    }
-    buffer.push_back(char(c));
-    if (c == w->paraEnd || c == w->cellEnd || c == WRX_LINEBREAK ||
-        w->lines[w->lineCount - 1]->length + int32_t(buffer.size()) >= room) {
-      if (!flush(true)) return 0;
-    }
-  }
-  return flush(false) ? 1 : 0;
-}
-
 }  // namespace
 
 DWORD SetWrxFlags(HWND hwnd, DWORD flags) {
@@ -407,15 +366,19 @@ int InsertWrxText(HWND hwnd, const char* text, int fontId, int paraId, int cellI
     SetLineFlagsFromText(w, line);
     l->flags |= flags;
   } else {
+    // The text goes in as typed at the end, with the call's font, paragraph,
+    // cell and frame; the cursor and the input font stay the user's.
     WrxLine* lastLine = w->lines[w->lineCount - 1];
     const int32_t savedCell = lastLine->cell, savedFrame = lastLine->frame;
     const int32_t savedLine = w->curLine, savedRow = w->curRow, savedCol = w->curCol, savedFont = w->inputFont;
     if (cellId >= 0 && size_t(cellId) < w->cells.size()) lastLine->cell = cellId;
     if (frameId >= 0 && size_t(frameId) < w->frames.size()) lastLine->frame = frameId;
-    const int id = FontInUse(w, fontId) ? fontId : (FontInUse(w, w->inputFont) ? w->inputFont : 0);
+    if (FontInUse(w, fontId)) w->inputFont = fontId;
     w->curLine = w->lineCount - 1;
     w->curCol = lastLine->length;
-    const int ok = AppendText(w, text, id, paraOk ? paraId : lastLine->para);
+    const std::vector<int32_t> paras(paraOk ? 1 : 0, paraId);
+    const size_t length = strlen(text);
+    const int ok = InsertTextAt(w, text, int32_t(std::min<size_t>(length, INT32_MAX)), nullptr, paraOk ? &paras : nullptr, 0);
     lastLine = w->lines[w->lineCount - 1];
     lastLine->cell = savedCell;
     lastLine->frame = savedFrame;

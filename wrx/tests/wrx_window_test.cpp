@@ -645,6 +645,41 @@ TEST_F(WrxWindowTest, AWindowOfAnotherClassIsTheControlForEveryMessageItTakes) {
   EXPECT_EQ(GetWrxWindow(hwnd), nullptr) << "destruction releases its slot";
 }
 
+// Text that is more than one line end goes in as typed at the end: one undo
+// step, the given paragraph, and the font of the character before it; the
+// cursor and the input font stay where the user left them.
+TEST_F(WrxWindowTest, InsertedTextOfSeveralLinesIsOneUndoStepInTheFontBeforeIt) {
+  HWND hwnd = CreateFromText("start\r\nend");
+  WrxWindow* w = GetWrxWindow(hwnd);
+  const int bold = SetWrxFont(hwnd, -1, 0, "Arial", 12, 2, 0, 0xFFFFFF, 0, 0);
+  ASSERT_GT(bold, 0);
+  const int32_t lastBefore = w->lineCount - 1;
+  const std::string first = LineText(hwnd, 0);
+  ASSERT_EQ(SetWrxLine(hwnd, lastBefore, "ab", std::vector<uint8_t>(2, uint8_t(bold)).data()), 1);
+  w->paras.push_back(w->paras[0]);
+  const int para = int(w->paras.size()) - 1;
+  SetWrxCursorPos(hwnd, 0, 1, 0);
+  const int32_t line = w->curLine, col = w->curCol, inputFont = w->inputFont;
+  const size_t steps = w->undo.size();
+  ASSERT_EQ(InsertWrxText(hwnd, "cd\r\nef", -1, para, -1, -1, 0), 1);
+  ASSERT_EQ(w->lineCount, lastBefore + 2);
+  EXPECT_EQ(LineText(hwnd, lastBefore), "abcd");
+  EXPECT_EQ(LineText(hwnd, lastBefore + 1), "ef");
+  EXPECT_EQ(GetWrxCharFont(hwnd, lastBefore, 2), bold) << "the font of the character before";
+  EXPECT_EQ(GetWrxCharFont(hwnd, lastBefore + 1, 0), bold);
+  EXPECT_EQ(w->lines[lastBefore + 1]->para, para);
+  EXPECT_EQ(w->undo.size(), steps + 1) << "one step to take back";
+  EXPECT_EQ(w->curLine, line);
+  EXPECT_EQ(w->curCol, col);
+  EXPECT_EQ(w->inputFont, inputFont);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_UNDO, 0);
+  EXPECT_EQ(w->lineCount, lastBefore + 1);
+  EXPECT_EQ(LineText(hwnd, lastBefore), "ab");
+  EXPECT_EQ(LineText(hwnd, 0), first);
+  SetWrxModify(hwnd, 0);
+  CloseWrx(hwnd, 0);
+}
+
 // Below the last line the word is looked up where a click there lands: on
 // the last line.
 TEST_F(WrxWindowTest, TheWordBelowTheLastLineIsTheLastLines) {
