@@ -181,10 +181,12 @@ BOOL RegisterWrxClass(HINSTANCE instance);
 void UnloadWrx();
 
 HWND CreateWrxWindow(WrxArgList* args);
-// A window of another class that carries a control passes its WM_CREATE and
-// WM_DESTROY here (the creation parameter may be a WrxArgList when its style
-// has WRX_ARGLIST), and WRXM_SETNOTIFYPROC.
-LRESULT WrxForeignProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+// A window of another class that carries a control passes every message
+// here (at WM_CREATE the creation parameter may be a WrxArgList when its
+// style has WRX_ARGLIST). *handled says whether the control took the
+// message and the answer is its; 0 leaves the message to the window's own
+// handling (and the answer is 0).
+LRESULT WrxForeignProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, int* handled = nullptr);
 int CloseWrx(HWND hwnd, int save);
 // Menu states of the commands (WRX_CMD_...) for a host's menu: MF_GRAYED or
 // MF_ENABLED, MF_CHECKED or 0.
@@ -364,6 +366,8 @@ int WrxFitTableColumns(HWND hwnd);
 // cells before each selected cell, or after the cursor row's last cell (in
 // every row of the column with whole columns).
 int WrxMergeCells(HWND hwnd);
+// Splits the cursor's cell into two halves.
+int WrxSplitCell(HWND hwnd);
 int WrxInsertColumn(HWND hwnd, int fromSelection, int wholeColumns, int repaint);
 // Row and cell formats of the highlight's (or cursor's) rows and cells; scope
 // 1 cells, 2 columns, 3 rows, 4 the table; a negative border width keeps it.

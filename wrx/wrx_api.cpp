@@ -59,47 +59,6 @@ int ReplaceLineText(WrxWindow* w, int32_t line, const char* text, int32_t length
   return 1;
 }
 
-// Appends text at the end of the last line, starting a new line after each
-// line end; characters take font id `font` and new lines paragraph `para`.
-int AppendText(WrxWindow* w, const char* text, int font, int32_t para) {
-  const char* p = text;
-  std::vector<char> buffer;
-  auto flush = [&](bool newLine) -> bool {
-    const int32_t line = w->lineCount - 1;
-    WrxLine* l = w->lines[line];
-    const int32_t old = l->length;
-    const int32_t add = int32_t(buffer.size());
-    if (add > 0) {
-      if (!OpenFontCodes(w, line) || !LineAlloc(w, line, old, old + add)) return false;
-      memcpy(l->text + old, buffer.data(), size_t(add));
-      memset(IdArray(l) + old, font, size_t(add));
-      CompactFontCodes(w, line);
-      SetLineFlagsFromText(w, line);
-    }
-    buffer.clear();
-    if (!newLine) return true;
-    if (!ExpandLineArray(w, w->lineCount + 1) || !ShiftLines(w, w->lineCount - 1, 1, 'A')) return false;
-    w->lines[w->lineCount - 1]->para = para;
-    return true;
-  };
-  const int32_t room = w->maxLineLength;
-  for (; *p; ++p) {
-    const uint8_t c = uint8_t(*p);
-    if (c == 13 && p[1] == 10) {
-      if (w->arg.wordWrap) buffer.push_back(char(w->paraEnd));
-      ++p;
-      if (!flush(true)) return 0;
-      continue;
-    }
-    buffer.push_back(char(c));
-    if (c == w->paraEnd || c == w->cellEnd || c == WRX_LINEBREAK ||
-        w->lines[w->lineCount - 1]->length + int32_t(buffer.size()) >= room) {
-      if (!flush(true)) return 0;
-    }
-  }
-  return flush(false) ? 1 : 0;
-}
-
 }  // namespace
 
 DWORD SetWrxFlags(HWND hwnd, DWORD flags) {
@@ -407,15 +366,19 @@ int InsertWrxText(HWND hwnd, const char* text, int fontId, int paraId, int cellI
     SetLineFlagsFromText(w, line);
     l->flags |= flags;
   } else {
+    // The text goes in as typed at the end, with the call's font, paragraph,
+    // cell and frame; the cursor and the input font stay the user's.
     WrxLine* lastLine = w->lines[w->lineCount - 1];
     const int32_t savedCell = lastLine->cell, savedFrame = lastLine->frame;
     const int32_t savedLine = w->curLine, savedRow = w->curRow, savedCol = w->curCol, savedFont = w->inputFont;
     if (cellId >= 0 && size_t(cellId) < w->cells.size()) lastLine->cell = cellId;
     if (frameId >= 0 && size_t(frameId) < w->frames.size()) lastLine->frame = frameId;
-    const int id = FontInUse(w, fontId) ? fontId : (FontInUse(w, w->inputFont) ? w->inputFont : 0);
+    if (FontInUse(w, fontId)) w->inputFont = fontId;
     w->curLine = w->lineCount - 1;
     w->curCol = lastLine->length;
-    const int ok = AppendText(w, text, id, paraOk ? paraId : lastLine->para);
+    const std::vector<int32_t> paras(paraOk ? 1 : 0, paraId);
+    const size_t length = strlen(text);
+    const int ok = InsertTextAt(w, text, int32_t(std::min<size_t>(length, INT32_MAX)), nullptr, paraOk ? &paras : nullptr, 0);
     lastLine = w->lines[w->lineCount - 1];
     lastLine->cell = savedCell;
     lastLine->frame = savedFrame;
@@ -744,14 +707,15 @@ char* GetWrxWordAt(HWND hwnd, DWORD point) {
   WrxWindow* w = GetWrxWindow(hwnd);
   if (!w) return nullptr;
   word[0] = 0;
-  const int x = int(short(LOWORD(point))) - w->textRect.left + w->hOffset;
-  const int y = int(short(HIWORD(point))) + w->vScrollPos;
-  // The line under the point, measured as the lines are drawn.
-  const int32_t line = YToLine(w, x, y);
-  if (y >= CalcLineY(w, line) + GetLineHeight(w, line)) return nullptr;  // below the text
+  // Looked up as a click would be, without taking the place of the last one.
+  const int32_t mouseLine = w->mouseLine, mouseCol = w->mouseCol, mouseX = w->mouseX, mouseY = w->mouseY;
+  const char mouseEdge = w->mouseEdge;
+  MouseToLineCol(w, LPARAM(point), 0);
+  const int32_t line = w->mouseLine, col = w->mouseCol;
+  w->mouseLine = mouseLine, w->mouseCol = mouseCol, w->mouseX = mouseX, w->mouseY = mouseY;
+  w->mouseEdge = mouseEdge;
   const WrxLine* l = w->lines[line];
   if (l->length == 0) return nullptr;
-  const int32_t col = XToColumn(w, x, line);
   auto wordChar = [](char c) { return IsCharAlphaNumericA(c) || c == '<' || c == '>'; };
   int32_t begin = col;
   while (begin > 0 && wordChar(l->text[begin - 1])) --begin;
@@ -763,4 +727,9 @@ char* GetWrxWordAt(HWND hwnd, DWORD point) {
   if (n > 0) memcpy(word, l->text + begin, size_t(n));
   word[n] = 0;
   return word;
+}
+
+int WrxSplitCell(HWND hwnd) {
+  WrxWindow* w = GetWrxWindow(hwnd);
+  return w && w->arg.printView ? WrxSplitCell(w) : 0;  // tables are edited paginated
 }

@@ -556,6 +556,7 @@ struct WrxWindow {
   WrxNotifyProc notify;
   WrxNotifyProc notify2;
   int32_t foreign;
+  int32_t handled;  // a foreign window's last message was the control's (0: its own class's)
   uint8_t accelEnabled[200];
   HGLOBAL outBuf;
   void* outPtr;
@@ -775,6 +776,9 @@ void WrxMenuUpdate(WrxWindow* w, HMENU menu);
 
 // Window procedure, caret, notifications (wrx_proc.cpp).
 LRESULT WrxWndProc(WrxWindow* w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+// The default handling of a message: DefWindowProc for the control's own
+// class; a foreign window's own procedure does it, told by the handled word.
+LRESULT WrxDefault(WrxWindow* w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 int WrxAccelFilter(WrxWindow* w, UINT msg, WPARAM wp, LPARAM lp, HACCEL table);
 LRESULT NotifyWrxParent(WrxWindow* w, UINT msg, WPARAM wp, LPARAM lp, int disable);
 LRESULT WrxLinkClicked(WrxWindow* w, int activation);

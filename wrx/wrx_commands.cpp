@@ -760,7 +760,7 @@ bool RunTableAction(WrxWindow* w, const CommandRow* row, int command, WPARAM wp)
 LRESULT WrxCommand(WrxWindow* w, WPARAM wp) {
   const int command = LOWORD(wp);
   const CommandRow* row = FindCommand(command);
-  if (!row) return DefWindowProcA(w->hwnd, WM_COMMAND, wp, 0);
+  if (!row) return WrxDefault(w, w->hwnd, WM_COMMAND, wp, 0);
   // A command its menu greys is refused too, so that no action runs in a
   // state it was not made for; selecting all only reads, and a read-only
   // view (a message) selects all although the item is grey.

@@ -511,31 +511,58 @@ void UnloadWrx() {
   if (g_classRegistered && UnregisterClassA(kClassName, g_wrxInstance)) g_classRegistered = false;
 }
 
-// The host's notification procedure for a window of another class.
-LRESULT SetForeignNotifyProc(HWND hwnd, LPARAM lp) {
-  WrxWindow* w = GetWrxWindow(hwnd);
-  if (!w) return 0;
-  w->notify = reinterpret_cast<WrxNotifyProc>(lp);
-  return 1;
-}
+namespace {
 
-void ForeignDestroyed(HWND hwnd) {
+WrxWindow* ForeignBlock(HWND hwnd) {
   for (int i = 0; i < g_wrxSlotsUsed; ++i)
-    if (g_wrxSlots[i].inUse && g_wrxSlots[i].hwnd == hwnd) {
-      WrxDestroyed(g_wrxSlots[i].block);
-      break;
-    }
+    if (g_wrxSlots[i].inUse && g_wrxSlots[i].hwnd == hwnd) return g_wrxSlots[i].block;
+  return nullptr;
 }
 
-// A window of another class that carries a control forwards its creation
-// and destruction here, and the host's notification procedure.
-LRESULT WrxForeignProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  switch (msg) {
-    case WM_CREATE: return InitWrx(hwnd, reinterpret_cast<CREATESTRUCTA*>(lp)) ? 0 : -1;
-    case WRXM_SETNOTIFYPROC: return SetForeignNotifyProc(hwnd, lp);
-    case WM_DESTROY: ForeignDestroyed(hwnd); break;
-  }
+// Foreign windows' messages being handled, one within another (a message
+// sent while another is handled must not spoil the outer one's answer).
+int g_foreignDepth = 0;
+
+}  // namespace
+
+LRESULT WrxDefault(WrxWindow* w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (!w->foreign) return DefWindowProcA(hwnd, msg, wp, lp);
+  w->handled = 0;
   return 0;
+}
+
+LRESULT WrxForeignProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, int* handled) {
+  int ignored = 0;
+  int& answered = handled ? *handled : ignored;
+  answered = 1;
+  if (msg == WM_CREATE) return InitWrx(hwnd, reinterpret_cast<CREATESTRUCTA*>(lp)) ? 0 : -1;
+  WrxWindow* w = ForeignBlock(hwnd);
+  // Not yet, or no longer, a control; or busy printing: the window's own.
+  if (!w || w->creating || !w->open || w->printing) {
+    if (w) w->handled = 0;
+    answered = 0;
+    return 0;
+  }
+  const int32_t outer = w->handled;
+  w->handled = 1;
+  ++g_foreignDepth;
+  LRESULT result = 0;
+  switch (msg) {
+    case WM_CLOSE:
+      if (w->arg.closeAllowed) CloseWrx(hwnd, 0);
+      break;
+    case WM_QUERYENDSESSION: result = TRUE; break;
+    case WM_ENDSESSION:
+      if (wp) CloseWrx(hwnd, 0);
+      break;
+    case WM_DESTROY: WrxDestroyed(w); break;
+    default: result = WrxWndProc(w, hwnd, msg, wp, lp); break;
+  }
+  --g_foreignDepth;
+  if (ForeignBlock(hwnd) != w) return result;  // the message closed the control
+  answered = w->handled;
+  if (g_foreignDepth > 0) w->handled = outer;
+  return result;
 }
 
 HWND CreateWrxWindow(WrxArgList* args) {
@@ -547,7 +574,12 @@ HWND CreateWrxWindow(WrxArgList* args) {
                               nullptr, g_wrxInstance, args);
   if (!hwnd) return nullptr;
   if (style & WRX_HIDDEN) return hwnd;
-  if (args->initialLine > 1) SetWrxCursorPos(hwnd, args->initialLine - 1, 0, 0);
+  if (args->initialLine != 1) {
+    if (WrxWindow* w = GetWrxWindow(hwnd)) {
+      JumpToLine(w, args->initialLine);
+      w->rulerForced = 1;
+    }
+  }
   ShowWindow(hwnd, SW_SHOW);
   if (style & WS_CHILD) BringWindowToTop(hwnd);
   return hwnd;

@@ -158,7 +158,7 @@ LRESULT MouseMessage(WrxWindow* w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_MBUTTONUP: return OnButtonUp(hwnd, w, msg, wp, lp);
     case WM_MOUSEMOVE: return OnMouseMove(hwnd, w, wp, lp);
   }
-  return DefWindowProcA(hwnd, msg, wp, lp);
+  return WrxDefault(w, hwnd, msg, wp, lp);
 }
 
 }  // namespace
@@ -369,9 +369,9 @@ void TypeCharacter(WrxWindow* w, uint8_t c) {
 // The preview owns the window: typing, dropped files and the mouse go by,
 // and only the paging and arrow keys and leaving the preview are commands. True when the
 // message goes no further (the answer in *result).
-bool PreviewTakes(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
+bool PreviewTakes(WrxWindow* w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
   if (msg == WM_CHAR || msg == WM_DROPFILES || (msg >= WM_MOUSEFIRST && msg <= 0x20A)) {
-    *result = DefWindowProcA(hwnd, msg, wp, lp);
+    *result = WrxDefault(w, hwnd, msg, wp, lp);
     return true;
   }
   // The scroll and paging keys move the preview; no other command but the
@@ -411,7 +411,7 @@ LRESULT OnEraseBackground(WrxWindow* w, HWND hwnd, WPARAM wp, LPARAM lp) {
   // fresh text it uncovers.
   if (w->placingControls) return 0;
   ForgetDrawnPage(w);
-  if (w->backColor == GetSysColor(COLOR_WINDOW)) return DefWindowProcA(hwnd, WM_ERASEBKGND, wp, lp);
+  if (w->backColor == GetSysColor(COLOR_WINDOW)) return WrxDefault(w, hwnd, WM_ERASEBKGND, wp, lp);
   RECT rc;
   GetClientRect(hwnd, &rc);
   HBRUSH brush = CreateSolidBrush(w->backColor);
@@ -551,7 +551,7 @@ LRESULT WindowMessage(WrxWindow* w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case kDeferredUpdate: WrxPostCommand(w, msg, wp); return 0;
     case WRXM_SETNOTIFYPROC: w->notify = reinterpret_cast<WrxNotifyProc>(lp); return 1;
   }
-  return DefWindowProcA(hwnd, msg, wp, lp);
+  return WrxDefault(w, hwnd, msg, wp, lp);
 }
 
 }  // namespace
@@ -560,7 +560,7 @@ LRESULT WindowMessage(WrxWindow* w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 LRESULT WrxWndProc(WrxWindow* w, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   NoteMessage(w, msg, wp);
   LRESULT result = 0;
-  if (w->preview && PreviewTakes(hwnd, msg, wp, lp, &result)) return result;
+  if (w->preview && PreviewTakes(w, hwnd, msg, wp, lp, &result)) return result;
   if (WrxAccelFilter(w, msg, wp, lp, w->accel)) return 1;
   switch (msg) {
     case WM_SETCURSOR:

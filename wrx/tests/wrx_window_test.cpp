@@ -593,3 +593,162 @@ TEST_F(WrxWindowTest, APrinterWithoutAUsableDriverIsReported) {
   EXPECT_EQ(g_errors.back(), 4) << "Invalid Printer Driver";
   CloseWrx(hwnd, 0);
 }
+
+namespace {
+std::vector<std::pair<UINT, int>> g_foreignAnswers;
+LRESULT CALLBACK CarryingProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  int handled = 0;
+  const LRESULT r = WrxForeignProc(hwnd, msg, wp, lp, &handled);
+  g_foreignAnswers.emplace_back(msg, handled);
+  return handled ? r : DefWindowProcA(hwnd, msg, wp, lp);
+}
+int HandledLast(UINT msg) {
+  for (auto it = g_foreignAnswers.rbegin(); it != g_foreignAnswers.rend(); ++it)
+    if (it->first == msg) return it->second;
+  return -1;
+}
+}  // namespace
+
+// A window of another class that carries a control is the control to every
+// message it takes; what it leaves goes to the window's own class.
+TEST_F(WrxWindowTest, AWindowOfAnotherClassIsTheControlForEveryMessageItTakes) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = CarryingProc;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = "WrxCarryingTest";
+  RegisterClassA(&wc);
+  HWND hwnd = CreateWindowExA(0, "WrxCarryingTest", "carrier", WS_CHILD, 0, 0, 300, 200, HostWindow(), nullptr,
+                              GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(hwnd, nullptr);
+  ASSERT_NE(GetWrxWindow(hwnd), nullptr);
+  ASSERT_EQ(SetWrxLine(hwnd, 0, "abc", nullptr), 1);
+  g_foreignAnswers.clear();
+  EXPECT_EQ(SendMessageA(hwnd, WM_GETDLGCODE, 0, 0), LRESULT(DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTCHARS));
+  EXPECT_EQ(HandledLast(WM_GETDLGCODE), 1);
+  SendMessageA(hwnd, WM_CHAR, 'x', 0);
+  EXPECT_EQ(HandledLast(WM_CHAR), 1);
+  EXPECT_EQ(LineText(hwnd, 0), "xabc") << "typing reaches the carried control";
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_SELECTALL, 0);
+  EXPECT_EQ(HandledLast(WM_COMMAND), 1);
+  EXPECT_NE(Field(hwnd)->highlightKind, 0) << "commands reach it";
+  // Messages the control leaves: the window's own class answers them.
+  EXPECT_EQ(SendMessageA(hwnd, WM_GETTEXTLENGTH, 0, 0), LRESULT(strlen("carrier")));
+  EXPECT_EQ(HandledLast(WM_GETTEXTLENGTH), 0);
+  EXPECT_EQ(SendMessageA(hwnd, WM_USER + 77, 0, 0), 0);
+  EXPECT_EQ(HandledLast(WM_USER + 77), 0);
+  // Closing is not the creation record's to allow here: the window stays.
+  SendMessageA(hwnd, WM_CLOSE, 0, 0);
+  EXPECT_EQ(HandledLast(WM_CLOSE), 1);
+  EXPECT_TRUE(IsWindow(hwnd));
+  SetWrxModify(hwnd, 0);
+  DestroyWindow(hwnd);
+  EXPECT_EQ(GetWrxWindow(hwnd), nullptr) << "destruction releases its slot";
+}
+
+// Text that is more than one line end goes in as typed at the end: one undo
+// step, the given paragraph, and the font of the character before it; the
+// cursor and the input font stay where the user left them.
+TEST_F(WrxWindowTest, InsertedTextOfSeveralLinesIsOneUndoStepInTheFontBeforeIt) {
+  HWND hwnd = CreateFromText("start\r\nend");
+  WrxWindow* w = GetWrxWindow(hwnd);
+  const int bold = SetWrxFont(hwnd, -1, 0, "Arial", 12, 2, 0, 0xFFFFFF, 0, 0);
+  ASSERT_GT(bold, 0);
+  const int32_t lastBefore = w->lineCount - 1;
+  const std::string first = LineText(hwnd, 0);
+  ASSERT_EQ(SetWrxLine(hwnd, lastBefore, "ab", std::vector<uint8_t>(2, uint8_t(bold)).data()), 1);
+  w->paras.push_back(w->paras[0]);
+  const int para = int(w->paras.size()) - 1;
+  SetWrxCursorPos(hwnd, 0, 1, 0);
+  const int32_t line = w->curLine, col = w->curCol, inputFont = w->inputFont;
+  const size_t steps = w->undo.size();
+  ASSERT_EQ(InsertWrxText(hwnd, "cd\r\nef", -1, para, -1, -1, 0), 1);
+  ASSERT_EQ(w->lineCount, lastBefore + 2);
+  EXPECT_EQ(LineText(hwnd, lastBefore), "abcd");
+  EXPECT_EQ(LineText(hwnd, lastBefore + 1), "ef");
+  EXPECT_EQ(GetWrxCharFont(hwnd, lastBefore, 2), bold) << "the font of the character before";
+  EXPECT_EQ(GetWrxCharFont(hwnd, lastBefore + 1, 0), bold);
+  EXPECT_EQ(w->lines[lastBefore + 1]->para, para);
+  EXPECT_EQ(w->undo.size(), steps + 1) << "one step to take back";
+  EXPECT_EQ(w->curLine, line);
+  EXPECT_EQ(w->curCol, col);
+  EXPECT_EQ(w->inputFont, inputFont);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_UNDO, 0);
+  EXPECT_EQ(w->lineCount, lastBefore + 1);
+  EXPECT_EQ(LineText(hwnd, lastBefore), "ab");
+  EXPECT_EQ(LineText(hwnd, 0), first);
+  SetWrxModify(hwnd, 0);
+  CloseWrx(hwnd, 0);
+}
+
+// Below the last line the word is looked up where a click there lands: on
+// the last line.
+TEST_F(WrxWindowTest, TheWordBelowTheLastLineIsTheLastLines) {
+  for (DWORD style : {DWORD(0), DWORD(WRX_WORDWRAP)}) {
+    HWND hwnd = CreateFromText("first\r\nlast words", style);
+    WrxWindow* w = GetWrxWindow(hwnd);
+    ASSERT_EQ(LineText(hwnd, w->lineCount - 1).substr(0, 4), "last") << style;
+    const int x = w->textRect.left + w->fonts[0].widths['l'] + 1;
+    const char* word = GetWrxWordAt(hwnd, MAKELONG(x, w->textRect.bottom - 2));
+    ASSERT_NE(word, nullptr) << style;
+    EXPECT_STREQ(word, "last") << style;
+    const int32_t mouseLine = w->mouseLine, mouseX = w->mouseX;
+    GetWrxWordAt(hwnd, MAKELONG(x, 1));
+    EXPECT_EQ(w->mouseLine, mouseLine) << "a look-up is no click";
+    EXPECT_EQ(w->mouseX, mouseX);
+    CloseWrx(hwnd, 0);
+  }
+}
+
+// The initial line is made current as the go-to-line command does: a line
+// past the end is the last line, at its start.
+TEST_F(WrxWindowTest, TheInitialLineIsJumpedTo) {
+  struct Case {
+    int32_t initial, line;
+  } cases[] = {{3, 2}, {99, 3}, {1, 0}};
+  for (const Case& c : cases) {
+    WrxArgList a = HiddenArgs();
+    a.style &= ~DWORD(WRX_HIDDEN);
+    a.initialLine = c.initial;
+    SetArgsText(a, "one\r\ntwo\r\nthree\r\nfour");
+    HWND hwnd = CreateWrxWindow(&a);
+    ASSERT_NE(hwnd, nullptr);
+    WrxWindow* w = GetWrxWindow(hwnd);
+    EXPECT_EQ(w->curLine, c.line) << c.initial;
+    EXPECT_EQ(w->curCol, 0) << c.initial;
+    CloseWrx(hwnd, 0);
+  }
+}
+
+// A host splits a table cell through the window like the other table calls.
+TEST_F(WrxWindowTest, AHostSplitsACellByTheWindow) {
+  HWND hwnd = CreateFromText("text\r\n", WRX_WORDWRAP);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  EXPECT_EQ(WrxSplitCell(HostWindow()), 0);
+  EXPECT_EQ(WrxSplitCell(hwnd), 0) << "tables are edited paginated";
+  w->arg.printView = 1;
+  WrxRewrap(hwnd);
+  ASSERT_EQ(TableParam(hwnd, 1, 2, 0), 1);
+  const int32_t lines = w->lineCount;
+  SetWrxCursorPos(hwnd, 0, 0, 0);
+  EXPECT_EQ(WrxSplitCell(hwnd), 1);
+  EXPECT_EQ(w->lineCount, lines + 1) << "a cell-end line for the new cell";
+  SetWrxModify(hwnd, 0);
+  CloseWrx(hwnd, 0);
+}
+
+// A buffer that cannot be read is still the caller's: the window lets go of
+// it, so that neither its close nor its next load frees it.
+TEST_F(WrxWindowTest, ABufferThatCannotBeReadStaysTheCallers) {
+  HWND hwnd = CreateFromText("text\r\n");
+  WrxWindow* w = GetWrxWindow(hwnd);
+  HGLOBAL unreadable = GlobalAlloc(GMEM_MOVEABLE, 0);  // no memory behind it: it cannot be locked
+  ASSERT_NE(unreadable, nullptr);
+  ASSERT_EQ(GlobalLock(unreadable), nullptr);
+  EXPECT_EQ(SetWrxBuffer(hwnd, unreadable, 10, nullptr, 0), 0);
+  EXPECT_EQ(GetWrxLastError(nullptr, 0), 50);
+  g_boxes.clear();
+  EXPECT_EQ(w->arg.bufferHandle, nullptr);
+  EXPECT_EQ(w->arg.bufferSize, 0);
+  EXPECT_EQ(GlobalFree(unreadable), nullptr) << "the handle is still the caller's to free";
+  CloseWrx(hwnd, 0);
+}
