@@ -538,7 +538,7 @@ LRESULT WrxForeignProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, int* handled) 
   if (msg == WM_CREATE) return InitWrx(hwnd, reinterpret_cast<CREATESTRUCTA*>(lp)) ? 0 : -1;
   WrxWindow* w = ForeignBlock(hwnd);
   // Not yet, or no longer, a control; or busy printing: the window's own.
-  if (!w || w->creating || !w->open || w->printing) {
+  if (!w || w->creating || !w->open || w->printing || w->busy) {
     if (w) w->handled = 0;
     answered = 0;
     return 0;
