@@ -337,6 +337,7 @@ struct WrxRunState {
   // background: a run that fills the whole row takes it into its own call.
   int32_t stripLeft, stripRight;
   bool dcKnown;         // text, back, bkMode and selected are what the DC holds
+  int32_t inlineGap;    // a frame's gap in a line is being filled: its slot stays
 };
 
 constexpr int WRX_MAXFONTS = 253;

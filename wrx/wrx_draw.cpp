@@ -29,6 +29,9 @@ struct RowGeometry {
   int32_t baseLine;       // below top + before
   int32_t right;          // right limit of drawing
   int32_t left;           // left edge of the frame
+  // Only some rows of the page view are drawn again: the frames beside them
+  // are not, and the gaps they cut into lines keep what they show.
+  bool keepFrameGaps;
 };
 
 const WrxFont& FontOf(const WrxWindow* w, int id) { return w->fonts[id >= 0 && id < w->fontCount ? id : 0]; }
@@ -470,15 +473,85 @@ void DrawTabGap(WrxWindow* w, HDC dc, const RowGeometry& g, const RECT& gap, con
 }
 
 // A run of one picture repeated `count` times, each at its own column, on the
-// row's base line.
+// row's base line; the first at `r.left`, which is past a frame's gap before
+// it.
 void DrawPictureRun(WrxWindow* w, HDC dc, const RowGeometry& g, const RECT& r, int id, const int32_t* xs,
                     int32_t count) {
   const int32_t height = PictureHeight(w, id);
   const int32_t y = g.top + g.before + std::max(0, g.baseLine - height);
   FillRowStrip(w, dc, r.top, r.bottom);
   FillBand(w, dc, r, w->run.back);
-  for (int32_t k = 0; k < count; ++k) DrawPicture(w, dc, id, w->textRect.left + xs[k], y, 1);
+  for (int32_t k = 0; k < count; ++k) DrawPicture(w, dc, id, k == 0 ? r.left : w->textRect.left + xs[k], y, 1);
   if (w->run.boxFlags & PF_BORDERSIDES) DrawParaBox(w, dc, &r, 1);
+}
+
+// Where the wrap measured the line's x from (the margin of its column), in
+// the DC's x.
+int32_t WrapOrigin(WrxWindow* w, int32_t line) {
+  return w->textRect.left + GetColumnX(w, -1, line, 0) - LineStartX(w, line);
+}
+
+// The part of [x1, x2) of a row that frames beside its line take (their
+// printer positions on the screen), the distance kept from them included;
+// false when none does. A frame that leaves no room takes all of it.
+bool RowFrameSpan(WrxWindow* w, const RowGeometry& g, int32_t origin, int32_t x1, int32_t x2, int32_t* left,
+                  int32_t* right) {
+  if (x2 <= x1 || !w->arg.printView || w->frames.size() < 2) return false;
+  const WrxLine* l = w->lines[g.line];
+  const int32_t screen = w->resX ? w->resX : 96, device = DeviceResX(w);
+  const RECT r{MulDiv(x1 - origin, device, screen), l->pageY, MulDiv(x2 - origin, device, screen),
+               l->pageY + std::max(1, l->height)};
+  int32_t start = 0, width = 0, blocking = 0;
+  WrapAroundFrames(w, g.line, &r, &start, &width, &blocking);
+  if (blocking > 0) {
+    *left = x1, *right = x2;
+    return true;
+  }
+  if (width <= 0) return false;
+  *left = std::clamp(origin + MulDiv(start, screen, device), x1, x2);
+  *right = std::clamp(origin + MulDiv(start + width, screen, device), *left, x2);
+  return *right > *left;
+}
+
+// The piece of a row a frame takes, filled with the inline-gap flag set: a
+// segment that later runs over it does not free. On a partial repaint of the
+// page view it is left alone: the frame, not drawn again, shows there.
+void FillFrameGap(WrxWindow* w, HDC dc, const RowGeometry& g, int32_t x1, int32_t x2) {
+  if (x2 <= x1 || g.keepFrameGaps) return;
+  const RECT r{x1, g.top, x2, g.top + g.height};
+  w->run.inlineGap = 1;
+  if (w->offScreen || !RecordPictSlot(w, x1, g.top, &r, 0, nullptr)) FillBand(w, dc, r, w->backColor);
+  w->run.inlineGap = 0;
+}
+
+// The gap a frame cuts into a line before column `x`'s character: the space
+// up to the frame's side (the distance kept from it) is the line's, the rest
+// of the gap is the frame's.
+void DrawInlineGap(WrxWindow* w, HDC dc, const RowGeometry& g, int32_t origin, int32_t x) {
+  const WrxLineInfo* info = w->lines[g.line]->info;
+  const int32_t end = x + std::max(0, info->gapWidth);
+  int32_t start = x, right = end;
+  if (!RowFrameSpan(w, g, origin, x, end, &start, &right)) start = x;
+  FillRowStrip(w, dc, g.top, g.top + g.height);
+  FillBand(w, dc, RECT{x, g.top, start, g.top + g.height}, w->backColor);
+  FillFrameGap(w, dc, g, start, end);
+}
+
+// Fills [x1, x2) of a row with `colour` around the frames that cut its line:
+// left of them, the piece they take (as a frame's gap), right of them.
+void EraseRowRect(WrxWindow* w, HDC dc, const RowGeometry& g, int32_t origin, int32_t x1, int32_t x2,
+                  COLORREF colour) {
+  int32_t left = x2, right = x2;
+  if (!RowFrameSpan(w, g, origin, x1, x2, &left, &right)) left = right = x2;
+  FillBand(w, dc, RECT{x1, g.top, left, g.top + g.height}, colour);
+  FillFrameGap(w, dc, g, left, right);
+  FillBand(w, dc, RECT{right, g.top, x2, g.top + g.height}, colour);
+}
+
+// Whether frames may cut the line of a row: body text with printer metrics.
+bool FramesMayCut(const WrxWindow* w, int32_t line) {
+  const WrxLine* l = w->lines[line];
+  return w->arg.printView && w->frames.size() > 1 && l->frame <= 0 && l->cell == 0;
 }
 
 // Draws the columns [first, end) of a row as runs of one font (kind T, H or
@@ -510,6 +583,11 @@ void DrawLineRuns(WrxWindow* w, HDC dc, const RowGeometry& g, int32_t first, int
   const RECT band{0, g.top, 0, g.top + g.height};
   const WrxLineInfo* info = l->info;
   const bool justified = info && (info->flags & LI_JUSTIFIED);
+  // Frames beside the line: the gap the wrap left before a character, and
+  // the pieces of the row's rest that they take.
+  const bool cut = FramesMayCut(w, g.line);
+  const int32_t origin = cut ? WrapOrigin(w, g.line) : 0;
+  const int32_t gapColumn = cut && info && (info->flags & LI_FRAMEGAP) ? info->gapColumn : -1;
   int32_t col = first;
   bool labelled = false;  // a break label spans the row to its right edge
   bool filled = false;    // the last run filled the row's rest
@@ -518,8 +596,15 @@ void DrawLineRuns(WrxWindow* w, HDC dc, const RowGeometry& g, int32_t first, int
     const int id = GetCharFont(w, g.line, col);
     const uint8_t c = uint8_t(l->text[col]);
     const WrxFont& f = FontOf(w, id);
+    // Where the column starts; its character stands past the gap before it.
+    const int32_t columnX = left + xs[col];
+    int32_t x0 = columnX;
+    if (col == gapColumn) {
+      DrawInlineGap(w, dc, g, origin, columnX);
+      w->run.valid = false;
+      x0 += std::max(0, info->gapWidth);
+    }
     if (kind != 'N' && (!w->run.valid || w->run.fontId != id || w->run.kind != kind)) SetRunColours(w, dc, kind, id);
-    const int32_t x0 = left + xs[col];
     if (c == WRX_TAB) {
       DrawTabGap(w, dc, g, RECT{x0, band.top, left + xs[col + 1], band.bottom}, f);
       ++col;
@@ -531,11 +616,11 @@ void DrawLineRuns(WrxWindow* w, HDC dc, const RowGeometry& g, int32_t first, int
       while (stop < end && GetCharFont(w, g.line, stop) == id) {
         const uint8_t d = uint8_t(l->text[stop]);
         if (d == WRX_TAB || (justified && d == ' ') || d == WRX_LINEMARK || IsLabelMarker(d)) break;
-        if (ColumnLeftBox(w, g.line, stop) != 0) break;
+        if (stop == gapColumn || ColumnLeftBox(w, g.line, stop) != 0) break;
         ++stop;
       }
     } else if (f.style & wrxfmt::kPictureStyle) {
-      while (stop < end && GetCharFont(w, g.line, stop) == id) ++stop;
+      while (stop < end && stop != gapColumn && GetCharFont(w, g.line, stop) == id) ++stop;
     }
     RECT r{x0, band.top, left + xs[stop], band.bottom};
     // An italic run that ends the row leans past its last cell: without the
@@ -552,19 +637,21 @@ void DrawLineRuns(WrxWindow* w, HDC dc, const RowGeometry& g, int32_t first, int
       const int32_t boxLeft = ColumnLeftBox(w, g.line, col);
       if (c == WRX_LINEMARK) {
         char blank = ' ';
-        DrawTextSegment(w, dc, x0 + boxLeft, y, &r, &blank, 1);
+        DrawTextSegment(w, dc, columnX + boxLeft, y, &r, &blank, 1);
       } else if (justified && c == ' ') {
         char blanks[4] = {' ', ' ', ' ', ' '};
         DrawTextSegment(w, dc, x0, y, &r, blanks, 1);
       } else {
         // The last run of a row on the window's background fills the row's
-        // rest too.
+        // rest too, unless a frame beside the line takes a piece of it.
+        int32_t spanLeft = 0, spanRight = 0;
         const bool last = endOfLine && stop >= end && kind == 'T' && w->run.shading <= 0 && f.extra <= 0 &&
                           f.backColor == w->backColor && !w->backgroundPicture && !IsLabelMarker(c) &&
-                          !(w->run.boxFlags & 0x03);
+                          !(w->run.boxFlags & 0x03) &&
+                          !(cut && RowFrameSpan(w, g, origin, r.right, g.right, &spanLeft, &spanRight));
         w->run.opaqueRight = last ? g.right : 0;
         w->run.opaqueDone = 0;
-        DrawTextSegment(w, dc, x0 + boxLeft, y, &r, l->text + col, stop - col);
+        DrawTextSegment(w, dc, columnX + boxLeft, y, &r, l->text + col, stop - col);
         if ((f.style & kFieldTextStyle) && !IsHiddenStyle(w, f.style)) DrawFieldBox(w, dc, g, r, col, stop);
         w->run.opaqueRight = 0;
         filled = w->run.opaqueDone != 0;
@@ -579,8 +666,14 @@ void DrawLineRuns(WrxWindow* w, HDC dc, const RowGeometry& g, int32_t first, int
     if (kind != 'H') SetRunColours(w, dc, 'P', 0);
     FillRowStrip(w, dc, band.top, band.bottom);
     const int32_t right = w->run.shading > 0 ? std::min(g.right, w->run.boxRight) : g.right;
-    FillBand(w, dc, RECT{x, band.top, right, band.bottom}, w->run.back);
-    if (right < g.right) FillBand(w, dc, RECT{right, band.top, g.right, band.bottom}, w->backColor);
+    auto fill = [&](int32_t x1, int32_t x2, COLORREF colour) {
+      if (cut)
+        EraseRowRect(w, dc, g, origin, x1, x2, colour);
+      else
+        FillBand(w, dc, RECT{x1, band.top, x2, band.bottom}, colour);
+    };
+    fill(x, right, w->run.back);
+    if (right < g.right) fill(right, g.right, w->backColor);
   }
   // The box spans the paragraph, not only its text.
   if (endOfLine && !labelled && (w->run.boxFlags & PF_BORDERSIDES)) {
@@ -621,7 +714,11 @@ void DrawRow(WrxWindow* w, HDC dc, RowGeometry& g, int32_t hlBegLine, int32_t hl
   const WrxLine* l = w->lines[g.line];
   const int32_t frameLeft = g.left;
   if (l->info && (l->info->flags & LI_BLOCKED)) {
-    EraseRect(w, dc, frameLeft, g.top, g.right, g.height);
+    // The row beside a frame that left no room for text: the frame's.
+    if (FramesMayCut(w, g.line))
+      EraseRowRect(w, dc, g, WrapOrigin(w, g.line), frameLeft, g.right, w->backColor);
+    else
+      EraseRect(w, dc, frameLeft, g.top, g.right, g.height);
     return;
   }
   const wrxfmt::WrxParaRecord* p = ParaOf(w, g.line);
@@ -1080,6 +1177,7 @@ int BuildScreenLines(WrxWindow* w, int32_t onlyLine) {
         g.baseLine = lineBase;
         g.left = frameLeft;
         g.right = right;
+        g.keepFrameGaps = onlyLine >= 0;
         w->screenLines.top[row] = y;
         w->screenLines.height[row] = g.height;
         if (!hidden && (onlyLine < 0 || (line >= onlyFirst && line <= onlyLast)) && y + g.height > viewTop &&

@@ -499,6 +499,7 @@ bool SameSegment(const PictSlot& s, int32_t x, int32_t y, const RECT& r, int32_t
                  const WrxRunState& run) {
   return s.inUse && s.count == count && s.x == x && s.y == y && EqualRect(&s.rect, &r) && s.text == run.text &&
          s.back == run.back && s.fontId == run.fontId && s.boxFlags == run.boxFlags && s.para == run.para &&
+         s.inlineGap == run.inlineGap &&
          (count == 0 || s.chars.compare(0, std::string::npos, chars, size_t(count)) == 0);
 }
 
@@ -550,7 +551,7 @@ int RecordPictSlot(WrxWindow* w, int32_t x, int32_t y, const RECT* rect, int32_t
   s.fontId = w->run.fontId;
   s.boxFlags = w->run.boxFlags;
   s.para = w->run.para;
-  s.inlineGap = 0;
+  s.inlineGap = w->run.inlineGap;
   s.generation = w->paintGeneration;
   s.saved = nullptr;
   if (w->run.transparent) {

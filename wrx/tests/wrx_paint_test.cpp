@@ -1042,3 +1042,105 @@ TEST_F(WrxPaintTest, AnItalicRunAtTheRowEndLeansIntoTheRoomOfAW) {
   for (const Case& c : cases)
     EXPECT_EQ(slotRight(c.chars), ColumnX(hwnd, c.line, c.endCol) + c.extra) << c.chars;
 }
+
+// A text box in the middle of a paragraph of the page view: the lines beside
+// it jump over it, text on both sides. Drawing one of them again alone (as a
+// keystroke does) leaves the box's place as the box drew it: the frame is not
+// drawn again, and the line's gap is not the line's to fill.
+TEST_F(WrxPaintTest, LinesBesideATextBoxLeaveItsPlaceToIt) {
+  std::string text;
+  for (int p = 0; p < 6; ++p) {
+    for (int k = 0; k < 24; ++k) text += "word ";
+    text += "\r\n";
+  }
+  WrxArgList a = HiddenArgs(WRX_WORDWRAP);
+  a.style = WS_POPUP | WS_VISIBLE | WRX_WORDWRAP;
+  a.x = 0, a.y = 0, a.width = 640, a.height = 440;
+  a.printView = 1;
+  SetArgsText(a, text);
+  HWND hwnd = CreateWrxWindow(&a);
+  ASSERT_NE(hwnd, nullptr);
+  windows_.push_back(hwnd);
+  SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 640, 440, SWP_SHOWWINDOW);
+  SetFocus(nullptr);
+  Pump();
+  WrxWindow* w = GetWrxWindow(hwnd);
+  // The second paragraph goes into a box an inch from the margin, an inch
+  // square.
+  int32_t anchor = 0;
+  while (anchor < w->lineCount && !(w->lines[anchor]->flags & LF_PARAEND)) ++anchor;
+  w->curLine = anchor + 1, w->curCol = 0;
+  const int frame = InsertDrawObject(hwnd, 1440, 0, 1440, 1440, 1);
+  ASSERT_GT(frame, 0);
+  SendMessageA(hwnd, WM_COMMAND, WRX_CMD_PAGEMODE, 0);
+  ASSERT_TRUE(w->arg.pageMode);
+  Pump();
+  Repaint(hwnd);
+  // The box and a line beside it, in client pixels.
+  auto client = [w](RECT r) {
+    OffsetRect(&r, -w->hOffset, -w->vScrollPos);
+    return r;
+  };
+  RECT box{};
+  for (int32_t f = 0; f < w->textFrameCount; ++f) {
+    const WrxTextFrame& fr = w->textFrames[f];
+    if (fr.paraFrame != frame) continue;
+    const int32_t left = w->textRect.left + FrameLeft(fr);
+    box = client(RECT{left, FrameTop(fr), left + fr.screenWidth, FrameTop(fr) + fr.screenHeight});
+  }
+  ASSERT_GT(box.right, box.left) << "the box is on view";
+  // Lines beside the box: one that jumps over it, text on both sides, and a
+  // paragraph's last line that ends before it.
+  int32_t jumps = -1, ends = -1;
+  RECT jumpBand{}, endBand{};
+  for (int32_t f = 0; f < w->textFrameCount; ++f) {
+    const WrxTextFrame& fr = w->textFrames[f];
+    if (fr.noText || fr.paraFrame) continue;
+    for (int32_t k = fr.firstLine; k <= fr.lastLine && k < w->lineCount; ++k) {
+      const WrxLine* l = w->lines[k];
+      const int32_t top = LineYInFrame(w, f, k);
+      const RECT row = client(RECT{w->textRect.left, top, w->textRect.right, top + GetLineHeight(w, k)});
+      if (row.top < box.top || row.bottom > box.bottom || row.bottom > w->textRect.bottom) continue;
+      const bool end = (l->flags & LF_PARAEND) != 0;
+      if (!end && l->info && (l->info->flags & LI_FRAMEGAP) && jumps < 0) jumps = k, jumpBand = row;
+      if (end && ends < 0) ends = k, endBand = row;
+    }
+  }
+  ASSERT_GE(jumps, 0) << "a line beside the box jumps over it";
+  ASSERT_GE(ends, 0) << "a paragraph ends beside the box";
+  Pixels shot = CaptureClient(hwnd);
+  EXPECT_GT(shot.CountOther(RECT{jumpBand.left, jumpBand.top, box.left, jumpBand.bottom}, kWhite), 0)
+      << "text left of the box";
+  EXPECT_GT(shot.CountOther(RECT{box.right, jumpBand.top, jumpBand.right, jumpBand.bottom}, kWhite), 0)
+      << "text right of the box";
+  struct Case {
+    const char* name;
+    int32_t line;
+    RECT band;
+  } cases[] = {{"jumping over the box", jumps, jumpBand}, {"ending before the box", ends, endBand}};
+  for (const Case& c : cases) {
+    // What the box shows stands for its content; the line alone is drawn again.
+    const RECT gap{box.left, c.band.top, box.right, c.band.bottom};
+    constexpr uint32_t kMarked = 0xFF00FF;
+    HDC dc = GetDC(hwnd);
+    HBRUSH brush = CreateSolidBrush(RGB(255, 0, 255));
+    FillRect(dc, &gap, brush);
+    DeleteObject(brush);
+    ReleaseDC(hwnd, dc);
+    GdiFlush();
+    w->curLine = c.line, w->curCol = 0;
+    w->paintScope = 2;
+    PaintWrx(w);
+    GdiFlush();
+    EXPECT_EQ(w->rowsDrawn, 1) << c.name << ": the line alone";
+    shot = CaptureClient(hwnd);
+    // The box's selection handles and sides are drawn over it after the
+    // paint in black; the line's background would be white.
+    const int area = int((gap.right - gap.left) * (gap.bottom - gap.top));
+    EXPECT_EQ(shot.Count(gap, kWhite), 0) << c.name << ": the box's place is left to the box";
+    EXPECT_GT(shot.Count(gap, kMarked), area * 3 / 4) << c.name;
+    EXPECT_GT(shot.CountOther(RECT{c.band.left, c.band.top, box.left, c.band.bottom}, kWhite), 0)
+        << c.name << ": the line's text is drawn";
+  }
+  if (HasFailure()) SavePng(ScreenshotPath("wrx_text_box_gap.png"), shot);
+}
