@@ -570,9 +570,59 @@ int RecordPictSlot(WrxWindow* w, int32_t x, int32_t y, const RECT* rect, int32_t
 }
 
 int PaintWrxBackground(WrxWindow* w, HDC dc) {
-  if (w->backgroundPicture <= 0 || w->backgroundPicture >= w->fontCount) return 1;
+  const int id = w->backgroundPicture;
+  if (id <= 0 || id >= w->fontCount) return 1;
   SetViewOrigin(w);
-  DrawBackgroundPicture(w, dc, w->textRect.left + w->hOffset, w->textRect.top + (w->arg.pageMode ? w->vScrollPos : 0));
+  const int32_t scrollX = w->hOffset, scrollY = w->arg.pageMode ? w->vScrollPos : 0;
+  const int32_t width = std::max(1, w->textWidth), height = std::max(1, w->textHeight);
+  // A metafile paints only what it draws: what lay under it would show
+  // through, so it gets the background first. On the window it is composed
+  // aside, so the window never shows it half played.
+  const bool metafile = w->fonts[id].kind == 1;
+  const bool onWindow = dc == w->dc;
+  if (!metafile && onWindow) {
+    HideCaret(w->hwnd);
+    DrawBackgroundPicture(w, dc, w->textRect.left + scrollX, w->textRect.top + scrollY);
+    ShowCaret(w->hwnd);
+  } else {
+    HDC target = dc, mem = nullptr;
+    HBITMAP composed = nullptr;
+    HGDIOBJ oldBitmap = nullptr;
+    if (metafile && onWindow) {
+      mem = CreateCompatibleDC(w->dc);
+      if (!mem) return 0;
+      composed = CreateCompatibleBitmap(w->dc, width, height);
+      if (!composed) {
+        DeleteDC(mem);
+        return 0;
+      }
+      oldBitmap = SelectObject(mem, composed);
+      target = mem;
+    }
+    if (metafile) {
+      HBRUSH brush = CreateSolidBrush(w->backColor);
+      if (brush) {
+        const RECT all{0, 0, width, height};
+        FillRect(target, &all, brush);
+        DeleteObject(brush);
+      }
+    }
+    const RECT textRect = w->textRect;
+    const int32_t hOffset = w->hOffset, vScrollPos = w->vScrollPos;
+    w->textRect = RECT{0, 0, width, height};
+    w->hOffset = w->vScrollPos = 0;
+    DrawBackgroundPicture(w, target, 0, 0);
+    w->textRect = textRect;
+    w->hOffset = hOffset, w->vScrollPos = vScrollPos;
+    if (mem) {
+      HideCaret(w->hwnd);
+      BitBlt(w->dc, w->textRect.left + scrollX, w->textRect.top + scrollY, width, height, mem, 0, 0, SRCCOPY);
+      ShowCaret(w->hwnd);
+      SelectObject(mem, oldBitmap);
+      DeleteObject(composed);
+      DeleteDC(mem);
+    }
+  }
   ForgetDrawnPage(w);
   w->run.valid = false;
   w->run.dcKnown = false;

@@ -1144,3 +1144,78 @@ TEST_F(WrxPaintTest, LinesBesideATextBoxLeaveItsPlaceToIt) {
   }
   if (HasFailure()) SavePng(ScreenshotPath("wrx_text_box_gap.png"), shot);
 }
+
+// A metafile background paints only what it draws, so it is laid on the
+// window's background colour first: on the window composed aside and copied
+// to the text area wherever the view is scrolled, on another context filled
+// there and drawn at its origin. An off-screen bitmap that cannot be made
+// paints nothing.
+TEST_F(WrxPaintTest, AMetafileBackgroundIsLaidOnTheBackgroundColour) {
+  HWND hwnd = Shown("x\r\n", WRX_WORDWRAP);
+  WrxWindow* w = GetWrxWindow(hwnd);
+  ASSERT_EQ(w->backColor, RGB(255, 255, 255));
+  // A 40 x 40 picture that draws its left half black and nothing else.
+  HDC mdc = CreateMetaFileA(nullptr);
+  SetWindowExtEx(mdc, 40, 40, nullptr);
+  SelectObject(mdc, GetStockObject(BLACK_BRUSH));
+  SelectObject(mdc, GetStockObject(BLACK_PEN));
+  Rectangle(mdc, 0, 0, 20, 40);
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, sizeof(METAFILEPICT));
+  *static_cast<METAFILEPICT*>(GlobalLock(h)) = METAFILEPICT{MM_TEXT, 40, 40, CloseMetaFile(mdc)};
+  GlobalUnlock(h);
+  const int id = WrxPastePicture(hwnd, CF_METAFILEPICT, h, 0, 0, 0);
+  ASSERT_GT(id, 0);
+  ASSERT_EQ(w->fonts[id].kind, 1);
+  ASSERT_EQ(SetWrxBackground(hwnd, id, 0, 0), 1);
+  constexpr uint32_t kRed = 0xFF0000;
+  const HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  auto redWindow = [&] {
+    HDC dc = GetDCEx(hwnd, nullptr, DCX_CACHE);
+    RECT all;
+    GetClientRect(hwnd, &all);
+    FillRect(dc, &all, red);
+    ReleaseDC(hwnd, dc);
+    GdiFlush();
+  };
+  const RECT text{w->textRect.left, w->textRect.top, w->textRect.left + w->textWidth,
+                  w->textRect.top + w->textHeight};
+  for (int32_t scroll : {0, 15}) {
+    SCOPED_TRACE(scroll);
+    w->hOffset = scroll;
+    redWindow();
+    EXPECT_EQ(PaintWrxBackground(w, w->dc), 1);
+    GdiFlush();
+    const Pixels shot = CaptureClient(hwnd);
+    EXPECT_EQ(shot.Count(text, kRed), 0) << "nothing that lay there shows through";
+    EXPECT_EQ(shot.At(text.left + 5, text.top + 5), kBlack);
+    EXPECT_EQ(shot.At(text.left + 30, text.top + 5), kWhite) << "the picture's own box has the background";
+    EXPECT_EQ(shot.At(text.left + 100, text.top + 60), kWhite);
+  }
+  // Another context: filled, the picture at its origin, the view's measures
+  // given back.
+  const RECT textRect = w->textRect;
+  HDC mem = CreateCompatibleDC(w->dc);
+  HBITMAP bitmap = CreateCompatibleBitmap(w->dc, w->textWidth, w->textHeight);
+  HGDIOBJ old = SelectObject(mem, bitmap);
+  const RECT all{0, 0, w->textWidth, w->textHeight};
+  FillRect(mem, &all, red);
+  EXPECT_EQ(PaintWrxBackground(w, mem), 1);
+  EXPECT_EQ(GetPixel(mem, 5, 5), RGB(0, 0, 0));
+  EXPECT_EQ(GetPixel(mem, 30, 5), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(mem, 100, 60), RGB(255, 255, 255));
+  EXPECT_TRUE(EqualRect(&w->textRect, &textRect));
+  EXPECT_EQ(w->hOffset, 15);
+  SelectObject(mem, old);
+  DeleteObject(bitmap);
+  DeleteDC(mem);
+  w->hOffset = 0;
+  // A text area too large for any bitmap: nothing is drawn.
+  const int32_t width = w->textWidth, height = w->textHeight;
+  w->textWidth = w->textHeight = 1 << 20;
+  redWindow();
+  EXPECT_EQ(PaintWrxBackground(w, w->dc), 0);
+  GdiFlush();
+  EXPECT_EQ(CaptureClient(hwnd).At(text.left + 5, text.top + 5), kRed);
+  w->textWidth = width, w->textHeight = height;
+  DeleteObject(red);
+}
