@@ -28,19 +28,6 @@ using framescript::TurnUntil;
 
 constexpr long kLongMail = 4;
 
-std::string LongMail() {
-  std::string body = "From: erin@example.org\r\nTo: demo@example.org\r\nSubject: The long walk\r\n\r\n";
-  for (int line = 1; line <= 120; ++line) body += "Stage " + std::to_string(line) + " of the long walk.\r\n";
-  return ">>>mail/demo " + std::to_string(kLongMail) + " erin(" + std::to_string(body.size()) +
-         ") 01Dec26 10:00\r\n" + body + "\r\n";
-}
-
-long FirstLine() {
-  WrxFieldRec field{};
-  field.size = sizeof field;
-  return g_browser.view && GetWrxField(g_browser.view, &field) ? field.firstLine : -1;
-}
-
 // The bar as the user sees it on the view: shown, with a range to move in,
 // and moved by a page down (what a click below its thumb sends) and by its
 // thumb dragged to the end, each moving the text with it.
@@ -58,21 +45,21 @@ void ExpectABarThatMovesTheText(const char* where) {
   GetScrollRange(view, SB_VERT, &low, &high);
   EXPECT_GT(high, low) << "the bar has no range";
 
-  const long top = FirstLine();
+  const long top = framescript::ViewFirstLine();
   const int before = GetScrollPos(view, SB_VERT);
   SendMessageA(view, WM_VSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), 0);
   SendMessageA(view, WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
   Turns(3);
-  EXPECT_GT(FirstLine(), top) << "a page down leaves the text where it was";
+  EXPECT_GT(framescript::ViewFirstLine(), top) << "a page down leaves the text where it was";
   EXPECT_GT(GetScrollPos(view, SB_VERT), before) << "the thumb stays after a page down";
   SendMessageA(view, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, high), 0);
   SendMessageA(view, WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
   Turns(3);
-  EXPECT_GT(FirstLine(), 60) << "the thumb at the end shows the end";
+  EXPECT_GT(framescript::ViewFirstLine(), 60) << "the thumb at the end shows the end";
   SendMessageA(view, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, low), 0);
   SendMessageA(view, WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
   Turns(3);
-  EXPECT_EQ(FirstLine(), 0) << "the thumb at the top shows the top";
+  EXPECT_EQ(framescript::ViewFirstLine(), 0) << "the thumb at the top shows the top";
 }
 
 void ShowLongMail() {
@@ -103,7 +90,8 @@ class ViewScrollProgram : public framescript::DemoTest {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(MakeDemo(MKDEMO_EXE, IMPORT32_EXE));
-    const std::string imported = framescript::ImportIntoDemo(IMPORT32_EXE, data_, "local", "long.tmp", LongMail());
+    const std::string imported =
+        framescript::ImportIntoDemo(IMPORT32_EXE, data_, "local", "long.tmp", framescript::LongWalkMail(kLongMail));
     ASSERT_TRUE(imported.empty()) << imported;
   }
 };

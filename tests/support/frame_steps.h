@@ -37,4 +37,11 @@ void FocusAsClicked(HWND window);
 // has the keyboard as FocusAsClicked gives it.
 void PressKeyIn(HWND window, int key);
 
+// A mail of 120 numbered lines, longer than the message view shows at once,
+// as message `number` of mail/demo in the import program's form.
+std::string LongWalkMail(long number);
+
+// The first line the message view shows; -1 while there is no view.
+long ViewFirstLine();
+
 }  // namespace framescript

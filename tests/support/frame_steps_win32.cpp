@@ -14,6 +14,7 @@
 #include "tests/support/files.h"
 #include "tests/support/frame_script.h"
 #include "tests/support/process.h"
+#include "wrx/wrx.h"
 
 namespace framescript {
 
@@ -90,6 +91,19 @@ void PressKeyIn(HWND window, int key) {
   ASSERT_NO_FATAL_FAILURE(FocusAsClicked(window));
   PostMessageA(window, WM_KEYDOWN, static_cast<WPARAM>(key), 0);
   PostMessageA(window, WM_KEYUP, static_cast<WPARAM>(key), 0);
+}
+
+std::string LongWalkMail(long number) {
+  std::string body = "From: erin@example.org\r\nTo: demo@example.org\r\nSubject: The long walk\r\n\r\n";
+  for (int line = 1; line <= 120; ++line) body += "Stage " + std::to_string(line) + " of the long walk.\r\n";
+  return ">>>mail/demo " + std::to_string(number) + " erin(" + std::to_string(body.size()) + ") 01Dec26 10:00\r\n" +
+         body + "\r\n";
+}
+
+long ViewFirstLine() {
+  WrxFieldRec field{};
+  field.size = sizeof field;
+  return g_browser.view && GetWrxField(g_browser.view, &field) ? field.firstLine : -1;
 }
 
 }  // namespace framescript

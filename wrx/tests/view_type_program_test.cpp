@@ -26,19 +26,6 @@ using framescript::TurnUntil;
 
 constexpr long kLongMail = 4;
 
-std::string LongMail() {
-  std::string body = "From: erin@example.org\r\nTo: demo@example.org\r\nSubject: The long walk\r\n\r\n";
-  for (int line = 1; line <= 120; ++line) body += "Stage " + std::to_string(line) + " of the long walk.\r\n";
-  return ">>>mail/demo " + std::to_string(kLongMail) + " erin(" + std::to_string(body.size()) +
-         ") 01Dec26 10:00\r\n" + body + "\r\n";
-}
-
-long FirstLine() {
-  WrxFieldRec field{};
-  field.size = sizeof field;
-  return g_browser.view && GetWrxField(g_browser.view, &field) ? field.firstLine : -1;
-}
-
 void Script() {
   g_ui.messageBox = testwin::BoxRecorder(IDOK);
   Turns(3);
@@ -51,7 +38,7 @@ void Script() {
   HWND view = g_browser.view;
   ASSERT_TRUE(view && IsWindowVisible(view));
   ASSERT_NO_FATAL_FAILURE(framescript::FocusAsClicked(view));
-  ASSERT_EQ(FirstLine(), 0);
+  ASSERT_EQ(framescript::ViewFirstLine(), 0);
 
   // Two clicks below the thumb, as the bar sends them.
   for (int i = 0; i < 2; ++i) {
@@ -59,14 +46,14 @@ void Script() {
     SendMessageA(view, WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
   }
   Turns(3);
-  const long scrolled = FirstLine();
+  const long scrolled = framescript::ViewFirstLine();
   ASSERT_GT(scrolled, 0) << "the bar did not move the text";
 
   // A letter, as the keyboard gives it to the focused view.
   ASSERT_NO_FATAL_FAILURE(framescript::FocusAsClicked(view));
   PostMessageA(view, WM_CHAR, 'x', 1);
   Turns(5);
-  EXPECT_EQ(FirstLine(), scrolled) << "the letter sent the view back to the cursor";
+  EXPECT_EQ(framescript::ViewFirstLine(), scrolled) << "the letter sent the view back to the cursor";
   testwin::SaveWindowPng(g_shell.frame, testwin::ScreenshotDirectory() + "view_type_after_letter.png");
   SendMessageA(g_shell.frame, WM_CLOSE, 0, 0);
 }
@@ -75,7 +62,8 @@ class ViewTypeProgram : public framescript::DemoTest {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(MakeDemo(MKDEMO_EXE, IMPORT32_EXE));
-    const std::string imported = framescript::ImportIntoDemo(IMPORT32_EXE, data_, "local", "long.tmp", LongMail());
+    const std::string imported =
+        framescript::ImportIntoDemo(IMPORT32_EXE, data_, "local", "long.tmp", framescript::LongWalkMail(kLongMail));
     ASSERT_TRUE(imported.empty()) << imported;
   }
 };

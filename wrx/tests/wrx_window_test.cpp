@@ -318,18 +318,24 @@ LRESULT CALLBACK ForeignProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   }
   return DefWindowProcA(hwnd, msg, wp, lp);
 }
+
+// A child of the host of a window class of the test's own (a foreign window
+// once it carries a control); the class is registered on first use.
+HWND ChildOfClass(const char* className, WNDPROC proc, const char* title, int width, int height) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = proc;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = className;
+  RegisterClassA(&wc);
+  return CreateWindowExA(0, className, title, WS_CHILD, 0, 0, width, height, HostWindow(), nullptr,
+                         GetModuleHandleA(nullptr), nullptr);
+}
 }  // namespace
 
 TEST_F(WrxWindowTest, TheTwoHundredAndFirstForeignWindowFindsNoSlot) {
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = ForeignProc;
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.lpszClassName = "WrxForeignTest";
-  RegisterClassA(&wc);
   std::vector<HWND> windows;
   for (int i = 0; i < WRX_SLOTS; ++i) {
-    HWND hwnd = CreateWindowExA(0, "WrxForeignTest", "", WS_CHILD, 0, 0, 50, 50, HostWindow(), nullptr,
-                                GetModuleHandleA(nullptr), nullptr);
+    HWND hwnd = ChildOfClass("WrxForeignTest", ForeignProc, "", 50, 50);
     ASSERT_NE(hwnd, nullptr) << i;
     windows.push_back(hwnd);
   }
@@ -361,13 +367,7 @@ LRESULT CALLBACK RecordForeignNotice(HWND, UINT code, WPARAM, LPARAM) {
 // control's or a foreign window's; null gives the notices back to the
 // parent.
 TEST_F(WrxWindowTest, ANotificationProcedureIsSetPerWindow) {
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = ForeignProc;
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.lpszClassName = "WrxForeignNotifyTest";
-  RegisterClassA(&wc);
-  HWND foreign = CreateWindowExA(0, "WrxForeignNotifyTest", "", WS_CHILD, 0, 0, 50, 50, HostWindow(), nullptr,
-                                 GetModuleHandleA(nullptr), nullptr);
+  HWND foreign = ChildOfClass("WrxForeignNotifyTest", ForeignProc, "", 50, 50);
   ASSERT_NE(foreign, nullptr);
   HWND control = CreateFromText("text\r\n");
   HWND other = CreateFromText("text\r\n");
@@ -612,13 +612,7 @@ int HandledLast(UINT msg) {
 // A window of another class that carries a control is the control to every
 // message it takes; what it leaves goes to the window's own class.
 TEST_F(WrxWindowTest, AWindowOfAnotherClassIsTheControlForEveryMessageItTakes) {
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = CarryingProc;
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.lpszClassName = "WrxCarryingTest";
-  RegisterClassA(&wc);
-  HWND hwnd = CreateWindowExA(0, "WrxCarryingTest", "carrier", WS_CHILD, 0, 0, 300, 200, HostWindow(), nullptr,
-                              GetModuleHandleA(nullptr), nullptr);
+  HWND hwnd = ChildOfClass("WrxCarryingTest", CarryingProc, "carrier", 300, 200);
   ASSERT_NE(hwnd, nullptr);
   ASSERT_NE(GetWrxWindow(hwnd), nullptr);
   ASSERT_EQ(SetWrxLine(hwnd, 0, "abc", nullptr), 1);
