@@ -99,7 +99,12 @@ void Script() {
 
 class ViewResizeProgram : public framescript::DemoTest {
  protected:
-  void SetUp() override { ASSERT_NO_FATAL_FAILURE(MakeDemo(MKDEMO_EXE, IMPORT32_EXE)); }
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(MakeDemo(MKDEMO_EXE, IMPORT32_EXE));
+    // The demo's urgent note would come up at the first poll, whenever that
+    // falls, and take the keyboard from the view between its steps.
+    ASSERT_TRUE(WritePrivateProfileStringA("Main", "Show Post Its", "NO", (data_ + "demo.ini").c_str()));
+  }
   void TearDown() override {
     testwin::ClearDialogDrivers();
     g_ui = kDefaultUiSeams;

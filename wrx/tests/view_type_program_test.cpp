@@ -65,6 +65,9 @@ class ViewTypeProgram : public framescript::DemoTest {
     const std::string imported =
         framescript::ImportIntoDemo(IMPORT32_EXE, data_, "local", "long.tmp", framescript::LongWalkMail(kLongMail));
     ASSERT_TRUE(imported.empty()) << imported;
+    // The demo's urgent note would come up at the first poll, whenever that
+    // falls, and take the keyboard from the view between its steps.
+    ASSERT_TRUE(WritePrivateProfileStringA("Main", "Show Post Its", "NO", (data_ + "demo.ini").c_str()));
   }
 };
 
