@@ -694,18 +694,31 @@ TEST_F(TopicLogTest, BodiesEndingAtABlockEdgePassedInBulkEndOnThePlainReadersLin
   ExpectBulkWalksAsPlain(logs);
 }
 
-TEST_F(TopicLogTest, LinesAtTheLimitPassedInBulkAreReadAsThePlainReaderReadsThem) {
+// A line at the limit or just past it, after a short line of every length
+// from `from` up to `to` (less one): passed whole or split, as the plain
+// reader does. The lengths run up to a step and more, in three tests.
+std::vector<std::string> LinesAtTheLimit(size_t from, size_t to) {
   std::vector<std::string> logs;
-  // A line at the limit or just past it, after a short line of every
-  // length up to a step and more: passed whole or split, as the plain reader does.
-  for (size_t before = 0; before < 70; ++before)
+  for (size_t before = from; before < to; ++before)
     for (size_t bytes : {4095, 4096, 4097}) {
       std::string log = before ? std::string(before - 1, 'b') + "\n" : "";
       std::string line(bytes - 1, 'L');
       if (line.size() > 4095) line[4095] = 'O';
       logs.push_back(log + line + "\n" + std::string(200, 'c') + "\n");
     }
-  ExpectBulkWalksAsPlain(logs);
+  return logs;
+}
+
+TEST_F(TopicLogTest, LinesAtTheLimitPassedInBulkAreReadAsThePlainReaderReadsThem) {
+  ExpectBulkWalksAsPlain(LinesAtTheLimit(0, 24));
+}
+
+TEST_F(TopicLogTest, LinesAtTheLimitAfterLongerLinesAreReadAsThePlainReaderReadsThem) {
+  ExpectBulkWalksAsPlain(LinesAtTheLimit(24, 47));
+}
+
+TEST_F(TopicLogTest, LinesAtTheLimitAfterAStepAreReadAsThePlainReaderReadsThem) {
+  ExpectBulkWalksAsPlain(LinesAtTheLimit(47, 70));
 }
 
 // Quoted passages: runs of "> " lines of every length, quoted lines that
