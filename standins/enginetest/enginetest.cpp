@@ -560,6 +560,15 @@ struct Runner {
   uintptr_t mailbox = 0;
   long blockMark = 0;
   HANDLE hostProcess = nullptr;
+  std::string hostPort;  // as the host wrote it, once it listens
+
+  // The port the host listens on, or empty while its file is not there
+  // whole or cannot be read.
+  static std::string PortInFile() {
+    std::string port = ReadFileText("qvxhost.port");
+    while (!port.empty() && (port.back() == '\n' || port.back() == '\r')) port.pop_back();
+    return atoi(port.c_str()) > 0 ? port : std::string();
+  }
   void* telephonySession = nullptr;
   size_t modemMark = 0;  // modem-heard looks past this much of the modem's log
 
@@ -773,9 +782,7 @@ struct Runner {
     };
     if (verb == "conn-file") {
       std::string text = argument(2);
-      std::string port = ReadFileText("qvxhost.port");
-      while (!port.empty() && (port.back() == '\n' || port.back() == '\r')) port.pop_back();
-      for (size_t p; (p = text.find("@port")) != std::string::npos;) text.replace(p, 5, port);
+      for (size_t p; (p = text.find("@port")) != std::string::npos;) text.replace(p, 5, hostPort);
       FILE* file = fopen(argument(1).c_str(), "wb");
       if (file) {
         fwrite(text.data(), 1, text.size(), file);
@@ -933,7 +940,9 @@ struct Runner {
     CloseHandle(process.hThread);
     hostProcess = process.hProcess;
     const DWORD start = GetTickCount();
-    while (GetFileAttributesA("qvxhost.port") == INVALID_FILE_ATTRIBUTES) {
+    // Read, not merely seen: just after the host's rename the file can be
+    // there and still held, and a port read as empty would go into the INI.
+    while ((hostPort = PortInFile()).empty()) {
       *waited = GetTickCount() - start;
       if (WaitForSingleObject(hostProcess, 50) == WAIT_OBJECT_0) {
         printf("the host ended before it listened\n");
@@ -946,7 +955,7 @@ struct Runner {
   }
 
   bool Connect() {
-    int port = atoi(ReadFileText("qvxhost.port").c_str());
+    int port = atoi(hostPort.c_str());
     if (!port) return false;
     WSADATA data;
     WSAStartup(MAKEWORD(2, 2), &data);
