@@ -1184,11 +1184,16 @@ class KillTest : public MaintFixture {
     EXPECT_TRUE(exit.started) << "the import program did not start: " << exit.error;
     return exit.started ? DWORD(exit.code) : 0xFFFFFFFF;
   }
+  // What the import program wrote of its runs: why a rebuild failed.
+  std::string ImportReport() {
+    const std::string report = Path("import.log");
+    return "the import program's report:\n" + (FileExists(report) ? ReadWholeFile(report) : std::string("(none)"));
+  }
   // The import program rebuilt the two folders the reindex hands it (a
   // scrambled log, comments to later messages): they are listed again.
-  static void ExpectRebuilt(const std::map<std::string, std::string>& snapshot) {
+  void ExpectRebuilt(const std::map<std::string, std::string>& snapshot) {
     for (const char* folder : {"conf quorl:chat/secret", "conf quorl:chat/jumbled"})
-      EXPECT_EQ(snapshot.count(folder), 1u) << folder << ": the import program's rebuild failed";
+      EXPECT_EQ(snapshot.count(folder), 1u) << folder << ": the import program's rebuild failed\n" << ImportReport();
   }
 
   // The test's own files only.
@@ -1220,7 +1225,7 @@ TEST_F(KillTest, APruneStoppedAtEachStepEndsAsAnUnstoppedOne) {
       Clear();
       Fixture();
       ASSERT_EQ(Run("reindex"), 0u);
-      ASSERT_EQ(Snapshot(), indexed);
+      ASSERT_EQ(Snapshot(), indexed) << ImportReport();
       DWORD code = Run("prune", point, count);
       EXPECT_TRUE(code == 99u || (code == 0u && count > 1)) << code;
       // Stopped: each log is as it was or fully pruned, never lost.
