@@ -490,7 +490,11 @@ TEST(WrxViewTest, PairCopiesAFormattedParagraphWithItsPictureToTheOtherControl) 
   for (int tries = 0; tries < 1200 && !tableDialog; ++tries)
     if (!(tableDialog = testwin::VisibleWindowOf(pi.dwProcessId, "#32770", "Insert Table"))) Sleep(50);
   ASSERT_NE(tableDialog, nullptr);
-  SendMessageA(tableDialog, WM_COMMAND, IDOK, 0);
+  // The table goes in once the dialog's own loop has ended; the steps below,
+  // sent before then, would be taken inside that loop, ahead of the table.
+  PostMessageA(tableDialog, WM_COMMAND, IDOK, 0);
+  for (int tries = 0; tries < 1200 && IsWindow(tableDialog); ++tries) Sleep(50);
+  ASSERT_FALSE(IsWindow(tableDialog));
   // Found, not found (a notice), and replaced with each answer: the first "e"
   // yes, the second no, and the third ends it.
   EXPECT_EQ(Drive(frame, 2, 'F', "italic"), 1);
