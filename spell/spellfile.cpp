@@ -111,18 +111,23 @@ bool spellLock(const char* path, SpellLock& lock) {
 #if defined(_WIN32)
   // Here an open side file cannot be removed (it is never shared for
   // deletion), so the one locked is always the one of that name.
-  int fd = _open(lockPath.c_str(), _O_RDWR | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
-  if (fd < 0) return false;
+  int fd = -1;
   for (int i = 0; i < kLockTries; ++i) {
-    _lseek(fd, 0, SEEK_SET);
-    if (_locking(fd, _LK_NBLCK, 1) == 0) {
-      lock.fd = fd;
-      lock.path = lockPath;
-      return true;
+    // While its last owner removes it the side file cannot be opened: the
+    // lock is busy then, not broken.
+    if (fd < 0) fd = _open(lockPath.c_str(), _O_RDWR | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
+    if (fd < 0 && errno != EACCES) return false;
+    if (fd >= 0) {
+      _lseek(fd, 0, SEEK_SET);
+      if (_locking(fd, _LK_NBLCK, 1) == 0) {
+        lock.fd = fd;
+        lock.path = lockPath;
+        return true;
+      }
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  _close(fd);
+  if (fd >= 0) _close(fd);
   return false;
 #else
   int fd = -1;

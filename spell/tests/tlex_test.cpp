@@ -13,8 +13,12 @@
 #include "spell/tlex.h"
 
 #if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
 #include <process.h>
+#include <share.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #else
 #include <spawn.h>
 #include <sys/wait.h>
@@ -380,6 +384,27 @@ TEST_F(TextLexicon, AnotherRecordsWordsSurviveTheNextChange) {
   TLex_Close(&first);
   TLex_Close(&second);
 }
+
+#if defined(_WIN32)
+// Here the side file cannot be opened at all while its last owner removes
+// it: a change then waits for it as for a held lock, and does not fail.
+TEST_F(TextLexicon, AChangeWaitsWhileTheLockFileCannotBeOpened) {
+  std::string path = dir.Path("busy.tlx");
+  WriteFileText(path, "#LID 1033 1 0\n");
+  TLex lex;
+  ASSERT_EQ(0, TLex_Open(path.c_str(), &lex));
+  const int held = _sopen((path + ".lck").c_str(), _O_RDWR | _O_CREAT | _O_BINARY, _SH_DENYRW, _S_IREAD | _S_IWRITE);
+  ASSERT_GE(held, 0);
+  std::thread release([held] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    _close(held);
+  });
+  EXPECT_EQ(0, TLex_Add(&lex, "waited", nullptr));
+  release.join();
+  EXPECT_EQ(0, TLex_Check(&lex, "waited", 0, true, nullptr, 0));
+  TLex_Close(&lex);
+}
+#endif
 
 TEST_F(TextLexicon, TwoProcessesAddingWordsKeepBoth) {
   std::string path = dir.Path("user.tlx");
