@@ -15,6 +15,7 @@
 #include "msgbase/conf_list.h"
 #include "msgbase/maintenance.h"
 #include "msgbase/service_config.h"
+#include "tests/support/process.h"
 
 namespace {
 
@@ -28,13 +29,11 @@ void DieAtPoint(const char* point) {
   TerminateProcess(GetCurrentProcess(), 99);
 }
 
+// Started as the tests start a program, a refused start tried again: on a
+// busy machine Wine refused one now and then, and the rebuild then never ran.
 bool RunImport(const char* commandLine) {
-  std::string command = commandLine;
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
-  if (!CreateProcessA(g_import.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, g_app.dataDir, &si, &pi))
-    return false;
+  if (!testproc::Launch(g_import.c_str(), commandLine, 0, g_app.dataDir, &pi).empty()) return false;
   WaitForSingleObject(pi.hProcess, INFINITE);
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);

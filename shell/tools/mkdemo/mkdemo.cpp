@@ -308,6 +308,18 @@ std::vector<std::pair<std::string, std::string>> HostFiles() {
   return files;
 }
 
+// A start refused is tried once more after a pause: on a busy machine Wine
+// refused one now and then, and the demo was then left unmade.
+bool StartTwice(const std::vector<char>& line, STARTUPINFOA* start, PROCESS_INFORMATION* process) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (attempt) Sleep(500);
+    std::vector<char> copy = line;  // CreateProcess may write into it
+    if (CreateProcessA(nullptr, copy.data(), nullptr, nullptr, FALSE, 0, nullptr, g_dir.c_str(), start, process))
+      return true;
+  }
+  return false;
+}
+
 bool RunImport(const std::string& program) {
   for (int round = 0; round < 60 && !ImportQueueEmpty(); ++round) {
     std::string command = "\"" + program + "\" \"" + g_dir + "\"";
@@ -318,8 +330,8 @@ bool RunImport(const std::string& program) {
     start.dwFlags = STARTF_USESHOWWINDOW;
     start.wShowWindow = SW_SHOWMINNOACTIVE;
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, g_dir.c_str(), &start, &process)) {
-      std::fprintf(stderr, "mkdemo: cannot start %s\n", program.c_str());
+    if (!StartTwice(line, &start, &process)) {
+      std::fprintf(stderr, "mkdemo: cannot start %s: error %lu\n", program.c_str(), GetLastError());
       return false;
     }
     WaitForSingleObject(process.hProcess, 120000);
